@@ -1,0 +1,47 @@
+#pragma once
+// The description of one table of a multi-table keyed file: its name, its fields in record
+// order and its key. Shared by the reader (TpsFile) and by the tools that build data files.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::tps {
+
+enum class FieldType {
+    String,  // STRING(n): n bytes, space-padded; stored as TEXT without trailing blanks
+    Long,    // 4-byte signed
+    Short,   // 2-byte signed
+    Byte,    // 1-byte unsigned
+    Real,    // 8-byte IEEE double
+    Blob,    // a GROUP or array: width bytes, stored as a BLOB of its packed bytes
+};
+
+struct Field {
+    std::string name;  // own name without the record prefix, e.g. "POSTAGE:Z12"
+    FieldType type;
+    int width;  // bytes in the packed record (STRING(n): n; LONG 4; SHORT 2; BYTE 1; REAL 8)
+};
+
+struct TableSchema {
+    std::string name;    // table name exactly as the catalogue spells it, e.g. "FCM$RetlLetter"
+    std::string prefix;  // record prefix, e.g. "FCRL"
+    std::vector<Field> fields;        // record order
+    std::vector<std::string> key;     // own names of the key fields, key order
+    bool descending_key = false;      // the key runs in descending order (kept as an index)
+
+    int recordSize() const;
+    int fieldIndex(std::string_view own_name) const;  // -1 when absent
+    int fieldOffset(std::string_view own_name) const; // byte offset in the packed record, -1 when absent
+};
+
+// Convenience constructors for catalogues.
+inline Field str(std::string name, int n) { return {std::move(name), FieldType::String, n}; }
+inline Field lng(std::string name) { return {std::move(name), FieldType::Long, 4}; }
+inline Field shrt(std::string name) { return {std::move(name), FieldType::Short, 2}; }
+inline Field byt(std::string name) { return {std::move(name), FieldType::Byte, 1}; }
+inline Field real(std::string name) { return {std::move(name), FieldType::Real, 8}; }
+inline Field blob(std::string name, int n) { return {std::move(name), FieldType::Blob, n}; }
+
+}  // namespace qm::tps
