@@ -1,0 +1,33 @@
+#pragma once
+// INI settings files: "[Section]" lines followed by "Key=Value" lines, read and written the
+// way the Windows profile calls do: sections and keys are found ignoring case and the blanks
+// around them; the first of two equal sections or keys counts; ';' and '#' lines are remarks;
+// lines may end in LF or CR LF.
+//
+// Values come back exactly as they were written, leading and trailing blanks included: a value
+// with blanks at either end (or one that is itself wrapped in double quotes) is stored inside
+// one pair of double quotes, which reading takes off again.
+//
+// A write replaces the whole file atomically (a temporary file in the same folder, flushed to
+// disk, then renamed over the old one), so a reader never sees half a file and a failed write
+// leaves the old file as it was. A new file is created with mode 0600; an existing file keeps
+// its mode. Writes within one process are serialised.
+
+#include <string>
+#include <string_view>
+
+namespace qm::rt {
+
+// The value of key in section of the file at path, or dflt when the file, the section or the
+// key is missing (or the file cannot be read).
+std::string iniRead(const std::string& path, std::string_view section, std::string_view key,
+                    std::string_view dflt = {});
+
+// Stores value under key in section, creating the file, the section or the key when missing.
+// False when nothing was stored: the file or its folder cannot be written, or the section,
+// key or value cannot be held by an INI line (a blank section or key, a line break anywhere,
+// '=' in a key, ']' in a section, a key that would read as a section or a remark).
+bool iniWrite(const std::string& path, std::string_view section, std::string_view key,
+              std::string_view value);
+
+}  // namespace qm::rt

@@ -1,0 +1,232 @@
+#include "platform/runtime/ini.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/runtime/file_replace.hpp"
+
+namespace qm::rt {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && isBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool hasAny(std::string_view s, std::string_view chars) {
+    return s.find_first_of(chars) != std::string_view::npos;
+}
+
+// What one line of the file says.
+struct Line {
+    enum class Kind { Other, Section, Entry } kind = Kind::Other;
+    std::string_view name;   // section or key name, trimmed
+    std::string_view value;  // entry value as stored after '=', trimmed
+};
+
+Line classify(std::string_view text) {
+    const std::string_view t = trim(text);
+    if (t.empty() || t.front() == ';' || t.front() == '#') {
+        return {};
+    }
+    if (t.front() == '[') {
+        const std::string_view inner = t.substr(1);
+        return {Line::Kind::Section, trim(inner.substr(0, inner.find(']'))), {}};
+    }
+    const auto eq = t.find('=');
+    if (eq == std::string_view::npos) {
+        return {};
+    }
+    return {Line::Kind::Entry, trim(t.substr(0, eq)), trim(t.substr(eq + 1))};
+}
+
+std::string decodeValue(std::string_view stored) {
+    if (stored.size() >= 2 && stored.front() == '"' && stored.back() == '"') {
+        stored = stored.substr(1, stored.size() - 2);
+    }
+    return std::string(stored);
+}
+
+std::string encodeValue(std::string_view value) {
+    const bool quote =
+        !value.empty() && (isBlank(value.front()) || isBlank(value.back()) ||
+                           (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+    return quote ? "\"" + std::string(value) + "\"" : std::string(value);
+}
+
+// The file as lines, each without its LF; a CR before the LF stays with the line text so that
+// untouched lines are written back byte for byte.
+class IniText {
+  public:
+    explicit IniText(std::string_view content) {
+        size_t start = 0;
+        while (start < content.size()) {
+            size_t end = content.find('\n', start);
+            if (end == std::string_view::npos) {
+                end = content.size();
+            }
+            lines_.emplace_back(content.substr(start, end - start));
+            start = end + 1;
+        }
+        if (!lines_.empty() && lines_.front().starts_with("\xEF\xBB\xBF")) {
+            bom_ = true;
+            lines_.front().erase(0, 3);
+        }
+        crlf_ = !lines_.empty() && lines_.front().ends_with('\r');
+    }
+
+    static std::string_view body(std::string_view line) {
+        return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+    }
+
+    // Index of the first header of the section, if any.
+    std::optional<size_t> findSection(std::string_view section) const {
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            const Line l = classify(body(lines_[i]));
+            if (l.kind == Line::Kind::Section && sameName(l.name, section)) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // One past the last line that belongs to the section whose header is at index header.
+    size_t sectionEnd(size_t header) const {
+        size_t i = header + 1;
+        while (i < lines_.size() && classify(body(lines_[i])).kind != Line::Kind::Section) {
+            ++i;
+        }
+        return i;
+    }
+
+    std::optional<size_t> findKey(size_t header, std::string_view key) const {
+        const size_t end = sectionEnd(header);
+        for (size_t i = header + 1; i < end; ++i) {
+            const Line l = classify(body(lines_[i]));
+            if (l.kind == Line::Kind::Entry && sameName(l.name, key)) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> value(std::string_view section, std::string_view key) const {
+        const auto header = findSection(section);
+        if (!header) {
+            return std::nullopt;
+        }
+        const auto at = findKey(*header, key);
+        if (!at) {
+            return std::nullopt;
+        }
+        return decodeValue(classify(body(lines_[*at])).value);
+    }
+
+    void set(std::string_view section, std::string_view key, std::string_view value) {
+        std::string entry = std::string(key) + "=" + encodeValue(value);
+        const auto header = findSection(section);
+        if (!header) {
+            lines_.push_back(withEnding("[" + std::string(section) + "]"));
+            lines_.push_back(withEnding(std::move(entry)));
+            return;
+        }
+        if (const auto at = findKey(*header, key)) {
+            lines_[*at] = withEnding(std::move(entry));
+            return;
+        }
+        // After the section's last non-blank line, so that a blank line before the next
+        // section stays where it is.
+        size_t insertAt = sectionEnd(*header);
+        while (insertAt > *header + 1 && trim(body(lines_[insertAt - 1])).empty()) {
+            --insertAt;
+        }
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                      withEnding(std::move(entry)));
+    }
+
+    std::string text() const {
+        std::string out = bom_ ? "\xEF\xBB\xBF" : "";
+        for (const auto& l : lines_) {
+            out += l;
+            out += '\n';
+        }
+        return out;
+    }
+
+  private:
+    std::string withEnding(std::string line) const { return crlf_ ? line + "\r" : line; }
+
+    std::vector<std::string> lines_;
+    bool crlf_ = false;
+    bool bom_ = false;
+};
+
+bool validSection(std::string_view s) {
+    return !s.empty() && !hasAny(s, std::string_view("\r\n]\0", 4));
+}
+
+bool validKey(std::string_view k) {
+    return !k.empty() && !hasAny(k, std::string_view("\r\n=\0", 4)) && k.front() != '[' &&
+           k.front() != ';' && k.front() != '#';
+}
+
+bool validValue(std::string_view v) {
+    return !hasAny(v, std::string_view("\r\n\0", 3));
+}
+
+std::mutex& writeMutex() {
+    static std::mutex m;
+    return m;
+}
+
+}  // namespace
+
+std::string iniRead(const std::string& path, std::string_view section, std::string_view key,
+                    std::string_view dflt) {
+    std::string content;
+    if (readWholeFile(path, content) != ReadResult::Ok) {
+        return std::string(dflt);
+    }
+    const auto v = IniText(content).value(trim(section), trim(key));
+    return v ? *v : std::string(dflt);
+}
+
+bool iniWrite(const std::string& path, std::string_view section, std::string_view key,
+              std::string_view value) {
+    section = trim(section);
+    key = trim(key);
+    if (!validSection(section) || !validKey(key) || !validValue(value)) {
+        return false;
+    }
+    std::lock_guard lock(writeMutex());
+    std::string content;
+    if (readWholeFile(path, content) == ReadResult::Failed) {
+        return false;
+    }
+    IniText ini(content);
+    ini.set(section, key, value);
+    return replaceFile(path, ini.text(), 0600);
+}
+
+}  // namespace qm::rt
