@@ -19,9 +19,9 @@
 namespace qm::profile {
 
 struct ProfileEntry {
-    std::string_view section;
-    std::string_view key;
-    std::string_view file;  // empty: the library's own file
+    std::string_view section = {};
+    std::string_view key = {};
+    std::string_view file = {};  // empty: the library's own file
 };
 
 // The stored value, or dflt when the file, the section or the key is missing.

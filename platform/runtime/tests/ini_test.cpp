@@ -1,0 +1,258 @@
+#include "platform/runtime/ini.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/runtime/file_replace.hpp"
+#include "platform/runtime/tests/temp_folder.hpp"
+
+using qm::rt::iniRead;
+using qm::rt::iniWrite;
+using qm::rt::testing::TempFolder;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spit(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(Ini, ValuesComeBackExactly) {
+    const std::vector<std::string> values = {
+        "plain",
+        "trailing blanks   ",
+        "   leading blanks",
+        "  both  ",
+        " ",
+        "",
+        "a=b=c",
+        "\"quoted\"",
+        "\"",
+        "\"half",
+        "tab\t",
+        "semi;colon",
+        "[not a section]",
+        "# not a remark",
+        "-8 40",
+        "C:\\Program Files\\Suite\\",
+    };
+    TempFolder dir;
+    const std::string ini = dir.file("Values.ini");
+    for (size_t i = 0; i < values.size(); ++i) {
+        ASSERT_TRUE(iniWrite(ini, "Values", "Key" + std::to_string(i), values[i])) << i;
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(iniRead(ini, "Values", "Key" + std::to_string(i), "<default>"), values[i])
+            << "value " << i << " [" << values[i] << "]";
+    }
+}
+
+TEST(Ini, MissingFileSectionOrKeyGivesTheDefault) {
+    TempFolder dir;
+    const std::string ini = dir.file("Some.ini");
+    EXPECT_EQ(iniRead(ini, "Quillmark", "Cabinet", "dflt"), "dflt") << "no file";
+    EXPECT_EQ(iniRead(dir.file("no/such/folder.ini"), "S", "K", "0"), "0") << "no folder";
+    EXPECT_FALSE(std::filesystem::exists(ini)) << "reading creates nothing";
+
+    spit(ini, "[Quillmark]\nCabinet=/srv/cab\nEmpty=\n");
+    EXPECT_EQ(iniRead(ini, "Other", "Cabinet", "dflt"), "dflt") << "no section";
+    EXPECT_EQ(iniRead(ini, "Quillmark", "PrivateDir", "dflt"), "dflt") << "no key";
+    EXPECT_EQ(iniRead(ini, "Quillmark", "Empty", "dflt"), "") << "a key with an empty value";
+    EXPECT_EQ(iniRead(ini, "Quillmark", "Cabinet"), "/srv/cab");
+    EXPECT_EQ(iniRead(dir.path(), "Quillmark", "Cabinet", "d"), "d") << "a folder is no file";
+}
+
+TEST(Ini, SectionsAndKeysIgnoreCaseAndSurroundingBlanks) {
+    TempFolder dir;
+    const std::string ini = dir.file("Case.ini");
+    spit(ini,
+         "; remark\n"
+         "[ Quillmark ]\n"
+         "  PrivateDir = /home/u/priv\n"
+         "Cabinet=/first\n"
+         "CABINET=/second\n"
+         "[Quillmark]\n"
+         "NetCabinet=/in/second/section\n");
+    EXPECT_EQ(iniRead(ini, "QUILLMARK", "privatedir"), "/home/u/priv");
+    EXPECT_EQ(iniRead(ini, "quillmark ", " PRIVATEDIR"), "/home/u/priv");
+    EXPECT_EQ(iniRead(ini, "Quillmark", "Cabinet"), "/first") << "the first key counts";
+    EXPECT_EQ(iniRead(ini, "Quillmark", "NetCabinet", "none"), "none")
+        << "the first section counts";
+
+    // Writing with another case replaces the key rather than adding a second one.
+    ASSERT_TRUE(iniWrite(ini, "QUILLMARK", "privatedir", "/new"));
+    EXPECT_EQ(iniRead(ini, "Quillmark", "PrivateDir"), "/new");
+    const std::string text = slurp(ini);
+    EXPECT_EQ(text.find("/home/u/priv"), std::string::npos);
+    EXPECT_EQ(text.find("[QUILLMARK]"), std::string::npos) << "no second section made";
+}
+
+TEST(Ini, WritingCreatesFileSectionAndKeyAndKeepsEverythingElse) {
+    TempFolder dir;
+    const std::string ini = dir.file("Keep.ini");
+    ASSERT_TRUE(iniWrite(ini, "First", "A", "1"));
+    EXPECT_EQ(slurp(ini), "[First]\nA=1\n");
+
+    spit(ini, "; kept remark\n[First]\nA=1\n\n[Second]\nX = spaced \n");
+    ASSERT_TRUE(iniWrite(ini, "First", "B", "2"));    // a new key in an existing section
+    ASSERT_TRUE(iniWrite(ini, "Third", "C", "3"));    // a new section
+    ASSERT_TRUE(iniWrite(ini, "First", "A", "one"));  // a changed key
+    EXPECT_EQ(slurp(ini),
+              "; kept remark\n[First]\nA=one\nB=2\n\n[Second]\nX = spaced \n[Third]\nC=3\n");
+    EXPECT_EQ(iniRead(ini, "Second", "X"), "spaced") << "a hand-written line reads trimmed";
+}
+
+TEST(Ini, CrLfFilesAreReadAndKeepTheirLineEnds) {
+    TempFolder dir;
+    const std::string ini = dir.file("Dos.ini");
+    spit(ini, "[Quillmark]\r\nCabinet=D:\\Cab\r\nTrail=x  \r\n");
+    EXPECT_EQ(iniRead(ini, "Quillmark", "Cabinet"), "D:\\Cab");
+    EXPECT_EQ(iniRead(ini, "Quillmark", "Trail"), "x") << "no CR in the value";
+
+    ASSERT_TRUE(iniWrite(ini, "Quillmark", "PrivateDir", "P:"));
+    EXPECT_EQ(slurp(ini), "[Quillmark]\r\nCabinet=D:\\Cab\r\nTrail=x  \r\nPrivateDir=P:\r\n");
+}
+
+TEST(Ini, NewFilesAreForTheOwnerOnlyAndOldFilesKeepTheirMode) {
+    TempFolder dir;
+    const std::string fresh = dir.file("New.ini");
+    const mode_t oldMask = ::umask(0);  // even a permissive umask must not widen it
+    const bool wrote = iniWrite(fresh, "S", "K", "V");
+    ::umask(oldMask);
+    ASSERT_TRUE(wrote);
+    EXPECT_EQ(modeOf(fresh), 0600u);
+
+    const std::string shared = dir.file("Shared.ini");
+    spit(shared, "[S]\nK=old\n");
+    ASSERT_EQ(::chmod(shared.c_str(), 0644), 0);
+    ASSERT_TRUE(iniWrite(shared, "S", "K", "new"));
+    EXPECT_EQ(modeOf(shared), 0644u);
+}
+
+TEST(Ini, ReplaceLeavesNoTemporaryFile) {
+    TempFolder dir;
+    const std::string ini = dir.file("Atomic.ini");
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(iniWrite(ini, "S", "K" + std::to_string(i % 3), std::to_string(i)));
+    }
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"Atomic.ini"}));
+    EXPECT_EQ(iniRead(ini, "S", "K1"), "19");
+}
+
+TEST(Ini, AShortWriteFailsAndLeavesTheOldFileWhole) {
+    TempFolder dir;
+    const std::string ini = dir.file("Big.ini");
+    const std::string before = "[S]\nK=old\n";
+    spit(ini, before);
+
+    // Let the process write no file bigger than 4 KiB: the replacement is cut short.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool wrote = iniWrite(ini, "S", "Huge", std::string(10000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(slurp(ini), before);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"Big.ini"}));
+}
+
+TEST(Ini, WritesThatAnIniLineCannotHoldAreRefused) {
+    struct Case {
+        const char* what;
+        std::string section, key, value;
+    };
+    const std::vector<Case> cases = {
+        {"line break in value", "S", "K", "a\nInjected=1"},
+        {"CR in value", "S", "K", "a\rb"},
+        {"line break in key", "S", "K\n[Other]", "v"},
+        {"= in key", "S", "K=V", "v"},
+        {"key reads as section", "S", "[K", "v"},
+        {"key reads as remark", "S", ";K", "v"},
+        {"blank key", "S", "  ", "v"},
+        {"blank section", " ", "K", "v"},
+        {"] in section", "S]x", "K", "v"},
+        {"line break in section", "S\nK=v", "K", "v"},
+        {"NUL in value", "S", "K", std::string("a\0b", 3)},
+    };
+    TempFolder dir;
+    const std::string ini = dir.file("Safe.ini");
+    spit(ini, "[S]\nK=kept\n");
+    for (const auto& c : cases) {
+        EXPECT_FALSE(iniWrite(ini, c.section, c.key, c.value)) << c.what;
+    }
+    EXPECT_EQ(slurp(ini), "[S]\nK=kept\n");
+    EXPECT_FALSE(iniWrite(dir.file("missing/folder/X.ini"), "S", "K", "v"));
+}
+
+TEST(Ini, ConcurrentWritersLoseNothing) {
+    TempFolder dir;
+    const std::string ini = dir.file("Busy.ini");
+    constexpr int kThreads = 6;
+    constexpr int kEach = 15;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                iniWrite(ini, "T" + std::to_string(t), "K" + std::to_string(i), std::to_string(i));
+            }
+        });
+    }
+    for (auto& th : threads) {
+        th.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kEach; ++i) {
+            EXPECT_EQ(iniRead(ini, "T" + std::to_string(t), "K" + std::to_string(i)),
+                      std::to_string(i));
+        }
+    }
+}
+
+TEST(FileReplace, ReadsWholeFilesAndTellsMissingFromFailed) {
+    TempFolder dir;
+    std::string out = "stale";
+    EXPECT_EQ(qm::rt::readWholeFile(dir.file("none"), out), qm::rt::ReadResult::Missing);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(qm::rt::readWholeFile(dir.path(), out), qm::rt::ReadResult::Failed) << "a folder";
+
+    const std::string big(200000, 'q');  // more than one read's worth
+    ASSERT_TRUE(qm::rt::replaceFile(dir.file("big"), big));
+    EXPECT_EQ(qm::rt::readWholeFile(dir.file("big"), out), qm::rt::ReadResult::Ok);
+    EXPECT_EQ(out, big);
+}
+
+TEST(FileReplace, ALinkedFileIsReplacedBehindItsLink) {
+    TempFolder dir;
+    spit(dir.file("real.ini"), "old");
+    std::filesystem::create_symlink(dir.file("real.ini"), dir.file("link.ini"));
+    ASSERT_TRUE(qm::rt::replaceFile(dir.file("link.ini"), "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
+    EXPECT_EQ(slurp(dir.file("real.ini")), "new");
+}
