@@ -1,0 +1,104 @@
+#include "platform/tps/schema.hpp"
+
+#include <set>
+
+namespace qm::tps {
+
+namespace {
+
+// The width a type must have in the packed record; 0 means "any positive width".
+int fixedWidth(FieldType t) {
+    switch (t) {
+        case FieldType::Long:
+            return 4;
+        case FieldType::Short:
+            return 2;
+        case FieldType::Byte:
+            return 1;
+        case FieldType::Real:
+            return 8;
+        case FieldType::String:
+        case FieldType::Blob:
+        case FieldType::VarBlob:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int TableSchema::recordSize() const {
+    int n = 0;
+    for (const Field& f : fields) {
+        n += f.width;
+    }
+    return n;
+}
+
+int TableSchema::fieldIndex(std::string_view own_name) const {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name == own_name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int TableSchema::fieldOffset(std::string_view own_name) const {
+    int offset = 0;
+    for (const Field& f : fields) {
+        if (f.name == own_name) {
+            return f.type == FieldType::VarBlob ? -1 : offset;
+        }
+        offset += f.width;
+    }
+    return -1;
+}
+
+std::string TableSchema::problem() const {
+    if (name.empty()) {
+        return "the table has no name";
+    }
+    if (name.find('\0') != std::string::npos) {
+        return "the table name holds a NUL character";
+    }
+    if (fields.empty()) {
+        return "table " + name + " has no fields";
+    }
+    std::set<std::string_view> seen;
+    for (const Field& f : fields) {
+        if (f.name.empty() || f.name.find('\0') != std::string::npos) {
+            return "table " + name + " has a field without a usable name";
+        }
+        if (!seen.insert(f.name).second) {
+            return "table " + name + " has two fields named " + f.name;
+        }
+        const int want = fixedWidth(f.type);
+        const bool ok = f.type == FieldType::VarBlob ? f.width == 0
+                        : want != 0                  ? f.width == want
+                                                     : f.width > 0;
+        if (!ok) {
+            return "field " + f.name + " of table " + name +
+                   " has a width that does not fit its type";
+        }
+    }
+    std::set<std::string_view> in_key;
+    for (const std::string& k : key) {
+        const int i = fieldIndex(k);
+        if (i < 0) {
+            return "key field " + k + " is not a field of table " + name;
+        }
+        if (fields[static_cast<size_t>(i)].type == FieldType::VarBlob) {
+            return "key field " + k + " of table " + name + " is held beside the record";
+        }
+        if (!in_key.insert(k).second) {
+            return "key field " + k + " of table " + name + " is named twice";
+        }
+    }
+    if (descending_key && key.empty()) {
+        return "table " + name + " has a descending key without key fields";
+    }
+    return {};
+}
+
+}  // namespace qm::tps

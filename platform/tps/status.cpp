@@ -1,0 +1,45 @@
+#include "platform/tps/status.hpp"
+
+#include <array>
+#include <utility>
+
+namespace qm::tps {
+
+namespace {
+
+struct Entry {
+    int code;
+    std::string_view text;
+};
+
+constexpr std::array kTexts{
+    Entry{kFileNotFound, "File Not Found"},
+    Entry{kAccessDenied, "Access Denied"},
+    Entry{kFileLocked, "File Is Already Locked"},
+    Entry{kRecordNotAvailable, "Record Not Available"},
+    Entry{kRecordNotFound, "Record Not Found"},
+    Entry{kInvalidDataFile, "Invalid Data File"},
+    Entry{kFileNotOpen, "File Not Open"},
+    Entry{kDuplicateKey, "Creates Duplicate Key"},
+    Entry{kInvalidRecordDeclaration, "Invalid Record Declaration"},
+    Entry{kFileAlreadyOpen, "File Already Open"},
+    Entry{kFunctionNotSupported, "Function Not Supported"},
+    Entry{kFileSystemError, "File System Error"},
+};
+
+}  // namespace
+
+std::string_view errorTextOf(int code) {
+    for (const Entry& e : kTexts) {
+        if (e.code == code) {
+            return e.text;
+        }
+    }
+    return code == kNoError ? std::string_view{} : std::string_view{"Unknown Error"};
+}
+
+Status Status::failure(int code, std::string detail) {
+    return Status{code, std::string(errorTextOf(code)), std::move(detail)};
+}
+
+}  // namespace qm::tps

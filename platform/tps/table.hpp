@@ -1,0 +1,127 @@
+#pragma once
+// One table of a multi-table keyed file, as the runtime's file driver offers it: open by
+// address ("path\!table"), fetch by full key into the record buffer, walk in key order, and
+// add, put and erase where the suite writes the file. After every operation errorCode() and
+// errorText() hold the runtime's error number and text (0 and "" on success) until the next.
+//
+// Threads: a handle, with its record buffer and its position, belongs to the thread using it;
+// each thread (or each engine instance) opens handles of its own, so no thread ever sees
+// another's buffer. Handles on the same file share one connection in the process, guarded by
+// a mutex held for each whole operation, so any number of handles may work at once.
+//
+// Other processes may read and write the same file at the same time (deny none); a write
+// waits a while for another process's lock and then fails with 32.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/tps/record.hpp"
+#include "platform/tps/schema.hpp"
+#include "platform/tps/status.hpp"
+
+struct sqlite3_stmt;
+
+namespace qm::tps {
+
+enum class Access {
+    ReadOnly,   // never creates or changes the file
+    ReadWrite,  // the file must exist (see createTable)
+};
+
+class Table {
+  public:
+    // The layout of the table; the record buffer exists (cleared) before any open.
+    explicit Table(TableSchema schema);
+    ~Table();
+    Table(Table&&) noexcept;
+    Table& operator=(Table&&) noexcept;
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Opens the table named by the address; the name after the last "\!" must be the
+    // schema's (an address without one names the schema's table). Errors: 52 when this handle
+    // is open already (it stays open as it was), 2 when the file or the table is missing,
+    // 36 when the file is no keyed file, 47 when the stored layout differs from the schema,
+    // 5 when access is denied.
+    bool open(std::string_view address, Access access = Access::ReadOnly);
+    // Harmless when closed. The record buffer keeps its contents.
+    void close();
+    bool isOpen() const { return state_ != nullptr; }
+    const std::string& address() const { return address_; }
+
+    Record& record() { return record_; }
+    const Record& record() const { return record_; }
+    const TableSchema& schema() const { return record_.schema(); }
+
+    // The row whose key equals the key fields of the buffer (REAL keys match exactly, texts
+    // without trailing blanks). Found: the whole buffer holds it and it becomes the current
+    // row. Not found: 35, and the buffer's other fields are not to be relied on.
+    bool fetch();
+
+    // Positions for a walk; next() and previous() then read one row each, in key order (a
+    // descending key walks from its highest value). setToKey takes the first `fields` key
+    // fields from the buffer (all of them by default): next() reads the first row whose key
+    // starts at or after them, previous() the last row whose key starts at or before them, so
+    // a prefix of the key walks all rows of that prefix. A table without key walks in the
+    // order its rows were added.
+    bool setToStart();
+    bool setToEnd();
+    bool setToKey(int fields = -1);
+    // After a read the row is current and the walk goes on from it; off either end: 33, the
+    // position unchanged. A handle never positioned reads forward from the start and
+    // backward from the end.
+    bool next();
+    bool previous();
+
+    // Writes (ReadWrite only, else 5). add inserts the buffer (40 when its key exists) and
+    // makes it current; put replaces the current row with the buffer; erase deletes the
+    // current row, and a walk goes on from where it was. Without a current row: 33.
+    bool add();
+    bool put();
+    bool erase();
+
+    // Rows in the table; -1 on failure.
+    std::int64_t records();
+
+    int errorCode() const { return status_.code; }
+    const std::string& errorText() const { return status_.text; }
+    const std::string& errorDetail() const { return status_.detail; }
+    const Status& status() const { return status_; }
+
+  private:
+    struct State;
+    enum class Way { Forward, Backward };
+    // Where a walk stands: before the first row, after the last, at a key value of the
+    // buffer, or on a row read.
+    enum class Pos { Unset, Start, End, AtValue, AtRow };
+
+    bool fail(Status s);
+    bool succeed();
+    bool walk(Way way);
+    bool position(Pos pos);
+    bool requireOpen(bool for_write);
+    bool requireCurrent();
+    // With the connection's mutex held: this handle's statement for a use (made once), and
+    // the outcome of stepping it.
+    sqlite3_stmt* prepare(const std::string& use, const std::function<std::string()>& make_sql);
+    bool finishRead(sqlite3_stmt* stmt, int rc, int none_code);
+    bool finishWrite(int rc, bool must_change);
+
+    Record record_;
+    Status status_;
+    std::string address_;
+    std::unique_ptr<State> state_;
+};
+
+// Creates the table, empty, in the file at the address (the file is made with file_mode when
+// it does not exist); a table of that name already there is replaced.
+Status createTable(std::string_view address, const TableSchema& schema, mode_t file_mode = 0644);
+// Removes the table from the file; 2 when the file or the table is missing.
+Status removeTable(std::string_view address);
+
+}  // namespace qm::tps
