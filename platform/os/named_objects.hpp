@@ -1,0 +1,89 @@
+#pragma once
+// Named objects of one user, found by name across processes: mutexes and shared memory.
+// Each name has a companion lock file in the runtime folder (platform/os/folders.hpp). Every
+// holder keeps a shared lock on its first byte, so "does anyone hold this name" and "am I the
+// first holder" have exact answers: the test and the joining happen under a second byte's
+// lock, and a holder that ends, even by a crash, drops its locks with its descriptors.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/os/files.hpp"
+
+namespace qm::os {
+
+// A name made safe as one file name: letters, digits, '-', '_' and '.' stay, every other
+// byte becomes %XX. Case is kept.
+std::string encodeObjectName(std::string_view name);
+
+// A mutex shared by every process of the user that opens the same name. Ownership belongs to
+// a thread, may be taken again by the owning thread (each take needs its release), and ends
+// with the owning process.
+class NamedMutex {
+  public:
+    ~NamedMutex();
+    NamedMutex(NamedMutex&&) noexcept;
+    NamedMutex& operator=(NamedMutex&&) noexcept;
+    NamedMutex(const NamedMutex&) = delete;
+    NamedMutex& operator=(const NamedMutex&) = delete;
+
+    // Opens the mutex of that name, creating it when no one holds it. alreadyExisted tells
+    // whether another holder had it open. With initialOwner the calling thread owns a new
+    // mutex at once (an existing one is not taken). Empty optional (last error set) when the
+    // runtime folder or the lock file cannot be used.
+    static std::optional<NamedMutex> create(std::string_view name, bool initialOwner,
+                                            bool& alreadyExisted);
+
+    // Takes ownership, waiting at most timeout (nullopt: without limit). False with the
+    // wait-timeout error when the time ran out.
+    bool lock(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    // Gives one take back; false with the not-owner error when the calling thread does not own
+    // the mutex.
+    bool unlock();
+    bool ownedByCaller() const;
+
+  private:
+    struct State;
+    explicit NamedMutex(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// Shared memory of one user under a name. The first holder after every holder has gone finds
+// it cleared to zero; holders at the same time share its bytes.
+class SharedMemory {
+  public:
+    ~SharedMemory();
+    SharedMemory(SharedMemory&&) noexcept;
+    SharedMemory& operator=(SharedMemory&&) noexcept;
+    SharedMemory(const SharedMemory&) = delete;
+    SharedMemory& operator=(const SharedMemory&) = delete;
+
+    // Joins the memory of that name, or creates it with size zero bytes when no one holds it.
+    // Joining keeps the size its creator gave. alreadyExisted tells which happened.
+    static std::optional<SharedMemory> create(std::string_view name, size_t size,
+                                              bool& alreadyExisted);
+    // Joins only: fails with file-not-found when no one holds the name.
+    static std::optional<SharedMemory> open(std::string_view name);
+
+    void* data() const { return data_; }
+    size_t size() const { return size_; }
+
+  private:
+    SharedMemory(File presence, void* data, size_t size);
+    static std::optional<SharedMemory> join(std::string_view name, bool mayCreate, size_t wanted,
+                                            bool& alreadyExisted);
+    void release();
+
+    File presence_;
+    void* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+}  // namespace qm::os

@@ -1,0 +1,330 @@
+#include "platform/os/named_objects.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "platform/os/error.hpp"
+#include "platform/os/folders.hpp"
+
+namespace qm::os {
+
+namespace {
+
+// Byte ranges of a companion lock file.
+constexpr uint64_t kPresenceByte = 0;
+constexpr uint64_t kGuardByte = 1;
+constexpr uint64_t kOwnerByte = 2;
+
+std::string companionPath(std::string_view kind, std::string_view name) {
+    const std::string folder = runtimeFolder();
+    if (folder.empty()) {
+        return {};
+    }
+    return joinPath(folder, std::string(kind) + "." + encodeObjectName(name));
+}
+
+// Opens the companion file and joins the holders of the name. decide(first) runs while no
+// other process can join or test the name; returning false gives up (its last error stays).
+std::optional<File> joinHolders(const std::string& path, bool& first,
+                                const std::function<bool(File& f, bool first)>& decide) {
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    File f = File::open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    if (!f.valid()) {
+        return std::nullopt;
+    }
+    if (!f.lockRange(kGuardByte, 1, LockKind::Exclusive, true)) {
+        return std::nullopt;
+    }
+    if (f.lockRange(kPresenceByte, 1, LockKind::Exclusive, false)) {
+        first = true;
+    } else {
+        // Holders keep only shared locks outside the guard, so this cannot be refused.
+        if (!f.lockRange(kPresenceByte, 1, LockKind::Shared, false)) {
+            return std::nullopt;
+        }
+        // The holders we saw may have gone since; only a holder beside us now makes us a
+        // later one.
+        first = f.lockRange(kPresenceByte, 1, LockKind::Exclusive, false);
+    }
+    if (!decide(f, first)) {
+        return std::nullopt;  // closing the file drops every lock taken here
+    }
+    if (first && !f.lockRange(kPresenceByte, 1, LockKind::Shared, false)) {
+        return std::nullopt;
+    }
+    f.unlockRange(kGuardByte, 1);
+    return f;
+}
+
+}  // namespace
+
+std::string encodeObjectName(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                           (u >= '0' && u <= '9') || u == '-' || u == '_' || u == '.';
+        if (plain && !(out.empty() && u == '.')) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[u >> 4]);
+            out.push_back(kHex[u & 15]);
+        }
+    }
+    return out;
+}
+
+// ---- NamedMutex ----
+
+struct NamedMutex::State {
+    File file;
+    mutable std::mutex m;
+    std::condition_variable cv;
+    std::thread::id owner;
+    int takes = 0;
+    bool acquiring = false;
+};
+
+NamedMutex::NamedMutex(std::unique_ptr<State> state) : state_(std::move(state)) {}
+NamedMutex::~NamedMutex() = default;
+NamedMutex::NamedMutex(NamedMutex&&) noexcept = default;
+NamedMutex& NamedMutex::operator=(NamedMutex&&) noexcept = default;
+
+std::optional<NamedMutex> NamedMutex::create(std::string_view name, bool initialOwner,
+                                             bool& alreadyExisted) {
+    alreadyExisted = false;
+    bool first = false;
+    auto file = joinHolders(companionPath("mutex", name), first, [&](File& f, bool isFirst) {
+        // No holder means no owner, so a new mutex's owner byte is free; taking it under the
+        // guard keeps a joiner from owning it first.
+        return !(isFirst && initialOwner) || f.lockRange(kOwnerByte, 1, LockKind::Exclusive, false);
+    });
+    if (!file) {
+        return std::nullopt;
+    }
+    auto state = std::make_unique<State>();
+    state->file = std::move(*file);
+    alreadyExisted = !first;
+    if (first && initialOwner) {
+        state->owner = std::this_thread::get_id();
+        state->takes = 1;
+    }
+    return NamedMutex(std::move(state));
+}
+
+bool NamedMutex::lock(std::optional<std::chrono::milliseconds> timeout) {
+    State& s = *state_;
+    const auto deadline = timeout ? std::chrono::steady_clock::now() + *timeout
+                                  : std::chrono::steady_clock::time_point::max();
+    std::unique_lock lk(s.m);
+    const auto me = std::this_thread::get_id();
+    if (s.takes > 0 && s.owner == me) {
+        ++s.takes;
+        return true;
+    }
+    // Threads of this process that share the handle wait for each other here; the file lock
+    // below orders us against other handles and processes.
+    while (s.takes > 0 || s.acquiring) {
+        if (s.cv.wait_until(lk, deadline) == std::cv_status::timeout) {
+            setLastError(err::kWaitTimeout);
+            return false;
+        }
+    }
+    s.acquiring = true;
+    lk.unlock();
+    bool got = false;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (s.file.lockRange(kOwnerByte, 1, LockKind::Exclusive, false)) {
+            got = true;
+            break;
+        }
+        if (lastError() != err::kLockViolation) {
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            setLastError(err::kWaitTimeout);
+            break;
+        }
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+    lk.lock();
+    s.acquiring = false;
+    if (got) {
+        s.owner = me;
+        s.takes = 1;
+    }
+    s.cv.notify_all();
+    return got;
+}
+
+bool NamedMutex::unlock() {
+    State& s = *state_;
+    std::lock_guard lk(s.m);
+    if (s.takes == 0 || s.owner != std::this_thread::get_id()) {
+        setLastError(err::kNotOwner);
+        return false;
+    }
+    if (--s.takes == 0) {
+        s.owner = {};
+        s.file.unlockRange(kOwnerByte, 1);
+        s.cv.notify_all();
+    }
+    return true;
+}
+
+bool NamedMutex::ownedByCaller() const {
+    std::lock_guard lk(state_->m);
+    return state_->takes > 0 && state_->owner == std::this_thread::get_id();
+}
+
+// ---- SharedMemory ----
+
+namespace {
+
+std::string segmentName(std::string_view name) {
+    return "/quillmark-" + std::to_string(getuid()) + "-" + encodeObjectName(name);
+}
+
+bool ownedByUs(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        setLastErrorFromErrno();
+        return false;
+    }
+    if (st.st_uid != getuid()) {
+        setLastError(err::kAccessDenied);
+        return false;
+    }
+    return true;
+}
+
+// Maps the segment; first holders make it anew, cleared, of the given size.
+void* mapSegment(const std::string& seg, bool first, size_t wanted, size_t& size) {
+    int fd = -1;
+    if (first) {
+        ::shm_unlink(seg.c_str());  // what a crashed generation left behind
+        fd = ::shm_open(seg.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    } else {
+        fd = ::shm_open(seg.c_str(), O_RDWR | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) {
+        setLastErrorFromErrno();
+        return nullptr;
+    }
+    File f(fd);
+    if (!ownedByUs(fd)) {
+        return nullptr;
+    }
+    if (first) {
+        if (wanted == 0) {
+            setLastError(err::kInvalidParameter);
+            return nullptr;
+        }
+        if (::ftruncate(fd, static_cast<off_t>(wanted)) != 0) {
+            setLastErrorFromErrno();
+            return nullptr;
+        }
+        size = wanted;
+    } else {
+        struct stat st {};
+        ::fstat(fd, &st);
+        size = static_cast<size_t>(st.st_size);
+        if (size == 0) {
+            setLastError(err::kInvalidHandle);
+            return nullptr;
+        }
+    }
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        setLastErrorFromErrno();
+        return nullptr;
+    }
+    return p;
+}
+
+}  // namespace
+
+SharedMemory::SharedMemory(File presence, void* data, size_t size)
+    : presence_(std::move(presence)), data_(data), size_(size) {}
+
+SharedMemory::~SharedMemory() {
+    release();
+}
+
+SharedMemory::SharedMemory(SharedMemory&& o) noexcept
+    : presence_(std::move(o.presence_)), data_(o.data_), size_(o.size_) {
+    o.data_ = nullptr;
+    o.size_ = 0;
+}
+
+SharedMemory& SharedMemory::operator=(SharedMemory&& o) noexcept {
+    if (this != &o) {
+        release();
+        presence_ = std::move(o.presence_);
+        data_ = o.data_;
+        size_ = o.size_;
+        o.data_ = nullptr;
+        o.size_ = 0;
+    }
+    return *this;
+}
+
+void SharedMemory::release() {
+    if (data_ != nullptr) {
+        ::munmap(data_, size_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    presence_.close();
+}
+
+std::optional<SharedMemory> SharedMemory::join(std::string_view name, bool mayCreate, size_t wanted,
+                                               bool& alreadyExisted) {
+    alreadyExisted = false;
+    const std::string seg = segmentName(name);
+    void* data = nullptr;
+    size_t size = 0;
+    bool first = false;
+    auto file = joinHolders(companionPath("shm", name), first, [&](File&, bool isFirst) {
+        if (isFirst && !mayCreate) {
+            setLastError(err::kFileNotFound);
+            return false;
+        }
+        data = mapSegment(seg, isFirst, wanted, size);
+        return data != nullptr;
+    });
+    if (!file) {
+        if (data != nullptr) {
+            ::munmap(data, size);
+        }
+        return std::nullopt;
+    }
+    alreadyExisted = !first;
+    return SharedMemory(std::move(*file), data, size);
+}
+
+std::optional<SharedMemory> SharedMemory::create(std::string_view name, size_t size,
+                                                 bool& alreadyExisted) {
+    return join(name, true, size, alreadyExisted);
+}
+
+std::optional<SharedMemory> SharedMemory::open(std::string_view name) {
+    bool existed = false;
+    return join(name, false, 0, existed);
+}
+
+}  // namespace qm::os

@@ -1,0 +1,164 @@
+#include "platform/os/files.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/os/error.hpp"
+#include "platform/os/tests/temp_env.hpp"
+#include "platform/runtime/file_replace.hpp"
+
+namespace os = qm::os;
+
+namespace {
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::optional<std::string> readText(const std::string& path) {
+    std::string out;
+    if (qm::rt::readWholeFile(path, out) != qm::rt::ReadResult::Ok) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(OsFiles, InfoTellsFilesFromFoldersAndMissingPaths) {
+    qm::testing::TempEnv env;
+    writeText(env.path("a.txt"), "12345");
+    const auto file = os::fileInfo(env.path("a.txt"));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->isRegular);
+    EXPECT_EQ(file->size, 5u);
+    EXPECT_GT(file->times.modified.tv_sec, 0);
+    EXPECT_TRUE(os::isDirectory(env.root()));
+    EXPECT_FALSE(os::isDirectory(env.path("a.txt")));
+    EXPECT_FALSE(os::fileInfo(env.path("missing")));
+    EXPECT_EQ(os::lastError(), os::err::kFileNotFound);
+    EXPECT_FALSE(os::fileInfo(env.path("a.txt/x")));
+    EXPECT_EQ(os::lastError(), os::err::kPathNotFound);
+}
+
+TEST(OsFiles, ListingMatchesWildcardsInNameOrder) {
+    qm::testing::TempEnv env;
+    for (const char* n : {"b.ini", "a.ini", "c.txt", ".hidden.ini"}) {
+        writeText(env.path(n), "x");
+    }
+    const auto ini = os::listFolder(env.path("*.ini"));
+    ASSERT_EQ(ini.size(), 2u);  // a leading dot is not matched by a wildcard
+    EXPECT_EQ(ini[0].name, "a.ini");
+    EXPECT_EQ(ini[1].name, "b.ini");
+    const auto hidden = os::listFolder(env.path(".hidden.ini"));
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_TRUE(hidden[0].info.hidden);
+    EXPECT_TRUE(os::listFolder(env.path("*.dat")).empty());
+    EXPECT_EQ(os::lastError(), os::err::kFileNotFound);
+    EXPECT_TRUE(os::listFolder(env.path("nofolder/*.ini")).empty());
+    EXPECT_EQ(os::lastError(), os::err::kPathNotFound);
+}
+
+TEST(OsFiles, CreateFolderMakesOneLevel) {
+    qm::testing::TempEnv env;
+    EXPECT_TRUE(os::createFolder(env.path("one")));
+    EXPECT_TRUE(os::isDirectory(env.path("one")));
+    EXPECT_FALSE(os::createFolder(env.path("one")));
+    EXPECT_EQ(os::lastError(), os::err::kAlreadyExists);
+    EXPECT_FALSE(os::createFolder(env.path("x/y")));
+    EXPECT_EQ(os::lastError(), os::err::kFileNotFound);
+}
+
+TEST(OsFiles, TwoProcessesAppendingLoseNothing) {
+    qm::testing::TempEnv env;
+    const std::string p = env.path("log.txt");
+    constexpr int kLines = 300;
+    std::vector<pid_t> children;
+    for (char who : {'a', 'b'}) {
+        const pid_t c = fork();
+        if (c == 0) {
+            bool ok = true;
+            for (int i = 0; i < kLines && ok; ++i) {
+                // Long lines, so that a torn or interleaved write would show.
+                const std::string line =
+                    std::string(1, who) + std::to_string(i) + ":" + std::string(3000, who) + "\n";
+                ok = os::appendToFile(p, line, true);
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(c);
+    }
+    for (pid_t c : children) {
+        int status = 0;
+        waitpid(c, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto text = readText(p);
+    ASSERT_TRUE(text);
+    std::istringstream in(*text);
+    std::map<char, int> next;
+    std::string line;
+    int total = 0;
+    while (std::getline(in, line)) {
+        ASSERT_FALSE(line.empty());
+        const char who = line[0];
+        const auto colon = line.find(':');
+        ASSERT_NE(colon, std::string::npos);
+        EXPECT_EQ(std::stoi(line.substr(1, colon - 1)), next[who]++);
+        EXPECT_EQ(line.substr(colon + 1), std::string(3000, who));
+        ++total;
+    }
+    EXPECT_EQ(total, 2 * kLines);
+}
+
+TEST(OsFiles, AppendWithoutCreateNeedsTheFile) {
+    qm::testing::TempEnv env;
+    EXPECT_FALSE(os::appendToFile(env.path("none"), "x", false));
+    EXPECT_EQ(os::lastError(), os::err::kFileNotFound);
+    EXPECT_FALSE(os::exists(env.path("none")));
+}
+
+TEST(OsFiles, RangeLocksOfTwoOpenFilesExcludeEachOther) {
+    qm::testing::TempEnv env;
+    const std::string p = env.path("r.dat");
+    writeText(p, std::string(100, 'x'));
+    os::File a = os::File::open(p, O_RDWR);
+    os::File b = os::File::open(p, O_RDWR);
+    ASSERT_TRUE(a.valid() && b.valid());
+    ASSERT_TRUE(a.lockRange(10, 10, os::LockKind::Exclusive, false));
+    EXPECT_FALSE(b.lockRange(15, 1, os::LockKind::Exclusive, false));
+    EXPECT_EQ(os::lastError(), os::err::kLockViolation);
+    EXPECT_TRUE(b.lockRange(20, 5, os::LockKind::Exclusive, false));  // next to it is free
+    ASSERT_TRUE(a.unlockRange(10, 10));
+    EXPECT_TRUE(b.lockRange(15, 1, os::LockKind::Exclusive, false));
+}
+
+TEST(OsFiles, ShortReadsLoopUntilTheEnd) {
+    qm::testing::TempEnv env;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    os::File reader(fds[0]);
+    const pid_t c = fork();
+    if (c == 0) {
+        close(fds[0]);
+        for (const char* part : {"ab", "cd", "ef"}) {
+            (void)!write(fds[1], part, 2);
+            usleep(2000);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    char buf[16] = {};
+    const auto n = reader.readFull(buf, 10);
+    waitpid(c, nullptr, 0);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(*n, 6u);
+    EXPECT_EQ(std::string(buf, 6), "abcdef");
+}

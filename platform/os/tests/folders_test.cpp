@@ -1,0 +1,43 @@
+#include "platform/os/folders.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/os/error.hpp"
+#include "platform/os/tests/temp_env.hpp"
+
+namespace os = qm::os;
+
+TEST(OsFolders, RuntimeFolderIsCreatedPrivate) {
+    qm::testing::TempEnv env;
+    const std::string folder = os::runtimeFolder();
+    ASSERT_EQ(folder, env.runtime());
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(OsFolders, RuntimeFolderThatOthersMayEnterIsRefused) {
+    qm::testing::TempEnv env;
+    ASSERT_EQ(mkdir(env.runtime().c_str(), 0755), 0);
+    chmod(env.runtime().c_str(), 0755);
+    EXPECT_EQ(os::runtimeFolder(), "");
+    EXPECT_EQ(os::lastError(), os::err::kAccessDenied);
+}
+
+TEST(OsFolders, RuntimeFolderFallsBackToAFolderPerUserInTmp) {
+    qm::testing::TempEnv env;
+    env.set("XDG_RUNTIME_DIR", std::nullopt);
+    const std::string expected = "/tmp/quillmark-" + std::to_string(getuid());
+    EXPECT_EQ(os::runtimeFolder(), expected);
+}
+
+TEST(OsFolders, ProgramPathIsTheRunningExecutable) {
+    const std::string p = os::programPath();
+    EXPECT_EQ(std::filesystem::path(p).filename(), "os_tests");
+    EXPECT_EQ(os::joinPath("/a/", "b"), "/a/b");
+    EXPECT_EQ(os::joinPath("/a", "b"), "/a/b");
+}

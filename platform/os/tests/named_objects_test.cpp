@@ -1,0 +1,169 @@
+#include "platform/os/named_objects.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "platform/os/error.hpp"
+#include "platform/os/tests/temp_env.hpp"
+
+namespace os = qm::os;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs f in a child process; its result is the exit code.
+int inChild(const std::function<int()>& f) {
+    const pid_t c = fork();
+    if (c == 0) {
+        _exit(f());
+    }
+    int status = 0;
+    waitpid(c, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+}  // namespace
+
+TEST(OsNamedObjects, NamesBecomeSafeFileNames) {
+    EXPECT_EQ(os::encodeObjectName("__$$$-NewTariffDeskWindow-$$$__"),
+              "__%24%24%24-NewTariffDeskWindow-%24%24%24__");
+    EXPECT_EQ(os::encodeObjectName("../x/y"), "%2E.%2Fx%2Fy");
+    EXPECT_NE(os::encodeObjectName("Name"), os::encodeObjectName("name"));
+}
+
+TEST(OsNamedMutex, ASecondOpenerSeesItExistsAndDoesNotOwnIt) {
+    qm::testing::TempEnv env;
+    bool existed = true;
+    auto first = os::NamedMutex::create("guard", true, existed);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(existed);
+    EXPECT_TRUE(first->ownedByCaller());
+    struct stat st {};
+    ASSERT_EQ(stat((env.runtime() + "/mutex.guard").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(inChild([] {
+                  bool e = false;
+                  auto m = os::NamedMutex::create("guard", true, e);
+                  if (!m || !e || m->ownedByCaller()) {
+                      return 1;
+                  }
+                  return m->lock(30ms) ? 2 : (os::lastError() == os::err::kWaitTimeout ? 0 : 3);
+              }),
+              0);
+    // Once released, another process can take it.
+    ASSERT_TRUE(first->unlock());
+    EXPECT_EQ(inChild([] {
+                  bool e = false;
+                  auto m = os::NamedMutex::create("guard", true, e);
+                  return m && e && m->lock(1s) ? 0 : 1;
+              }),
+              0);
+}
+
+TEST(OsNamedMutex, TheNameIsNewAgainAfterEveryHolderHasGone) {
+    qm::testing::TempEnv env;
+    bool existed = true;
+    {
+        auto m = os::NamedMutex::create("once", false, existed);
+        ASSERT_TRUE(m);
+        EXPECT_FALSE(existed);
+        auto again = os::NamedMutex::create("once", false, existed);
+        EXPECT_TRUE(existed);  // a second handle in the same process counts as a holder
+    }
+    auto m = os::NamedMutex::create("once", false, existed);
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(existed);
+    EXPECT_EQ(inChild([] {
+                  // A holder that dies without closing anything does not keep the name.
+                  bool e = false;
+                  auto h = os::NamedMutex::create("crash", true, e);
+                  _exit(h && !e ? 0 : 1);
+                  return 1;
+              }),
+              0);
+    auto after = os::NamedMutex::create("crash", true, existed);
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(existed);
+    EXPECT_TRUE(after->ownedByCaller());
+}
+
+TEST(OsNamedMutex, OwnershipIsPerThreadAndCounted) {
+    qm::testing::TempEnv env;
+    bool existed = false;
+    auto m = os::NamedMutex::create("threads", false, existed);
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(m->unlock());
+    EXPECT_EQ(os::lastError(), os::err::kNotOwner);
+    ASSERT_TRUE(m->lock());
+    ASSERT_TRUE(m->lock());  // taken again by its owner
+    bool otherGot = true;
+    std::thread([&] { otherGot = m->lock(30ms); }).join();
+    EXPECT_FALSE(otherGot);
+    std::thread([&] { otherGot = m->unlock(); }).join();
+    EXPECT_FALSE(otherGot);
+    EXPECT_TRUE(m->unlock());
+    std::thread([&] { otherGot = m->lock(30ms); }).join();
+    EXPECT_FALSE(otherGot);  // one take still held
+    EXPECT_TRUE(m->unlock());
+    std::thread t([&] {
+        otherGot = m->lock(1s);
+        m->unlock();
+    });
+    t.join();
+    EXPECT_TRUE(otherGot);
+}
+
+TEST(OsSharedMemory, LiveHoldersShareTheBytes) {
+    qm::testing::TempEnv env;
+    bool existed = true;
+    auto a = os::SharedMemory::create("area", 4096, existed);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(existed);
+    ASSERT_EQ(a->size(), 4096u);
+    std::memcpy(a->data(), "hello", 5);
+    EXPECT_EQ(inChild([] {
+                  auto b = os::SharedMemory::open("area");
+                  if (!b || b->size() != 4096 || std::memcmp(b->data(), "hello", 5) != 0) {
+                      return 1;
+                  }
+                  std::memcpy(b->data(), "HE", 2);
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(std::memcmp(a->data(), "HEllo", 5), 0);
+    auto joined = os::SharedMemory::create("area", 100, existed);
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(joined->size(), 4096u);  // the creator's size stays
+}
+
+TEST(OsSharedMemory, ANewGenerationStartsCleared) {
+    qm::testing::TempEnv env;
+    EXPECT_FALSE(os::SharedMemory::open("gen"));
+    EXPECT_EQ(os::lastError(), os::err::kFileNotFound);
+    EXPECT_EQ(inChild([] {
+                  bool e = false;
+                  auto m = os::SharedMemory::create("gen", 64, e);
+                  if (!m) {
+                      return 1;
+                  }
+                  std::memset(m->data(), 0x5A, 64);
+                  _exit(0);  // ends without tidying up, like a crash
+                  return 1;
+              }),
+              0);
+    bool existed = true;
+    auto m = os::SharedMemory::create("gen", 64, existed);
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(existed);
+    const auto* bytes = static_cast<const unsigned char*>(m->data());
+    for (size_t i = 0; i < 64; ++i) {
+        ASSERT_EQ(bytes[i], 0) << i;
+    }
+}

@@ -1,0 +1,84 @@
+#include "platform/os/process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "platform/os/error.hpp"
+#include "platform/os/tests/temp_env.hpp"
+#include "platform/runtime/file_replace.hpp"
+
+namespace os = qm::os;
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::string out;
+    qm::rt::readWholeFile(path, out);
+    return out;
+}
+
+}  // namespace
+using namespace std::chrono_literals;
+
+TEST(OsProcess, ExitCodesComeBack) {
+    auto ok = os::Process::start({"true"});
+    auto bad = os::Process::start({"false"});
+    ASSERT_TRUE(ok && bad);
+    EXPECT_EQ(ok->wait(), os::WaitResult::Exited);
+    EXPECT_EQ(bad->wait(5s), os::WaitResult::Exited);
+    EXPECT_EQ(ok->exitCode(), 0);
+    EXPECT_EQ(bad->exitCode(), 1);
+}
+
+TEST(OsProcess, ArgumentsArePassedAsTheyAreWithoutAShell) {
+    qm::testing::TempEnv env;
+    const std::string out = env.path("args.txt");
+    // A shell would expand these; the program must receive them unchanged.
+    const std::string tricky = "a b;$(echo no)*'\"";
+    auto p =
+        os::Process::start({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out});
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->wait(5s), os::WaitResult::Exited);
+    EXPECT_EQ(readText(out), tricky);
+}
+
+TEST(OsProcess, TheChildStartsInTheGivenFolder) {
+    qm::testing::TempEnv env;
+    auto p = os::Process::start({"/bin/sh", "-c", "pwd > here.txt"}, env.root());
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->wait(5s), os::WaitResult::Exited);
+    EXPECT_EQ(readText(env.path("here.txt")), env.root() + "\n");
+}
+
+TEST(OsProcess, WaitTimesOutWhileTheChildRuns) {
+    auto p = os::Process::start({"sleep", "5"});
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->wait(50ms), os::WaitResult::TimedOut);
+    EXPECT_EQ(os::lastError(), os::err::kWaitTimeout);
+    EXPECT_FALSE(p->exitCode());
+    kill(p->pid(), SIGTERM);
+    EXPECT_EQ(p->wait(5s), os::WaitResult::Exited);
+    EXPECT_EQ(p->exitCode(), 128 + SIGTERM);
+}
+
+TEST(OsProcess, AMissingProgramFailsWithFileNotFound) {
+    EXPECT_FALSE(os::Process::start({"/nonexistent/program"}));
+    EXPECT_EQ(os::lastError(), os::err::kFileNotFound);
+    EXPECT_FALSE(os::Process::start({"no-such-program-qm"}));
+    EXPECT_EQ(os::lastError(), os::err::kFileNotFound);
+    EXPECT_FALSE(os::Process::start({}));
+}
+
+TEST(OsProcess, DocumentsGoToTheReplaceableOpener) {
+    std::vector<std::string> opened;
+    auto old = os::setDocumentOpener([&](const std::string& t) {
+        opened.push_back(t);
+        return t != "refuse";
+    });
+    EXPECT_TRUE(os::openDocument("http://example.com/a b"));
+    EXPECT_FALSE(os::openDocument("refuse"));
+    os::setDocumentOpener(std::move(old));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], "http://example.com/a b");
+}

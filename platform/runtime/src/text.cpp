@@ -1,0 +1,268 @@
+#include "platform/runtime/text.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace qm::rt {
+
+namespace {
+
+std::string_view trimBlanks(std::string_view s) {
+    size_t b = 0;
+    while (b < s.size() && s[b] == ' ') {
+        ++b;
+    }
+    size_t e = s.size();
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) {
+        --e;
+    }
+    return s.substr(b, e - b);
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The digits of |value| * 10^decimals, rounded half away from zero from the value's
+// 15-significant-digit decimal form. Never empty; may carry leading zeros.
+std::string scaledDigits(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    // buf: d.dddddddddddddde[+-]XX
+    std::string digits;
+    digits.reserve(15);
+    digits.push_back(buf[0]);
+    digits.append(buf + 2, 14);
+    const int exponent = std::atoi(buf + 17);
+    const long keep = static_cast<long>(exponent) + 1 + decimals;  // digits before the cut
+    if (keep <= 0) {
+        return "0";
+    }
+    std::string out;
+    if (keep >= static_cast<long>(digits.size())) {
+        out = digits;
+        out.append(static_cast<size_t>(keep) - digits.size(), '0');
+        return out;
+    }
+    out = digits.substr(0, static_cast<size_t>(keep));
+    if (digits[static_cast<size_t>(keep)] >= '5') {
+        size_t i = out.size();
+        while (i > 0) {
+            --i;
+            if (out[i] == '9') {
+                out[i] = '0';
+            } else {
+                ++out[i];
+                return out;
+            }
+        }
+        out.insert(out.begin(), '1');
+    }
+    return out;
+}
+
+std::string placePoint(std::string digits, int decimals, bool negative) {
+    if (digits.size() < static_cast<size_t>(decimals) + 1) {
+        digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+    }
+    // Leading zeros beyond the one before the point go.
+    size_t lead = 0;
+    while (lead + 1 + static_cast<size_t>(decimals) < digits.size() && digits[lead] == '0') {
+        ++lead;
+    }
+    digits.erase(0, lead);
+    if (decimals > 0) {
+        digits.insert(digits.size() - static_cast<size_t>(decimals), 1, '.');
+    }
+    const bool allZero = digits.find_first_not_of("0.") == std::string::npos;
+    if (negative && !allZero) {
+        digits.insert(digits.begin(), '-');
+    }
+    return digits;
+}
+
+}  // namespace
+
+std::string left(std::string_view s) {
+    return left(s, s.size());
+}
+
+std::string left(std::string_view s, size_t width) {
+    size_t b = 0;
+    while (b < s.size() && s[b] == ' ') {
+        ++b;
+    }
+    std::string out(s.substr(b, std::min(width, s.size() - b)));
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string right(std::string_view s) {
+    return right(s, s.size());
+}
+
+std::string right(std::string_view s, size_t width) {
+    size_t e = s.size();
+    while (e > 0 && s[e - 1] == ' ') {
+        --e;
+    }
+    const std::string_view body = s.substr(0, e);
+    if (body.size() >= width) {
+        return std::string(body.substr(body.size() - width));
+    }
+    return std::string(width - body.size(), ' ') + std::string(body);
+}
+
+std::string sub(std::string_view s, int64_t start, int64_t length) {
+    if (length <= 0) {
+        return {};
+    }
+    // Wide arithmetic: start and length may be anything a caller computed.
+    const __int128 size = static_cast<__int128>(s.size());
+    const __int128 first = std::max<__int128>(start, 1);
+    const __int128 last = std::min<__int128>(size, static_cast<__int128>(start) + length - 1);
+    if (first > last) {
+        return {};
+    }
+    return std::string(
+        s.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1)));
+}
+
+int32_t instring(std::string_view needle, std::string_view haystack, int64_t start) {
+    if (needle.empty()) {
+        return 0;
+    }
+    const int64_t from = std::max<int64_t>(start, 1) - 1;
+    if (from >= static_cast<int64_t>(haystack.size())) {
+        return 0;
+    }
+    const size_t at = haystack.find(needle, static_cast<size_t>(from));
+    return at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);
+}
+
+char upperChar(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), upperChar);
+    return out;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return out;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    std::string_view t = trimBlanks(text);
+    if (t.empty()) {
+        return std::nullopt;
+    }
+    bool negative = false;
+    if (t.front() == '+' || t.front() == '-') {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    // Check the shape ourselves: from_chars would also take "inf", "nan" and hex forms.
+    size_t i = 0;
+    size_t mantissaDigits = 0;
+    while (i < t.size() && isDigit(t[i])) {
+        ++i;
+        ++mantissaDigits;
+    }
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && isDigit(t[i])) {
+            ++i;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0) {
+        return std::nullopt;
+    }
+    bool negativeExponent = false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-')) {
+            negativeExponent = t[j] == '-';
+            ++j;
+        }
+        const size_t expStart = j;
+        while (j < t.size() && isDigit(t[j])) {
+            ++j;
+        }
+        if (j == expStart) {
+            return std::nullopt;
+        }
+        i = j;
+    }
+    if (i != t.size()) {
+        return std::nullopt;
+    }
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // A value too small to hold reads as 0; one too large is not a number we can hold.
+        if (!negativeExponent) {
+            return std::nullopt;
+        }
+        value = 0.0;
+    } else if (ec != std::errc() || end != t.data() + t.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+double toNumber(std::string_view text) {
+    return parseNumber(text).value_or(0.0);
+}
+
+int32_t toLong(std::string_view text) {
+    const double v = std::trunc(toNumber(text));
+    if (v < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
+        v > static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return 0;
+    }
+    return static_cast<int32_t>(v);
+}
+
+std::string fixedText(double value, int decimals) {
+    decimals = std::clamp(decimals, 0, 15);
+    if (!std::isfinite(value)) {
+        value = 0.0;
+    }
+    return placePoint(scaledDigits(value, decimals), decimals, std::signbit(value));
+}
+
+std::string numberText(double value) {
+    if (!std::isfinite(value) || value == 0.0) {
+        return "0";
+    }
+    // Fifteen significant digits, as many of them after the point as the magnitude leaves.
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int decimals = std::max(0, 14 - magnitude);
+    std::string s = placePoint(scaledDigits(value, decimals), decimals, std::signbit(value));
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') {
+            s.pop_back();
+        }
+        if (s.back() == '.') {
+            s.pop_back();
+        }
+    }
+    return s == "-0" ? "0" : s;
+}
+
+std::string numberText(int64_t value) {
+    return std::to_string(value);
+}
+
+}  // namespace qm::rt

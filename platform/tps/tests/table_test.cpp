@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <random>
+
+#include "platform/tps/tests/fixture.hpp"
+
+namespace qm::tps {
+namespace {
+
+using namespace testing;
+
+std::string at(const std::string& path, const TableSchema& s) {
+    return makeAddress(path, s.name);
+}
+
+TEST(TableOpen, MissingFileIsFileNotFoundAndIsNotCreated) {
+    TempDir dir;
+    const std::string path = dir.file("Schedula.Tps");
+    for (Access access : {Access::ReadOnly, Access::ReadWrite}) {
+        Table t(letterSchema());
+        EXPECT_FALSE(t.open(at(path, t.schema()), access));
+        EXPECT_EQ(t.errorCode(), 2);
+        EXPECT_EQ(t.errorText(), "File Not Found");
+        EXPECT_FALSE(t.isOpen());
+        EXPECT_FALSE(std::filesystem::exists(path));
+        // Every later read fails too, and says why.
+        EXPECT_FALSE(t.fetch());
+        EXPECT_EQ(t.errorCode(), kFileNotOpen);
+        EXPECT_FALSE(t.next());
+        EXPECT_EQ(t.errorCode(), kFileNotOpen);
+    }
+}
+
+TEST(TableOpen, SecondOpenIs52AndTheHandleStaysUsable) {
+    TempDir dir;
+    const std::string path = sampleFile(dir);
+    Table t(letterSchema());
+    ASSERT_TRUE(t.open(at(path, t.schema())));
+    EXPECT_EQ(t.errorCode(), 0);
+    EXPECT_FALSE(t.open(at(path, t.schema())));
+    EXPECT_EQ(t.errorCode(), 52);
+    EXPECT_EQ(t.errorText(), "File Already Open");
+    EXPECT_TRUE(t.isOpen());
+    t.record().setString("RTTBLCODE", "RATE028");
+    t.record().setReal("WEIGHT", 1.0);
+    EXPECT_TRUE(t.fetch());
+    EXPECT_EQ(t.errorCode(), 0);
+    t.close();
+    t.close();
+    EXPECT_FALSE(t.isOpen());
+    EXPECT_EQ(t.errorCode(), 0);
+    EXPECT_TRUE(t.open(at(path, t.schema())));
+}
+
+TEST(TableOpen, FileThatIsNoDataFileIsRefusedWithoutHarm) {
+    TempDir dir;
+    std::mt19937 gen(7);
+    std::string noise(20000, '\0');
+    for (char& c : noise) {
+        c = static_cast<char>(gen());
+    }
+    const std::string cases[] = {noise, "SQLite format 3" + noise, ""};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string path = dir.file("bad" + std::to_string(i) + ".tps");
+        writeBytes(path, cases[i]);
+        Table t(letterSchema());
+        EXPECT_FALSE(t.open(at(path, t.schema())));
+        EXPECT_NE(t.errorCode(), 0) << i;
+        EXPECT_FALSE(t.errorText().empty());
+        EXPECT_FALSE(t.fetch());
+        EXPECT_EQ(fileBytes(path), cases[i]) << "a reader never changes the file";
+    }
+}
+
+TEST(TableOpen, DamagedPagesFailTheReadNotTheProcess) {
+    TempDir dir;
+    TableRows big{letterSchema(), {}};
+    for (int i = 0; i < 3000; ++i) {
+        big.rows.push_back(letterRow("RATE028", i, i * 0.01, i * 0.02));
+    }
+    const std::string path = dir.file("big.tps");
+    ASSERT_TRUE(writeFile(path, {big}).ok());
+    std::string bytes = fileBytes(path);
+    ASSERT_GT(bytes.size(), 3 * 4096u);
+    std::mt19937 gen(11);
+    for (size_t i = 2 * 4096; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(gen());
+    }
+    writeBytes(path, bytes);
+
+    Table t(letterSchema());
+    if (!t.open(at(path, t.schema()))) {
+        EXPECT_NE(t.errorCode(), 0);
+        return;
+    }
+    int failures = 0;
+    for (int w = 0; w < 3000; w += 97) {
+        t.record().setString("RTTBLCODE", "RATE028");
+        t.record().setReal("WEIGHT", w);
+        if (!t.fetch()) {
+            ++failures;
+            EXPECT_NE(t.errorCode(), 0);
+            EXPECT_FALSE(t.errorText().empty());
+        }
+    }
+    EXPECT_GT(failures, 0);
+    ASSERT_TRUE(t.setToStart());
+    int walked = 0;
+    while (t.next() && walked < 10000) {
+        ++walked;
+    }
+    EXPECT_LT(walked, 3000);
+    EXPECT_NE(t.errorCode(), 0);
+}
+
+TEST(TableOpen, MissingTableFailsOnlyItself) {
+    TempDir dir;
+    const std::string path = dir.file("Schedula.Tps");
+    ASSERT_TRUE(writeFile(path, {sampleTables()[0]}).ok());
+    Table letters(letterSchema());
+    Table codes(codeSchema());
+    EXPECT_FALSE(codes.open(at(path, codes.schema())));
+    EXPECT_EQ(codes.errorCode(), 2);
+    EXPECT_EQ(codes.errorText(), "File Not Found");
+    ASSERT_TRUE(letters.open(at(path, letters.schema())));
+    letters.record().setString("RTTBLCODE", "RATE027");
+    letters.record().setReal("WEIGHT", 2.0);
+    EXPECT_TRUE(letters.fetch());
+    EXPECT_EQ(letters.record().getReal("POSTAGE:STAMPED"), 0.78);
+    EXPECT_FALSE(codes.fetch());
+    EXPECT_EQ(codes.errorCode(), kFileNotOpen);
+}
+
+TEST(TableOpen, AnotherLayoutIsAnInvalidRecordDeclaration) {
+    TempDir dir;
+    const std::string path = sampleFile(dir);
+    struct Case {
+        const char* what;
+        void (*change)(TableSchema&);
+    };
+    const Case cases[] = {
+        {"a field more", [](TableSchema& s) { s.fields.push_back(real("POSTAGE:KEYID")); }},
+        {"a field less", [](TableSchema& s) { s.fields.pop_back(); }},
+        {"a renamed field", [](TableSchema& s) { s.fields[2].name = "POSTAGE:STAMP"; }},
+        {"a field of another type", [](TableSchema& s) { s.fields[1] = lng("WEIGHT"); }},
+        {"another key", [](TableSchema& s) { s.key = {"RTTBLCODE"}; }},
+        {"an unsound layout", [](TableSchema& s) { s.key.push_back("ZONE"); }},
+    };
+    for (const Case& c : cases) {
+        TableSchema s = letterSchema();
+        c.change(s);
+        Table t(s);
+        EXPECT_FALSE(t.open(at(path, s))) << c.what;
+        EXPECT_EQ(t.errorCode(), 47) << c.what;
+    }
+    Table wrong_name(letterSchema());
+    EXPECT_FALSE(wrong_name.open(path + "\\!FCM$CommFlats"));
+    EXPECT_EQ(wrong_name.errorCode(), 47);
+    Table bare(letterSchema());
+    EXPECT_TRUE(bare.open(path)) << "a bare path opens the layout's own table";
+}
+
+TEST(TableFetch, ExactKeysOnly) {
+    TempDir dir;
+    const std::string path = sampleFile(dir);
+    Table t(letterSchema());
+    ASSERT_TRUE(t.open(at(path, t.schema())));
+    Record& r = t.record();
+    struct Case {
+        const char* rc;
+        double weight;
+        bool found;
+        double stamped;
+    };
+    const Case cases[] = {
+        {"RATE028", 2.5, true, 1.08},     {"RATE028", 2.4999999, false, 0},
+        {"RATE028", 2.5000001, false, 0}, {"RATE028   ", 1.0, true, 0.60},
+        {"RATE026", 2.0, true, 0.70},     {"rate026", 2.0, false, 0},
+        {"RATE025", 1.0, false, 0},       {"", 1.0, false, 0},
+    };
+    for (const Case& c : cases) {
+        r.clear();
+        r.setString("RTTBLCODE", c.rc);
+        r.setReal("WEIGHT", c.weight);
+        EXPECT_EQ(t.fetch(), c.found) << c.rc << " " << c.weight;
+        if (c.found) {
+            EXPECT_EQ(t.errorCode(), 0);
+            EXPECT_EQ(r.getReal("POSTAGE:STAMPED"), c.stamped);
+            EXPECT_EQ(r.getReal("WEIGHT"), c.weight);
+        } else {
+            EXPECT_EQ(t.errorCode(), 35);
+            EXPECT_EQ(t.errorText(), "Record Not Found");
+        }
+    }
+}
+
+TEST(TableFetch, KeyOrderDiffersFromRecordOrder) {
+    TempDir dir;
+    const std::string path = sampleFile(dir);
+    Table t(codeSchema());
+    ASSERT_TRUE(t.open(at(path, t.schema())));
+    t.record().setString("RTTBLCODE", "RATE028");
+    t.record().setLong("ENTRY", 601);
+    t.record().setLong("WEIGHTCODE", 997);
+    ASSERT_TRUE(t.fetch());
+    EXPECT_EQ(t.record().getReal("POSTAGE::5DIG"), 0.31);
+    // The walk goes by ENTRY before WEIGHTCODE, whatever the record order.
+    ASSERT_TRUE(t.setToStart());
+    std::vector<std::pair<int, int>> seen;
+    while (t.next()) {
+        seen.emplace_back(t.record().getLong("ENTRY"), t.record().getLong("WEIGHTCODE"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{601, 996}, {601, 997}, {602, 996}}));
+}
+
+TEST(TableWrite, ReadOnlyHandlesNeverWrite) {
+    TempDir dir;
+    const std::string path = sampleFile(dir);
+    const std::string before = fileBytes(path);
+    Table t(letterSchema());
+    ASSERT_TRUE(t.open(at(path, t.schema())));
+    t.record().setString("RTTBLCODE", "RATE028");
+    t.record().setReal("WEIGHT", 1.0);
+    ASSERT_TRUE(t.fetch());
+    t.record().setReal("POSTAGE:STAMPED", 9.99);
+    EXPECT_FALSE(t.put());
+    EXPECT_EQ(t.errorCode(), kAccessDenied);
+    EXPECT_FALSE(t.erase());
+    EXPECT_FALSE(t.add());
+    EXPECT_EQ(fileBytes(path), before);
+}
+
+TEST(TableWrite, AddPutEraseOnAKeyedTable) {
+    TempDir dir;
+    const std::string path = sampleFile(dir);
+    Table t(letterSchema());
+    ASSERT_TRUE(t.open(at(path, t.schema()), Access::ReadWrite));
+    Record& r = t.record();
+    EXPECT_FALSE(t.put()) << "nothing read yet";
+    EXPECT_EQ(t.errorCode(), 33);
+
+    r.assign(letterRow("RATE028", 4.0, 1.5, 1.4).bytes());
+    ASSERT_TRUE(t.add()) << t.errorDetail();
+    EXPECT_FALSE(t.add());
+    EXPECT_EQ(t.errorCode(), 40);
+    EXPECT_EQ(t.errorText(), "Creates Duplicate Key");
+    EXPECT_EQ(t.records(), 9);
+
+    r.setString("RTTBLCODE", "RATE027");
+    r.setReal("WEIGHT", 2.0);
+    ASSERT_TRUE(t.fetch());
+    r.setReal("POSTAGE:METERED", 0.99);
+    ASSERT_TRUE(t.put()) << t.errorDetail();
+    // put may move a row to another key.
+    r.setReal("WEIGHT", 3.0);
+    ASSERT_TRUE(t.put()) << t.errorDetail();
+
+    Table reader(letterSchema());
+    ASSERT_TRUE(reader.open(at(path, reader.schema())));
+    reader.record().setString("RTTBLCODE", "RATE027");
+    reader.record().setReal("WEIGHT", 2.0);
+    EXPECT_FALSE(reader.fetch());
+    reader.record().setReal("WEIGHT", 3.0);
+    ASSERT_TRUE(reader.fetch());
+    EXPECT_EQ(reader.record().getReal("POSTAGE:METERED"), 0.99);
+    reader.record().setReal("WEIGHT", 4.0);
+    reader.record().setString("RTTBLCODE", "RATE028");
+    EXPECT_TRUE(reader.fetch());
+
+    // erase, and the walk goes on after the erased row.
+    r.setString("RTTBLCODE", "RATE028");
+    r.setReal("WEIGHT", 2.0);
+    ASSERT_TRUE(t.fetch());
+    ASSERT_TRUE(t.erase());
+    EXPECT_FALSE(t.erase());
+    EXPECT_EQ(t.errorCode(), 33);
+    ASSERT_TRUE(t.next());
+    EXPECT_EQ(r.getReal("WEIGHT"), 2.5);
+    r.setReal("WEIGHT", 2.0);
+    EXPECT_FALSE(t.fetch());
+    EXPECT_EQ(t.errorCode(), 35);
+    EXPECT_EQ(t.records(), 8);
+}
+
+TEST(TableWrite, TablesWithoutKeyKeepTheOrderOfAdding) {
+    TempDir dir;
+    const std::string path = dir.file("QmkModules.Tps");
+    ASSERT_TRUE(createTable(makeAddress(path, "QmkListModules"), moduleSchema(), 0600).ok());
+    struct stat sb {};
+    ASSERT_EQ(::stat(path.c_str(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 0777, 0600u);
+
+    Table t(moduleSchema());
+    ASSERT_TRUE(t.open(at(path, t.schema()), Access::ReadWrite));
+    EXPECT_FALSE(t.setToStart() && t.next());
+    EXPECT_EQ(t.errorCode(), 33);
+    for (const char* name : {"Zeta.Dll", "Alpha.Dll", "Mid.Dll"}) {
+        t.record().setString("MODULEFILENAME", name);
+        t.record().setLong("DATESTAMP", 80000);
+        ASSERT_TRUE(t.add());
+    }
+    t.record().setString("MODULEFILENAME", "Zeta.Dll");
+    EXPECT_TRUE(t.add()) << "without a key, equal rows are allowed";
+    EXPECT_FALSE(t.fetch());
+    EXPECT_EQ(t.errorCode(), kFunctionNotSupported);
+
+    // Replace the second row, drop the third.
+    ASSERT_TRUE(t.setToStart());
+    ASSERT_TRUE(t.next());
+    ASSERT_TRUE(t.next());
+    t.record().setLong("DATESTAMP", 81413);
+    ASSERT_TRUE(t.put());
+    ASSERT_TRUE(t.next());
+    ASSERT_TRUE(t.erase());
+
+    Table r(moduleSchema());
+    ASSERT_TRUE(r.open(at(path, r.schema())));
+    std::vector<std::string> names;
+    std::vector<int> dates;
+    while (r.next()) {
+        names.push_back(r.record().getString("MODULEFILENAME"));
+        dates.push_back(r.record().getLong("DATESTAMP"));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Zeta.Dll", "Alpha.Dll", "Zeta.Dll"}));
+    EXPECT_EQ(dates, (std::vector<int>{80000, 81413, 80000}));
+    EXPECT_EQ(r.records(), 3);
+    ASSERT_TRUE(r.setToEnd());
+    ASSERT_TRUE(r.previous());
+    ASSERT_TRUE(r.previous());
+    EXPECT_EQ(r.record().getString("MODULEFILENAME"), "Alpha.Dll");
+}
+
+TEST(TableCreate, ReplacesOnlyItsTableAndRemoveDropsIt) {
+    TempDir dir;
+    const std::string path = sampleFile(dir);
+    ASSERT_TRUE(createTable(at(path, letterSchema()), letterSchema()).ok());
+    Table letters(letterSchema());
+    ASSERT_TRUE(letters.open(at(path, letters.schema())));
+    EXPECT_EQ(letters.records(), 0);
+    Table codes(codeSchema());
+    ASSERT_TRUE(codes.open(at(path, codes.schema())));
+    EXPECT_EQ(codes.records(), 3);
+    codes.close();
+
+    ASSERT_TRUE(removeTable(at(path, codeSchema())).ok());
+    EXPECT_EQ(removeTable(at(path, codeSchema())).code, 2);
+    EXPECT_FALSE(codes.open(at(path, codes.schema())));
+    EXPECT_EQ(codes.errorCode(), 2);
+    EXPECT_EQ(removeTable(at(dir.file("none.tps"), codeSchema())).code, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.tps")));
+    EXPECT_EQ(createTable(makeAddress(path, "Other"), codeSchema()).code, 47);
+}
+
+TEST(TableNames, DollarsAndQuotesAreNamesNotSql) {
+    TempDir dir;
+    const std::string path = dir.file("Names.tps");
+    const std::vector<std::string> names = {"PERIOD$019$PerBundle", "Odd\"Name",
+                                            "x\"; DROP TABLE \"PERIOD$019$PerBundle\"; --",
+                                            "Spaced Name"};
+    std::vector<TableRows> tables;
+    for (const std::string& n : names) {
+        TableSchema s = letterSchema();
+        s.name = n;
+        s.fields[2].name = "POSTAGE:\"QUOTED\"";
+        Record row(s);
+        row.setString("RTTBLCODE", "RATE028");
+        row.setReal("WEIGHT", 1.0);
+        row.setReal(2, static_cast<double>(n.size()));
+        tables.push_back({s, {row}});
+    }
+    ASSERT_TRUE(writeFile(path, tables).ok());
+    for (const TableRows& tr : tables) {
+        Table t(tr.schema);
+        ASSERT_TRUE(t.open(makeAddress(path, tr.schema.name))) << tr.schema.name;
+        t.record().setString("RTTBLCODE", "' OR 1;");
+        t.record().setReal("WEIGHT", 1.0);
+        EXPECT_FALSE(t.fetch());
+        t.record().setString("RTTBLCODE", "RATE028");
+        ASSERT_TRUE(t.fetch());
+        EXPECT_EQ(t.record().getReal(2), static_cast<double>(tr.schema.name.size()));
+    }
+    EXPECT_EQ(query(path, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'"),
+              std::vector<std::string>{"4"});
+}
+
+TEST(TableSharing, ReadsSeeOtherWritersAndHoldNoLock) {
+    TempDir dir;
+    const std::string path = sampleFile(dir);
+    Table reader(letterSchema());
+    ASSERT_TRUE(reader.open(at(path, reader.schema())));
+    ASSERT_TRUE(reader.setToStart());
+    ASSERT_TRUE(reader.next());  // in the middle of a walk
+
+    // Another connection, as another process would have, writes while the walk stands.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(db, 100);
+    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO \"FCM$RetlLetter\" VALUES ('RATE026', 1.5, 0.6, 0.6)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    ASSERT_TRUE(reader.next());
+    EXPECT_EQ(reader.record().getReal("WEIGHT"), 1.5);
+}
+
+TEST(TableSharing, AReplacedFileIsSeenByNewHandlesOnly) {
+    TempDir dir;
+    const std::string path = sampleFile(dir);
+    Table before(letterSchema());
+    ASSERT_TRUE(before.open(at(path, before.schema())));
+
+    TableRows letters{letterSchema(), {letterRow("RATE028", 1.0, 0.73, 0.69)}};
+    ASSERT_TRUE(writeFile(path, {letters}).ok());
+
+    Table after(letterSchema());
+    ASSERT_TRUE(after.open(at(path, after.schema())));
+    for (Table* t : {&before, &after}) {
+        t->record().setString("RTTBLCODE", "RATE028");
+        t->record().setReal("WEIGHT", 1.0);
+        ASSERT_TRUE(t->fetch());
+    }
+    EXPECT_EQ(before.record().getReal("POSTAGE:STAMPED"), 0.60);
+    EXPECT_EQ(after.record().getReal("POSTAGE:STAMPED"), 0.73);
+}
+
+}  // namespace
+}  // namespace qm::tps
