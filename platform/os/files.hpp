@@ -57,6 +57,9 @@ class File {
     bool unlockRange(uint64_t offset, uint64_t length);
 
   private:
+    bool writeLoop(const void* data, size_t n, std::optional<uint64_t> offset);
+    std::optional<size_t> readLoop(void* buf, size_t n, std::optional<uint64_t> offset);
+
     int fd_ = -1;
 };
 

@@ -127,10 +127,12 @@ void File::close() {
     }
 }
 
-bool File::writeAll(const void* data, size_t n) {
+// One loop for positioned and plain writes; a write that makes no progress means a full disk.
+bool File::writeLoop(const void* data, size_t n, std::optional<uint64_t> offset) {
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
-        const ssize_t w = ::write(fd_, p, n);
+        const ssize_t w =
+            offset ? ::pwrite(fd_, p, n, static_cast<off_t>(*offset)) : ::write(fd_, p, n);
         if (w < 0) {
             if (errno == EINTR) {
                 continue;
@@ -143,29 +145,19 @@ bool File::writeAll(const void* data, size_t n) {
         }
         p += w;
         n -= static_cast<size_t>(w);
+        if (offset) {
+            *offset += static_cast<uint64_t>(w);
+        }
     }
     return true;
 }
 
+bool File::writeAll(const void* data, size_t n) {
+    return writeLoop(data, n, std::nullopt);
+}
+
 bool File::writeAllAt(const void* data, size_t n, uint64_t offset) {
-    const char* p = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t w = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
-        if (w < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail();
-        }
-        if (w == 0) {
-            setLastError(err::kDiskFull);
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-        offset += static_cast<uint64_t>(w);
-    }
-    return true;
+    return writeLoop(data, n, offset);
 }
 
 std::optional<size_t> File::readSome(void* buf, size_t n) {
@@ -181,27 +173,13 @@ std::optional<size_t> File::readSome(void* buf, size_t n) {
     }
 }
 
-std::optional<size_t> File::readFull(void* buf, size_t n) {
+std::optional<size_t> File::readLoop(void* buf, size_t n, std::optional<uint64_t> offset) {
     char* p = static_cast<char*>(buf);
     size_t done = 0;
     while (done < n) {
-        const auto r = readSome(p + done, n - done);
-        if (!r) {
-            return std::nullopt;
-        }
-        if (*r == 0) {
-            break;
-        }
-        done += *r;
-    }
-    return done;
-}
-
-std::optional<size_t> File::readFullAt(void* buf, size_t n, uint64_t offset) {
-    char* p = static_cast<char*>(buf);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+        const ssize_t r = offset
+                              ? ::pread(fd_, p + done, n - done, static_cast<off_t>(*offset + done))
+                              : ::read(fd_, p + done, n - done);
         if (r < 0) {
             if (errno == EINTR) {
                 continue;
@@ -215,6 +193,14 @@ std::optional<size_t> File::readFullAt(void* buf, size_t n, uint64_t offset) {
         done += static_cast<size_t>(r);
     }
     return done;
+}
+
+std::optional<size_t> File::readFull(void* buf, size_t n) {
+    return readLoop(buf, n, std::nullopt);
+}
+
+std::optional<size_t> File::readFullAt(void* buf, size_t n, uint64_t offset) {
+    return readLoop(buf, n, offset);
 }
 
 std::optional<uint64_t> File::seekEnd() {
