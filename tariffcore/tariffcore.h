@@ -11,13 +11,55 @@
 
 #include "platform/runtime/export.hpp"
 
+#ifdef __cplusplus
+#include "tariffcore/rate_groups.h"
+#else
+typedef struct TYPRTQUERYDATA TYPRTQUERYDATA;
+typedef struct TYPPERIODQUERYDATA TYPPERIODQUERYDATA;
+typedef struct RATECASECHECK RATECASECHECK;
+#endif
+
 QM_EXTERN_C_BEGIN
 
 /* ---- Library start-up and shut-down ---------------------------------------------------- */
 
+/* The engine starts when the library is loaded: it opens the tables of Schedula.Tps in the
+   folder of the host program and can rate at once. A host calls TARIFFCORE_INIT once before
+   its main window opens (with its error and settings objects; either may be null, which keeps
+   the engine's own) and TARIFFCORE_KILL once after it closes; later calls of either do
+   nothing. */
+QM_EXPORT void TARIFFCORE_INIT(void* errorObject, void* settingsObject);
+QM_EXPORT void TARIFFCORE_KILL(void);
+/* Closes the rate tables and opens them again / closes them. */
+QM_EXPORT void TARIFF_INITIALIZE(void);
+QM_EXPORT void TARIFF_EPILOGUE(void);
+
 /* ---- Rate cases: registry, selection by date, checks ------------------------------------ */
 
+/* Selects the rate case in force on the date (a day number) as the calling thread's current
+   rate case: 1, or 0 (and nothing changed) outside 26 January 2014 to 22 November 2023. */
+QM_EXPORT uint8_t SETCURRRATECASE(int32_t date);
+/* The calling thread's current rate case into out[7] ("RATE028"; seven blanks before its first
+   selection). */
+QM_EXPORT void GETCURRRATECASE(char* out);
+/* Tries to select the date, then writes the current rate case into out[7]. */
+QM_EXPORT void TARIFF_RATECASEFORDATE(char* out, int32_t date);
+/* The effective date of a rate case identifier; an unknown one stops with "Unknown rate case
+   ID = [...]" and gives 0. */
+QM_EXPORT int32_t TARIFF_EFFECTIVEDATEOFRATECASE(const char* id);
+/* The effective date of the newest rate case (10 July 2022). */
+QM_EXPORT int32_t TARIFF_LATESTSUPPORTEDRATECASEDATE(void);
+/* Compares the engine's newest rate case with the newest rows of the rate data file and fills
+   the group; 1 when they agree. */
+QM_EXPORT uint8_t TARIFF_CHECKRATECASE(RATECASECHECK* check);
+
 /* ---- Rating ----------------------------------------------------------------------------- */
+
+/* Rates one domestic piece. The caller clears the group, sets H_GROUPVERSIONCODE 6 and
+   H_GROUPSIZE 1557 and fills the inputs; the result is 1 when it was rated and 0 when not, with
+   the detail in H_COMPLETIONCODE (1 or a negative code) and H_ERRORDIAGNOSTIC. computeExtras 1
+   prices the requested extra services even when the rating fails. */
+QM_EXPORT uint8_t TARIFF_COMPUTERATE(TYPRTQUERYDATA* query, uint8_t computeExtras);
 
 /* ---- Rate tables: building, showing, printing ------------------------------------------- */
 

@@ -1,0 +1,30 @@
+#pragma once
+// Coded parameters of a query (price type, mail class, piece, preparation, sort, entry) are
+// five-character texts holding the decimal digits of a code. Most rules compare them as text
+// (trailing blanks do not count; a leading blank or zero makes another code); a few take the
+// text's numeric value. Both readings live here so that every rule reads a code the same way.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+namespace qm::tariff {
+
+// The code number of a text compared as text: the clipped text must be exactly the decimal
+// digits of a code from 100 to 999. Anything else (blank, "0201", " 201", "201.0") gives 0,
+// which is no code.
+int codeOf(std::string_view text);
+
+// True when the text is the code `code` compared as text.
+inline bool codeIs(std::string_view text, int code) {
+    return code > 0 && codeOf(text) == code;
+}
+bool codeIsOneOf(std::string_view text, std::initializer_list<int> codes);
+
+// The text's numeric value as the runtime assigns a string to a number ("304.0" and " 304"
+// are 304; a text that is not a number is 0).
+double codeValue(std::string_view text);
+// The numeric value cut toward zero into a LONG key field (0 when out of range).
+int32_t codeLong(std::string_view text);
+
+}  // namespace qm::tariff

@@ -1,0 +1,149 @@
+#include "tariffcore/core/dispatcher.hpp"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "platform/runtime/decimal.hpp"
+#include "platform/runtime/picture.hpp"
+#include "platform/runtime/text.hpp"
+#include "tariffcore/core/agreement_tariff.hpp"
+#include "tariffcore/core/codes.hpp"
+#include "tariffcore/core/family_registry.hpp"
+#include "tariffcore/core/rate_case_registry.hpp"
+
+namespace qm::tariff {
+namespace {
+
+constexpr size_t kKeyTextWidth = 100;
+
+// A dollar amount in whole cents as the key text shows it: the runtime's picture of the given
+// width without grouping, left-justified and clipped ('#' when it does not fit).
+std::string cents(double dollars, std::string_view picture) {
+    const std::optional<qm::rt::Picture> p = qm::rt::Picture::parse(picture);
+    return p ? qm::rt::clip(qm::rt::left(p->format(dollars * 100.0))) : std::string();
+}
+
+// The weight times 100 as a plain decimal number, taken at six decimals so that 0.07 pounds
+// reads 7 and not the double nearest to it.
+std::string weightText(double weight) {
+    const double hundredfold = weight * 100.0;
+    const std::optional<double> six = qm::rt::toSixDecimals(hundredfold);
+    return qm::rt::numberText(six.value_or(hundredfold));
+}
+
+template <size_t... I>
+std::array<cRateCaseDispatch, kRateCaseCount> makeDispatchers(std::index_sequence<I...>) {
+    return {cRateCaseDispatch(rateCaseRules()[I])...};
+}
+
+}  // namespace
+
+std::string keyTextCodes(const TYPRTQUERYDATA& q, KeyTextForm form) {
+    using qm::rt::numberText;
+    std::string s(q.H_PRICETYPE.view());
+    for (const auto* code :
+         {&q.I_MAILCLASS, &q.I_MAILPIECE, &q.I_MAILPREPARATION, &q.I_MAILSORT, &q.I_MAILENTRY}) {
+        s.append("+").append(code->view());
+    }
+    if (form == KeyTextForm::Codes) {
+        return s;
+    }
+    s.append("/")
+        .append(numberText(q.I_BINARYINDICATORSA))
+        .append("+")
+        .append(numberText(q.I_BINARYINDICATORSB))
+        .append("+")
+        .append(numberText(int32_t{q.I_ZONE}))
+        .append("+")
+        .append(numberText(int32_t{q.I_WEIGHTCODE}));
+    if (form == KeyTextForm::CodesIndicators) {
+        return s;
+    }
+    s.append("/")
+        .append(numberText(q.I_EXSVC_INPUTINDICATORS))
+        .append("+")
+        .append(cents(q.I_EXSVC_DECLAREDVALUE, "@N_11"))
+        .append("+")
+        .append(cents(q.I_EXSVC_CODAMOUNT, "@N_7"));
+    return s;
+}
+
+void storeKeyText(TYPRTQUERYDATA& q, KeyTextForm form) {
+    q.O_QUERYSTRINGFORM.set(keyTextCodes(q, form));
+    if (form != KeyTextForm::Full) {
+        return;
+    }
+    std::string withWeight(q.O_QUERYSTRINGFORM.view());
+    withWeight.append("$").append(weightText(q.I_WEIGHT));
+    q.O_QUERYSTRINGFORM.set(withWeight);
+}
+
+uint8_t cRateCaseDispatch::ComputeRate(TYPRTQUERYDATA& q) const {
+    const RateCaseRules& r = rules();
+    storeKeyText(q, r.keyText);
+    q.O_RATECASEUSED.set(r.id);
+    q.O_RATECASEEFFECTIVEDATE = EffectiveDateOfRateCase(r.id);
+
+    for (const int32_t code :
+         {ValidatePriceType(q.H_PRICETYPE.raw()), ValidateMailClass(q.I_MAILCLASS.raw()),
+          ValidateMailPiece(q.I_MAILPIECE.raw()),
+          ValidateMailPreparation(q.I_MAILPREPARATION.raw()), ValidateMailSort(q.I_MAILSORT.raw()),
+          ValidateMailEntry(q.I_MAILENTRY.raw())}) {
+        q.H_COMPLETIONCODE = code;
+        if (code != result::kSuccess) {
+            return 0;
+        }
+    }
+
+    const RatingFamily* family = familyFor(codeOf(q.I_MAILCLASS.raw()));
+    if (family == nullptr) {
+        // No family serves the class: refused, and without extra services.
+        q.H_COMPLETIONCODE = result::kMailClassNotRated;
+        return 0;
+    }
+    family->ComputeRate(*this, q);
+
+    if (r.extraServices) {
+        const ExtraServicesStep* extras = extraServicesStep();
+        if (extras != nullptr && (GetExtrasFlag() == 1 || q.H_COMPLETIONCODE == result::kSuccess)) {
+            extras->ComputeExtras(*this, q, 1);
+        }
+    }
+    if (q.H_COMPLETIONCODE != result::kSuccess) {
+        return 0;
+    }
+    if (r.agreementPricing && !q.I_NSAPRICING_CUSTID.blank()) {
+        AgreementTariff::instance().computePricing(q);
+    }
+    return 1;
+}
+
+const cRateCaseDispatch* dispatcherOf(int number) {
+    static const std::array<cRateCaseDispatch, kRateCaseCount> all =
+        makeDispatchers(std::make_index_sequence<kRateCaseCount>{});
+    const RateCaseRules* rules = rateCaseRulesOf(number);
+    return rules == nullptr ? nullptr : &all[static_cast<size_t>(rules - rateCaseRules().data())];
+}
+
+uint8_t ComputeRateEntry(TYPRTQUERYDATA& q, uint8_t computeExtras) {
+    SetExtrasFlag(computeExtras);
+    if (q.H_GROUPVERSIONCODE != TYPRTQUERYDATA::kVersion ||
+        q.H_GROUPSIZE != TYPRTQUERYDATA::kSize) {
+        q.H_COMPLETIONCODE = result::kBadGroup;
+        return 0;
+    }
+    if (!SetCurrRateCase(q.H_EFFECTIVEDATE)) {
+        q.H_COMPLETIONCODE = result::kNoRateCase;
+        return 0;
+    }
+    const int priceType = codeOf(q.H_PRICETYPE.raw());
+    if (priceType < 101 || priceType > 104) {
+        q.H_COMPLETIONCODE = (priceType == 106 || priceType == 107) ? result::kPriceTypeNotRated
+                                                                    : result::kBadPriceType;
+        return 0;
+    }
+    return dispatcherOf(currentRateCase()->number)->ComputeRate(q);
+}
+
+}  // namespace qm::tariff

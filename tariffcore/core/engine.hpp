@@ -1,0 +1,127 @@
+#pragma once
+// The engine-wide state of one loaded rate engine, shared by all threads: the host's error and
+// settings objects, the start-up and shut-down flags, the path of the rate data file and the
+// handles of its 76 tables. The handles and their record buffers are process-wide; every read
+// goes through fetch(), which fills the key, reads and copies the row under one lock, so that
+// ratings on several threads at once never see each other's rows.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/tps/table.hpp"
+
+namespace qm::tariff {
+
+// One key field after RTTBLCODE and the value it takes.
+struct KeyPart {
+    std::string_view field;               // own name, e.g. "WEIGHT"
+    std::variant<double, int32_t> value;  // REAL or LONG key
+};
+
+// A copy of one row of a rate table, read by its fields' own names.
+class RateRow {
+  public:
+    static constexpr size_t kMaxBytes = 160;
+
+    RateRow() = default;
+    RateRow(const qm::tps::TableSchema& schema, std::string_view packed);
+
+    // The REAL field `column`; 0.0 when the table has no such field (a fault of the caller's
+    // column map, which the catalogue tests rule out).
+    double real(std::string_view column) const;
+    int32_t longValue(std::string_view column) const;
+    std::string text(std::string_view column) const;  // without trailing blanks
+    bool has(std::string_view column) const;
+
+  private:
+    int offsetOf(std::string_view column, int width) const;
+
+    const qm::tps::TableSchema* schema_ = nullptr;
+    std::array<char, kMaxBytes> bytes_{};
+    size_t size_ = 0;
+};
+
+// Why a read failed: the file layer's error number and text.
+struct ReadFailure {
+    int code = 0;
+    std::string text;
+};
+
+class Engine {
+  public:
+    // The one engine of the process (never destroyed, so that calls during process exit are
+    // safe).
+    static Engine& instance();
+
+    // ---- start-up and shut-down ----
+    // Library load: the data file beside the running program, then startWith().
+    void startAtLoad();
+    // Builds the table addresses for the data file at `path` and opens the tables. Also the way
+    // a test or a tool points the engine at a file of its own.
+    void startWith(std::string dataFilePath);
+    // Library unload: closes the tables and drops the host's objects.
+    void shutdown();
+    // TARIFF:INITIALIZE: closes the tables, then opens all but PndPeriod.
+    void initialize();
+    // TARIFF:EPILOGUE: closes the tables.
+    void epilogue();
+
+    // TARIFFCORE:INIT / TARIFFCORE:KILL: once per process each.
+    void hostInit(void* errorObject, void* settingsObject);
+    void hostKill();
+
+    // ---- what start-up built ----
+    // The full path of Schedula.Tps in the folder of the running program.
+    static std::string defaultDataFilePath();
+    std::string dataFilePath() const;
+    // "path\!name" of each table, in catalogue order.
+    std::vector<std::string> tableAddresses() const;
+    // The settings file of the engine's windows: TariffCore.ini in the settings folder.
+    std::string settingsFilePath() const;
+    void* currentErrorObject() const;     // null: the engine's own
+    void* currentSettingsObject() const;  // null: the engine's own
+    bool isOpen(std::string_view table) const;
+    int openTableCount() const;
+
+    // ---- reading ----
+    // Fills RTTBLCODE with rateCase and the further key fields, reads the row with exactly that
+    // key and returns a copy of it; on failure the file layer's error, and nullopt.
+    std::optional<RateRow> fetch(std::string_view table, std::string_view rateCase,
+                                 std::span<const KeyPart> key, ReadFailure& failure);
+    // The last row of the table in key order (the rate-case check).
+    std::optional<RateRow> lastRow(std::string_view table, ReadFailure& failure);
+    // Opens one table for reading (52 when it is open already), for the rate-case check.
+    ReadFailure openTable(std::string_view table);
+
+  private:
+    Engine() = default;
+
+    struct Handle {
+        std::string name;
+        qm::tps::Table table;
+        bool openedByEngine;
+    };
+
+    Handle* find(std::string_view table);
+    const Handle* find(std::string_view table) const;
+    void closeAllLocked();
+    void buildHandlesLocked();
+
+    mutable std::mutex mutex_;
+    std::string dataFilePath_;
+    std::vector<Handle> handles_;
+    void* hostError_ = nullptr;
+    void* hostSettings_ = nullptr;
+    bool hostStarted_ = false;
+    bool hostStopped_ = false;
+};
+
+}  // namespace qm::tariff

@@ -1,0 +1,58 @@
+#pragma once
+// The seams through which the dispatcher of a rate case reaches the code that rates a mail
+// class and the code that prices extra services. Each family registers itself, for the mail
+// classes it rates, from its own source file:
+//
+//   const FamilyRegistration kMediaLibrary({209, 210}, mediaLibraryMail);
+//
+// and the extra-services rules install themselves once the same way
+// (ExtraServicesRegistration). A mail class without a family is answered by the dispatcher as
+// a class no family serves.
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "tariffcore/core/rate_case.hpp"
+#include "tariffcore/rate_groups.h"
+
+namespace qm::tariff {
+
+// One mail-class family: rates a query whose six codes passed their validators, under the rate
+// case `rc` (whose rules say what differs between rate cases). It leaves its result in
+// H_COMPLETIONCODE (1 or a negative code) and returns true on success; the dispatcher reads only
+// the completion code.
+class RatingFamily {
+  public:
+    virtual ~RatingFamily() = default;
+    virtual bool ComputeRate(const cRateCase& rc, TYPRTQUERYDATA& q) const = 0;
+};
+
+class FamilyRegistration {
+  public:
+    // The family must outlive the registration (a static object of the same file).
+    FamilyRegistration(std::initializer_list<int> mailClasses, const RatingFamily& family);
+};
+
+// The family registered for a mail class code, or nullptr.
+const RatingFamily* familyFor(int mailClass);
+
+// The extra-services rules of every rate case that has them: price the requested services of
+// the query after its family (cExtraServices0nn.ComputeExtras). They may change
+// H_COMPLETIONCODE (-50 to -55), add their fees to the extras list and the postage, and fill
+// O_EXSVC_AVAILINPUTSERVICES when `availability` is not 0.
+class ExtraServicesStep {
+  public:
+    virtual ~ExtraServicesStep() = default;
+    virtual void ComputeExtras(const cRateCase& rc, TYPRTQUERYDATA& q,
+                               uint8_t availability) const = 0;
+};
+
+class ExtraServicesRegistration {
+  public:
+    explicit ExtraServicesRegistration(const ExtraServicesStep& step);
+};
+
+// The installed extra-services rules, or nullptr while none are built in.
+const ExtraServicesStep* extraServicesStep();
+
+}  // namespace qm::tariff

@@ -1,0 +1,330 @@
+#include "tariffcore/core/rate_case.hpp"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/hooks.hpp"
+#include "tariffcore/core/codes.hpp"
+#include "tariffcore/core/table_dispatch.hpp"
+
+namespace qm::tariff {
+namespace {
+
+constexpr int32_t kBalloonBit = 8;           // I_BINARYINDICATORSA: balloon-priced parcel
+constexpr int32_t kBulkInsuranceBit = 1024;  // W_BINARYWORKINDICATORS
+constexpr double kBalloonWeight = 20.0;      // pounds
+constexpr size_t kDescriptionPiece = 256;
+
+// The next whole number above a weight with any fraction; a whole weight stays.
+double nextWhole(double w) {
+    return std::ceil(w);
+}
+
+}  // namespace
+
+// ---- predicates -------------------------------------------------------------------------
+
+bool cRateCase::IsStdmMarketing(const TYPRTQUERYDATA& q) const {
+    return codeIsOneOf(q.I_MAILCLASS.raw(), {207, 208});
+}
+bool cRateCase::IsStdmNonprofitParcel(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.I_MAILCLASS.raw(), 206) && codeIs(q.I_MAILPIECE.raw(), 304);
+}
+bool cRateCase::IsStdmNonprofit(const TYPRTQUERYDATA& q) const {
+    return codeIsOneOf(q.I_MAILCLASS.raw(), {206, 208});
+}
+bool cRateCase::IsStdmRegular(const TYPRTQUERYDATA& q) const {
+    return codeIsOneOf(q.I_MAILCLASS.raw(), {205, 207});
+}
+bool cRateCase::IsParcelSelectLightweight(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.I_MAILCLASS.raw(), 214);
+}
+bool cRateCase::IsParcelSelect(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.I_MAILCLASS.raw(), 213);
+}
+bool cRateCase::IsMediaMail(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.I_MAILCLASS.raw(), 209);
+}
+bool cRateCase::IsLibraryMail(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.I_MAILCLASS.raw(), 210);
+}
+bool cRateCase::IsBoundPrintedMatter(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.I_MAILCLASS.raw(), 215);
+}
+bool cRateCase::IsRetailGround(const TYPRTQUERYDATA& q) const {
+    return codeIsOneOf(q.I_MAILCLASS.raw(), {211, 212});
+}
+bool cRateCase::IsFirstClassParcel(const TYPRTQUERYDATA& q) const {
+    return (IsFirstClassMail(q) || IsFirstClassPackageService(q)) && IsParcelPiece(q);
+}
+bool cRateCase::IsFirstClassPackageService(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.I_MAILCLASS.raw(), 202);
+}
+bool cRateCase::IsFirstClassMail(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.I_MAILCLASS.raw(), 201);
+}
+bool cRateCase::IsCriticalMail(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.I_MAILCLASS.raw(), 204) && IsCommercialPlus(q) &&
+           codeIsOneOf(q.I_MAILPIECE.raw(), {318, 319, 320, 321});
+}
+bool cRateCase::IsPriorityMail(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.I_MAILCLASS.raw(), 204) && !IsCriticalMail(q);
+}
+bool cRateCase::IsPriorityMailExpress(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.I_MAILCLASS.raw(), 203);
+}
+bool cRateCase::IsParcelPiece(const TYPRTQUERYDATA& q) const {
+    return codeIsOneOf(q.I_MAILPIECE.raw(), {304, 307, 308, 309, 310, 311, 313, 314, 315, 317});
+}
+bool cRateCase::IsCommercialPlus(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.H_PRICETYPE.raw(), 104);
+}
+bool cRateCase::IsCommercialBase(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.H_PRICETYPE.raw(), 103);
+}
+bool cRateCase::IsRetail(const TYPRTQUERYDATA& q) const {
+    return codeIs(q.H_PRICETYPE.raw(), 101);
+}
+
+// ---- extra-service masks ----------------------------------------------------------------
+
+int32_t cRateCase::GetAllowedRequestedServices(const TYPRTQUERYDATA& q) const {
+    return q.W_EXSVC_ALLOWEDSERVICES & q.W_EXSVC_REQUESTEDSERVICES;
+}
+bool cRateCase::IsBulkInsurance(const TYPRTQUERYDATA& q) const {
+    return TestWorkIndicator(q, kBulkInsuranceBit);
+}
+bool cRateCase::AnyRequestedServiceAllowed(const TYPRTQUERYDATA& q) const {
+    return IsServiceAllowed(q, q.W_EXSVC_REQUESTEDSERVICES);
+}
+bool cRateCase::IsServiceAllowed(const TYPRTQUERYDATA& q, int32_t mask) const {
+    return TestBits(q.W_EXSVC_ALLOWEDSERVICES, mask);
+}
+void cRateCase::AllowService(TYPRTQUERYDATA& q, int32_t mask) const {
+    q.W_EXSVC_ALLOWEDSERVICES |= mask;
+}
+bool cRateCase::IsServiceRequested(const TYPRTQUERYDATA& q, int32_t mask) const {
+    return TestBits(q.W_EXSVC_REQUESTEDSERVICES, mask);
+}
+void cRateCase::WithdrawService(TYPRTQUERYDATA& q, int32_t bit) const {
+    if (IsServiceRequested(q, bit)) {
+        q.W_EXSVC_REQUESTEDSERVICES &= ~bit;
+    }
+}
+void cRateCase::RequestService(TYPRTQUERYDATA& q, int32_t mask) const {
+    q.W_EXSVC_REQUESTEDSERVICES |= mask;
+}
+bool cRateCase::IsServiceInput(const TYPRTQUERYDATA& q, int32_t mask) const {
+    return TestBits(q.I_EXSVC_INPUTINDICATORS, mask);
+}
+
+// ---- lookup and bits --------------------------------------------------------------------
+
+bool cRateCase::LookupRate(TYPRTQUERYDATA& q) const {
+    return RateTableHandler(q);
+}
+
+bool cRateCase::TestStatus(const TYPRTQUERYDATA& q, int32_t mask) const {
+    return TestBits(q.O_STATUSINDICATORSA, mask);
+}
+void cRateCase::SetStatus(TYPRTQUERYDATA& q, int32_t mask) const {
+    q.O_STATUSINDICATORSA |= mask;
+}
+void cRateCase::SetWorkIndicator(TYPRTQUERYDATA& q, int32_t mask) const {
+    q.W_BINARYWORKINDICATORS |= mask;
+}
+bool cRateCase::TestWorkIndicator(const TYPRTQUERYDATA& q, int32_t mask) const {
+    return TestBits(q.W_BINARYWORKINDICATORS, mask);
+}
+bool cRateCase::TestIndicatorB(const TYPRTQUERYDATA& q, int32_t mask) const {
+    return TestBits(q.I_BINARYINDICATORSB, mask);
+}
+bool cRateCase::TestIndicatorA(const TYPRTQUERYDATA& q, int32_t mask) const {
+    return TestBits(q.I_BINARYINDICATORSA, mask);
+}
+
+// ---- rules on the piece -----------------------------------------------------------------
+
+bool cRateCase::ApplyBalloonRule(TYPRTQUERYDATA& q, bool refuse) const {
+    if (codeValue(q.I_MAILPIECE.raw()) != 304.0 || !TestIndicatorA(q, kBalloonBit)) {
+        return false;
+    }
+    const bool refusedHere = rules_->balloonRefusedInAnyZone || (q.I_ZONE >= 5 && q.I_ZONE <= 9);
+    if (refuse && refusedHere) {
+        q.H_COMPLETIONCODE = rules_->balloonRefusalCode;
+        return true;
+    }
+    if (q.O_EFFECTIVEWEIGHT < kBalloonWeight) {
+        q.O_EFFECTIVEWEIGHT = kBalloonWeight;
+        SetStatus(q, status::kBalloonWeight);
+        return true;
+    }
+    return false;
+}
+
+std::string cRateCase::ZoneText(TYPRTQUERYDATA& q) const {
+    switch (q.I_ZONECODE) {
+        case 0:
+        case 1:
+            return {};
+        case 2:
+            if (q.I_ZONE == 0) {
+                return "Local zone";
+            }
+            if (q.I_ZONE >= 1 && q.I_ZONE <= 9) {
+                return "Zone " + std::to_string(q.I_ZONE);
+            }
+            return {};
+        default:
+            q.H_COMPLETIONCODE = result::kBadZone;
+            return {};
+    }
+}
+
+void cRateCase::AddExtra(TYPRTQUERYDATA& q, int16_t code, double fee) const {
+    if (code == 0) {
+        return;
+    }
+    const int16_t count = q.O_EXTRACOUNT;
+    if (count < 0 || count >= kMaxExtras) {
+        qm::rt::debugOut("Attempt to overflow Extras: item " + std::to_string(code) + " dropped");
+        return;
+    }
+    q.O_EXTRACODE[count] = code;
+    q.O_EXTRARATE[count] = fee;
+    q.O_EXTRACOUNT = static_cast<int16_t>(count + 1);
+}
+
+void cRateCase::AppendDescription(TYPRTQUERYDATA& q, std::string_view separator,
+                                  std::string_view text, std::string_view suffix) const {
+    std::string piece;
+    if (qm::rt::clipView(separator) == "$") {
+        piece.append(text).append(suffix);
+    } else if (qm::rt::clipView(separator).empty()) {
+        piece.append(" ").append(text).append(suffix);
+    } else {
+        piece.append(separator).append(" ").append(text).append(suffix);
+    }
+    if (piece.size() > kDescriptionPiece) {
+        piece.resize(kDescriptionPiece);
+    }
+    std::string whole(q.O_DESCRIPTION.view());
+    whole.append(qm::rt::clipView(piece));
+    q.O_DESCRIPTION.set(whole);
+}
+
+// ---- weights ----------------------------------------------------------------------------
+
+void cRateCase::RoundUpOunces(TYPRTQUERYDATA& q, bool letter) const {
+    const double w = q.O_EFFECTIVEWEIGHT;
+    if (w < 0.0) {
+        return;
+    }
+    if (w <= 1.0) {
+        q.O_EFFECTIVEWEIGHT = 1.0;
+        return;
+    }
+    if (letter && w > 3.0) {
+        const bool presorted =
+            rules_->presortedLetterStep33 && codeValue(q.I_MAILSORT.raw()) == 507.0;
+        const double step = presorted ? 3.3 : 3.5;
+        if (w <= step) {
+            q.O_EFFECTIVEWEIGHT = step;
+        }
+        return;
+    }
+    q.O_EFFECTIVEWEIGHT = nextWhole(w);
+}
+
+void cRateCase::RoundUpPounds(TYPRTQUERYDATA& q, bool halfPound) const {
+    const double w = q.O_EFFECTIVEWEIGHT;
+    if (w < 0.0) {
+        return;
+    }
+    if (halfPound && w <= 0.5) {
+        q.O_EFFECTIVEWEIGHT = 0.5;
+    } else if (w <= 1.0) {
+        q.O_EFFECTIVEWEIGHT = 1.0;
+    } else {
+        q.O_EFFECTIVEWEIGHT = nextWhole(w);
+    }
+}
+
+bool cRateCase::CheckWeightRange(TYPRTQUERYDATA& q) const {
+    const double w = q.O_EFFECTIVEWEIGHT;
+    if (!(w > 0.0)) {  // NaN is no weight either
+        q.H_COMPLETIONCODE = result::kBadWeight;
+        return false;
+    }
+    if (w < q.O_MINIMUMWEIGHT) {
+        q.H_COMPLETIONCODE = result::kBelowMinimumWeight;
+        return false;
+    }
+    if (w > q.O_MAXIMUMWEIGHT) {
+        q.H_COMPLETIONCODE = result::kAboveMaximumWeight;
+        return false;
+    }
+    return true;
+}
+
+// ---- validators -------------------------------------------------------------------------
+
+int32_t cRateCase::ValidatePriceType(std::string_view code) const {
+    const int c = codeOf(code);
+    if (c >= 101 && c <= 104) {
+        return result::kSuccess;
+    }
+    return c >= 105 && c <= 107 ? result::kPriceTypeNotRated : result::kBadPriceType;
+}
+
+int32_t cRateCase::ValidateMailClass(std::string_view code) const {
+    const int c = codeOf(code);
+    if (c >= 201 && c <= 217) {
+        return result::kSuccess;
+    }
+    return c >= 231 && c <= 235 ? result::kMailClassNotRated : result::kBadMailClass;
+}
+
+int32_t cRateCase::ValidateMailPiece(std::string_view code) const {
+    const int c = codeOf(code);
+    if ((c >= 301 && c <= 329) || c == 337 || c == 338 || c == 339 || c == 341) {
+        return result::kSuccess;
+    }
+    return c >= 330 && c <= 336 ? result::kPieceNotRated : result::kBadPiece;
+}
+
+int32_t cRateCase::ValidateMailPreparation(std::string_view code) const {
+    const int c = codeOf(code);
+    return c >= 401 && c <= 411 ? result::kSuccess : result::kBadPreparation;
+}
+
+int32_t cRateCase::ValidateMailSort(std::string_view code) const {
+    return rules_->sorts.contains(codeOf(code)) ? result::kSuccess : result::kBadSort;
+}
+
+int32_t cRateCase::ValidateMailEntry(std::string_view code) const {
+    const int c = codeOf(code);
+    return c >= 601 && c <= 613 ? result::kSuccess : result::kBadEntry;
+}
+
+// ---- the fifteen objects ----------------------------------------------------------------
+
+namespace {
+
+template <size_t... I>
+std::array<cRateCase, kRateCaseCount> makeRateCases(std::index_sequence<I...>) {
+    return {cRateCase(rateCaseRules()[I])...};
+}
+
+}  // namespace
+
+const cRateCase* rateCase(int number) {
+    static const std::array<cRateCase, kRateCaseCount> all =
+        makeRateCases(std::make_index_sequence<kRateCaseCount>{});
+    const RateCaseRules* rules = rateCaseRulesOf(number);
+    return rules == nullptr ? nullptr : &all[static_cast<size_t>(rules - rateCaseRules().data())];
+}
+
+}  // namespace qm::tariff

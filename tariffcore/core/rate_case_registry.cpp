@@ -1,0 +1,176 @@
+#include "tariffcore/core/rate_case_registry.hpp"
+
+#include <array>
+#include <string>
+
+#include "platform/runtime/hooks.hpp"
+#include "platform/runtime/picture.hpp"
+#include "platform/runtime/text.hpp"
+#include "platform/runtime/thread_instance.hpp"
+#include "platform/tps/status.hpp"
+#include "tariffcore/core/catalog/rate_catalog.hpp"
+#include "tariffcore/core/engine.hpp"
+#include "tariffcore/core/number_helpers.hpp"
+
+namespace qm::tariff {
+namespace {
+
+// A mailing date is rated up to this many days after the newest rate case took effect.
+constexpr int32_t kDaysRatedAfterNewest = 500;
+
+// The table whose newest row tells the rate case of the data file.
+constexpr std::string_view kCheckTable = "FCM$RetlLetter";
+
+const std::array<int32_t, kRateCaseCount>& effectiveDates() {
+    static const std::array<int32_t, kRateCaseCount> dates = [] {
+        std::array<int32_t, kRateCaseCount> d{};
+        for (size_t i = 0; i < d.size(); ++i) {
+            d[i] = DateFromText(rateCaseRules()[i].dateText);
+        }
+        return d;
+    }();
+    return dates;
+}
+
+size_t indexOf(const RateCaseRules& rules) {
+    return static_cast<size_t>(&rules - rateCaseRules().data());
+}
+
+struct ThreadRating {
+    qm::rt::FixedText<7> current;
+    const RateCaseRules* rules = nullptr;
+    uint8_t extrasFlag = 0;
+};
+
+ThreadRating& thisThread() {
+    return qm::rt::ThreadInstance<ThreadRating>::get();
+}
+
+std::string isoDate(int32_t date) {
+    static const std::optional<qm::rt::Picture> picture = qm::rt::Picture::parse("@D10-");
+    return picture ? picture->format(date) : std::string();
+}
+
+}  // namespace
+
+int32_t effectiveDateOf(const RateCaseRules& rules) {
+    return effectiveDates()[indexOf(rules)];
+}
+
+int32_t EffectiveDateOfRateCase(std::string_view id) {
+    if (effectiveDates().front() == 0) {
+        qm::rt::stop("Effective Dates not Initiaslized");
+        return 0;
+    }
+    const RateCaseRules* rules = rateCaseRulesOf(id);
+    if (rules == nullptr) {
+        qm::rt::stop("Unknown rate case ID = [" + qm::rt::clip(id) + "]");
+        return 0;
+    }
+    return effectiveDateOf(*rules);
+}
+
+int32_t LatestSupportedRateCaseDate() {
+    return effectiveDates().back();
+}
+
+int32_t LastRatedDate() {
+    return LatestSupportedRateCaseDate() + kDaysRatedAfterNewest;
+}
+
+const RateCaseRules* rateCaseInForce(int32_t date) {
+    const auto& dates = effectiveDates();
+    if (date < dates.front() || date > LastRatedDate()) {
+        return nullptr;
+    }
+    size_t i = dates.size() - 1;
+    while (dates[i] > date) {
+        --i;
+    }
+    return &rateCaseRules()[i];
+}
+
+bool SetCurrRateCase(int32_t date) {
+    const RateCaseRules* rules = rateCaseInForce(date);
+    if (rules == nullptr) {
+        return false;
+    }
+    ThreadRating& t = thisThread();
+    t.rules = rules;
+    t.current.set(rules->id);
+    return true;
+}
+
+qm::rt::FixedText<7> GetCurrRateCase() {
+    return thisThread().current;
+}
+
+const RateCaseRules* currentRateCase() {
+    return thisThread().rules;
+}
+
+qm::rt::FixedText<7> RateCaseForDate(int32_t date) {
+    SetCurrRateCase(date);
+    return GetCurrRateCase();
+}
+
+uint8_t GetExtrasFlag() {
+    return thisThread().extrasFlag;
+}
+
+void SetExtrasFlag(uint8_t flag) {
+    thisThread().extrasFlag = flag;
+}
+
+int rateCaseNumberOf(std::string_view rated) {
+    const qm::rt::FixedText<7> seven(rated);
+    return qm::rt::toLong(qm::rt::sub(seven.raw(), 5, 3));
+}
+
+bool RateCaseNumberOnOrAfter(std::string_view rated, std::string_view id) {
+    return rateCaseNumberOf(rated) >= rateCaseNumberOf(id);
+}
+
+bool CheckRateCase(RATECASECHECK& check) {
+    const RateCaseRules& newest = newestRateCase();
+    check.RERATECASESTRING.set(newest.id);
+    check.RCEFFECTIVEDATE = LatestSupportedRateCaseDate();
+    check.RCEFFECTIVEDATESTRING.set(isoDate(check.RCEFFECTIVEDATE));
+    check.REDLLVERSION.set(kEngineVersionText);
+    check.RECOMPILEDATE.set(isoDate(DateFromText(kEngineBuildDateText)));
+    check.TPSRATECASESTRING.set("Unknown");
+    check.ERRORDIAGSTRING.clear();
+    check.ISTESTRATESUCCESS = 0;
+
+    const auto fail = [&check](const ReadFailure& f) {
+        check.ISTESTRATESUCCESS = 0;
+        if (f.code == qm::tps::kFileNotFound) {
+            check.ERRORDIAGSTRING.set("2 - File Not Found");
+        } else {
+            check.ERRORDIAGSTRING.set(std::to_string(f.code) + " - " + qm::rt::clip(f.text));
+        }
+        return false;
+    };
+
+    Engine& engine = Engine::instance();
+    const ReadFailure opened = engine.openTable(kCheckTable);
+    if (opened.code != 0 && opened.code != qm::tps::kFileAlreadyOpen) {
+        return fail(opened);
+    }
+    ReadFailure readFailure;
+    const std::optional<RateRow> last = engine.lastRow(kCheckTable, readFailure);
+    if (!last) {
+        return fail(readFailure);
+    }
+    const std::string fileRateCase = last->text(kRateCaseField);
+    if (fileRateCase == newest.id) {
+        check.ISTESTRATESUCCESS = 1;
+    } else {
+        check.ERRORDIAGSTRING.set("DLL is " + std::string(newest.id) + " and schedula.tps is " +
+                                  fileRateCase);
+    }
+    check.TPSRATECASESTRING.set(fileRateCase);
+    return check.ISTESTRATESUCCESS == 1;
+}
+
+}  // namespace qm::tariff

@@ -1,0 +1,51 @@
+#pragma once
+// From a family's table designator to a price: the designator names used in diagnostic texts,
+// the table handler of each mail class, and the small bit operations the handlers share.
+//
+// A table handler registers itself for its mail classes from its own source file:
+//
+//   const TableHandlerRegistration kMediaLibrary({209, 210}, mediaLibraryHandler());
+//
+// RateTableHandler() then routes every lookup of those classes to it; a class without a
+// handler is answered false with the query untouched.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "tariffcore/rate_groups.h"
+
+namespace qm::tariff {
+
+// The designator's name ("eTPS:MediaMail"), or "#<code>Unrecognized eTps code number" for a
+// code without one.
+std::string TableDesignatorName(int16_t code);
+
+class TableHandler {
+  public:
+    virtual ~TableHandler() = default;
+    // Reads the row the query's designator, rate case and lookup value name and leaves the
+    // price in the query; false with the completion code set when it cannot.
+    virtual bool Handle(TYPRTQUERYDATA& q) const = 0;
+};
+
+class TableHandlerRegistration {
+  public:
+    // The handler must outlive the registration (a static object of the same file).
+    TableHandlerRegistration(std::initializer_list<int> mailClasses, const TableHandler& handler);
+};
+
+// The handler registered for a mail class code, or nullptr.
+const TableHandler* tableHandlerFor(int mailClass);
+
+// Tariff:RateTableHandler: the handler of I_MAILCLASS, or false with the query untouched.
+bool RateTableHandler(TYPRTQUERYDATA& q);
+
+// Bit operations of the handlers (any bit of the mask tests true; a set ORs the mask in).
+bool TestWorkBit(const TYPRTQUERYDATA& q, int32_t bits);
+void SetWorkBit(TYPRTQUERYDATA& q, int32_t bits);
+void SetStatusBit(TYPRTQUERYDATA& q, int32_t bits);
+bool PeriodTestIndicatorA(const TYPPERIODQUERYDATA& q, int32_t bits);
+void PeriodSetStatus(TYPPERIODQUERYDATA& q, int32_t bits);
+
+}  // namespace qm::tariff

@@ -1,0 +1,72 @@
+#include "tariffcore/families/family_frame.hpp"
+
+#include "tariffcore/core/codes.hpp"
+#include "tariffcore/core/number_helpers.hpp"
+
+namespace qm::tariff {
+
+const CodeText* findCode(std::span<const CodeText> codes, std::string_view field) {
+    const int given = codeOf(field);
+    for (const CodeText& c : codes) {
+        if (given != 0 && c.code == given) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+bool refuse(TYPRTQUERYDATA& q, int32_t code) {
+    q.H_COMPLETIONCODE = code;
+    return false;
+}
+
+void setTitle(TYPRTQUERYDATA& q, std::string_view title) {
+    q.O_DESCRIPTION.set(title);
+}
+
+void appendPriceText(const cRateCase& rc, TYPRTQUERYDATA& q, std::string_view priceText) {
+    rc.AppendDescription(q, " ", priceText, ":");
+}
+
+void appendWord(const cRateCase& rc, TYPRTQUERYDATA& q, std::string_view word) {
+    rc.AppendDescription(q, " ", word, "");
+}
+
+void appendQualifier(const cRateCase& rc, TYPRTQUERYDATA& q, std::string_view qualifier) {
+    rc.AppendDescription(q, ",", qualifier, "");
+}
+
+bool requireWeightUnit(TYPRTQUERYDATA& q, uint8_t unit) {
+    return q.I_WEIGHTCODE == unit || refuse(q, result::kBadWeight);
+}
+
+bool ratePoundWeight(const cRateCase& rc, TYPRTQUERYDATA& q, double minimum, double maximum,
+                     bool halfPound) {
+    q.O_MINIMUMWEIGHT = minimum;
+    q.O_MAXIMUMWEIGHT = maximum;
+    const std::optional<double> rated = RoundUpDecimal(4, q.I_WEIGHT);
+    if (!rated) {
+        return refuse(q, q.I_WEIGHT > 0.0 ? result::kAboveMaximumWeight : result::kBadWeight);
+    }
+    q.O_EFFECTIVEWEIGHT = *rated;
+    if (rc.IsWeightOutOfRange(q)) {
+        return false;
+    }
+    rc.RoundUpPounds(q, halfPound);
+    return true;
+}
+
+bool lookupRate(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t designator, double lookupValue) {
+    q.W_TPSRATETABLEDESIGNATION = designator;
+    q.W_TABLELOOKUPVALUE = lookupValue;
+    return rc.LookupRate(q);
+}
+
+bool finishPerPiece(TYPRTQUERYDATA& q) {
+    q.O_PERPIECEPOSTAGE = q.O_PERPIECERATE;
+    q.O_POSTAGE = q.O_PERPIECEPOSTAGE + q.O_SURCHARGEPOSTAGE;
+    q.H_COMPLETIONCODE = result::kSuccess;
+    return true;
+}
+
+}  // namespace qm::tariff

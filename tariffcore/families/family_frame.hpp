@@ -1,0 +1,60 @@
+#pragma once
+// The common frame of the mail-class families: the steps every family takes in the same order
+// (title, price type, piece, qualifiers, weight unit, limits, rated weight, designator, rate,
+// postage) as small functions over the query and the rate case's base object, and code tables
+// that map a coded parameter to the text the description shows for it. A family is then its
+// code tables, its constants and the order in which it calls these steps; it registers itself
+// with FamilyRegistration (tariffcore/core/family_registry.hpp) for its mail classes.
+//
+// Every step that can fail sets the completion code (or keeps the one a base method set) and
+// returns false; the family then returns false at once, leaving what earlier steps wrote.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "tariffcore/core/family_registry.hpp"
+#include "tariffcore/core/rate_case.hpp"
+#include "tariffcore/rate_groups.h"
+
+namespace qm::tariff {
+
+// A code a family accepts and the text it appends for it.
+struct CodeText {
+    int code;
+    std::string_view text;
+};
+
+// The row of `codes` whose code the field holds (compared as text), or nullptr.
+const CodeText* findCode(std::span<const CodeText> codes, std::string_view field);
+
+// Sets the completion code and returns false, for `return refuse(q, -9);`.
+bool refuse(TYPRTQUERYDATA& q, int32_t code);
+
+// Step 1: the family's title replaces the description.
+void setTitle(TYPRTQUERYDATA& q, std::string_view title);
+// Step 2: " <price text>:".
+void appendPriceText(const cRateCase& rc, TYPRTQUERYDATA& q, std::string_view priceText);
+// Steps 3 and flags: " <word>".
+void appendWord(const cRateCase& rc, TYPRTQUERYDATA& q, std::string_view word);
+// Steps 4 and 5: ", <qualifier>" (a qualifier that begins with a blank keeps it).
+void appendQualifier(const cRateCase& rc, TYPRTQUERYDATA& q, std::string_view qualifier);
+
+// Step 6: the family's weight unit, else -3.
+bool requireWeightUnit(TYPRTQUERYDATA& q, uint8_t unit);
+
+// Steps 7 and 8 of the families that rate in pounds: the limits, the weight rounded half up at
+// four decimals into O_EFFECTIVEWEIGHT (a weight too large to round: -20; a negative or
+// unreadable one: -3), the range check on that weight, then the rate step by RoundUpPounds.
+bool ratePoundWeight(const cRateCase& rc, TYPRTQUERYDATA& q, double minimum, double maximum,
+                     bool halfPound);
+
+// Steps 10 to 12: the table's designator, the lookup value, and the rate lookup.
+bool lookupRate(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t designator, double lookupValue);
+
+// Steps 13 and 15 of a family priced per piece: the postage is the per-piece rate plus the
+// surcharges; success.
+bool finishPerPiece(TYPRTQUERYDATA& q);
+
+}  // namespace qm::tariff
