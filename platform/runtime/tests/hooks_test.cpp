@@ -116,10 +116,20 @@ TEST(Hooks, ClipboardIsProcessLocalWithoutAHook) {
     }
     EXPECT_EQ(qm::rt::clipboardText(), "Query Parameters: 201 301") << "local text untouched";
 
-    // Half a hook is no hook.
-    qm::rt::ScopedClipboardHook half(qm::rt::ClipboardHook{[](const std::string&) {}, nullptr});
-    qm::rt::setClipboardText("local");
-    EXPECT_EQ(qm::rt::clipboardText(), "local");
+    // Half a hook is no hook, whichever half is missing.
+    std::string setSeen;
+    {
+        qm::rt::ScopedClipboardHook setOnly(
+            qm::rt::ClipboardHook{[&](const std::string& t) { setSeen = t; }, nullptr});
+        qm::rt::setClipboardText("local");
+        EXPECT_EQ(qm::rt::clipboardText(), "local");
+    }
+    {
+        qm::rt::ScopedClipboardHook getOnly(
+            qm::rt::ClipboardHook{nullptr, [] { return "hooked"; }});
+        EXPECT_EQ(qm::rt::clipboardText(), "local");
+    }
+    EXPECT_EQ(setSeen, "");
 }
 
 TEST(Hooks, RecorderRecordsAndAnswersInOrder) {
