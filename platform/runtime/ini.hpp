@@ -11,7 +11,8 @@
 // A write replaces the whole file atomically (a temporary file in the same folder, flushed to
 // disk, then renamed over the old one), so a reader never sees half a file and a failed write
 // leaves the old file as it was. A new file is created with mode 0600; an existing file keeps
-// its mode. Writes within one process are serialised.
+// its mode. Writes to one folder are serialised, also between processes, so that no change is
+// lost when two programs write the same file.
 
 #include <string>
 #include <string_view>

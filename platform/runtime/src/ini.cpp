@@ -1,6 +1,11 @@
 #include "platform/runtime/ini.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -200,6 +205,36 @@ std::mutex& writeMutex() {
     return m;
 }
 
+// Holds an exclusive advisory lock on the file's folder while a write reads, changes and
+// replaces the file, so that two programs writing the same settings file lose neither's
+// change. The lock is on the folder because the file itself is replaced by a new one.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& path) {
+        const auto slash = path.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd_);
+                fd_ = -1;
+            }
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) {
+            ::close(fd_);  // releases the lock
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 std::string iniRead(const std::string& path, std::string_view section, std::string_view key,
@@ -220,6 +255,10 @@ bool iniWrite(const std::string& path, std::string_view section, std::string_vie
         return false;
     }
     std::lock_guard lock(writeMutex());
+    const FolderLock folderLock(path);
+    if (!folderLock.held()) {
+        return false;
+    }
     std::string content;
     if (readWholeFile(path, content) == ReadResult::Failed) {
         return false;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -233,6 +235,39 @@ TEST(Ini, ConcurrentWritersLoseNothing) {
                       std::to_string(i));
         }
     }
+}
+
+TEST(Ini, ProgramsWritingOneFileAtOnceLoseNothing) {
+    TempFolder dir;
+    const std::string ini = dir.file("Shared.ini");
+    constexpr int kPrograms = 4;
+    constexpr int kEach = 25;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int i = 0; i < kEach; ++i) {
+                ok = iniWrite(ini, "P" + std::to_string(p), "K" + std::to_string(i), "v") && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int found = 0;
+    for (int p = 0; p < kPrograms; ++p) {
+        for (int i = 0; i < kEach; ++i) {
+            found += iniRead(ini, "P" + std::to_string(p), "K" + std::to_string(i)) == "v";
+        }
+    }
+    EXPECT_EQ(found, kPrograms * kEach);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"Shared.ini"}));
 }
 
 TEST(FileReplace, ReadsWholeFilesAndTellsMissingFromFailed) {
