@@ -1,0 +1,119 @@
+#pragma once
+// The controls of a window: their kinds, the state each one carries, and the declarative
+// definition from which a window's table of controls is built.
+
+#include <memory>
+#include <string>
+
+#include "platform/window/list_source.hpp"
+#include "platform/window/types.hpp"
+#include "platform/window/value.hpp"
+
+namespace qm::win {
+
+enum class ControlKind {
+    Prompt,     // a fixed text beside another control
+    String,     // a display text; with a picture it shows its value
+    Text,       // a multi-line display text
+    Entry,      // a one-line input field; with a picture it holds a number or a date
+    Spin,       // an entry that steps its value within a range
+    Check,      // a check box: value 1 checked, 0 not
+    Option,     // a group of radios: its choice is the 1-based number of the chosen radio
+    Radio,      // one radio of an Option
+    Button,     // a push button, with an icon when one is named
+    List,       // rows of a caller's queue in columns
+    Sheet,      // a set of tabs: its choice is the 1-based number of the shown tab
+    Tab,        // one page of a Sheet
+    Group,      // a frame (with caption) whose hide and disable reach its children
+    Panel,      // a filled area
+    Box,        // a rectangle, filled and/or outlined
+    Line,       // a line from (x, y) to (x + width, y + height)
+    Image,      // a picture by name
+    Menu,       // a menu of the menu bar, or a submenu of another Menu
+    Item,       // a menu item
+    Separator,  // a line between menu items
+};
+
+const char* kindName(ControlKind kind);
+
+// Which kinds hold a value (an entry's text or number, a check box's state).
+bool holdsValue(ControlKind kind);
+// Which kinds may hold children.
+bool isContainer(ControlKind kind);
+
+struct Range {
+    double low = 0;
+    double high = 0;
+    double step = 1;
+    bool set() const { return low != 0 || high != 0; }
+};
+
+// A place in the parent's grid, for controls without coordinates: the backend lays such
+// controls out row by row, column by column, each taking its span of cells.
+struct Cell {
+    int row = -1;  // -1: the row after the previous child's
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+};
+
+// One row of a window's declarative table. Only what a row sets differs from the defaults.
+struct ControlDef {
+    ControlKind kind = ControlKind::Prompt;
+    std::string label{};   // "?SPOSTAGE"; may be empty for decorations nobody addresses
+    std::string text{};    // caption, prompt text or initial display text
+    Rect at{};             // dialog units; kAuto leaves the place to the layout table
+    std::string parent{};  // label of the containing group, option, sheet, tab or menu
+    Cell cell{};
+    std::string picture{};
+    Value value{};
+    Font font{};
+    Colour background = kNoColour;
+    Colour fill = kNoColour;
+    Colour lineColour = kNoColour;
+    Align align = Align::Left;
+    std::string icon{};
+    std::string tip{};
+    std::string message{};  // status text while the control has the focus
+    Key key{};              // pressing it accepts the control
+    Range range{};
+    bool hidden = false;
+    bool disabled = false;
+    bool boxed = true;  // a Group or Option drawn with a frame
+    ListFormat format{};
+};
+
+// The live state of one control. Owned by its Window; read it through the Window.
+struct Control {
+    ControlId id = kNoControl;
+    ControlKind kind = ControlKind::Prompt;
+    std::string label{};
+    ControlId parent = kNoControl;
+    bool runtime = false;  // created after the window was built
+
+    std::string text{};
+    Value value;
+    std::string picture{};
+    Rect rect;
+    Cell cell;
+    Font font;
+    Colour background = kNoColour;
+    Colour fill = kNoColour;
+    Colour lineColour = kNoColour;
+    Align align = Align::Left;
+    std::string icon{};
+    std::string tip{};
+    std::string message{};
+    Key key;
+    Range range;
+    bool hidden = false;
+    bool disabled = false;
+    bool boxed = true;
+
+    int choice = 0;       // Option: chosen radio; Sheet: shown tab (1-based, 0 none)
+    int selectedRow = 0;  // List: 1-based, 0 none
+    ListFormat format{};
+    std::shared_ptr<const ListSource> source;
+};
+
+}  // namespace qm::win

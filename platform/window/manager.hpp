@@ -1,0 +1,79 @@
+#pragma once
+// The window manager: a window procedure derives from it, builds its window in Init and
+// overrides the handlers it needs. Run() runs the window modally inside the caller: it returns
+// only when the window has closed.
+//
+// The order of one run:
+//   Init()                       - build and Open() the window, restore its placement;
+//                                  any level but Benign ends the run before a single event
+//   events, one at a time, in the order they were queued; each goes to TakeEvent():
+//     an event of a control   -> TakeAccepted / TakeNewSelection / TakeSelected by kind,
+//                                then, unless that returned Notify or Fatal, TakeFieldEvent
+//     an event of the window  -> TakeWindowEvent (OpenWindow, CloseWindow, Timer, user events)
+//   Kill()                       - always, also when Init failed, so that it can tell whether
+//                                  the window had been opened
+//
+// Events posted while a handler runs (post()) wait behind the event in hand and behind each
+// other: a handler always finishes before the next event starts.
+
+#include <string>
+
+#include "platform/window/types.hpp"
+#include "platform/window/window.hpp"
+
+namespace qm::win {
+
+class WindowManager {
+  public:
+    WindowManager();
+    virtual ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // Runs the window modally; returns the level Init gave when it failed, else Benign.
+    Level Run();
+
+    virtual Level Init();
+    virtual Level Kill();
+    virtual Level TakeEvent();
+    virtual Level TakeAccepted();
+    virtual Level TakeNewSelection();
+    virtual Level TakeSelected();
+    virtual Level TakeFieldEvent();
+    virtual Level TakeWindowEvent();
+
+    Window& window() { return window_; }
+    const Window& window() const { return window_; }
+
+    // Shows the window; the OpenWindow event is the first one the run takes.
+    void Open();
+    bool opened() const { return opened_; }
+    // Whether the window was opened during this run; stays true after Kill closed it, so an
+    // override of Kill can save the placement only of a window that was shown.
+    bool wasOpened() const { return wasOpened_; }
+    // The control whose Accepted closes the window (the runtime's standard close action).
+    void setCloseControl(Ref control) { closeControl_ = window_.id(control); }
+    ControlId closeControl() const { return closeControl_; }
+
+    // The event in hand.
+    const Event& event() const { return event_; }
+    EventCode eventCode() const { return event_.code; }
+    ControlId field() const { return event_.control; }
+
+    void post(EventCode code, Ref control = kNoControl) { window_.post(code, control); }
+
+    // Runs one event through TakeEvent (the run's loop does this; tests may too).
+    Level dispatch(const Event& e);
+
+  private:
+    void close();
+
+    Window window_;
+    Event event_{};
+    bool opened_ = false;
+    bool wasOpened_ = false;
+    bool closing_ = false;
+    ControlId closeControl_ = kNoControl;
+};
+
+}  // namespace qm::win

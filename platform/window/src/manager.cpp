@@ -1,0 +1,138 @@
+#include "platform/window/manager.hpp"
+
+#include "platform/window/ui.hpp"
+
+namespace qm::win {
+
+WindowManager::WindowManager() = default;
+
+WindowManager::~WindowManager() {
+    if (opened_) {
+        close();
+    }
+}
+
+Level WindowManager::Run() {
+    closing_ = false;
+    wasOpened_ = false;
+    const Level init = Init();
+    if (init == Level::Benign && opened_) {
+        while (!closing_) {
+            Event e;
+            if (!window_.takeEvent(e)) {
+                ui().wait(window_);
+                continue;
+            }
+            dispatch(e);
+        }
+    }
+    Kill();
+    return init;
+}
+
+Level WindowManager::dispatch(const Event& e) {
+    event_ = e;
+    const Level l = TakeEvent();
+    if (l == Level::Fatal) {
+        closing_ = true;
+    }
+    // The runtime shows every list afresh after each event: a list reads its queue in place.
+    window_.refreshLists();
+    return l;
+}
+
+Level WindowManager::Init() {
+    return Level::Benign;
+}
+
+Level WindowManager::Kill() {
+    if (opened_) {
+        close();
+    }
+    return Level::Benign;
+}
+
+void WindowManager::Open() {
+    if (opened_) {
+        return;
+    }
+    opened_ = true;
+    wasOpened_ = true;
+    closing_ = false;
+    window_.postFirst(events::OpenWindow);
+    Ui& u = ui();
+    window_.attach(&u);
+    u.opened(window_);
+}
+
+void WindowManager::close() {
+    Ui* u = window_.ui();
+    window_.attach(nullptr);
+    if (u != nullptr) {
+        u->closed(window_);
+    }
+    window_.discardEvents();
+    opened_ = false;
+}
+
+Level WindowManager::TakeEvent() {
+    if (event_.control == kNoControl) {
+        return TakeWindowEvent();
+    }
+    Level l = Level::Benign;
+    switch (event_.code) {
+        case events::Accepted:
+            l = TakeAccepted();
+            break;
+        case events::NewSelection:
+            l = TakeNewSelection();
+            break;
+        case events::Selected:
+            l = TakeSelected();
+            break;
+        default:
+            break;
+    }
+    if (l == Level::Notify || l == Level::Fatal) {
+        return l;
+    }
+    return TakeFieldEvent();
+}
+
+Level WindowManager::TakeAccepted() {
+    if (closeControl_ != kNoControl && event_.control == closeControl_) {
+        post(events::CloseWindow);
+    }
+    return Level::Benign;
+}
+
+Level WindowManager::TakeNewSelection() {
+    return Level::Benign;
+}
+
+Level WindowManager::TakeSelected() {
+    return Level::Benign;
+}
+
+Level WindowManager::TakeFieldEvent() {
+    return Level::Benign;
+}
+
+Level WindowManager::TakeWindowEvent() {
+    switch (event_.code) {
+        case events::OpenWindow:
+            if (window_.firstField() != kNoControl) {
+                window_.select(window_.firstField());
+            }
+            break;
+        case events::CloseWindow:
+        case events::CloseDown:
+            closing_ = true;
+            break;
+        default:
+            break;
+    }
+    return Level::Benign;
+}
+
+}  // namespace qm::win

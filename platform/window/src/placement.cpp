@@ -1,0 +1,74 @@
+#include "platform/window/placement.hpp"
+
+#include <optional>
+
+#include "platform/runtime/ini.hpp"
+#include "platform/runtime/text.hpp"
+
+namespace qm::win {
+
+namespace {
+
+struct Keys {
+    const char* first;
+    const char* second;
+};
+constexpr Keys kPlace{"X", "Y"};
+constexpr Keys kSize{"Width", "Height"};
+
+std::optional<int> readInt(const std::string& path, std::string_view section, const char* key) {
+    const std::string v = rt::iniRead(path, section, key, "");
+    const auto n = rt::parseNumber(v);
+    if (!n) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*n);
+}
+
+// Both parts of a pair or nothing: a half-written pair is not a placement.
+std::optional<std::pair<int, int>> readPair(const std::string& path, std::string_view section,
+                                            Keys keys) {
+    const auto a = readInt(path, section, keys.first);
+    const auto b = readInt(path, section, keys.second);
+    if (!a || !b) {
+        return std::nullopt;
+    }
+    return std::make_pair(*a, *b);
+}
+
+bool writePair(const std::string& path, std::string_view section, Keys keys, int a, int b) {
+    if (a == kAuto || b == kAuto) {
+        return true;
+    }
+    return rt::iniWrite(path, section, keys.first, rt::numberText(static_cast<int64_t>(a))) &&
+           rt::iniWrite(path, section, keys.second, rt::numberText(static_cast<int64_t>(b)));
+}
+
+}  // namespace
+
+bool WindowSettings::Fetch(std::string_view procedure, Window& w) const {
+    Rect r = w.windowRect();
+    const auto place = readPair(path_, procedure, kPlace);
+    const auto size = readPair(path_, procedure, kSize);
+    if (place) {
+        r.x = place->first;
+        r.y = place->second;
+    }
+    if (size && size->first > 0 && size->second > 0) {
+        r.width = size->first;
+        r.height = size->second;
+    }
+    if (!place && !size) {
+        return false;
+    }
+    w.setWindowRect(r);
+    return true;
+}
+
+bool WindowSettings::Update(std::string_view procedure, const Window& w) const {
+    const Rect r = w.windowRect();
+    return writePair(path_, procedure, kPlace, r.x, r.y) &&
+           writePair(path_, procedure, kSize, r.width, r.height);
+}
+
+}  // namespace qm::win

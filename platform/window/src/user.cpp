@@ -1,0 +1,168 @@
+#include "platform/window/user.hpp"
+
+#include <algorithm>
+
+#include "platform/window/pictures.hpp"
+
+namespace qm::win::user {
+
+namespace {
+
+int memberIndex(const Window& w, ControlId owner, ControlId member) {
+    const std::vector<ControlId> m = w.members(owner);
+    const auto at = std::find(m.begin(), m.end(), member);
+    return at == m.end() ? 0 : static_cast<int>(at - m.begin()) + 1;
+}
+
+double held(const Range& r, double v) {
+    return r.set() ? std::clamp(v, std::min(r.low, r.high), std::max(r.low, r.high)) : v;
+}
+
+bool isField(ControlKind k) {
+    return k == ControlKind::Entry || k == ControlKind::Spin;
+}
+
+}  // namespace
+
+bool click(Window& w, Ref ref) {
+    const ControlId c = w.id(ref);
+    if (c == kNoControl || !w.reachable(c)) {
+        return false;
+    }
+    switch (w.kind(c)) {
+        case ControlKind::Button:
+        case ControlKind::Item:
+            w.post(events::Accepted, c);
+            return true;
+        case ControlKind::Check:
+            w.setValue(c, Value(w.value(c).real() != 0 ? 0 : 1));
+            w.post(events::Accepted, c);
+            return true;
+        case ControlKind::Radio: {
+            const ControlId option = w.parent(c);
+            const int n = memberIndex(w, option, c);
+            if (n == 0 || w.choice(option) == n) {
+                return n != 0;
+            }
+            w.setChoice(option, n);
+            w.post(events::Accepted, option);
+            return true;
+        }
+        case ControlKind::Tab:
+            return chooseTab(w, w.parent(c), memberIndex(w, w.parent(c), c));
+        default:
+            return focus(w, c);
+    }
+}
+
+bool type(Window& w, Ref ref, std::string_view text) {
+    const ControlId c = w.id(ref);
+    if (c == kNoControl || !isField(w.kind(c)) || !w.reachable(c)) {
+        return false;
+    }
+    Value v = readValue(w.picture(c), text);
+    if (w.kind(c) == ControlKind::Spin && w.range(c).set()) {
+        v = Value(held(w.range(c), v.real()));
+    }
+    w.setValue(c, std::move(v));
+    return true;
+}
+
+bool enter(Window& w, Ref ref, std::string_view text) {
+    if (!type(w, ref, text)) {
+        return false;
+    }
+    w.post(events::Accepted, ref);
+    return true;
+}
+
+bool spin(Window& w, Ref ref, int steps) {
+    const ControlId c = w.id(ref);
+    if (c == kNoControl || w.kind(c) != ControlKind::Spin || !w.reachable(c)) {
+        return false;
+    }
+    const Range r = w.range(c);
+    const double step = r.step != 0 ? r.step : 1;
+    w.setValue(c, Value(held(r, w.value(c).real() + steps * step)));
+    w.post(events::NewSelection, c);
+    return true;
+}
+
+bool selectRow(Window& w, Ref list, int row) {
+    const ControlId c = w.id(list);
+    if (c == kNoControl || w.kind(c) != ControlKind::List || !w.reachable(c) || row < 1 ||
+        static_cast<size_t>(row) > w.rows(c)) {
+        return false;
+    }
+    w.setSelectedRow(c, row);
+    w.post(events::NewSelection, c);
+    return true;
+}
+
+bool chooseTab(Window& w, Ref sheet, int tab) {
+    const ControlId s = w.id(sheet);
+    const std::vector<ControlId> m = w.members(s);
+    if (s == kNoControl || tab < 1 || static_cast<size_t>(tab) > m.size() || !w.reachable(s)) {
+        return false;
+    }
+    const ControlId t = m[static_cast<size_t>(tab - 1)];
+    if (w.hidden(t) || w.disabled(t)) {
+        return false;
+    }
+    if (w.choice(s) != tab) {
+        w.setChoice(s, tab);
+        w.post(events::NewSelection, s);
+    }
+    return true;
+}
+
+bool doubleClick(Window& w, Ref ref) {
+    const ControlId c = w.id(ref);
+    if (c == kNoControl || !w.reachable(c)) {
+        return false;
+    }
+    w.post(events::DoubleClick, c);
+    return true;
+}
+
+bool focus(Window& w, Ref ref) {
+    const ControlId c = w.id(ref);
+    if (c == kNoControl || !w.reachable(c)) {
+        return false;
+    }
+    if (w.focus() != c) {
+        w.select(c);
+        w.post(events::Selected, c);
+    }
+    return true;
+}
+
+bool press(Window& w, Key key) {
+    if (const ControlId c = w.controlForKey(key); c != kNoControl) {
+        return click(w, c);
+    }
+    if (w.alerted(key)) {
+        w.post(Event{events::AlertKey, w.focus(), key});
+        return true;
+    }
+    if (key == Key{KeyCode::Escape, NoModifier}) {
+        closeBox(w);
+        return true;
+    }
+    if (key == Key{KeyCode::Enter, NoModifier} && isField(w.kind(w.focus())) &&
+        w.reachable(w.focus())) {
+        w.post(events::Accepted, w.focus());
+        return true;
+    }
+    return false;
+}
+
+void closeBox(Window& w) {
+    w.post(events::CloseWindow);
+}
+
+void activate(Window& w) {
+    w.post(events::GainFocus);
+}
+
+}  // namespace qm::win::user

@@ -1,0 +1,613 @@
+#include "platform/window/window.hpp"
+
+#include <algorithm>
+
+#include "platform/runtime/hooks.hpp"
+#include "platform/runtime/text.hpp"
+#include "platform/window/pictures.hpp"
+#include "platform/window/ui.hpp"
+
+namespace qm::win {
+
+namespace {
+
+std::string labelKey(std::string_view label) {
+    return rt::upper(label);
+}
+
+const Control& noControl() {
+    static const Control none{};
+    return none;
+}
+
+}  // namespace
+
+Window::Window(std::string caption) : caption_(std::move(caption)) {}
+
+Window::~Window() = default;
+
+// ---- Building -------------------------------------------------------------------------
+
+ControlId Window::resolveParent(const std::string& label) const {
+    if (label.empty()) {
+        return kNoControl;
+    }
+    const ControlId p = id(Ref(label));
+    if (p == kNoControl) {
+        rt::debugOut("window '" + caption_ + "': unknown parent " + label);
+    }
+    return p;
+}
+
+ControlId Window::add(const ControlDef& def) {
+    Control c;
+    c.id = static_cast<ControlId>(controls_.size() + 1);
+    c.kind = def.kind;
+    c.label = def.label;
+    c.parent = resolveParent(def.parent);
+    c.text = def.text;
+    c.value = def.value;
+    c.picture = def.picture;
+    c.rect = def.at;
+    c.cell = def.cell;
+    c.font = def.font;
+    c.background = def.background;
+    c.fill = def.fill;
+    c.lineColour = def.lineColour;
+    c.align = def.align;
+    c.icon = def.icon;
+    c.tip = def.tip;
+    c.message = def.message;
+    c.key = def.key;
+    c.range = def.range;
+    c.hidden = def.hidden;
+    c.disabled = def.disabled;
+    c.boxed = def.boxed;
+    c.format = def.format;
+    if (c.kind == ControlKind::Check && def.value == Value()) {
+        c.value = Value(0);
+    }
+    if (!c.label.empty()) {
+        byLabel_.emplace(labelKey(c.label), c.id);
+    }
+    controls_.push_back(std::move(c));
+    // A sheet shows its first tab until told otherwise.
+    const Control& added = controls_.back();
+    if (added.kind == ControlKind::Tab && added.parent != kNoControl) {
+        Control& sheet = controls_[static_cast<size_t>(added.parent - 1)];
+        if (sheet.kind == ControlKind::Sheet && sheet.choice == 0) {
+            sheet.choice = 1;
+        }
+    }
+    return added.id;
+}
+
+void Window::add(std::initializer_list<ControlDef> defs) {
+    for (const ControlDef& d : defs) {
+        add(d);
+    }
+}
+
+void Window::add(const std::vector<ControlDef>& defs) {
+    for (const ControlDef& d : defs) {
+        add(d);
+    }
+}
+
+ControlId Window::create(ControlKind kind, Ref parent) {
+    ControlDef def;
+    def.kind = kind;
+    def.hidden = true;
+    const ControlId p = id(parent);
+    const ControlId made = add(def);
+    Control& c = controls_.back();
+    c.parent = p;
+    c.runtime = true;
+    if (Ui* u = ui_.load()) {
+        u->added(*this, made);
+    }
+    return made;
+}
+
+// ---- Finding --------------------------------------------------------------------------
+
+ControlId Window::id(Ref ref) const {
+    if (!ref.byLabel()) {
+        const ControlId i = ref.id();
+        return i >= 1 && static_cast<size_t>(i) <= controls_.size() ? i : kNoControl;
+    }
+    const auto it = byLabel_.find(labelKey(ref.label()));
+    return it == byLabel_.end() ? kNoControl : it->second;
+}
+
+Control* Window::find(Ref ref) {
+    const ControlId i = id(ref);
+    if (i == kNoControl) {
+        if (ref.byLabel()) {
+            rt::debugOut("window '" + caption_ + "': no control " + std::string(ref.label()));
+        }
+        return nullptr;
+    }
+    return &controls_[static_cast<size_t>(i - 1)];
+}
+
+const Control& Window::control(Ref ref) const {
+    const ControlId i = id(ref);
+    return i == kNoControl ? noControl() : controls_[static_cast<size_t>(i - 1)];
+}
+
+std::string Window::label(ControlId i) const {
+    return control(i).label;
+}
+
+std::vector<ControlId> Window::children(Ref ref) const {
+    std::vector<ControlId> out;
+    const ControlId p = id(ref);
+    if (p == kNoControl) {
+        return out;
+    }
+    for (const Control& c : controls_) {
+        if (c.parent == p) {
+            out.push_back(c.id);
+        }
+    }
+    return out;
+}
+
+std::vector<ControlId> Window::members(Ref ref) const {
+    std::vector<ControlId> out;
+    const Control& owner = control(ref);
+    const ControlKind member = owner.kind == ControlKind::Option  ? ControlKind::Radio
+                               : owner.kind == ControlKind::Sheet ? ControlKind::Tab
+                                                                  : ControlKind::Prompt;
+    if (member == ControlKind::Prompt) {
+        return out;
+    }
+    for (const Control& c : controls_) {
+        if (c.parent == owner.id && c.kind == member) {
+            out.push_back(c.id);
+        }
+    }
+    return out;
+}
+
+std::vector<TabInfo> Window::tabs() const {
+    std::vector<TabInfo> out;
+    for (const Control& c : controls_) {
+        if (c.kind == ControlKind::Tab) {
+            out.push_back(TabInfo{c.id, c.parent, control(c.parent).parent, c.text});
+        }
+    }
+    return out;
+}
+
+// ---- Properties -----------------------------------------------------------------------
+
+void Window::notify(ControlId i, Prop prop) {
+    if (Ui* u = ui_.load()) {
+        u->changed(*this, i, prop);
+    }
+}
+
+void Window::setText(Ref ref, std::string text) {
+    if (Control* c = find(ref)) {
+        c->text = std::move(text);
+        notify(c->id, Prop::Text);
+    }
+}
+
+void Window::setValue(Ref ref, Value value) {
+    if (Control* c = find(ref)) {
+        c->value = std::move(value);
+        notify(c->id, Prop::Value);
+    }
+}
+
+void Window::userTyped(ControlId i, Value v) {
+    if (Control* c = find(i)) {
+        c->value = std::move(v);
+    }
+}
+
+std::string Window::displayText(Ref ref) const {
+    const Control& c = control(ref);
+    switch (c.kind) {
+        case ControlKind::Entry:
+        case ControlKind::Spin:
+            return c.picture.empty() ? c.value.text() : showValue(c.picture, c.value);
+        case ControlKind::String:
+        case ControlKind::Text:
+            return c.picture.empty() ? c.text : showValue(c.picture, c.value);
+        default:
+            return c.text;
+    }
+}
+
+void Window::setHidden(Ref ref, bool hidden) {
+    if (Control* c = find(ref)) {
+        c->hidden = hidden;
+        notify(c->id, Prop::Hide);
+    }
+}
+
+bool Window::shown(Ref ref) const {
+    for (ControlId i = id(ref); i != kNoControl; i = control(i).parent) {
+        if (control(i).hidden) {
+            return false;
+        }
+    }
+    return id(ref) != kNoControl;
+}
+
+void Window::setDisabled(Ref ref, bool disabled) {
+    if (Control* c = find(ref)) {
+        c->disabled = disabled;
+        notify(c->id, Prop::Disable);
+    }
+}
+
+bool Window::enabled(Ref ref) const {
+    for (ControlId i = id(ref); i != kNoControl; i = control(i).parent) {
+        if (control(i).disabled) {
+            return false;
+        }
+    }
+    return id(ref) != kNoControl;
+}
+
+bool Window::onFront(Ref ref) const {
+    if (!shown(ref)) {
+        return false;
+    }
+    for (ControlId i = id(ref); i != kNoControl; i = control(i).parent) {
+        const Control& c = control(i);
+        if (c.kind == ControlKind::Tab && c.parent != kNoControl && chosen(c.parent) != c.id) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Window::reachable(Ref ref) const {
+    return onFront(ref) && enabled(ref);
+}
+
+void Window::setBackground(Ref ref, Colour colour) {
+    if (Control* c = find(ref)) {
+        c->background = colour;
+        notify(c->id, Prop::Background);
+    }
+}
+
+void Window::setFill(Ref ref, Colour colour) {
+    if (Control* c = find(ref)) {
+        c->fill = colour;
+        notify(c->id, Prop::Fill);
+    }
+}
+
+void Window::setLineColour(Ref ref, Colour colour) {
+    if (Control* c = find(ref)) {
+        c->lineColour = colour;
+        notify(c->id, Prop::LineColour);
+    }
+}
+
+void Window::setFontColour(Ref ref, Colour colour) {
+    if (Control* c = find(ref)) {
+        c->font.colour = colour;
+        notify(c->id, Prop::Font);
+    }
+}
+
+void Window::setFont(Ref ref, Font font) {
+    if (Control* c = find(ref)) {
+        c->font = std::move(font);
+        notify(c->id, Prop::Font);
+    }
+}
+
+void Window::setFontWeight(Ref ref, int weight) {
+    if (Control* c = find(ref)) {
+        c->font.weight = weight;
+        notify(c->id, Prop::Font);
+    }
+}
+
+void Window::setRect(Ref ref, Rect r) {
+    if (Control* c = find(ref)) {
+        c->rect = r;
+        notify(c->id, Prop::Rect);
+    }
+}
+
+void Window::setPosition(Ref ref, int x, int y) {
+    Rect r = rect(ref);
+    r.x = x;
+    r.y = y;
+    setRect(ref, r);
+}
+
+void Window::setSize(Ref ref, int width, int height) {
+    Rect r = rect(ref);
+    r.width = width;
+    r.height = height;
+    setRect(ref, r);
+}
+
+void Window::setX(Ref ref, int x) {
+    Rect r = rect(ref);
+    r.x = x;
+    setRect(ref, r);
+}
+
+void Window::setWidth(Ref ref, int width) {
+    Rect r = rect(ref);
+    r.width = width;
+    setRect(ref, r);
+}
+
+void Window::setChoice(Ref ref, int choice) {
+    if (Control* c = find(ref)) {
+        c->choice = choice;
+        notify(c->id, Prop::Choice);
+    }
+}
+
+ControlId Window::chosen(Ref ref) const {
+    const std::vector<ControlId> m = members(ref);
+    const int n = control(ref).choice;
+    return n >= 1 && static_cast<size_t>(n) <= m.size() ? m[static_cast<size_t>(n - 1)]
+                                                        : kNoControl;
+}
+
+void Window::setAlign(Ref ref, Align a) {
+    if (Control* c = find(ref)) {
+        c->align = a;
+        notify(c->id, Prop::Align);
+    }
+}
+
+void Window::setIcon(Ref ref, std::string icon) {
+    if (Control* c = find(ref)) {
+        c->icon = std::move(icon);
+        notify(c->id, Prop::Icon);
+    }
+}
+
+void Window::setTip(Ref ref, std::string tip) {
+    if (Control* c = find(ref)) {
+        c->tip = std::move(tip);
+        notify(c->id, Prop::Tip);
+    }
+}
+
+void Window::setKey(Ref ref, Key key) {
+    if (Control* c = find(ref)) {
+        c->key = key;
+        notify(c->id, Prop::Key);
+    }
+}
+
+ControlId Window::controlForKey(Key key) const {
+    if (key.empty()) {
+        return kNoControl;
+    }
+    for (const Control& c : controls_) {
+        if (c.key == key && reachable(c.id)) {
+            return c.id;
+        }
+    }
+    return kNoControl;
+}
+
+void Window::setPicture(Ref ref, std::string picture) {
+    if (Control* c = find(ref)) {
+        c->picture = std::move(picture);
+        notify(c->id, Prop::Picture);
+    }
+}
+
+void Window::setRange(Ref ref, Range r) {
+    if (Control* c = find(ref)) {
+        c->range = r;
+        notify(c->id, Prop::Range);
+    }
+}
+
+// ---- Lists ----------------------------------------------------------------------------
+
+void Window::setSource(Ref list, std::shared_ptr<const ListSource> source) {
+    if (Control* c = find(list)) {
+        c->source = std::move(source);
+        notify(c->id, Prop::Rows);
+    }
+}
+
+void Window::setFormat(Ref list, ListFormat format) {
+    if (Control* c = find(list)) {
+        c->format = std::move(format);
+        notify(c->id, Prop::Format);
+    }
+}
+
+size_t Window::rows(Ref list) const {
+    const Control& c = control(list);
+    return c.source ? c.source->rows() : 0;
+}
+
+std::string Window::cell(Ref list, size_t row, int column) const {
+    const Control& c = control(list);
+    if (!c.source || row < 1 || row > c.source->rows() || column < 1 ||
+        static_cast<size_t>(column) > c.format.columns.size()) {
+        return {};
+    }
+    const ListColumn& col = c.format.columns[static_cast<size_t>(column - 1)];
+    if (col.field == 0) {
+        return col.constant;
+    }
+    const Value v = c.source->field(row, col.field);
+    return col.picture.empty() ? v.text() : showValue(col.picture, v);
+}
+
+void Window::setSelectedRow(Ref list, int row) {
+    if (Control* c = find(list)) {
+        const size_t n = c->source ? c->source->rows() : 0;
+        c->selectedRow = row >= 1 && static_cast<size_t>(row) <= n ? row : 0;
+        notify(c->id, Prop::SelectedRow);
+    }
+}
+
+void Window::refresh(Ref list) {
+    if (Control* c = find(list)) {
+        const size_t n = c->source ? c->source->rows() : 0;
+        if (static_cast<size_t>(c->selectedRow) > n) {
+            c->selectedRow = n > 0 ? static_cast<int>(n) : 0;
+        }
+        notify(c->id, Prop::Rows);
+    }
+}
+
+void Window::refreshLists() {
+    for (const Control& c : controls_) {
+        if (c.kind == ControlKind::List) {
+            refresh(c.id);
+        }
+    }
+}
+
+// ---- Focus ----------------------------------------------------------------------------
+
+void Window::select(Ref ref) {
+    const ControlId target = id(ref);
+    if (target == kNoControl) {
+        return;
+    }
+    for (ControlId i = target; i != kNoControl; i = control(i).parent) {
+        const Control& c = control(i);
+        if (c.kind == ControlKind::Tab && c.parent != kNoControl && chosen(c.parent) != c.id) {
+            const std::vector<ControlId> m = members(c.parent);
+            const auto at = std::find(m.begin(), m.end(), c.id);
+            setChoice(c.parent, static_cast<int>(at - m.begin()) + 1);
+        }
+    }
+    focus_ = target;
+    notify(target, Prop::Focus);
+}
+
+// ---- Window properties ----------------------------------------------------------------
+
+void Window::setCaption(std::string caption) {
+    caption_ = std::move(caption);
+    notify(kNoControl, Prop::Caption);
+}
+
+void Window::setWindowRect(Rect r) {
+    rect_ = r;
+    notify(kNoControl, Prop::WindowRect);
+}
+
+void Window::setWindowSize(int width, int height) {
+    Rect r = rect_;
+    r.width = width;
+    r.height = height;
+    setWindowRect(r);
+}
+
+void Window::setWindowFont(Font f) {
+    font_ = std::move(f);
+    notify(kNoControl, Prop::WindowFont);
+}
+
+void Window::setWindowBackground(Colour c) {
+    background_ = c;
+    notify(kNoControl, Prop::WindowBackground);
+}
+
+void Window::hideWindow() {
+    windowHidden_ = true;
+    notify(kNoControl, Prop::WindowHide);
+}
+
+void Window::showWindow() {
+    windowHidden_ = false;
+    notify(kNoControl, Prop::WindowHide);
+}
+
+void Window::setTimer(int hundredths) {
+    timer_ = std::max(0, hundredths);
+    notify(kNoControl, Prop::Timer);
+}
+
+void Window::alert(Key key) {
+    if (!alerted(key)) {
+        alerts_.push_back(key);
+    }
+}
+
+bool Window::alerted(Key key) const {
+    return std::find(alerts_.begin(), alerts_.end(), key) != alerts_.end();
+}
+
+// ---- Events ---------------------------------------------------------------------------
+
+void Window::post(EventCode code, Ref control) {
+    post(Event{code, id(control), Key{}});
+}
+
+void Window::post(Event event) {
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex_);
+        events_.push_back(event);
+    }
+    if (Ui* u = ui_.load()) {
+        u->wake(*this);
+    }
+}
+
+void Window::postFirst(EventCode code) {
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex_);
+        events_.push_front(Event{code, kNoControl, Key{}});
+    }
+    if (Ui* u = ui_.load()) {
+        u->wake(*this);
+    }
+}
+
+void Window::postTimer() {
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex_);
+        for (const Event& e : events_) {
+            if (e.code == events::Timer) {
+                return;
+            }
+        }
+        events_.push_back(Event{events::Timer, kNoControl, Key{}});
+    }
+    if (Ui* u = ui_.load()) {
+        u->wake(*this);
+    }
+}
+
+bool Window::hasEvents() const {
+    std::lock_guard<std::mutex> lock(eventsMutex_);
+    return !events_.empty();
+}
+
+bool Window::takeEvent(Event& out) {
+    std::lock_guard<std::mutex> lock(eventsMutex_);
+    if (events_.empty()) {
+        return false;
+    }
+    out = events_.front();
+    events_.pop_front();
+    return true;
+}
+
+void Window::discardEvents() {
+    std::lock_guard<std::mutex> lock(eventsMutex_);
+    events_.clear();
+}
+
+}  // namespace qm::win

@@ -1,0 +1,69 @@
+// Window placements kept per procedure in the program's settings INI.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/runtime/ini.hpp"
+#include "platform/window/placement.hpp"
+
+namespace qm::win {
+namespace {
+
+class PlacementTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("qm_placement_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        ini = (dir / "TariffCore.ini").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+    std::string ini;
+};
+
+TEST_F(PlacementTest, UpdateThenFetchRestoresPlaceAndSizeUnderTheProcedure) {
+    WindowSettings settings(ini);
+    Window a;
+    a.setWindowRect({.x = 40, .y = 30, .width = 559, .height = 280});
+    ASSERT_TRUE(settings.Update("Tariff:ShowRateTable", a));
+
+    Window b;
+    b.setWindowSize(459, 280);  // the width the window set for its kind, before the restore
+    ASSERT_TRUE(settings.Fetch("Tariff:ShowRateTable", b));
+    EXPECT_EQ(b.windowRect(), (Rect{.x = 40, .y = 30, .width = 559, .height = 280}));
+    // Another procedure's section is separate.
+    Window c;
+    c.setWindowSize(100, 50);
+    EXPECT_FALSE(settings.Fetch("Main", c));
+    EXPECT_EQ(c.windowRect().width, 100);
+}
+
+TEST_F(PlacementTest, AnUnknownPlaceIsNotWrittenAndAHalfPairIsIgnored) {
+    WindowSettings settings(ini);
+    Window a;
+    a.setWindowSize(200, 100);  // the place was left to the backend
+    ASSERT_TRUE(settings.Update("Main", a));
+    EXPECT_EQ(rt::iniRead(ini, "Main", "X", "none"), "none");
+    EXPECT_EQ(rt::iniRead(ini, "Main", "Width", ""), "200");
+
+    ASSERT_TRUE(rt::iniWrite(ini, "Half", "X", "10"));
+    Window b;
+    EXPECT_FALSE(settings.Fetch("Half", b));
+    EXPECT_FALSE(b.windowRect().placed());
+}
+
+TEST_F(PlacementTest, MissingFileRestoresNothingAndUnwritableFolderFails) {
+    WindowSettings missing((dir / "none.ini").string());
+    Window w;
+    EXPECT_FALSE(missing.Fetch("Main", w));
+    WindowSettings bad((dir / "no" / "such" / "folder" / "x.ini").string());
+    w.setWindowRect({.x = 1, .y = 2, .width = 3, .height = 4});
+    EXPECT_FALSE(bad.Update("Main", w));
+}
+
+}  // namespace
+}  // namespace qm::win

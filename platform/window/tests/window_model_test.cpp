@@ -1,0 +1,276 @@
+// The window model: controls by label and number, hide and disable reaching a group's
+// children, tabs and sheets, entries with pictures, keys, and lists reading a queue in place.
+
+#include <gtest/gtest.h>
+
+#include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/queue.hpp"
+#include "platform/window/headless.hpp"
+#include "platform/window/user.hpp"
+#include "platform/window/window.hpp"
+
+namespace qm::win {
+namespace {
+
+TEST(Window, ControlsAreNumberedByTheirPlaceAndFoundByLabelIgnoringCase) {
+    Window w("Test");
+    const ControlId a = w.add({.kind = ControlKind::Prompt, .label = "?PROMPT:A", .text = "A"});
+    const ControlId b = w.add({.kind = ControlKind::Entry, .label = "?B"});
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(w.id("?prompt:a"), 1);
+    EXPECT_EQ(w.id("?NOSUCH"), kNoControl);
+    EXPECT_EQ(w.id(3), kNoControl);
+    EXPECT_EQ(w.text(1), "A");
+    // Operations on an unknown control change nothing and read as empty.
+    w.setText("?NOSUCH", "x");
+    EXPECT_EQ(w.text("?NOSUCH"), "");
+    const ControlId made = w.create(ControlKind::Panel);
+    EXPECT_EQ(made, 3);
+    EXPECT_TRUE(w.hidden(made));  // created hidden
+}
+
+class GroupTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        w.add({
+            {.kind = ControlKind::Group, .label = "?GRP:DIMENSIONS", .text = "Dimensions"},
+            {.kind = ControlKind::Entry, .label = "?DIM:LENGTH", .parent = "?GRP:DIMENSIONS"},
+            {.kind = ControlKind::Group, .label = "?INNER", .parent = "?GRP:DIMENSIONS"},
+            {.kind = ControlKind::Button, .label = "?INNERBTN", .parent = "?INNER"},
+            {.kind = ControlKind::Button, .label = "?OUTSIDE"},
+        });
+    }
+    Window w{"Groups"};
+};
+
+TEST_F(GroupTest, HideAndDisableOfAGroupReachItsChildrenAndGrandchildren) {
+    for (const char* c : {"?DIM:LENGTH", "?INNERBTN", "?OUTSIDE"}) {
+        EXPECT_TRUE(w.reachable(c)) << c;
+    }
+    w.hide("?GRP:DIMENSIONS");
+    EXPECT_FALSE(w.shown("?DIM:LENGTH"));
+    EXPECT_FALSE(w.shown("?INNERBTN"));
+    EXPECT_TRUE(w.shown("?OUTSIDE"));
+    EXPECT_FALSE(w.hidden("?INNERBTN"));  // its own flag stays as it was
+    EXPECT_FALSE(user::click(w, "?INNERBTN"));
+    EXPECT_FALSE(user::type(w, "?DIM:LENGTH", "12"));
+    EXPECT_FALSE(w.hasEvents());
+
+    w.unhide("?GRP:DIMENSIONS");
+    w.disable("?GRP:DIMENSIONS");
+    EXPECT_TRUE(w.shown("?INNERBTN"));
+    EXPECT_FALSE(w.enabled("?INNERBTN"));
+    EXPECT_FALSE(w.enabled("?DIM:LENGTH"));
+    EXPECT_FALSE(user::click(w, "?INNERBTN"));
+    EXPECT_TRUE(user::click(w, "?OUTSIDE"));
+
+    w.enable("?GRP:DIMENSIONS");
+    w.hide("?INNER");  // a child hidden on its own stays hidden when the group shows
+    EXPECT_FALSE(w.shown("?INNERBTN"));
+    EXPECT_TRUE(w.reachable("?DIM:LENGTH"));
+}
+
+TEST(Window, OptionChoiceAndRadios) {
+    Window w;
+    w.add({
+        {.kind = ControlKind::Option, .label = "?OPTWEIGHT"},
+        {.kind = ControlKind::Radio,
+         .label = "?OPTWEIGHT:LBS",
+         .text = "Lbs",
+         .parent = "?OPTWEIGHT"},
+        {.kind = ControlKind::Radio,
+         .label = "?OPTWEIGHT:OZ",
+         .text = "Oz",
+         .parent = "?OPTWEIGHT"},
+        {.kind = ControlKind::Radio, .label = "?OPTWEIGHT:NONE", .parent = "?OPTWEIGHT"},
+    });
+    w.setChoice("?OPTWEIGHT", 4);  // "choice 4 of 3": no radio chosen
+    EXPECT_EQ(w.chosen("?OPTWEIGHT"), kNoControl);
+    EXPECT_TRUE(user::click(w, "?OPTWEIGHT:OZ"));
+    EXPECT_EQ(w.choice("?OPTWEIGHT"), 2);
+    EXPECT_EQ(w.chosen("?OPTWEIGHT"), w.id("?OPTWEIGHT:OZ"));
+    Event e;
+    ASSERT_TRUE(w.takeEvent(e));
+    EXPECT_EQ(e.code, events::Accepted);
+    EXPECT_EQ(e.control, w.id("?OPTWEIGHT"));  // the option is accepted, not the radio
+    // A disabled radio cannot be chosen; the chosen radio clicked again changes nothing.
+    w.disable("?OPTWEIGHT:LBS");
+    EXPECT_FALSE(user::click(w, "?OPTWEIGHT:LBS"));
+    EXPECT_TRUE(user::click(w, "?OPTWEIGHT:OZ"));
+    EXPECT_FALSE(w.hasEvents());
+}
+
+TEST(Window, NestedSheetsListEveryTabWithSheetAndParent) {
+    Window w;
+    w.add({
+        {.kind = ControlKind::Sheet, .label = "?SHEETGENERAL"},
+        {.kind = ControlKind::Tab, .label = "?TAB1", .text = "Retail", .parent = "?SHEETGENERAL"},
+        {.kind = ControlKind::Tab,
+         .label = "?TAB8",
+         .text = "Commercial",
+         .parent = "?SHEETGENERAL"},
+        {.kind = ControlKind::Sheet, .label = "?SHEETCOMMERCIAL", .parent = "?TAB8"},
+        {.kind = ControlKind::Tab,
+         .label = "?TAB_C_EX",
+         .text = "Express",
+         .parent = "?SHEETCOMMERCIAL"},
+        {.kind = ControlKind::Tab,
+         .label = "?TAB_C_PM",
+         .text = "Priority",
+         .parent = "?SHEETCOMMERCIAL"},
+        {.kind = ControlKind::Check, .label = "?CHCK_C_PM:BALLOON", .parent = "?TAB_C_PM"},
+    });
+    const std::vector<TabInfo> tabs = w.tabs();
+    ASSERT_EQ(tabs.size(), 4u);
+    EXPECT_EQ(tabs[0].sheet, w.id("?SHEETGENERAL"));
+    EXPECT_EQ(tabs[0].sheetParent, kNoControl);
+    EXPECT_EQ(tabs[2].tab, w.id("?TAB_C_EX"));
+    EXPECT_EQ(tabs[2].sheet, w.id("?SHEETCOMMERCIAL"));
+    EXPECT_EQ(tabs[2].sheetParent, w.id("?TAB8"));
+    EXPECT_EQ(tabs[3].caption, "Priority");
+
+    // A sheet shows its first tab; a control on a tab behind is out of reach.
+    EXPECT_EQ(w.choice("?SHEETGENERAL"), 1);
+    EXPECT_FALSE(w.reachable("?CHCK_C_PM:BALLOON"));
+    EXPECT_FALSE(user::click(w, "?CHCK_C_PM:BALLOON"));
+    // Selecting the control brings both of its tabs to the front.
+    w.select("?CHCK_C_PM:BALLOON");
+    EXPECT_EQ(w.choice("?SHEETGENERAL"), 2);
+    EXPECT_EQ(w.choice("?SHEETCOMMERCIAL"), 2);
+    EXPECT_TRUE(w.reachable("?CHCK_C_PM:BALLOON"));
+    EXPECT_EQ(w.focus(), w.id("?CHCK_C_PM:BALLOON"));
+    EXPECT_TRUE(user::click(w, "?CHCK_C_PM:BALLOON"));
+    EXPECT_EQ(w.value("?CHCK_C_PM:BALLOON").real(), 1);
+
+    // The user's tab change is a NewSelection of the sheet; a disabled tab cannot be chosen.
+    w.discardEvents();
+    w.disable("?TAB_C_EX");
+    EXPECT_FALSE(user::chooseTab(w, "?SHEETCOMMERCIAL", 1));
+    EXPECT_TRUE(user::chooseTab(w, "?SHEETGENERAL", 1));
+    Event e;
+    ASSERT_TRUE(w.takeEvent(e));
+    EXPECT_EQ(e.code, events::NewSelection);
+    EXPECT_EQ(e.control, w.id("?SHEETGENERAL"));
+}
+
+TEST(Window, EntriesReadAndShowThroughTheirPictures) {
+    Window w;
+    w.add({
+        {.kind = ControlKind::Entry, .label = "?NWEIGHTINPUT", .picture = "@n7.2"},
+        {.kind = ControlKind::Spin,
+         .label = "?GOTO",
+         .picture = "@d2",
+         .range = {.low = 1, .high = 109211, .step = 1}},
+        {.kind = ControlKind::Entry, .label = "?NAME", .picture = "@s5"},
+        {.kind = ControlKind::String, .label = "?SHOW", .text = "N/A"},
+    });
+    EXPECT_TRUE(user::type(w, "?NWEIGHTINPUT", " 1,234.5"));
+    EXPECT_DOUBLE_EQ(w.value("?NWEIGHTINPUT").real(), 1234.5);
+    EXPECT_EQ(w.displayText("?NWEIGHTINPUT"), "1234.50");
+    // A typed date beyond the spin box's range is held at its end.
+    EXPECT_TRUE(user::type(w, "?GOTO", "01/01/2100"));
+    EXPECT_EQ(w.value("?GOTO").toLong(), 109211);
+    EXPECT_EQ(w.displayText("?GOTO"), "12/31/2099");
+    EXPECT_TRUE(user::spin(w, "?GOTO", 5));
+    EXPECT_EQ(w.value("?GOTO").toLong(), 109211);
+    EXPECT_TRUE(user::spin(w, "?GOTO", -2));
+    EXPECT_EQ(w.displayText("?GOTO"), "12/29/2099");
+    EXPECT_TRUE(user::type(w, "?NAME", "Cuthbert"));
+    EXPECT_EQ(w.displayText("?NAME"), "Cuthb");
+    EXPECT_EQ(w.displayText("?SHOW"), "N/A");
+    // Typing into a display string is not possible.
+    EXPECT_FALSE(user::type(w, "?SHOW", "x"));
+}
+
+TEST(Window, KeysAcceptTheirControlOnlyWithinReach) {
+    Window w;
+    const Key pgUp{KeyCode::PageUp, NoModifier};
+    const Key ctrlPgUp{KeyCode::PageUp, Ctrl};
+    w.add({
+        {.kind = ControlKind::Button, .label = "?PREVMONTH", .key = pgUp},
+        {.kind = ControlKind::Button, .label = "?PREVYEAR", .key = ctrlPgUp},
+    });
+    EXPECT_TRUE(user::press(w, ctrlPgUp));
+    Event e;
+    ASSERT_TRUE(w.takeEvent(e));
+    EXPECT_EQ(e.control, w.id("?PREVYEAR"));
+    w.disable("?PREVMONTH");
+    EXPECT_FALSE(user::press(w, pgUp));
+    w.alert(pgUp);  // an alerted key no control takes raises AlertKey
+    EXPECT_TRUE(user::press(w, pgUp));
+    ASSERT_TRUE(w.takeEvent(e));
+    EXPECT_EQ(e.code, events::AlertKey);
+    EXPECT_EQ(e.key, pgUp);
+    EXPECT_EQ(keyName(ctrlPgUp), "Ctrl-PgUp");
+}
+
+// A row like a rate-table row: numbers and fixed texts.
+struct Row {
+    double price = 0;
+    rt::FixedText<10> code;
+};
+
+TEST(Window, ListReadsTheCallersQueueInPlaceAsItChanges) {
+    rt::Queue<Row> q;
+    q.add(Row{1.5, rt::FixedText<10>("LTR")});
+    Window w;
+    w.add({.kind = ControlKind::List,
+           .label = "?LIST1",
+           .format = {
+               .columns = {
+                   {.field = 2, .heading = "Code"},
+                   {.field = 1, .heading = "Zone 1", .align = Align::Right, .picture = "@n6.2b"},
+                   {.field = 0, .constant = "+"}}}});
+    w.setSource("?LIST1", queueSource<Row>(q, {field(&Row::price), field(&Row::code)}));
+    ASSERT_EQ(w.rows("?LIST1"), 1u);
+    EXPECT_EQ(w.cell("?LIST1", 1, 1), "LTR");
+    EXPECT_EQ(w.cell("?LIST1", 1, 2), "  1.50");
+    EXPECT_EQ(w.cell("?LIST1", 1, 3), "+");
+
+    q.add(Row{0, rt::FixedText<10>("FLAT")});
+    q.get(1)->price = 12.25;
+    EXPECT_EQ(w.rows("?LIST1"), 2u);
+    EXPECT_EQ(w.cell("?LIST1", 1, 2), " 12.25");
+    EXPECT_EQ(w.cell("?LIST1", 2, 2), "      ");  // blank when zero
+    EXPECT_EQ(w.cell("?LIST1", 3, 1), "");        // no such row
+
+    EXPECT_TRUE(user::selectRow(w, "?LIST1", 2));
+    EXPECT_EQ(w.selectedRow("?LIST1"), 2);
+    q.remove(2);
+    w.refresh("?LIST1");  // the selection follows the queue's new end
+    EXPECT_EQ(w.selectedRow("?LIST1"), 1);
+    q.free();
+    w.refresh("?LIST1");
+    EXPECT_EQ(w.selectedRow("?LIST1"), 0);
+    w.setSelectedRow("?LIST1", 1);  // selecting the first row of an empty list does nothing
+    EXPECT_EQ(w.selectedRow("?LIST1"), 0);
+    EXPECT_FALSE(user::selectRow(w, "?LIST1", 1));
+}
+
+TEST(Window, PropertiesReachTheBackend) {
+    HeadlessUi ui(false);
+    Window w;
+    w.add({.kind = ControlKind::Prompt, .label = "?P"});
+    w.attach(&ui);
+    const size_t before = ui.changes();
+    w.setText("?P", "x");
+    w.setFontColour("?P", colours::Blue);
+    w.setCaption("c");
+    EXPECT_EQ(ui.changes(), before + 3);
+    EXPECT_EQ(w.fontColour("?P"), colours::Blue);
+    w.attach(nullptr);
+}
+
+TEST(Colour, WindowsColourValues) {
+    EXPECT_EQ(rgb(255, 248, 248), 0x00F8F8FF);
+    EXPECT_EQ(rgb(0, 0, 192), 0x00C00000);
+    EXPECT_EQ(redOf(rgb(218, 165, 32)), 218);
+    EXPECT_EQ(blueOf(rgb(218, 165, 32)), 32);
+    EXPECT_TRUE(isSystemColour(colours::ButtonFace));
+    EXPECT_FALSE(isSystemColour(colours::White));
+    EXPECT_FALSE(isSystemColour(kNoColour));
+}
+
+}  // namespace
+}  // namespace qm::win

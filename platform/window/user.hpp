@@ -1,0 +1,41 @@
+#pragma once
+// What a person does to a window, turned into the model's changes and queued events. The Qt
+// backend calls these from its widgets' signals; headless tests call them directly. Each one
+// first checks that the control is within the user's reach (shown, enabled, its tab in front)
+// and returns false, changing nothing, when it is not.
+
+#include <string_view>
+
+#include "platform/window/types.hpp"
+#include "platform/window/window.hpp"
+
+namespace qm::win::user {
+
+// A button, menu item or check box (which toggles), or a radio (which becomes its option's
+// choice and accepts the option), or a tab (which comes to the front: NewSelection on its
+// sheet).
+bool click(Window& w, Ref control);
+// Types into an entry or spin box: the text is read through the picture into the value. No
+// event: the value is accepted when the user leaves the field or presses Enter.
+bool type(Window& w, Ref control, std::string_view text);
+// type() followed by the Accepted of the field.
+bool enter(Window& w, Ref control, std::string_view text);
+// Steps a spin box by `steps` steps of its range (negative steps down), held within the
+// range; NewSelection on the spin box.
+bool spin(Window& w, Ref control, int steps);
+// Chooses a list row (NewSelection on the list) or the n-th tab of a sheet.
+bool selectRow(Window& w, Ref list, int row);
+bool chooseTab(Window& w, Ref sheet, int tab);
+// A double click on a control (a list row, a day cell).
+bool doubleClick(Window& w, Ref control);
+// Moves the focus to a control (Selected).
+bool focus(Window& w, Ref control);
+// A key: accepts the control that carries it, else raises AlertKey when the window alerts
+// it, else Escape closes the window. False when nothing took the key.
+bool press(Window& w, Key key);
+// The window's close box (or Alt+F4).
+void closeBox(Window& w);
+// The window comes to the front.
+void activate(Window& w);
+
+}  // namespace qm::win::user

@@ -1,0 +1,272 @@
+#pragma once
+// A window: its table of controls addressed by field label ("?SPOSTAGE") or by number (the
+// 1-based position in the table), their properties, the window's own properties and its queue
+// of events.
+//
+// Every property change is passed to the backend that shows the window (Qt, or nothing when
+// headless), so a procedure only ever talks to this model. Posting events is safe from any
+// thread; everything else belongs to the window's own (GUI) thread.
+
+#include <atomic>
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/window/control.hpp"
+#include "platform/window/types.hpp"
+
+namespace qm::win {
+
+class Ui;
+
+// What changed, as the backend is told.
+enum class Prop {
+    Text,
+    Value,
+    Hide,
+    Disable,
+    Background,
+    Fill,
+    LineColour,
+    Font,
+    Rect,
+    Choice,
+    SelectedRow,
+    Format,
+    Rows,  // the list's rows are to be read again
+    Icon,
+    Tip,
+    Key,
+    Picture,
+    Range,
+    Align,
+    Focus,
+    // Window properties (control 0):
+    Caption,
+    WindowRect,
+    WindowHide,
+    WindowFont,
+    WindowBackground,
+    Timer,
+};
+
+// A control named by its label or its number.
+class Ref {
+  public:
+    Ref(ControlId id) : id_(id) {}             // NOLINT: both forms read naturally at call sites
+    Ref(const char* label) : label_(label) {}  // NOLINT
+    Ref(std::string_view label) : label_(label) {}    // NOLINT
+    Ref(const std::string& label) : label_(label) {}  // NOLINT
+
+    bool byLabel() const { return id_ == kNoControl && !label_.empty(); }
+    ControlId id() const { return id_; }
+    std::string_view label() const { return label_; }
+
+  private:
+    ControlId id_ = kNoControl;
+    std::string_view label_;
+};
+
+// One tab of the window with its sheet and the sheet's own parent (0 for a top sheet).
+struct TabInfo {
+    ControlId tab = kNoControl;
+    ControlId sheet = kNoControl;
+    ControlId sheetParent = kNoControl;
+    std::string caption;
+};
+
+class Window {
+  public:
+    explicit Window(std::string caption = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // ---- Building ---------------------------------------------------------------------
+    // Appends a control; its number is its position. A parent must come before its children.
+    ControlId add(const ControlDef& def);
+    void add(std::initializer_list<ControlDef> defs);
+    void add(const std::vector<ControlDef>& defs);
+    // Creates a control while the window runs (panels, boxes, labels); it starts hidden, as
+    // the runtime creates them, and gets the next free number.
+    ControlId create(ControlKind kind, Ref parent = kNoControl);
+
+    // ---- Finding controls ---------------------------------------------------------------
+    ControlId id(Ref ref) const;  // kNoControl when there is no such control
+    bool exists(Ref ref) const { return id(ref) != kNoControl; }
+    size_t count() const { return controls_.size(); }
+    const Control& control(Ref ref) const;  // an empty control for an unknown one
+    std::string label(ControlId id) const;
+    ControlKind kind(Ref ref) const { return control(ref).kind; }
+    ControlId parent(Ref ref) const { return control(ref).parent; }
+    std::vector<ControlId> children(Ref ref) const;  // direct children, in table order
+    // Radios of an option and tabs of a sheet, in order (choice n is element n - 1).
+    std::vector<ControlId> members(Ref optionOrSheet) const;
+    // Every tab of the window with its sheet and the sheet's parent, in table order.
+    std::vector<TabInfo> tabs() const;
+
+    // ---- Control properties -------------------------------------------------------------
+    std::string text(Ref ref) const { return control(ref).text; }
+    void setText(Ref ref, std::string text);
+    Value value(Ref ref) const { return control(ref).value; }
+    void setValue(Ref ref, Value value);
+    // What the user sees: the value through the picture for entries, spin boxes and strings
+    // with a picture, else the text.
+    std::string displayText(Ref ref) const;
+
+    bool hidden(Ref ref) const { return control(ref).hidden; }
+    void hide(Ref ref) { setHidden(ref, true); }
+    void unhide(Ref ref) { setHidden(ref, false); }
+    void setHidden(Ref ref, bool hidden);
+    // Shown: neither it nor a containing control is hidden (the tab a control lies on need
+    // not be the one in front).
+    bool shown(Ref ref) const;
+
+    bool disabled(Ref ref) const { return control(ref).disabled; }
+    void disable(Ref ref) { setDisabled(ref, true); }
+    void enable(Ref ref) { setDisabled(ref, false); }
+    void setDisabled(Ref ref, bool disabled);
+    // Enabled: neither it nor a containing control is disabled.
+    bool enabled(Ref ref) const;
+    // On screen: shown, and on the tab in front of every sheet that holds it.
+    bool onFront(Ref ref) const;
+    // Within reach of the user: on screen and enabled.
+    bool reachable(Ref ref) const;
+
+    Colour background(Ref ref) const { return control(ref).background; }
+    void setBackground(Ref ref, Colour c);
+    Colour fill(Ref ref) const { return control(ref).fill; }
+    void setFill(Ref ref, Colour c);
+    Colour lineColour(Ref ref) const { return control(ref).lineColour; }
+    void setLineColour(Ref ref, Colour c);
+    Colour fontColour(Ref ref) const { return control(ref).font.colour; }
+    void setFontColour(Ref ref, Colour c);
+    const Font& font(Ref ref) const { return control(ref).font; }
+    void setFont(Ref ref, Font font);
+    void setFontWeight(Ref ref, int weight);
+
+    Rect rect(Ref ref) const { return control(ref).rect; }
+    void setRect(Ref ref, Rect r);
+    void setPosition(Ref ref, int x, int y);
+    void setSize(Ref ref, int width, int height);
+    void setX(Ref ref, int x);
+    void setWidth(Ref ref, int width);
+
+    int choice(Ref ref) const { return control(ref).choice; }
+    void setChoice(Ref ref, int choice);  // any number; one without a member chooses none
+    // The control of the chosen radio or tab, or kNoControl.
+    ControlId chosen(Ref ref) const;
+
+    Align align(Ref ref) const { return control(ref).align; }
+    void setAlign(Ref ref, Align a);
+    std::string icon(Ref ref) const { return control(ref).icon; }
+    void setIcon(Ref ref, std::string icon);
+    std::string tip(Ref ref) const { return control(ref).tip; }
+    void setTip(Ref ref, std::string tip);
+    std::string message(Ref ref) const { return control(ref).message; }
+    Key key(Ref ref) const { return control(ref).key; }
+    void setKey(Ref ref, Key key);
+    // The enabled, shown control that a key accepts, or kNoControl.
+    ControlId controlForKey(Key key) const;
+    std::string picture(Ref ref) const { return control(ref).picture; }
+    void setPicture(Ref ref, std::string picture);
+    Range range(Ref ref) const { return control(ref).range; }
+    void setRange(Ref ref, Range r);
+
+    // ---- Lists ------------------------------------------------------------------------
+    void setSource(Ref list, std::shared_ptr<const ListSource> source);
+    const ListFormat& format(Ref list) const { return control(list).format; }
+    void setFormat(Ref list, ListFormat format);
+    size_t rows(Ref list) const;
+    // The text of one cell as the list shows it now (1-based row and column).
+    std::string cell(Ref list, size_t row, int column) const;
+    int selectedRow(Ref list) const { return control(list).selectedRow; }
+    // Selects a row; 0 or a row past the end selects none.
+    void setSelectedRow(Ref list, int row);
+    // The list's rows are to be read again (the caller changed its queue).
+    void refresh(Ref list);
+    // All lists are read again (after every event the runtime does this).
+    void refreshLists();
+
+    // ---- Focus ------------------------------------------------------------------------
+    ControlId focus() const { return focus_; }
+    // Gives a control the focus and brings the tabs that hold it to the front.
+    void select(Ref ref);
+    // The first field: the control that takes the focus when the window opens.
+    void setFirstField(Ref ref) { firstField_ = id(ref); }
+    ControlId firstField() const { return firstField_; }
+
+    // ---- Window properties ------------------------------------------------------------
+    const std::string& caption() const { return caption_; }
+    void setCaption(std::string caption);
+    Rect windowRect() const { return rect_; }
+    void setWindowRect(Rect r);
+    void setWindowSize(int width, int height);
+    const Font& windowFont() const { return font_; }
+    void setWindowFont(Font f);
+    Colour windowBackground() const { return background_; }
+    void setWindowBackground(Colour c);
+    std::string windowIcon() const { return icon_; }
+    void setWindowIcon(std::string icon) { icon_ = std::move(icon); }
+    bool windowHidden() const { return windowHidden_; }
+    void hideWindow();
+    void showWindow();
+    // The timer in hundredths of a second; 0 stops it.
+    int timer() const { return timer_; }
+    void setTimer(int hundredths);
+    // Keys that raise AlertKey events when no control takes them.
+    void alert(Key key);
+    bool alerted(Key key) const;
+
+    // ---- Events -----------------------------------------------------------------------
+    // Queues an event behind those already waiting. Safe from any thread.
+    void post(EventCode code, Ref control = kNoControl);
+    void post(Event event);
+    // Queues an event ahead of all others (the window's opening).
+    void postFirst(EventCode code);
+    // A timer event is queued only when none is waiting, as the runtime does.
+    void postTimer();
+    bool hasEvents() const;
+    bool takeEvent(Event& out);
+    void discardEvents();
+
+    // ---- Backend ----------------------------------------------------------------------
+    // Set while a backend shows the window.
+    void attach(Ui* ui) { ui_.store(ui); }
+    Ui* ui() const { return ui_.load(); }
+    // The user moved or resized the window: the model takes the place without telling the
+    // backend back.
+    void userMovedTo(Rect r) { rect_ = r; }
+    // The user typed into an entry: the value without telling the backend back.
+    void userTyped(ControlId id, Value v);
+
+  private:
+    Control* find(Ref ref);
+    void notify(ControlId id, Prop prop);
+    ControlId resolveParent(const std::string& label) const;
+
+    std::string caption_;
+    std::vector<Control> controls_;
+    std::unordered_map<std::string, ControlId> byLabel_;
+    ControlId focus_ = kNoControl;
+    ControlId firstField_ = kNoControl;
+    Rect rect_{};
+    Font font_{};
+    Colour background_ = kNoColour;
+    std::string icon_;
+    bool windowHidden_ = false;
+    int timer_ = 0;
+    std::vector<Key> alerts_;
+
+    mutable std::mutex eventsMutex_;
+    std::deque<Event> events_;
+
+    std::atomic<Ui*> ui_{nullptr};
+};
+
+}  // namespace qm::win
