@@ -20,8 +20,8 @@
 //
 // Date pictures  D code [separator]  (separator '/', '.', '-' or '_' for a blank; '/' default)
 //   D1  mm/dd/yy     D2  mm/dd/yyyy     D3  Mmm dd, yyyy ("Jul 10, 2022")     D10 yyyy/mm/dd
-// A date outside 1 .. 31 December 9999 (0 included) formats as an empty text. Reading a
-// two-digit year back, 00..49 are 2000..2049 and 50..99 are 1950..1999.
+// A date outside 1 January 1801 .. 31 December 9999 (0 included) formats as an empty text. Reading
+// a two-digit year back, 00..49 are 2000..2049 and 50..99 are 1950..1999.
 //
 // Time pictures  T code
 //   T3  h:mmAM / h:mmPM, 12-hour clock, no leading zero or blank ("5:30PM", midnight "12:00AM")

@@ -283,7 +283,7 @@ std::string Picture::formatNumber(double value) const {
 }
 
 std::string Picture::formatDate(int32_t date) const {
-    if (date < 1 || date > kLastDate) {
+    if (date < kFirstDate || date > kLastDate) {
         return {};
     }
     const DateForm& f = kDateForms[static_cast<size_t>(form_)];

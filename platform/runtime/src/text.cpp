@@ -38,8 +38,11 @@ std::string scaledDigits(double value, int decimals) {
     digits.append(buf + 2, 14);
     const int exponent = std::atoi(buf + 17);
     const long keep = static_cast<long>(exponent) + 1 + decimals;  // digits before the cut
-    if (keep <= 0) {
+    if (keep < 0) {
         return "0";
+    }
+    if (keep == 0) {
+        return digits[0] >= '5' ? "1" : "0";
     }
     std::string out;
     if (keep >= static_cast<long>(digits.size())) {

@@ -1,0 +1,74 @@
+#include "platform/runtime/decimal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace rt = qm::rt;
+using rt::DecimalRounding;
+
+TEST(Decimal, TakesValuesToTheNearestMillionth) {
+    EXPECT_EQ(rt::toMicros(0.0938 * 16.0), 1'500'800);  // 1.50079999... as a double
+    EXPECT_EQ(rt::toMicros(2.5), 2'500'000);
+    EXPECT_EQ(rt::toMicros(-1.2345675), -1'234'568);
+    EXPECT_EQ(rt::toMicros(0.0000004), 0);
+    EXPECT_EQ(rt::toSixDecimals(1.23456789), 1.234568);
+    EXPECT_EQ(rt::fromMicros(2'500'000), 2.5);
+    EXPECT_EQ(rt::fromMicros(1'500'800), 1.5008);
+}
+
+TEST(Decimal, RoundsAtPlacesInScaledIntegers) {
+    struct Case {
+        double value;
+        int places;
+        DecimalRounding mode;
+        double expected;
+    } cases[] = {
+        {1.234, 2, DecimalRounding::HalfUp, 1.23},
+        {1.235, 2, DecimalRounding::HalfUp, 1.24},  // 1.2349999... as a double
+        {1.005, 2, DecimalRounding::HalfUp, 1.01},
+        {10.5, 0, DecimalRounding::HalfUp, 11.0},
+        {10.49, 0, DecimalRounding::HalfUp, 10.0},
+        {-1.25, 1, DecimalRounding::HalfUp, -1.2},  // negative: cut toward zero
+        {-1.29, 1, DecimalRounding::HalfUp, -1.2},
+        {1.5008, 3, DecimalRounding::HalfUp, 1.501},
+        {1.5008, 2, DecimalRounding::HalfUp, 1.5},
+        {2.0001, 3, DecimalRounding::Ceiling, 2.001},
+        {2.007, 3, DecimalRounding::Ceiling, 2.007},
+        {1.1, 2, DecimalRounding::Ceiling, 1.1},
+        {-1.25, 1, DecimalRounding::Ceiling, -1.2},
+        {2.0000004, 3, DecimalRounding::Ceiling, 2.0},  // beyond six decimals: gone first
+        {0.0, 0, DecimalRounding::Ceiling, 0.0},
+        {9'007'199'254.740991, 0, DecimalRounding::Ceiling, 9'007'199'255.0},
+        {123.456789, 6, DecimalRounding::HalfUp, 123.456789},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> r = rt::roundDecimal(c.value, c.places, c.mode);
+        ASSERT_TRUE(r.has_value()) << c.value;
+        EXPECT_EQ(*r, c.expected) << c.value << " at " << c.places;
+    }
+}
+
+TEST(Decimal, ResultIsTheDoubleNearestTheDecimalValue) {
+    // Every cent from 0 to 100 dollars comes back as the literal a table would hold.
+    for (int cents = 0; cents <= 10'000; ++cents) {
+        const double literal =
+            std::stod(std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") +
+                      std::to_string(cents % 100));
+        const double noisy = literal + 1e-9;
+        ASSERT_EQ(rt::roundCents(noisy), literal) << cents;
+        ASSERT_EQ(rt::roundDecimal(literal - 1e-9, 2, DecimalRounding::Ceiling), literal);
+    }
+}
+
+TEST(Decimal, RefusesWhatDoesNotFit) {
+    EXPECT_FALSE(rt::toMicros(std::nan("")).has_value());
+    EXPECT_FALSE(rt::toMicros(std::numeric_limits<double>::infinity()).has_value());
+    EXPECT_FALSE(rt::toMicros(9'007'199'255.0).has_value());
+    EXPECT_FALSE(rt::toMicros(-1e300).has_value());
+    EXPECT_TRUE(rt::toMicros(-9'007'199'254.0).has_value());
+    EXPECT_FALSE(rt::roundDecimal(1e12, 2, DecimalRounding::HalfUp).has_value());
+    EXPECT_FALSE(rt::roundDecimal(1.0, 7, DecimalRounding::HalfUp).has_value());
+    EXPECT_FALSE(rt::roundDecimal(1.0, -1, DecimalRounding::Ceiling).has_value());
+}
