@@ -118,6 +118,7 @@ TEST(RateCatalog, EveryKeyStartsWithTheRateCaseAndNamesRealFields) {
     std::set<std::string> names;
     for (const auto& t : rateTables()) {
         SCOPED_TRACE(t.schema.name);
+        EXPECT_EQ(t.schema.problem(), "");
         EXPECT_TRUE(names.insert(t.schema.name).second) << "duplicate table name";
         ASSERT_FALSE(t.schema.key.empty());
         EXPECT_EQ(t.schema.key.front(), "RTTBLCODE");
