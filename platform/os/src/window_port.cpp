@@ -1,0 +1,405 @@
+#include "platform/os/window_port.hpp"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <utility>
+
+#include "platform/os/error.hpp"
+#include "platform/os/files.hpp"
+#include "platform/os/folders.hpp"
+#include "platform/runtime/process_wide.hpp"
+
+namespace qm::os {
+
+namespace {
+
+struct PortSlot {
+    std::mutex m;
+    std::shared_ptr<WindowPort> installed;
+    std::shared_ptr<WindowPort> headless = std::make_shared<HeadlessWindows>();
+};
+
+PortSlot& slot() {
+    return rt::processWide<PortSlot>("qm.os.windowPort");
+}
+
+std::string lowerCase(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+}  // namespace
+
+WindowPort& windowPort() {
+    PortSlot& s = slot();
+    std::lock_guard lock(s.m);
+    return s.installed ? *s.installed : *s.headless;
+}
+
+std::shared_ptr<WindowPort> setWindowPort(std::shared_ptr<WindowPort> port) {
+    PortSlot& s = slot();
+    std::lock_guard lock(s.m);
+    auto old = std::move(s.installed);
+    s.installed = std::move(port);
+    return old;
+}
+
+// ---- HeadlessWindows ----
+
+namespace {
+constexpr WindowHandle kDesktop = 0x10010;
+}
+
+struct HeadlessWindows::State {
+    struct Window {
+        ScreenRect rect;
+        bool visible = true;
+        bool iconic = false;
+        bool topmost = false;
+        std::map<int32_t, intptr_t> longs;
+        std::map<std::string, intptr_t> props;  // names ignore case
+        std::vector<Posted> posted;
+    };
+    std::mutex m;
+    std::map<WindowHandle, Window> windows;
+    std::vector<WindowHandle> z;  // top first
+    WindowHandle next = 0x20000;
+    WindowHandle foreground = 0;
+    WindowHandle focus = 0;
+    int32_t width = 1024;
+    int32_t height = 768;
+
+    Window* find(WindowHandle w) {
+        auto it = windows.find(w);
+        return it == windows.end() ? nullptr : &it->second;
+    }
+    void raise(WindowHandle w) {
+        z.erase(std::remove(z.begin(), z.end(), w), z.end());
+        // Topmost windows stay above the others.
+        auto pos =
+            std::find_if(z.begin(), z.end(), [&](WindowHandle h) { return !windows[h].topmost; });
+        if (windows[w].topmost) {
+            pos = z.begin();
+        }
+        z.insert(pos, w);
+    }
+};
+
+HeadlessWindows::HeadlessWindows() : state_(std::make_unique<State>()) {
+    State::Window desk;
+    state_->windows[kDesktop] = desk;
+}
+HeadlessWindows::~HeadlessWindows() = default;
+
+WindowHandle HeadlessWindows::create(ScreenRect r, bool visible) {
+    std::lock_guard lock(state_->m);
+    const WindowHandle h = state_->next++;
+    auto& w = state_->windows[h];
+    w.rect = r;
+    w.visible = visible;
+    state_->raise(h);
+    return h;
+}
+
+void HeadlessWindows::destroy(WindowHandle w) {
+    std::lock_guard lock(state_->m);
+    if (w == kDesktop) {
+        return;
+    }
+    state_->windows.erase(w);
+    auto& z = state_->z;
+    z.erase(std::remove(z.begin(), z.end(), w), z.end());
+    if (state_->foreground == w) {
+        state_->foreground = 0;
+    }
+    if (state_->focus == w) {
+        state_->focus = 0;
+    }
+}
+
+bool HeadlessWindows::isVisible(WindowHandle w) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    return win != nullptr && win->visible;
+}
+
+WindowHandle HeadlessWindows::foreground() {
+    std::lock_guard lock(state_->m);
+    return state_->foreground;
+}
+
+WindowHandle HeadlessWindows::focus() {
+    std::lock_guard lock(state_->m);
+    return state_->focus;
+}
+
+std::vector<WindowHandle> HeadlessWindows::zOrder() {
+    std::lock_guard lock(state_->m);
+    return state_->z;
+}
+
+bool HeadlessWindows::isTopmost(WindowHandle w) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    return win != nullptr && win->topmost;
+}
+
+std::vector<HeadlessWindows::Posted> HeadlessWindows::takePosted(WindowHandle w) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    if (win == nullptr) {
+        return {};
+    }
+    return std::exchange(win->posted, {});
+}
+
+void HeadlessWindows::setScreen(int32_t width, int32_t height) {
+    std::lock_guard lock(state_->m);
+    state_->width = width;
+    state_->height = height;
+}
+
+WindowHandle HeadlessWindows::desktop() {
+    return kDesktop;
+}
+
+bool HeadlessWindows::isWindow(WindowHandle w) {
+    std::lock_guard lock(state_->m);
+    return state_->find(w) != nullptr;
+}
+
+bool HeadlessWindows::isIconic(WindowHandle w) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    return win != nullptr && win->iconic;
+}
+
+bool HeadlessWindows::show(WindowHandle w, int32_t command) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    if (win == nullptr || w == kDesktop) {
+        setLastError(err::kInvalidWindowHandle);
+        return false;
+    }
+    const bool wasVisible = win->visible;
+    switch (command) {
+        case show::kHide:
+            win->visible = false;
+            break;
+        case show::kMinimize:
+            win->visible = true;
+            win->iconic = true;
+            break;
+        case show::kRestore:
+        case show::kNormal:
+            win->visible = true;
+            win->iconic = false;
+            break;
+        default:
+            win->visible = true;
+            break;
+    }
+    return wasVisible;
+}
+
+bool HeadlessWindows::setForeground(WindowHandle w) {
+    std::lock_guard lock(state_->m);
+    if (state_->find(w) == nullptr || w == kDesktop) {
+        return false;
+    }
+    state_->foreground = w;
+    state_->raise(w);
+    return true;
+}
+
+void HeadlessWindows::setFocus(WindowHandle w) {
+    std::lock_guard lock(state_->m);
+    if (state_->find(w) != nullptr) {
+        state_->focus = w;
+    }
+}
+
+bool HeadlessWindows::setZOrder(WindowHandle w, WindowHandle insertAfter) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    if (win == nullptr || w == kDesktop) {
+        setLastError(err::kInvalidWindowHandle);
+        return false;
+    }
+    win->visible = true;
+    auto& z = state_->z;
+    if (insertAfter == kZTopmost) {
+        win->topmost = true;
+        state_->raise(w);
+        return true;
+    }
+    if (insertAfter == kZTop) {
+        state_->raise(w);
+        return true;
+    }
+    z.erase(std::remove(z.begin(), z.end(), w), z.end());
+    if (insertAfter == kZBottom) {
+        win->topmost = false;
+        z.push_back(w);
+        return true;
+    }
+    auto it = std::find(z.begin(), z.end(), insertAfter);
+    if (it == z.end()) {
+        z.push_back(w);
+        return true;
+    }
+    z.insert(it + 1, w);
+    return true;
+}
+
+bool HeadlessWindows::move(WindowHandle w, int32_t left, int32_t top) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    if (win == nullptr || w == kDesktop) {
+        setLastError(err::kInvalidWindowHandle);
+        return false;
+    }
+    const int32_t width = win->rect.right - win->rect.left;
+    const int32_t height = win->rect.bottom - win->rect.top;
+    win->rect = {left, top, left + width, top + height};
+    return true;
+}
+
+std::optional<ScreenRect> HeadlessWindows::rect(WindowHandle w) {
+    std::lock_guard lock(state_->m);
+    if (w == kDesktop) {
+        return ScreenRect{0, 0, state_->width, state_->height};
+    }
+    auto* win = state_->find(w);
+    if (win == nullptr) {
+        setLastError(err::kInvalidWindowHandle);
+        return std::nullopt;
+    }
+    return win->rect;
+}
+
+int32_t HeadlessWindows::screenWidth() {
+    std::lock_guard lock(state_->m);
+    return state_->width;
+}
+
+int32_t HeadlessWindows::screenHeight() {
+    std::lock_guard lock(state_->m);
+    return state_->height;
+}
+
+intptr_t HeadlessWindows::setLong(WindowHandle w, int32_t index, intptr_t value) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    if (win == nullptr) {
+        setLastError(err::kInvalidWindowHandle);
+        return 0;
+    }
+    return std::exchange(win->longs[index], value);
+}
+
+bool HeadlessWindows::postMessage(WindowHandle w, uint32_t message, intptr_t wParam,
+                                  intptr_t lParam) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    if (win == nullptr) {
+        setLastError(err::kInvalidWindowHandle);
+        return false;
+    }
+    win->posted.push_back({message, wParam, lParam});
+    return true;
+}
+
+bool HeadlessWindows::setProperty(WindowHandle w, std::string_view name, intptr_t value) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    if (win == nullptr) {
+        setLastError(err::kInvalidWindowHandle);
+        return false;
+    }
+    win->props[lowerCase(name)] = value;
+    return true;
+}
+
+intptr_t HeadlessWindows::property(WindowHandle w, std::string_view name) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    if (win == nullptr) {
+        return 0;
+    }
+    auto it = win->props.find(lowerCase(name));
+    return it == win->props.end() ? 0 : it->second;
+}
+
+void HeadlessWindows::removeProperty(WindowHandle w, std::string_view name) {
+    std::lock_guard lock(state_->m);
+    if (auto* win = state_->find(w)) {
+        win->props.erase(lowerCase(name));
+    }
+}
+
+// ---- Registered message numbers ----
+
+uint32_t registerMessageName(std::string_view name) {
+    constexpr uint32_t kFirst = 0xC000;
+    constexpr uint32_t kLast = 0xFFFF;
+    if (name.empty() || name.find('\n') != std::string_view::npos) {
+        setLastError(err::kInvalidParameter);
+        return 0;
+    }
+    const std::string folder = runtimeFolder();
+    if (folder.empty()) {
+        return 0;
+    }
+    File f = File::open(joinPath(folder, "messages"), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    if (!f.valid() || !f.lockRange(0, 0, LockKind::Exclusive, true)) {
+        return 0;
+    }
+    // One line per name: its number, a blank, the name.
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const auto r = f.readSome(buf, sizeof buf);
+        if (!r) {
+            return 0;
+        }
+        if (*r == 0) {
+            break;
+        }
+        text.append(buf, *r);
+    }
+    const std::string wanted = lowerCase(name);
+    uint32_t next = kFirst;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto blank = line.find(' ');
+        if (blank == std::string::npos) {
+            continue;
+        }
+        const uint32_t number = static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10));
+        if (lowerCase(line.substr(blank + 1)) == wanted) {
+            return number;
+        }
+        next = std::max(next, number + 1);
+    }
+    if (next > kLast) {
+        setLastError(err::kNotEnoughMemory);
+        return 0;
+    }
+    const std::string entry = std::to_string(next) + " " + std::string(name) + "\n";
+    if (!f.seekEnd() || !f.writeAll(entry.data(), entry.size())) {
+        return 0;
+    }
+    return next;
+}
+
+}  // namespace qm::os

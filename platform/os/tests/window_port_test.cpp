@@ -1,0 +1,79 @@
+#include "platform/os/window_port.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/os/tests/temp_env.hpp"
+
+namespace os = qm::os;
+
+TEST(OsWindowPort, HeadlessWindowsKeepStatePlacementAndProperties) {
+    os::HeadlessWindows w;
+    const auto a = w.create({10, 20, 110, 70});
+    const auto b = w.create({0, 0, 50, 50}, false);
+    EXPECT_TRUE(w.isWindow(a));
+    EXPECT_FALSE(w.isWindow(12345));
+    EXPECT_FALSE(w.show(b, os::show::kShow));  // was hidden
+    EXPECT_TRUE(w.show(a, os::show::kMinimize));
+    EXPECT_TRUE(w.isIconic(a));
+    w.show(a, os::show::kRestore);
+    EXPECT_FALSE(w.isIconic(a));
+    ASSERT_TRUE(w.move(a, -8, 40));
+    EXPECT_EQ(w.rect(a), (os::ScreenRect{-8, 40, 92, 90}));
+    EXPECT_EQ(w.rect(w.desktop()), (os::ScreenRect{0, 0, 1024, 768}));
+    ASSERT_TRUE(w.setProperty(w.desktop(), "__Guard", a));
+    EXPECT_EQ(w.property(w.desktop(), "__GUARD"), a);
+    w.removeProperty(w.desktop(), "__guard");
+    EXPECT_EQ(w.property(w.desktop(), "__Guard"), 0);
+}
+
+TEST(OsWindowPort, ZOrderKeepsTopmostWindowsAbove) {
+    os::HeadlessWindows w;
+    const auto a = w.create({});
+    const auto b = w.create({});
+    const auto c = w.create({});
+    EXPECT_EQ(w.zOrder(), (std::vector<os::WindowHandle>{c, b, a}));
+    w.setZOrder(c, os::kZBottom);
+    EXPECT_EQ(w.zOrder(), (std::vector<os::WindowHandle>{b, a, c}));
+    w.setZOrder(c, b);
+    EXPECT_EQ(w.zOrder(), (std::vector<os::WindowHandle>{b, c, a}));
+    w.setZOrder(a, os::kZTopmost);
+    w.setForeground(b);
+    EXPECT_EQ(w.zOrder().front(), a);
+    EXPECT_EQ(w.foreground(), b);
+}
+
+TEST(OsWindowPort, SubclassingReturnsThePreviousProcedureAndPostsQueue) {
+    os::HeadlessWindows w;
+    const auto a = w.create({});
+    EXPECT_EQ(w.setLong(a, os::kWindowProcIndex, 111), 0);
+    EXPECT_EQ(w.setLong(a, os::kWindowProcIndex, 222), 111);
+    ASSERT_TRUE(w.postMessage(a, 0xC001, 401, 7));
+    ASSERT_TRUE(w.postMessage(a, 0xC001, 901, 8));
+    EXPECT_FALSE(w.postMessage(999, 1, 2, 3));
+    const auto posted = w.takePosted(a);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].wParam, 401);
+    EXPECT_EQ(posted[1].lParam, 8);
+    EXPECT_TRUE(w.takePosted(a).empty());
+}
+
+TEST(OsWindowPort, RegisteredMessageNumbersAgreeAcrossProcesses) {
+    qm::testing::TempEnv env;
+    const uint32_t n = os::registerMessageName("__Switchboard201$_QMK_Message_Number");
+    EXPECT_GE(n, 0xC000u);
+    EXPECT_EQ(os::registerMessageName("__SWITCHBOARD201$_qmk_message_number"), n);
+    const uint32_t other = os::registerMessageName("Another");
+    EXPECT_NE(other, n);
+    const pid_t c = fork();
+    if (c == 0) {
+        const bool same = os::registerMessageName("__Switchboard201$_QMK_Message_Number") == n &&
+                          os::registerMessageName("Another") == other;
+        _exit(same ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(c, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(os::registerMessageName(""), 0u);
+}
