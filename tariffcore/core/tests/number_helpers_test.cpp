@@ -37,7 +37,8 @@ TEST(NumberHelpers, RoundUpDecimalIsHalfUpInDecimal) {
         {1, -1.25, -1.2},
         {1, -1.26, -1.2},  // negative values are cut toward zero
         {2, 2.675, 2.68},
-        {3, 0.0004999, 0.0},
+        {3, 0.0004994, 0.0},
+        {3, 0.0004999, 0.001},  // taken to six decimals first: 0.000500
         {3, 0.0005, 0.001},
     };
     for (const RoundCase& c : cases) {
