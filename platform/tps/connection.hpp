@@ -1,12 +1,19 @@
 #pragma once
-// Inside the keyed-file layer: the one SQLite connection per data file and access mode in this
-// process. Every table handle on the file shares it, with its prepared statements; its mutex
+// Inside the keyed-file layer: the SQLite connections to the data files of this process. Every
+// table handle on a file shares its connection and prepared statements; the connection's mutex
 // is held for the whole of each operation, so handles on several threads may use the file at
-// once. A file replaced on disk (a new inode) gets a connection of its own, while handles
-// opened before keep reading the copy they opened.
+// once.
+//
+// A file that nobody in the process has open for writing is read through a connection without
+// SQLite's file locks and change checks (see unchangingUri). As soon as someone opens the
+// file for writing, that connection is retired: readers move to the writing connection, which
+// keeps SQLite's normal locking, so they see every change. A file replaced on disk (a new
+// inode) gets connections of its own, while handles opened before keep reading the copy they
+// opened.
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +34,9 @@ class Connection {
     // (2 missing, 5 denied, 36 not a data file, 90 otherwise). Never creates the file.
     static std::shared_ptr<Connection> acquire(const std::string& path, Mode mode, Status& st);
 
+    // The file has been opened for writing since: acquire a connection again before reading.
+    bool retired() const { return retired_.load(std::memory_order_acquire); }
+
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection();
@@ -42,11 +52,18 @@ class Connection {
     // Runs statements that return no rows (schema changes), under the caller's lock.
     Status exec(const std::string& sql);
 
+    // Counts the changes of tables made through this connection, so that handles know when
+    // to look at their table's layout again.
+    unsigned layoutGeneration() const { return layouts_.load(std::memory_order_acquire); }
+    void layoutsChanged() { layouts_.fetch_add(1, std::memory_order_acq_rel); }
+
   private:
     Connection(sqlite3* db, Mode mode) : db_(db), mode_(mode) {}
 
     sqlite3* db_;
     Mode mode_;
+    std::atomic<bool> retired_{false};
+    std::atomic<unsigned> layouts_{0};
     std::mutex mu_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };

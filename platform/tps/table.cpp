@@ -112,6 +112,8 @@ class Use {
 
 struct Table::State {
     std::shared_ptr<Connection> conn;
+    unsigned layout_generation = 0;  // of conn, when the layout was last checked
+    std::string path;
     detail::Mode mode;
     std::vector<int> key_fields;                          // field indices of the key, key order
     std::unordered_map<std::string, sqlite3_stmt*> mine;  // this handle's look-ups, by use
@@ -185,10 +187,32 @@ bool Table::requireOpen(bool for_write) {
     if (!state_) {
         return fail(Status::failure(kFileNotOpen, schema().name + " is not open"));
     }
+    if ((state_->conn->retired() ||
+         state_->conn->layoutGeneration() != state_->layout_generation) &&
+        !reconnect()) {
+        return false;
+    }
     if (for_write && state_->mode != detail::Mode::ReadWrite) {
         return fail(Status::failure(kAccessDenied, schema().name + " is open for reading only"));
     }
     return true;
+}
+
+bool Table::reconnect() {
+    Status st;
+    std::shared_ptr<Connection> conn = state_->conn->retired()
+                                           ? Connection::acquire(state_->path, state_->mode, st)
+                                           : state_->conn;
+    if (conn) {
+        std::lock_guard lock(conn->mutex());
+        state_->layout_generation = conn->layoutGeneration();
+        st = detail::checkLayout(conn->db(), schema());
+    }
+    state_->mine.clear();  // statements of the old connection or the old table
+    if (conn) {
+        state_->conn = std::move(conn);
+    }
+    return st.ok() ? true : fail(std::move(st));
 }
 
 bool Table::open(std::string_view address, Access access) {
@@ -213,12 +237,14 @@ bool Table::open(std::string_view address, Access access) {
     }
     auto state = std::make_unique<State>();
     state->conn = std::move(conn);
+    state->path = a.path;
     state->mode = mode;
     for (const std::string& k : schema().key) {
         state->key_fields.push_back(schema().fieldIndex(k));
     }
     {
         std::lock_guard lock(state->conn->mutex());
+        state->layout_generation = state->conn->layoutGeneration();
         st = detail::checkLayout(state->conn->db(), schema());
     }
     if (!st.ok()) {
@@ -494,6 +520,7 @@ Status changeFile(Connection& c, const std::vector<std::string>& sqls) {
     if (!st.ok()) {
         c.exec("ROLLBACK");
     }
+    c.layoutsChanged();
     return st;
 }
 

@@ -9,8 +9,14 @@
 // another's buffer. Handles on the same file share one connection in the process, guarded by
 // a mutex held for each whole operation, so any number of handles may work at once.
 //
-// Other processes may read and write the same file at the same time (deny none); a write
-// waits a while for another process's lock and then fails with 32.
+// Sharing (deny none): a read-only open takes no lock at all, so it never stands in anyone's
+// way. It reads the file as it stands and does not follow changes other processes make in
+// place, which the suite never does to a file it opens read-only: data files are replaced
+// whole (FileBuilder), and a handle opened after that reads the new file. Files that are
+// changed in place are opened ReadWrite by all their users; such handles use SQLite's normal
+// locking, see each other's changes, and a write waits a while for another process's lock
+// before it fails with 32. Within the process, read-only handles on a file that someone opens
+// for writing switch to the locking connection and follow every change.
 
 #include <sys/types.h>
 
@@ -105,6 +111,7 @@ class Table {
     bool walk(Way way);
     bool position(Pos pos);
     bool requireOpen(bool for_write);
+    bool reconnect();
     bool requireCurrent();
     // With the connection's mutex held: this handle's statement for a use (made once), and
     // the outcome of stepping it.

@@ -70,7 +70,7 @@ TEST(TableOpen, FileThatIsNoDataFileIsRefusedWithoutHarm) {
         EXPECT_NE(t.errorCode(), 0) << i;
         EXPECT_FALSE(t.errorText().empty());
         EXPECT_FALSE(t.fetch());
-        EXPECT_EQ(fileBytes(path), cases[i]) << "a reader never changes the file";
+        EXPECT_TRUE(fileBytes(path) == cases[i]) << "a reader never changes the file";
     }
 }
 
@@ -229,7 +229,7 @@ TEST(TableWrite, ReadOnlyHandlesNeverWrite) {
     EXPECT_EQ(t.errorCode(), kAccessDenied);
     EXPECT_FALSE(t.erase());
     EXPECT_FALSE(t.add());
-    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_TRUE(fileBytes(path) == before);
 }
 
 TEST(TableWrite, AddPutEraseOnAKeyedTable) {
@@ -385,26 +385,72 @@ TEST(TableNames, DollarsAndQuotesAreNamesNotSql) {
               std::vector<std::string>{"4"});
 }
 
-TEST(TableSharing, ReadsSeeOtherWritersAndHoldNoLock) {
+// A write as another process makes it, through a connection of its own.
+int writeAside(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 200);
+        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return rc;
+}
+
+TEST(TableSharing, ReadersDenyNothingAndWritersSeeEachOther) {
+    TempDir dir;
+    const std::string path = sampleFile(dir);
+    Table reader(letterSchema());
+    Table writer(letterSchema());
+    ASSERT_TRUE(reader.open(at(path, reader.schema())));
+    ASSERT_TRUE(writer.open(at(path, writer.schema()), Access::ReadWrite));
+    // Both stand in the middle of a walk while the other process writes.
+    for (Table* t : {&reader, &writer}) {
+        ASSERT_TRUE(t->setToStart());
+        ASSERT_TRUE(t->next());
+    }
+    EXPECT_EQ(writeAside(path, "INSERT INTO \"FCM$RetlLetter\" VALUES ('RATE026', 1.5, 0.6, 0.6)"),
+              SQLITE_OK);
+    ASSERT_TRUE(writer.next());
+    EXPECT_EQ(writer.record().getReal("WEIGHT"), 1.5);
+    ASSERT_TRUE(reader.next());
+    EXPECT_EQ(reader.record().getReal("WEIGHT"), 1.5) << "it shares the writing connection";
+
+    // A read-only handle alone on its file holds no lock either.
+    const std::string other = sampleFile(dir, "Other.tps");
+    Table alone(letterSchema());
+    ASSERT_TRUE(alone.open(at(other, alone.schema())));
+    ASSERT_TRUE(alone.setToStart());
+    ASSERT_TRUE(alone.next());
+    EXPECT_EQ(writeAside(other, "DELETE FROM \"FCM$RetlLetter\" WHERE WEIGHT = 2.5"), SQLITE_OK);
+}
+
+TEST(TableSharing, ReadersFollowAWriterThatComesLater) {
     TempDir dir;
     const std::string path = sampleFile(dir);
     Table reader(letterSchema());
     ASSERT_TRUE(reader.open(at(path, reader.schema())));
-    ASSERT_TRUE(reader.setToStart());
-    ASSERT_TRUE(reader.next());  // in the middle of a walk
+    reader.record().setString("RTTBLCODE", "RATE028");
+    reader.record().setReal("WEIGHT", 2.5);
+    ASSERT_TRUE(reader.fetch());  // its pages are cached now
 
-    // Another connection, as another process would have, writes while the walk stands.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(db, 100);
-    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO \"FCM$RetlLetter\" VALUES ('RATE026', 1.5, 0.6, 0.6)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
+    Table writer(letterSchema());
+    ASSERT_TRUE(writer.open(at(path, writer.schema()), Access::ReadWrite));
+    writer.record().setString("RTTBLCODE", "RATE028");
+    writer.record().setReal("WEIGHT", 2.5);
+    ASSERT_TRUE(writer.fetch());
+    writer.record().setReal("POSTAGE:STAMPED", 1.11);
+    ASSERT_TRUE(writer.put());
+    ASSERT_TRUE(reader.fetch());
+    EXPECT_EQ(reader.record().getReal("POSTAGE:STAMPED"), 1.11);
+    writer.close();
 
-    ASSERT_TRUE(reader.next());
-    EXPECT_EQ(reader.record().getReal("WEIGHT"), 1.5);
+    // A table replaced in place is read in its new form, or refused when its layout changed.
+    TableSchema wider = letterSchema();
+    wider.fields.push_back(real("POSTAGE:KEYID"));
+    ASSERT_TRUE(createTable(at(path, wider), wider).ok());
+    EXPECT_FALSE(reader.fetch());
+    EXPECT_EQ(reader.errorCode(), 47);
 }
 
 TEST(TableSharing, AReplacedFileIsSeenByNewHandlesOnly) {

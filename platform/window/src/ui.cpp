@@ -2,20 +2,27 @@
 
 #include <atomic>
 
+#include "platform/runtime/process_wide.hpp"
 #include "platform/window/headless.hpp"
 
 namespace qm::win {
 
 namespace {
 
-std::atomic<Ui*>& installed() {
-    static std::atomic<Ui*> current{nullptr};
-    return current;
-}
+// One backend per process, also seen by the copies of this library inside shared libraries.
+struct Installed {
+    std::atomic<Ui*> ui{nullptr};
+    HeadlessUi fallback{false};
+};
 
+Installed& state() {
+    return rt::processWide<Installed>("qm.win.ui");
+}
+std::atomic<Ui*>& installed() {
+    return state().ui;
+}
 Ui& fallback() {
-    static HeadlessUi headless(false);
-    return headless;
+    return state().fallback;
 }
 
 }  // namespace

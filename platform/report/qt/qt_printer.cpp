@@ -1,0 +1,157 @@
+#include "platform/report/qt/qt_printer.hpp"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+#include "platform/runtime/hooks.hpp"
+
+namespace qm::report {
+
+namespace {
+
+// Device units per thousandth of an inch.
+double scaleOf(const QPrinter& p) {
+    return p.resolution() / 1000.0;
+}
+
+QFont qtFont(const Font& f) {
+    QFont q(QString::fromStdString(f.face.empty() ? std::string("Arial") : f.face));
+    q.setPointSizeF(f.points > 0 ? f.points : 8);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    return q;
+}
+
+Qt::Alignment qtAlign(Align a) {
+    switch (a) {
+        case Align::Centre:
+            return Qt::AlignHCenter;
+        case Align::Right:
+            return Qt::AlignRight;
+        case Align::Left:
+            break;
+    }
+    return Qt::AlignLeft;
+}
+
+void drawPage(QPainter& painter, const Page& page, double k) {
+    for (const Box& b : page.boxes) {
+        const QRectF r(b.x * k, b.y * k, std::max(1.0, b.width * k), std::max(1.0, b.height * k));
+        if (b.filled) {
+            painter.fillRect(r, Qt::black);
+        } else {
+            painter.setPen(QPen(Qt::black, 0));
+            painter.drawRect(r);
+        }
+    }
+    for (const PlacedText& t : page.texts) {
+        painter.setFont(qtFont(t.font));
+        painter.setPen(Qt::black);
+        const QString text = QString::fromStdString(t.text);
+        const QFontMetricsF fm(painter.font(), painter.device());
+        const double width = t.width > 0 ? t.width * k : fm.horizontalAdvance(text);
+        const double height = std::max(t.height * k, fm.height());
+        const QRectF r(t.x * k, t.y * k, width, height);
+        painter.drawText(r, static_cast<int>(qtAlign(t.align) | Qt::AlignTop | Qt::TextDontClip),
+                         text);
+    }
+}
+
+void setUp(QPrinter& p, const Document& doc) {
+    p.setDocName(QString::fromStdString(doc.title));
+    p.setFullPage(true);
+    p.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::Letter),
+        doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(0, 0, 0, 0)));
+}
+
+bool render(QPrinter& p, const Document& doc) {
+    QPainter painter;
+    if (!painter.begin(&p)) {
+        return false;
+    }
+    const double k = scaleOf(p);
+    for (size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0 && !p.newPage()) {
+            return false;
+        }
+        drawPage(painter, doc.pages[i], k);
+    }
+    return painter.end();
+}
+
+}  // namespace
+
+bool renderPdf(const Document& doc, const std::string& path) {
+    QPrinter p(QPrinter::HighResolution);
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(path));
+    setUp(p, doc);
+    return render(p, doc) && QFileInfo::exists(QString::fromStdString(path));
+}
+
+bool hasDefaultPrinter() {
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
+std::string pdfPathFor(const std::string& folder, const std::string& title) {
+    QString base = QString::fromStdString(title).trimmed();
+    // Only characters that are safe in a file name, whatever the title holds.
+    for (QChar& c : base) {
+        if (!(c.isLetterOrNumber() || c == ' ' || c == '-' || c == '_')) {
+            c = '_';
+        }
+    }
+    if (base.isEmpty()) {
+        base = "Report";
+    }
+    const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HHmmss");
+    const QDir dir(QString::fromStdString(folder));
+    QString name = base + " " + stamp + ".pdf";
+    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n) {
+        name = base + " " + stamp + " (" + QString::number(n) + ").pdf";
+    }
+    return dir.filePath(name).toStdString();
+}
+
+QtPrinter::QtPrinter(std::string pdfFolder) : pdfFolder_(std::move(pdfFolder)) {}
+
+bool QtPrinter::print(const Document& doc) {
+    lastPdf_.clear();
+    if (hasDefaultPrinter()) {
+        QPrinter p(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        setUp(p, doc);
+        return render(p, doc);
+    }
+    std::string folder = pdfFolder_;
+    if (folder.empty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+        if (folder.empty() || !QDir(QString::fromStdString(folder)).exists()) {
+            folder = QDir::homePath().toStdString();
+        }
+    }
+    const std::string path = pdfPathFor(folder, doc.title);
+    if (!renderPdf(doc, path)) {
+        rt::message("No printer is set up, and the report could not be saved as a PDF file in " +
+                        folder + ".",
+                    doc.title, static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Exclamation);
+        return false;
+    }
+    lastPdf_ = path;
+    rt::message("No printer is set up, so the report was saved as a PDF file:\n" + path, doc.title,
+                static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Information);
+    return true;
+}
+
+}  // namespace qm::report

@@ -1,0 +1,196 @@
+// The Qt printer: a two-page job drawn into a PDF file has two pages and its texts at their
+// places; without a default printer a job goes to a PDF file and the user is told where.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "platform/report/qt/qt_printer.hpp"
+#include "platform/runtime/hook_recorder.hpp"
+
+namespace qm::report {
+namespace {
+
+QGuiApplication& app() {
+    // Without a display the tests draw off screen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "report_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication a(argc, argv);
+    return a;
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) {
+        return out;
+    }
+    std::array<char, 4096> buf{};
+    size_t n = 0;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) {
+        out.append(buf.data(), n);
+    }
+    pclose(p);
+    return out;
+}
+
+bool havePoppler() {
+    return !run("command -v pdftotext pdfinfo 2>/dev/null").empty();
+}
+
+class QtPrinterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        dir = std::filesystem::temp_directory_path() /
+              ("qm_report_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+};
+
+// Two pages: a title on each, a word at a known place on the second.
+Document twoPages() {
+    Document d;
+    d.title = "Print Rate";
+    d.orientation = Orientation::Portrait;
+    d.pageWidth = pageWidth(d.orientation);
+    d.pageHeight = pageHeight(d.orientation);
+    for (int p = 1; p <= 2; ++p) {
+        Page page;
+        page.texts.push_back(PlacedText{.x = 1000,
+                                        .y = 500,
+                                        .width = 0,
+                                        .height = 219,
+                                        .text = "PageTitle" + std::to_string(p),
+                                        .font = Font{"Arial", 12}});
+        page.boxes.push_back(Box{500, 1000, 7500, 21, true});
+        d.pages.push_back(page);
+    }
+    d.pages[1].texts.push_back(PlacedText{.x = 2000,
+                                          .y = 4000,
+                                          .width = 656,
+                                          .height = 135,
+                                          .text = "7.50",
+                                          .align = Align::Right,
+                                          .font = Font{"Courier New", 8}});
+    return d;
+}
+
+struct Word {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    int page = 0;
+};
+
+// Words with their boxes (points) and page, from pdftotext's bounding-box output.
+std::vector<std::pair<std::string, Word>> words(const std::string& pdf) {
+    const std::string html = run("pdftotext -bbox '" + pdf + "' -");
+    std::vector<std::pair<std::string, Word>> out;
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    int page = 0;
+    std::istringstream in(html);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("<page ") != std::string::npos) {
+            ++page;
+        }
+        std::smatch m;
+        if (std::regex_search(line, m, word)) {
+            out.push_back({m[5].str(), Word{std::stod(m[1].str()), std::stod(m[2].str()),
+                                            std::stod(m[3].str()), std::stod(m[4].str()), page}});
+        }
+    }
+    return out;
+}
+
+TEST_F(QtPrinterTest, TwoPageJobInPdfHasTwoPagesAndTextsAtTheirPlaces) {
+    if (!havePoppler()) {
+        GTEST_SKIP() << "pdftotext/pdfinfo not installed";
+    }
+    const std::string pdf = (dir / "two.pdf").string();
+    ASSERT_TRUE(renderPdf(twoPages(), pdf));
+    const std::string info = run("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+    EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;  // US Letter
+
+    const auto found = words(pdf);
+    auto at = [&](const std::string& w) -> const Word* {
+        for (const auto& [text, box] : found) {
+            if (text == w) {
+                return &box;
+            }
+        }
+        return nullptr;
+    };
+    const Word* t1 = at("PageTitle1");
+    const Word* t2 = at("PageTitle2");
+    const Word* price = at("7.50");
+    ASSERT_NE(t1, nullptr);
+    ASSERT_NE(t2, nullptr);
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(t1->page, 1);
+    EXPECT_EQ(t2->page, 2);
+    EXPECT_EQ(price->page, 2);
+    // x 1000 thousandths = 72 points from the left; the text starts there.
+    EXPECT_NEAR(t1->xMin, 72.0, 2.0);
+    EXPECT_NEAR(t1->yMin, 36.0, 4.0);  // y 500 = 36 points, the top of the line
+    // Right-aligned in 656 from x 2000: it ends at 2656 thousandths = 191.2 points.
+    EXPECT_NEAR(price->xMax, 191.2, 2.0);
+    EXPECT_NEAR(price->yMin, 288.0, 4.0);
+}
+
+TEST_F(QtPrinterTest, WithoutAPrinterTheJobGoesToAPdfFileAndTheUserIsTold) {
+    if (hasDefaultPrinter()) {
+        GTEST_SKIP() << "this machine has a default printer";
+    }
+    rt::HookRecorder rec;
+    QtPrinter printer(dir.string());
+    ASSERT_TRUE(printer.print(twoPages()));
+    const std::string pdf = printer.lastPdf();
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(std::filesystem::path(pdf).parent_path(), dir);
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_NE(rec.messages()[0].text.find(pdf), std::string::npos);
+    EXPECT_EQ(rec.messages()[0].caption, "Print Rate");
+    // A second job never overwrites the first.
+    ASSERT_TRUE(printer.print(twoPages()));
+    EXPECT_NE(printer.lastPdf(), pdf);
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+}
+
+TEST_F(QtPrinterTest, AnUnwritableFolderIsReportedAsAFailure) {
+    if (hasDefaultPrinter()) {
+        GTEST_SKIP() << "this machine has a default printer";
+    }
+    rt::HookRecorder rec;
+    QtPrinter printer((dir / "no" / "such").string());
+    EXPECT_FALSE(printer.print(twoPages()));
+    EXPECT_TRUE(printer.lastPdf().empty());
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_NE(rec.messages()[0].text.find("could not be saved"), std::string::npos);
+}
+
+TEST(PdfPath, TitleCharactersThatAreNotSafeInAFileNameAreReplaced) {
+    const std::string p = pdfPathFor("/tmp", "Zone/Chart: 606*");
+    const std::string name = std::filesystem::path(p).filename().string();
+    EXPECT_EQ(name.rfind("Zone_Chart_ 606_ ", 0), 0u) << name;
+    EXPECT_EQ(std::filesystem::path(p).parent_path(), "/tmp");
+}
+
+}  // namespace
+}  // namespace qm::report
