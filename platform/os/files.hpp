@@ -16,6 +16,13 @@ namespace qm::os {
 
 enum class LockKind { Shared, Exclusive };
 
+// What an opener lets other openers do meanwhile (openShared).
+namespace share {
+inline constexpr uint32_t kNone = 0;
+inline constexpr uint32_t kRead = 1;
+inline constexpr uint32_t kWrite = 2;
+}  // namespace share
+
 // An open file descriptor, closed when the object goes. Every failing call sets the last
 // error (platform/os/error.hpp).
 class File {
@@ -23,13 +30,21 @@ class File {
     File() = default;
     explicit File(int fd) : fd_(fd) {}
     ~File() { close(); }
-    File(File&& other) noexcept : fd_(other.release()) {}
+    File(File&& other) noexcept : fd_(other.release()), shareFd_(other.shareFd_) {
+        other.shareFd_ = -1;
+    }
     File& operator=(File&& other) noexcept;
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
     // open(2) with O_CLOEXEC added; an invalid File when it fails.
     static File open(const std::string& path, int flags, mode_t mode = 0600);
+    // open() that also keeps the sharing rules among the openers that use it: the open fails
+    // with the sharing-violation error (access-denied for a device, as a port in use reports
+    // it) when it would read a file that another opener does not let others read, or write
+    // one it does not let others write, or when another opener already reads or writes what
+    // shareMode does not allow. The rules hold while the File stays open.
+    static File openShared(const std::string& path, int flags, mode_t mode, uint32_t shareMode);
 
     bool valid() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -61,6 +76,7 @@ class File {
     std::optional<size_t> readLoop(void* buf, size_t n, std::optional<uint64_t> offset);
 
     int fd_ = -1;
+    int shareFd_ = -1;  // a second, readable descriptor of the file that carries sharing marks
 };
 
 struct FileTimes {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <termios.h>
@@ -97,6 +98,8 @@ File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = other.release();
+        shareFd_ = other.shareFd_;
+        other.shareFd_ = -1;
     }
     return *this;
 }
@@ -114,6 +117,74 @@ File File::open(const std::string& path, int flags, mode_t mode) {
     }
 }
 
+namespace {
+
+// Sharing marks live in bytes far beyond any data, so that they never meet the range locks
+// callers take on the contents.
+constexpr uint64_t kShareBase = 0x7FFFFFFF00000000ull;
+constexpr uint64_t kReads = kShareBase;
+constexpr uint64_t kWrites = kShareBase + 1;
+constexpr uint64_t kDeniesRead = kShareBase + 2;
+constexpr uint64_t kDeniesWrite = kShareBase + 3;
+
+// Whether another open file holds a lock on the mark.
+bool marked(int fd, uint64_t mark) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(mark);
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+File File::openShared(const std::string& path, int flags, mode_t mode, uint32_t shareMode) {
+    File f = open(path, flags, mode);
+    if (!f.valid()) {
+        return f;
+    }
+    // Marks are shared read locks, which need a readable descriptor whatever the caller
+    // opened for; reopening through the descriptor reaches the same file even if renamed.
+    f.shareFd_ = ::open(("/proc/self/fd/" + std::to_string(f.fd_)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.shareFd_ < 0) {
+        setLastErrorFromErrno();
+        return File();
+    }
+    const int acc = flags & O_ACCMODE;
+    const bool reads = acc == O_RDONLY || acc == O_RDWR;
+    const bool writes = acc == O_WRONLY || acc == O_RDWR;
+    // The test and the marking happen under a whole-file guard, so that two openers cannot
+    // both pass the test before either has marked.
+    while (::flock(f.shareFd_, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            setLastErrorFromErrno();
+            return File();
+        }
+    }
+    const bool conflict = (reads && marked(f.shareFd_, kDeniesRead)) ||
+                          (writes && marked(f.shareFd_, kDeniesWrite)) ||
+                          ((shareMode & share::kRead) == 0 && marked(f.shareFd_, kReads)) ||
+                          ((shareMode & share::kWrite) == 0 && marked(f.shareFd_, kWrites));
+    bool ok = !conflict;
+    if (conflict) {
+        struct stat st {};
+        const bool device = ::fstat(f.fd_, &st) == 0 && S_ISCHR(st.st_mode);
+        setLastError(device ? err::kAccessDenied : err::kSharingViolation);
+    }
+    const std::pair<bool, uint64_t> marks[] = {{reads, kReads},
+                                               {writes, kWrites},
+                                               {(shareMode & share::kRead) == 0, kDeniesRead},
+                                               {(shareMode & share::kWrite) == 0, kDeniesWrite}};
+    for (const auto& [take, mark] : marks) {
+        if (ok && take) {
+            ok = lockCall(f.shareFd_, F_OFD_SETLK, F_RDLCK, mark, 1);
+        }
+    }
+    ::flock(f.shareFd_, LOCK_UN);
+    return ok ? std::move(f) : File();
+}
+
 int File::release() {
     const int fd = fd_;
     fd_ = -1;
@@ -124,6 +195,10 @@ void File::close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
+    }
+    if (shareFd_ >= 0) {
+        ::close(shareFd_);
+        shareFd_ = -1;
     }
 }
 

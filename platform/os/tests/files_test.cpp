@@ -162,3 +162,40 @@ TEST(OsFiles, ShortReadsLoopUntilTheEnd) {
     EXPECT_EQ(*n, 6u);
     EXPECT_EQ(std::string(buf, 6), "abcdef");
 }
+
+TEST(OsFiles, SharingRulesHoldBetweenOpeners) {
+    qm::testing::TempEnv env;
+    const std::string p = env.path("shared.dat");
+    writeText(p, "data");
+    namespace share = os::share;
+    struct Case {
+        int firstFlags;
+        uint32_t firstShare;
+        int secondFlags;
+        uint32_t secondShare;
+        bool secondOpens;
+    };
+    const Case cases[] = {
+        {O_RDONLY, share::kNone, O_RDONLY, share::kRead, false},  // no sharing at all
+        {O_RDONLY, share::kRead, O_RDONLY, share::kRead, true},   // shared reading
+        {O_RDONLY, share::kRead, O_RDWR, share::kRead, false},    // a writer is not let in
+        {O_RDWR, share::kRead, O_RDONLY, share::kRead, false},    // the second denies writing
+        {O_RDWR, share::kRead, O_RDONLY, share::kRead | share::kWrite, true},
+        {O_RDONLY, share::kRead | share::kWrite, O_WRONLY, share::kRead, true},
+    };
+    for (const auto& c : cases) {
+        os::File first = os::File::openShared(p, c.firstFlags, 0600, c.firstShare);
+        ASSERT_TRUE(first.valid());
+        os::File second = os::File::openShared(p, c.secondFlags, 0600, c.secondShare);
+        EXPECT_EQ(second.valid(), c.secondOpens) << c.firstShare << " " << c.secondShare;
+        if (!c.secondOpens) {
+            EXPECT_EQ(os::lastError(), os::err::kSharingViolation);
+        }
+    }
+    // The rules end with the opener.
+    {
+        os::File only = os::File::openShared(p, O_RDWR, 0600, share::kNone);
+        ASSERT_TRUE(only.valid());
+    }
+    EXPECT_TRUE(os::File::openShared(p, O_RDWR, 0600, share::kNone).valid());
+}
