@@ -1,0 +1,155 @@
+#include "tariffcore/core/handler_columns.hpp"
+
+#include "tariffcore/core/codes.hpp"
+
+namespace qm::tariff {
+
+int32_t refusalCodeOf(CodeParam param) {
+    switch (param) {
+        case CodeParam::Piece:
+            return -8;
+        case CodeParam::Indicators:
+            return -24;
+        case CodeParam::Preparation:
+            return -10;
+        case CodeParam::Sort:
+            return -12;
+        case CodeParam::Entry:
+            return -14;
+    }
+    return -12;
+}
+
+namespace {
+
+constexpr std::array<CodeParam, 5> kAllParams{CodeParam::Piece, CodeParam::Indicators,
+                                              CodeParam::Preparation, CodeParam::Sort,
+                                              CodeParam::Entry};
+
+bool codeMatches(const CodeSet& set, std::string_view text, bool numeric) {
+    if (set.empty()) {
+        return true;
+    }
+    const int32_t value = numeric ? codeLong(text) : codeOf(text);
+    for (int16_t code : set.items()) {
+        if (value != 0 && value == code) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool paramHolds(const ColumnMap& map, const ColumnRule& rule, CodeParam param,
+                const ColumnCodes& codes) {
+    const bool numeric = map.isNumeric(param);
+    switch (param) {
+        case CodeParam::Piece:
+            return codeMatches(rule.piece, codes.piece, numeric);
+        case CodeParam::Indicators:
+            return (uint32_t(codes.indicators) & rule.bits_mask) == rule.bits_want;
+        case CodeParam::Preparation:
+            return codeMatches(rule.preparation, codes.preparation, numeric) &&
+                   !(rule.not_card && codes.card);
+        case CodeParam::Sort:
+            return codeMatches(rule.sort, codes.sort, numeric);
+        case CodeParam::Entry:
+            return codeMatches(rule.entry, codes.entry, numeric);
+    }
+    return false;
+}
+
+bool servesRateCase(const ColumnRule& rule, int rate_case) {
+    return rate_case >= rule.first_rate_case && rate_case <= rule.last_rate_case;
+}
+
+template <class Visit>
+bool anyRule(const ColumnMap& map, Visit&& visit) {
+    for (std::span<const ColumnRule> part : map.rules.items()) {
+        for (const ColumnRule& rule : part) {
+            if (visit(rule)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The first parameter, in the map's order and then in the order of kAllParams, that no rule of
+// this rate case accepts together with the parameters before it.
+int32_t refusalOf(const ColumnMap& map, const ColumnCodes& codes) {
+    std::array<CodeParam, 8> order{};
+    size_t count = 0;
+    for (CodeParam p : map.order.items()) {
+        order[count++] = p;
+    }
+    for (CodeParam p : kAllParams) {
+        order[count++] = p;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const bool some_rule = anyRule(map, [&](const ColumnRule& rule) {
+            bool holds = servesRateCase(rule, codes.rate_case);
+            for (size_t j = 0; j <= k && holds; ++j) {
+                holds = paramHolds(map, rule, order[j], codes);
+            }
+            return holds;
+        });
+        if (!some_rule) {
+            return refusalCodeOf(order[k]);
+        }
+    }
+    // Every code has a rule, so the zone is what has no column.
+    return kZoneRefusal;
+}
+
+ColumnChoice take(const ColumnRule& rule, std::string_view column) {
+    if (rule.refusal != 0) {
+        return ColumnChoice::refuse(rule.refusal);
+    }
+    if (column.empty()) {
+        return ColumnChoice::ofPrice(rule.price);
+    }
+    return ColumnChoice::ofColumn(column, rule.split_base);
+}
+
+}  // namespace
+
+bool codeMatchesOneOf(std::string_view text, const CodeSet& set) {
+    return codeMatches(set, text, false);
+}
+
+ColumnChoice chooseColumn(const ColumnMap& map, const ColumnCodes& codes) {
+    ColumnChoice choice;
+    const bool found = anyRule(map, [&](const ColumnRule& rule) {
+        if (!servesRateCase(rule, codes.rate_case)) {
+            return false;
+        }
+        for (CodeParam p : kAllParams) {
+            if (!paramHolds(map, rule, p, codes)) {
+                return false;
+            }
+        }
+        if (rule.zoned == nullptr) {
+            choice = take(rule, rule.column);
+            return true;
+        }
+        if (codes.zone < 0 || codes.zone > 9) {
+            choice = ColumnChoice::refuse(kZoneRefusal);
+            return true;
+        }
+        const std::string_view column = rule.zoned->of(codes.zone);
+        if (column.empty()) {
+            return false;  // the table has no column for this zone; later rules may
+        }
+        choice = take(rule, column);
+        return true;
+    });
+    if (found) {
+        return choice;
+    }
+    if (map.unlisted_is_zero) {
+        return ColumnChoice::ofPrice(0.0);
+    }
+    return ColumnChoice::refuse(refusalOf(map, codes));
+}
+
+}  // namespace qm::tariff
