@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace qm::rt {
@@ -36,7 +38,7 @@ std::string scaledDigits(double value, int decimals) {
     digits.reserve(15);
     digits.push_back(buf[0]);
     digits.append(buf + 2, 14);
-    const int exponent = std::atoi(buf + 17);
+    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
     const long keep = static_cast<long>(exponent) + 1 + decimals;  // digits before the cut
     if (keep < 0) {
         return "0";
@@ -250,8 +252,10 @@ std::string numberText(double value) {
         return "0";
     }
     // Fifteen significant digits, as many of them after the point as the magnitude leaves.
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    const int decimals = std::max(0, 14 - magnitude);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    const int decimals = std::max(0, 14 - exponent);
     std::string s = placePoint(scaledDigits(value, decimals), decimals, std::signbit(value));
     if (s.find('.') != std::string::npos) {
         while (s.back() == '0') {
