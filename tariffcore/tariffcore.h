@@ -67,10 +67,17 @@ QM_EXPORT uint8_t TARIFF_COMPUTERATE(TYPRTQUERYDATA* query, uint8_t computeExtra
 
 /* ---- Table handlers exported for hosts -------------------------------------------------- */
 
+/* HANDLER::PARCELSELECT:CUBIC: the Parcel Select Ground cubic price (designator 518) of a rate
+   query whose O_RATECASEUSED, W_TABLELOOKUPVALUE (the cubic tier, rounded half up at two
+   decimals for the key) and I_ZONE are set: 1 with the price in O_PERPIECERATE (0.0 sets bit 1
+   of O_STATUSINDICATORSA), or 0 with H_COMPLETIONCODE -17 (another designator), -16 (a zone
+   outside 0 to 9) or -18 (no row; H_ERRORDIAGNOSTIC tells why). */
+QM_EXPORT uint8_t HANDLER__PARCELSELECT_CUBIC(TYPRTQUERYDATA* query);
+
 /* ---- Number helpers --------------------------------------------------------------------- */
 
 /* Ounces to pounds, rounded half up at 4 decimals. A value too large for decimal rounding
-   (about 1.4e11 ounces and above) comes back as ounces / 16 unrounded. */
+   (1.6e11 ounces and above) comes back as ounces / 16 unrounded. */
 QM_EXPORT double TARIFF_CONVERTOUNCESTOPOUNDS(double ounces);
 
 /* Pounds to ounces, rounded half up at `precision` decimals (2 or 3; other values mean 3).

@@ -4,9 +4,8 @@
 // A value is first taken to six decimal places (nearest millionth), held as an integer count
 // of millionths, rounded there at 0..6 places, and turned back into the double nearest to the
 // decimal result, so that 2.5 stays exactly 2.5 and a rounded weight matches a stored REAL key.
-// Values whose millionths do not fit exactly in a double (|value| above 9,007,199,254.740992,
-// more than nine integer digits beyond the first) and NaN or infinities are refused with
-// std::nullopt, never rounded wrongly.
+// Ten integer digits are held: a value of 10,000,000,000 or more in magnitude, NaN and the
+// infinities are refused with std::nullopt, never rounded wrongly.
 
 #include <cstdint>
 #include <optional>
@@ -15,12 +14,14 @@ namespace qm::rt {
 
 inline constexpr int kDecimalPlaces = 6;
 inline constexpr int64_t kMicrosPerUnit = 1'000'000;
-inline constexpr int64_t kMaxMicros = int64_t{1} << 53;
+inline constexpr int64_t kMaxMicros = 9'999'999'999'999'999;  // 16 digits
 
 // The value as a whole number of millionths, rounded to the nearest (ties away from zero).
 std::optional<int64_t> toMicros(double value);
 // The double nearest to micros / 10^6.
 double fromMicros(int64_t micros);
+// The double nearest to scaled / 10^places (places 0..6).
+double nearestDouble(int64_t scaled, int places);
 
 // How the fraction beyond the kept places decides. The whole part is always cut toward zero
 // first, and the fraction keeps the value's sign.

@@ -3,7 +3,7 @@
 // decimals in decimal arithmetic, ounce/pound conversion, and the engine's date texts.
 //
 // The roundings go through six-decimal scaled integers; a value too large for them
-// (|value| above about 9.0e9) is refused with std::nullopt, and the caller gives its own
+// (|value| of 1e10 or more) is refused with std::nullopt, and the caller gives its own
 // failure code (-20 for a weight).
 
 #include <cstdint>

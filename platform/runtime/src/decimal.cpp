@@ -1,6 +1,8 @@
 #include "platform/runtime/decimal.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace qm::rt {
 
@@ -22,9 +24,27 @@ std::optional<int64_t> toMicros(double value) {
     return static_cast<int64_t>(std::llroundl(scaled));
 }
 
+double nearestDouble(int64_t scaled, int places) {
+    const int64_t divisor = kPowersOfTen[places];
+    constexpr int64_t kExact = int64_t{1} << 53;
+    if (scaled >= -kExact && scaled <= kExact) {
+        // Both operands are exact doubles, so the quotient is correctly rounded.
+        return static_cast<double>(scaled) / static_cast<double>(divisor);
+    }
+    // Beyond 2^53 the integer itself would be rounded first; reading the decimal text rounds
+    // only once.
+    const uint64_t magnitude =
+        scaled < 0 ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+    const std::string digits = std::to_string(magnitude);
+    const std::string text = digits.substr(0, digits.size() - static_cast<size_t>(places)) + "." +
+                             digits.substr(digits.size() - static_cast<size_t>(places));
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return scaled < 0 ? -value : value;
+}
+
 double fromMicros(int64_t micros) {
-    // Both operands are exact doubles (|micros| <= 2^53), so the quotient is correctly rounded.
-    return static_cast<double>(micros) / static_cast<double>(kMicrosPerUnit);
+    return nearestDouble(micros, kDecimalPlaces);
 }
 
 std::optional<double> roundDecimal(double value, int places, DecimalRounding mode) {
@@ -42,7 +62,7 @@ std::optional<double> roundDecimal(double value, int places, DecimalRounding mod
     if (up) {
         ++whole;
     }
-    return static_cast<double>(whole) / static_cast<double>(kPowersOfTen[places]);
+    return nearestDouble(whole, places);
 }
 
 std::optional<double> toSixDecimals(double value) {

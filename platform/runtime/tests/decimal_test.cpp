@@ -16,6 +16,9 @@ TEST(Decimal, TakesValuesToTheNearestMillionth) {
     EXPECT_EQ(rt::toSixDecimals(1.23456789), 1.234568);
     EXPECT_EQ(rt::fromMicros(2'500'000), 2.5);
     EXPECT_EQ(rt::fromMicros(1'500'800), 1.5008);
+    // Beyond 2^53 millionths the result is still the double nearest the decimal value.
+    EXPECT_EQ(rt::fromMicros(9'876'543'210'123'457), 9876543210.123457);
+    EXPECT_EQ(rt::fromMicros(-9'876'543'210'123'457), -9876543210.123457);
 }
 
 TEST(Decimal, RoundsAtPlacesInScaledIntegers) {
@@ -41,6 +44,10 @@ TEST(Decimal, RoundsAtPlacesInScaledIntegers) {
         {2.0000004, 3, DecimalRounding::Ceiling, 2.0},  // beyond six decimals: gone first
         {0.0, 0, DecimalRounding::Ceiling, 0.0},
         {9'007'199'254.740991, 0, DecimalRounding::Ceiling, 9'007'199'255.0},
+        {9'999'999'999.25, 1, DecimalRounding::HalfUp, 9'999'999'999.3},
+        {-9'999'999'999.25, 1, DecimalRounding::Ceiling, -9'999'999'999.2},
+        {9'999'999'999.123456, 6, DecimalRounding::HalfUp, 9'999'999'999.123456},
+        {1'234'567'890.987654, 4, DecimalRounding::Ceiling, 1'234'567'890.9877},
         {123.456789, 6, DecimalRounding::HalfUp, 123.456789},
     };
     for (const Case& c : cases) {
@@ -65,9 +72,9 @@ TEST(Decimal, ResultIsTheDoubleNearestTheDecimalValue) {
 TEST(Decimal, RefusesWhatDoesNotFit) {
     EXPECT_FALSE(rt::toMicros(std::nan("")).has_value());
     EXPECT_FALSE(rt::toMicros(std::numeric_limits<double>::infinity()).has_value());
-    EXPECT_FALSE(rt::toMicros(9'007'199'255.0).has_value());
+    EXPECT_FALSE(rt::toMicros(10'000'000'000.0).has_value());
     EXPECT_FALSE(rt::toMicros(-1e300).has_value());
-    EXPECT_TRUE(rt::toMicros(-9'007'199'254.0).has_value());
+    EXPECT_EQ(rt::toMicros(-9'999'999'999.5), -9'999'999'999'500'000);
     EXPECT_FALSE(rt::roundDecimal(1e12, 2, DecimalRounding::HalfUp).has_value());
     EXPECT_FALSE(rt::roundDecimal(1.0, 7, DecimalRounding::HalfUp).has_value());
     EXPECT_FALSE(rt::roundDecimal(1.0, -1, DecimalRounding::Ceiling).has_value());
