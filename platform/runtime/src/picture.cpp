@@ -115,6 +115,16 @@ int32_t yearFromText(const Token& t) {
     return y;
 }
 
+template <typename Forms>
+std::optional<size_t> findForm(const Forms& forms, int code) {
+    for (size_t i = 0; i < forms.size(); ++i) {
+        if (forms[i].code == code) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string groupThousands(const std::string& digits) {
     std::string out;
     const size_t n = digits.size();
@@ -193,24 +203,17 @@ std::optional<Picture> Picture::parse(std::string_view text) {
             p.separator_ = t[pos] == '_' ? ' ' : t[pos];
             ++pos;
         }
-        for (size_t i = 0; i < kDateForms.size(); ++i) {
-            if (kDateForms[i].code == *code) {
-                p.form_ = static_cast<int>(i);
-                p.width_ = kDateForms[i].width;
-                return pos == t.size() ? std::optional<Picture>(p) : std::nullopt;
-            }
-        }
+    } else {
+        p.kind_ = Kind::Time;
+    }
+    const std::optional<size_t> form =
+        p.kind_ == Kind::Date ? findForm(kDateForms, *code) : findForm(kTimeForms, *code);
+    if (!form || pos != t.size()) {
         return std::nullopt;
     }
-    p.kind_ = Kind::Time;
-    for (size_t i = 0; i < kTimeForms.size(); ++i) {
-        if (kTimeForms[i].code == *code) {
-            p.form_ = static_cast<int>(i);
-            p.width_ = kTimeForms[i].width;
-            return pos == t.size() ? std::optional<Picture>(p) : std::nullopt;
-        }
-    }
-    return std::nullopt;
+    p.form_ = static_cast<int>(*form);
+    p.width_ = p.kind_ == Kind::Date ? kDateForms[*form].width : kTimeForms[*form].width;
+    return p;
 }
 
 std::string Picture::format(double value) const {
