@@ -17,30 +17,46 @@ const ExtraServicesStep*& installedExtras() {
     return step;
 }
 
+bool isClassCode(int mailClass) {
+    return mailClass >= kFirstClassCode && mailClass < kFirstClassCode + 100;
+}
+
 }  // namespace
 
 FamilyRegistration::FamilyRegistration(std::initializer_list<int> mailClasses,
                                        const RatingFamily& family) {
     for (const int c : mailClasses) {
-        if (c >= kFirstClassCode && c < kFirstClassCode + 100) {
-            families()[static_cast<size_t>(c - kFirstClassCode)] = &family;
-        }
+        replaceFamily(c, &family);
     }
 }
 
 const RatingFamily* familyFor(int mailClass) {
-    if (mailClass < kFirstClassCode || mailClass >= kFirstClassCode + 100) {
+    return isClassCode(mailClass) ? families()[static_cast<size_t>(mailClass - kFirstClassCode)]
+                                  : nullptr;
+}
+
+const RatingFamily* replaceFamily(int mailClass, const RatingFamily* family) {
+    if (!isClassCode(mailClass)) {
         return nullptr;
     }
-    return families()[static_cast<size_t>(mailClass - kFirstClassCode)];
+    const RatingFamily*& slot = families()[static_cast<size_t>(mailClass - kFirstClassCode)];
+    const RatingFamily* previous = slot;
+    slot = family;
+    return previous;
 }
 
 ExtraServicesRegistration::ExtraServicesRegistration(const ExtraServicesStep& step) {
-    installedExtras() = &step;
+    replaceExtraServicesStep(&step);
 }
 
 const ExtraServicesStep* extraServicesStep() {
     return installedExtras();
+}
+
+const ExtraServicesStep* replaceExtraServicesStep(const ExtraServicesStep* step) {
+    const ExtraServicesStep* previous = installedExtras();
+    installedExtras() = step;
+    return previous;
 }
 
 }  // namespace qm::tariff

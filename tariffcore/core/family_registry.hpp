@@ -35,6 +35,8 @@ class FamilyRegistration {
 
 // The family registered for a mail class code, or nullptr.
 const RatingFamily* familyFor(int mailClass);
+// Puts `family` (or none) in place for a mail class and returns the one it replaces.
+const RatingFamily* replaceFamily(int mailClass, const RatingFamily* family);
 
 // The extra-services rules of every rate case that has them: price the requested services of
 // the query after its family (cExtraServices0nn.ComputeExtras). They may change
@@ -54,5 +56,7 @@ class ExtraServicesRegistration {
 
 // The installed extra-services rules, or nullptr while none are built in.
 const ExtraServicesStep* extraServicesStep();
+// Puts `step` (or none) in place and returns the one it replaces.
+const ExtraServicesStep* replaceExtraServicesStep(const ExtraServicesStep* step);
 
 }  // namespace qm::tariff

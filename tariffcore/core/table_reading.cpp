@@ -1,0 +1,154 @@
+#include "tariffcore/core/table_reading.hpp"
+
+#include <cmath>
+
+#include "platform/tps/status.hpp"
+#include "tariffcore/core/codes.hpp"
+#include "tariffcore/core/number_helpers.hpp"
+#include "tariffcore/core/rate_case_registry.hpp"
+
+namespace qm::tariff {
+
+void takePieceRate(TYPRTQUERYDATA& q, double rate) {
+    q.O_PERPIECERATE = rate;
+    if (rate == 0.0) {
+        SetStatusBit(q, status::kNoPiecePrice);
+    }
+}
+
+void takePoundRate(TYPRTQUERYDATA& q, double rate) {
+    q.O_PERPOUNDRATE = rate;
+    if (rate == 0.0) {
+        SetStatusBit(q, status::kNoPoundPrice);
+    }
+}
+
+namespace {
+
+std::optional<int32_t> wholeOf(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) {  // NaN too
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(std::trunc(v));
+}
+
+std::optional<std::variant<double, int32_t>> valueOf(const TYPRTQUERYDATA& q, KeySource from) {
+    switch (from) {
+        case KeySource::None:
+            break;
+        case KeySource::LookupValue:
+            return q.W_TABLELOOKUPVALUE;
+        case KeySource::EffectiveWeight:
+            return q.O_EFFECTIVEWEIGHT;
+        case KeySource::LookupTier:
+            if (const std::optional<double> tier = RoundUpDecimal(2, q.W_TABLELOOKUPVALUE)) {
+                return *tier;
+            }
+            break;
+        case KeySource::LookupWhole:
+            if (const std::optional<int32_t> whole = wholeOf(q.W_TABLELOOKUPVALUE)) {
+                return *whole;
+            }
+            break;
+        case KeySource::PieceCode:
+            return codeLong(q.I_MAILPIECE.raw());
+        case KeySource::EntryCode:
+            return codeLong(q.I_MAILENTRY.raw());
+        case KeySource::SortCode:
+            return codeLong(q.I_MAILSORT.raw());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::array<KeyPart, 2>> keyOf(const TYPRTQUERYDATA& q,
+                                            const std::array<KeySpec, 2>& spec, size_t& count) {
+    std::array<KeyPart, 2> parts{};
+    count = 0;
+    for (const KeySpec& s : spec) {
+        if (s.from == KeySource::None) {
+            continue;
+        }
+        const auto value = valueOf(q, s.from);
+        if (!value) {
+            return std::nullopt;
+        }
+        parts[count++] = KeyPart{s.field, *value};
+    }
+    return parts;
+}
+
+ColumnCodes columnCodesOf(const TYPRTQUERYDATA& q) {
+    ColumnCodes codes;
+    codes.piece = q.I_MAILPIECE.raw();
+    codes.preparation = q.I_MAILPREPARATION.raw();
+    codes.sort = q.I_MAILSORT.raw();
+    codes.entry = q.I_MAILENTRY.raw();
+    codes.zone = q.I_ZONE;
+    codes.indicators = q.I_BINARYINDICATORSA;
+    codes.card = q.O_EFFECTIVEWEIGHT == 998.0;
+    codes.rate_case = rateCaseNumberOf(q.O_RATECASEUSED.raw());
+    return codes;
+}
+
+const TableGeneration* TableGenerationHandler::generationFor(int16_t designator,
+                                                             int rateCaseNumber) const {
+    const TableGeneration* best = nullptr;
+    for (const TableGeneration& g : generations_) {
+        if (g.designator == designator && g.firstRateCase <= rateCaseNumber &&
+            (best == nullptr || g.firstRateCase > best->firstRateCase)) {
+            best = &g;
+        }
+    }
+    return best;
+}
+
+bool TableGenerationHandler::Handle(TYPRTQUERYDATA& q) const {
+    const ColumnCodes codes = columnCodesOf(q);
+    const TableGeneration* g = generationFor(q.W_TPSRATETABLEDESIGNATION, codes.rate_case);
+    if (g == nullptr) {
+        q.H_COMPLETIONCODE = result::kDesignatorNotServed;
+        return false;
+    }
+    const ColumnChoice choice = chooseColumn(*g->columns, codes);
+    if (choice.refused()) {
+        q.H_COMPLETIONCODE = choice.refusal;
+        return false;
+    }
+    size_t count = 0;
+    const std::optional<std::array<KeyPart, 2>> key = keyOf(q, g->key, count);
+    if (!key) {
+        // A value no key field can hold names no row.
+        reportReadFailure(
+            q,
+            {qm::tps::kRecordNotFound, std::string(qm::tps::errorTextOf(qm::tps::kRecordNotFound))},
+            g->tag);
+        return false;
+    }
+    const std::optional<RateRow> row =
+        readRow(q, g->table, g->tag, std::span<const KeyPart>(key->data(), count));
+    if (!row) {
+        return false;
+    }
+    take(q, *row, choice, *g);
+    return true;
+}
+
+void TableGenerationHandler::take(TYPRTQUERYDATA& q, const RateRow& row, const ColumnChoice& choice,
+                                  const TableGeneration& generation) const {
+    const double piece =
+        choice.kind == ColumnChoice::Kind::Column ? row.real(choice.column) : choice.price;
+    takePieceRate(q, piece);
+    if (!choice.split_base.empty()) {
+        const double base = row.real(choice.split_base);
+        q.W_MK_ALTERNATEPOSTAGE = base;
+        q.W_MK_ALTERNATESURCHARGE = piece - base;
+        SetWorkBit(q, kSplitPriceWorkBit);
+    }
+    if (!generation.poundColumn.empty()) {
+        takePoundRate(q, row.real(generation.poundColumn));
+    }
+}
+
+}  // namespace qm::tariff

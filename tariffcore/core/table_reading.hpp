@@ -1,0 +1,122 @@
+#pragma once
+// The common pattern of every table handler: fill the key from the query, read one row, report
+// a failed read as -18 with "I/O Error: ", the file layer's text and the table's tag, and take
+// the price with the zero-price status bits. TableGenerationHandler runs the whole pattern from
+// data: for each designator the table generations by rate case, the key and the column map.
+//
+// A handler written as data:
+//
+//   constexpr ColumnRule kMediaColumns[] = {{.sort = {506}, .column = "SINGLEPIECE"}, ...};
+//   constexpr ColumnMap kMediaMap{kMediaColumns, {CodeParam::Sort}};
+//   constexpr TableGeneration kGenerations[] = {
+//       {503, 14, "Media", " [Media:Mail]", {{{"WEIGHT", KeySource::LookupValue}}}, &kMediaMap},
+//   };
+//   const TableGenerationHandler handler(kGenerations);
+//   const TableHandlerRegistration registration({209, 210}, handler);
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/fixed_text.hpp"
+#include "tariffcore/core/engine.hpp"
+#include "tariffcore/core/handler_columns.hpp"
+#include "tariffcore/core/rate_case.hpp"
+#include "tariffcore/core/table_dispatch.hpp"
+#include "tariffcore/rate_groups.h"
+
+namespace qm::tariff {
+
+// Work bit of a price split into a base price and a surcharge (W_MK_ALTERNATE...).
+inline constexpr int32_t kSplitPriceWorkBit = 0x10000;
+
+// "I/O Error: " + the file layer's text without trailing blanks + the tag, cut to 255, and -18.
+template <class Query>
+void reportReadFailure(Query& q, const ReadFailure& failure, std::string_view tag) {
+    q.H_COMPLETIONCODE = result::kReadFailed;
+    q.H_ERRORDIAGNOSTIC.set("I/O Error: " + qm::rt::clip(failure.text) + std::string(tag));
+}
+
+// Reads the row of `table` under the query's rate case and the further key fields; a failed
+// read is reported in the query (see reportReadFailure) and gives nullopt.
+template <class Query>
+std::optional<RateRow> readRow(Query& q, std::string_view table, std::string_view tag,
+                               std::span<const KeyPart> key) {
+    ReadFailure failure;
+    std::optional<RateRow> row =
+        Engine::instance().fetch(table, q.O_RATECASEUSED.view(), key, failure);
+    if (!row) {
+        reportReadFailure(q, failure, tag);
+    }
+    return row;
+}
+
+// The price per piece or per pound taken from a row: a price of exactly 0.0 is no price, and
+// says so in status bit 1 (piece) or 2 (pound).
+void takePieceRate(TYPRTQUERYDATA& q, double rate);
+void takePoundRate(TYPRTQUERYDATA& q, double rate);
+
+// Where a key field after RTTBLCODE takes its value from.
+enum class KeySource : uint8_t {
+    None,
+    LookupValue,      // W_TABLELOOKUPVALUE as it is (a rounded weight or a cubic tier)
+    EffectiveWeight,  // O_EFFECTIVEWEIGHT as it is
+    LookupTier,       // W_TABLELOOKUPVALUE rounded half up at two decimals
+    LookupWhole,      // W_TABLELOOKUPVALUE cut toward zero into a LONG
+    PieceCode,        // the numeric value of I_MAILPIECE
+    EntryCode,        // the numeric value of I_MAILENTRY
+    SortCode,         // the numeric value of I_MAILSORT
+};
+
+struct KeySpec {
+    std::string_view field;
+    KeySource from = KeySource::None;
+};
+
+// One table of a designator and the rate cases it serves: from firstRateCase on, until the
+// first rate case of a newer generation of the same designator.
+struct TableGeneration {
+    int16_t designator;
+    int firstRateCase;
+    std::string_view table;
+    std::string_view tag;  // of a failed read, with its leading blank: " [Media:Mail]"
+    std::array<KeySpec, 2> key;
+    const ColumnMap* columns;
+    std::string_view poundColumn = {};  // read into O_PERPOUNDRATE when not empty
+};
+
+// The key values of a query, or nullopt when a value cannot be a key (a LONG out of range).
+std::optional<std::array<KeyPart, 2>> keyOf(const TYPRTQUERYDATA& q,
+                                            const std::array<KeySpec, 2>& spec, size_t& count);
+
+// The codes of a rate query that choose a column.
+ColumnCodes columnCodesOf(const TYPRTQUERYDATA& q);
+
+class TableGenerationHandler : public TableHandler {
+  public:
+    explicit TableGenerationHandler(std::span<const TableGeneration> generations)
+        : generations_(generations) {}
+
+    // The generation of the designator for the query's rate case, or nullptr.
+    const TableGeneration* generationFor(int16_t designator, int rateCaseNumber) const;
+
+    // Designator not served: -17. A code combination without a column: the code of the
+    // parameter that has none (or -16 for the zone), before anything is read. A failed read:
+    // -18. Otherwise the price is taken and the result is true; the completion code is left
+    // to the family.
+    bool Handle(TYPRTQUERYDATA& q) const override;
+
+  protected:
+    // Takes the chosen price (and the pound price and split price, where the generation and
+    // the choice have them) from the row into the query.
+    virtual void take(TYPRTQUERYDATA& q, const RateRow& row, const ColumnChoice& choice,
+                      const TableGeneration& generation) const;
+
+  private:
+    std::span<const TableGeneration> generations_;
+};
+
+}  // namespace qm::tariff

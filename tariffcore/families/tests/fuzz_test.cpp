@@ -1,0 +1,132 @@
+// Random bytes in correctly sized groups: every call must come back with a completion code of
+// the engine's list, never crash, and say success only with code 1.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+
+#include "platform/runtime/hooks.hpp"
+#include "tariffcore/core/engine.hpp"
+#include "tariffcore/core/tests/rate_fixture.hpp"
+#include "tariffcore/tariffcore.h"
+
+namespace qm::tariff {
+namespace {
+
+bool knownCode(int32_t code) {
+    static const std::set<int32_t> codes{1,   -1,  -2,  -3,  -4,  -5,  -6,  -7,  -8,  -9,
+                                         -10, -12, -14, -16, -17, -18, -19, -20, -22, -23,
+                                         -24, -25, -50, -51, -52, -53, -54, -55};
+    return codes.count(code) == 1;
+}
+
+class Fuzz : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fixture::writeRateFile(folder_.file("Schedula.Tps"),
+                               {fixture::mediaTable(), fixture::libraryTable(),
+                                fixture::retailLetterTable("RATE028")});
+        Engine::instance().startWith(folder_.file("Schedula.Tps"));
+    }
+    fixture::TempFolder folder_;
+};
+
+// Codes from the engine's lists, or anything at all.
+void putCode(std::mt19937& rng, qm::rt::FixedText<5>& field, std::initializer_list<int> codes) {
+    std::uniform_int_distribution<int> coin(0, 3);
+    if (coin(rng) == 0) {
+        return;  // keep the random bytes
+    }
+    std::uniform_int_distribution<size_t> pick(0, codes.size() - 1);
+    field = std::to_string(*(codes.begin() + pick(rng)));
+}
+
+TEST_F(Fuzz, RandomQueriesAlwaysEndWithACompletionCode) {
+    qm::rt::ScopedStopHook stops([](const std::string&) { return qm::rt::StopChoice::GoOn; });
+    qm::rt::ScopedDebugHook traces([](const std::string&) {});
+    std::mt19937 rng(20240515);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<size_t> offset(8, sizeof(TYPRTQUERYDATA) - 1);
+    std::uniform_int_distribution<int> few(1, 4);
+    std::uniform_int_distribution<int32_t> date(fixture::day(1, 1, 2014),
+                                                fixture::day(12, 31, 2023));
+    std::uniform_real_distribution<double> pounds(-1.0, 80.0);
+    fixture::Piece valid;  // a Media Mail parcel the fixture prices
+    valid.weight = 2.0;
+
+    std::set<int32_t> seen;
+    int rated = 0;
+    for (int i = 0; i < 30000; ++i) {
+        TYPRTQUERYDATA q = fixture::query(valid);
+        auto* bytes = reinterpret_cast<unsigned char*>(&q);
+        switch (i % 3) {
+            case 0:  // everything random but, mostly, the header
+                for (size_t b = 0; b < sizeof q; ++b) {
+                    bytes[b] = static_cast<unsigned char>(byte(rng));
+                }
+                q.H_GROUPVERSIONCODE = i % 50 == 0 ? byte(rng) : 6;
+                q.H_GROUPSIZE = i % 70 == 0 ? byte(rng) : 1557;
+                if (i % 2 == 0) {
+                    q.H_EFFECTIVEDATE = date(rng);
+                }
+                break;
+            case 1:  // a valid query with a few bytes changed anywhere after the header
+                for (int k = few(rng); k > 0; --k) {
+                    bytes[offset(rng)] = static_cast<unsigned char>(byte(rng));
+                }
+                break;
+            default:  // codes from the engine's lists, any date and weight
+                q.H_EFFECTIVEDATE = date(rng);
+                q.I_WEIGHT = pounds(rng);
+                putCode(rng, q.H_PRICETYPE, {101, 102, 103, 104, 105, 106});
+                putCode(rng, q.I_MAILCLASS, {209, 210, 201, 216, 217, 231});
+                putCode(rng, q.I_MAILPIECE, {303, 304, 301, 333});
+                putCode(rng, q.I_MAILSORT, {506, 508, 509, 538});
+                break;
+        }
+        const uint8_t flag = static_cast<uint8_t>(byte(rng) % 3);
+        const uint8_t result = TARIFF_COMPUTERATE(&q, flag);
+        ASSERT_TRUE(result == 0 || result == 1) << i;
+        ASSERT_TRUE(knownCode(q.H_COMPLETIONCODE)) << i << " code " << q.H_COMPLETIONCODE;
+        ASSERT_EQ(result == 1, q.H_COMPLETIONCODE == 1) << i;
+        seen.insert(q.H_COMPLETIONCODE);
+        rated += result;
+    }
+    // The run reached deep into the rating, not only the header checks.
+    EXPECT_GT(rated, 1000);
+    for (const int32_t code : {-1, -2, -3, -4, -5, -6, -7, -9, -12, -18, -20}) {
+        EXPECT_EQ(seen.count(code), 1u) << code;
+    }
+}
+
+TEST_F(Fuzz, RandomGroupsAndTextsForTheOtherCalls) {
+    qm::rt::ScopedStopHook stops([](const std::string&) { return qm::rt::StopChoice::GoOn; });
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> byte(1, 255);
+    for (int i = 0; i < 500; ++i) {
+        RATECASECHECK c;
+        std::memset(static_cast<void*>(&c), byte(rng), sizeof c);
+        const uint8_t ok = TARIFF_CHECKRATECASE(&c);
+        ASSERT_EQ(ok, 1);
+        ASSERT_EQ(c.ISTESTRATESUCCESS, 1);
+        ASSERT_TRUE(c.ERRORDIAGSTRING.blank());
+
+        std::string id(static_cast<size_t>(byte(rng) % 12), ' ');
+        for (char& ch : id) {
+            ch = static_cast<char>(byte(rng));
+        }
+        const int32_t d = TARIFF_EFFECTIVEDATEOFRATECASE(id.c_str());
+        ASSERT_TRUE(d == 0 || d >= fixture::day(1, 26, 2014)) << id;
+        char out[8] = "xxxxxxx";
+        TARIFF_RATECASEFORDATE(out, static_cast<int32_t>(rng()));
+        ASSERT_EQ(out[7], '\0');  // exactly seven bytes written
+    }
+    EXPECT_EQ(TARIFF_CHECKRATECASE(nullptr), 0);
+    EXPECT_EQ(TARIFF_EFFECTIVEDATEOFRATECASE(nullptr), 0);
+}
+
+}  // namespace
+}  // namespace qm::tariff
