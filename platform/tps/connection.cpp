@@ -134,6 +134,8 @@ std::shared_ptr<Connection> Connection::acquire(const std::string& path, Mode mo
     } else {
         entry.writing = c;
         if (auto reading = entry.reading.lock()) {
+            // Under its lock: a read in progress ends before anyone here may write.
+            std::lock_guard wait(reading->mu_);
             reading->retired_.store(true, std::memory_order_release);
         }
         entry.reading.reset();

@@ -35,6 +35,7 @@ class Connection {
     static std::shared_ptr<Connection> acquire(const std::string& path, Mode mode, Status& st);
 
     // The file has been opened for writing since: acquire a connection again before reading.
+    // Set under the connection's mutex; test it with the mutex held.
     bool retired() const { return retired_.load(std::memory_order_acquire); }
 
     Connection(const Connection&) = delete;

@@ -112,6 +112,7 @@ class Use {
 
 struct Table::State {
     std::shared_ptr<Connection> conn;
+    bool layout_known = false;       // the table's layout has been checked on conn
     unsigned layout_generation = 0;  // of conn, when the layout was last checked
     std::string path;
     detail::Mode mode;
@@ -187,32 +188,43 @@ bool Table::requireOpen(bool for_write) {
     if (!state_) {
         return fail(Status::failure(kFileNotOpen, schema().name + " is not open"));
     }
-    if ((state_->conn->retired() ||
-         state_->conn->layoutGeneration() != state_->layout_generation) &&
-        !reconnect()) {
-        return false;
-    }
     if (for_write && state_->mode != detail::Mode::ReadWrite) {
         return fail(Status::failure(kAccessDenied, schema().name + " is open for reading only"));
     }
     return true;
 }
 
-bool Table::reconnect() {
-    Status st;
-    std::shared_ptr<Connection> conn = state_->conn->retired()
-                                           ? Connection::acquire(state_->path, state_->mode, st)
-                                           : state_->conn;
-    if (conn) {
-        std::lock_guard lock(conn->mutex());
-        state_->layout_generation = conn->layoutGeneration();
-        st = detail::checkLayout(conn->db(), schema());
+std::unique_lock<std::mutex> Table::lockConnection() {
+    State& s = *state_;
+    for (;;) {
+        std::unique_lock lock(s.conn->mutex());
+        Connection& c = *s.conn;
+        if (!c.retired()) {
+            if (!s.layout_known || c.layoutGeneration() != s.layout_generation) {
+                // A table of the file was made anew: look at ours again.
+                s.mine.clear();
+                s.layout_generation = c.layoutGeneration();
+                Status st = detail::checkLayout(c.db(), schema());
+                s.layout_known = st.ok();
+                if (!st.ok()) {
+                    fail(std::move(st));
+                    return {};
+                }
+            }
+            return lock;
+        }
+        // Someone opened the file for writing: move to the connection that follows changes.
+        lock.unlock();
+        Status st;
+        std::shared_ptr<Connection> next = Connection::acquire(s.path, s.mode, st);
+        if (!next) {
+            fail(std::move(st));
+            return {};
+        }
+        s.mine.clear();
+        s.conn = std::move(next);
+        s.layout_known = false;
     }
-    state_->mine.clear();  // statements of the old connection or the old table
-    if (conn) {
-        state_->conn = std::move(conn);
-    }
-    return st.ok() ? true : fail(std::move(st));
 }
 
 bool Table::open(std::string_view address, Access access) {
@@ -246,6 +258,7 @@ bool Table::open(std::string_view address, Access access) {
         std::lock_guard lock(state->conn->mutex());
         state->layout_generation = state->conn->layoutGeneration();
         st = detail::checkLayout(state->conn->db(), schema());
+        state->layout_known = st.ok();
     }
     if (!st.ok()) {
         return fail(std::move(st));
@@ -311,7 +324,10 @@ bool Table::fetch() {
         return fail(Status::failure(kFunctionNotSupported, schema().name + " has no key"));
     }
     State& s = *state_;
-    std::lock_guard lock(s.conn->mutex());
+    const auto lock = lockConnection();
+    if (!lock) {
+        return false;
+    }
     sqlite3_stmt* stmt =
         prepare("fetch", [&] { return selectSql(schema()) + " WHERE " + keyEquals(schema(), 1); });
     if (!stmt) {
@@ -392,7 +408,10 @@ bool Table::walk(Way way) {
     const std::string use = std::string(ascending ? "up" : "down") +
                             static_cast<char>('0' + static_cast<int>(bound)) + std::to_string(n);
 
-    std::lock_guard lock(s.conn->mutex());
+    const auto lock = lockConnection();
+    if (!lock) {
+        return false;
+    }
     sqlite3_stmt* stmt = prepare(use, [&] { return walkSql(schema(), ascending, bound, n); });
     if (!stmt) {
         return false;
@@ -407,7 +426,10 @@ bool Table::add() {
         return false;
     }
     State& s = *state_;
-    std::lock_guard lock(s.conn->mutex());
+    const auto lock = lockConnection();
+    if (!lock) {
+        return false;
+    }
     sqlite3_stmt* stmt = prepare("add", [&] { return detail::insertSql(schema()); });
     if (!stmt) {
         return false;
@@ -432,7 +454,10 @@ bool Table::put() {
         return false;
     }
     State& s = *state_;
-    std::lock_guard lock(s.conn->mutex());
+    const auto lock = lockConnection();
+    if (!lock) {
+        return false;
+    }
     sqlite3_stmt* stmt = prepare("put", [&] { return updateSql(schema()); });
     if (!stmt) {
         return false;
@@ -454,7 +479,10 @@ bool Table::erase() {
         return false;
     }
     State& s = *state_;
-    std::lock_guard lock(s.conn->mutex());
+    const auto lock = lockConnection();
+    if (!lock) {
+        return false;
+    }
     sqlite3_stmt* stmt = prepare("erase", [&] {
         return "DELETE FROM " + detail::quoted(schema().name) + " WHERE " + keyEquals(schema(), 1);
     });
@@ -471,7 +499,10 @@ std::int64_t Table::records() {
         return -1;
     }
     State& s = *state_;
-    std::lock_guard lock(s.conn->mutex());
+    const auto lock = lockConnection();
+    if (!lock) {
+        return false;
+    }
     sqlite3_stmt* stmt =
         prepare("count", [&] { return "SELECT count(*) FROM " + detail::quoted(schema().name); });
     if (!stmt) {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -111,7 +112,9 @@ class Table {
     bool walk(Way way);
     bool position(Pos pos);
     bool requireOpen(bool for_write);
-    bool reconnect();
+    // The connection's lock for one operation, taken once the handle stands on a current
+    // connection and its table's layout is known to fit; empty, with the error set, if not.
+    std::unique_lock<std::mutex> lockConnection();
     bool requireCurrent();
     // With the connection's mutex held: this handle's statement for a use (made once), and
     // the outcome of stepping it.

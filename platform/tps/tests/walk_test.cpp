@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/tps/tests/fixture.hpp"
@@ -220,6 +221,54 @@ TEST(Threads, TwoThreadsFetchingAtOnceGetTheirOwnRows) {
     b.join();
     EXPECT_EQ(wrong27, 0);
     EXPECT_EQ(wrong28, 0);
+}
+
+TEST(Threads, ReadersKeepGoingWhileAnotherThreadStartsWriting) {
+    TempDir dir;
+    const std::string path = sampleFile(dir);
+    std::atomic<bool> writing_done{false};
+    int failures = 0;
+    int odd_values = 0;
+    bool saw_change = false;
+    std::thread reader([&] {
+        Table t(letterSchema());
+        if (!t.open(makeAddress(path, t.schema().name))) {
+            failures = -1;
+            return;
+        }
+        for (int i = 0; i < 200000 && !(writing_done && saw_change); ++i) {
+            t.record().setString("RTTBLCODE", "RATE028");
+            t.record().setReal("WEIGHT", 2.5);
+            if (!t.fetch()) {
+                ++failures;
+                continue;
+            }
+            const double v = t.record().getReal("POSTAGE:STAMPED");
+            if (v != 1.08 && v != 2.0 && v != 3.0) {
+                ++odd_values;
+            }
+            saw_change = saw_change || v != 1.08;
+        }
+    });
+    std::thread writer([&] {
+        Table t(letterSchema());
+        if (t.open(makeAddress(path, t.schema().name), Access::ReadWrite)) {
+            for (int i = 0; i < 10; ++i) {
+                t.record().setString("RTTBLCODE", "RATE028");
+                t.record().setReal("WEIGHT", 2.5);
+                if (t.fetch()) {
+                    t.record().setReal("POSTAGE:STAMPED", i % 2 ? 3.0 : 2.0);
+                    t.put();
+                }
+            }
+        }
+        writing_done = true;
+    });
+    writer.join();
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(odd_values, 0);
+    EXPECT_TRUE(saw_change);
 }
 
 }  // namespace
