@@ -80,6 +80,7 @@ struct ControlDef {
     bool hidden = false;
     bool disabled = false;
     bool boxed = true;  // a Group or Option drawn with a frame
+    bool flat = false;  // a Radio drawn as a button that stays down while chosen
     ListFormat format{};
 };
 
@@ -109,6 +110,7 @@ struct Control {
     bool hidden = false;
     bool disabled = false;
     bool boxed = true;
+    bool flat = false;
 
     int choice = 0;       // Option: chosen radio; Sheet: shown tab (1-based, 0 none)
     int selectedRow = 0;  // List: 1-based, 0 none

@@ -15,8 +15,9 @@ namespace qm::win::user {
 // choice and accepts the option), or a tab (which comes to the front: NewSelection on its
 // sheet).
 bool click(Window& w, Ref control);
-// Types into an entry or spin box: the text is read through the picture into the value. No
-// event: the value is accepted when the user leaves the field or presses Enter.
+// Types into an entry or spin box: the text is read through the picture into the value (a
+// spin box holds it within its range, except an emptied box, which reads 0). No event: the
+// value is accepted when the user leaves the field or presses Enter.
 bool type(Window& w, Ref control, std::string_view text);
 // type() followed by the Accepted of the field.
 bool enter(Window& w, Ref control, std::string_view text);

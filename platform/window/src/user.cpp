@@ -61,7 +61,8 @@ bool type(Window& w, Ref ref, std::string_view text) {
         return false;
     }
     Value v = readValue(w.picture(c), text);
-    if (w.kind(c) == ControlKind::Spin && w.range(c).set()) {
+    // A value typed beyond a spin box's range is held at its end; an emptied box stays empty.
+    if (w.kind(c) == ControlKind::Spin && w.range(c).set() && v.real() != 0) {
         v = Value(held(w.range(c), v.real()));
     }
     w.setValue(c, std::move(v));

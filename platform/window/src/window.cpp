@@ -63,6 +63,7 @@ ControlId Window::add(const ControlDef& def) {
     c.hidden = def.hidden;
     c.disabled = def.disabled;
     c.boxed = def.boxed;
+    c.flat = def.flat;
     c.format = def.format;
     if (c.kind == ControlKind::Check && def.value == Value()) {
         c.value = Value(0);
