@@ -49,7 +49,9 @@ Status statFailure(const std::string& path, int err) {
 // denies nothing to anyone. Files that the suite writes in place are opened for writing by
 // every user and keep SQLite's normal locking.
 std::string unchangingUri(const std::string& path) {
-    const std::string abs = std::filesystem::absolute(path).string();
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    const std::string abs = ec ? path : absolute.string();
     std::string uri = "file://";
     for (char c : abs) {
         if (c == '%' || c == '?' || c == '#') {

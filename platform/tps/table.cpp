@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -249,7 +250,10 @@ bool Table::open(std::string_view address, Access access) {
     }
     auto state = std::make_unique<State>();
     state->conn = std::move(conn);
-    state->path = a.path;
+    // Kept absolute, so that a later change of the working folder cannot move the file.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(a.path, ec);
+    state->path = ec ? a.path : absolute.string();
     state->mode = mode;
     for (const std::string& k : schema().key) {
         state->key_fields.push_back(schema().fieldIndex(k));

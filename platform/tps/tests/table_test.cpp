@@ -353,6 +353,22 @@ TEST(TableCreate, ReplacesOnlyItsTableAndRemoveDropsIt) {
     EXPECT_EQ(createTable(makeAddress(path, "Other"), codeSchema()).code, 47);
 }
 
+TEST(TableNames, PathsAreTakenAsTheyStand) {
+    TempDir dir;
+    const std::filesystem::path odd = dir.path() / "Rate %41 Files?x=1#top" / "//Program$ Data";
+    std::filesystem::create_directories(odd);
+    const std::string path = (odd / "Schedula.Tps").string();
+    ASSERT_TRUE(writeFile(path, sampleTables()).ok());
+    for (Access access : {Access::ReadOnly, Access::ReadWrite}) {
+        Table t(letterSchema());
+        ASSERT_TRUE(t.open(at(path, t.schema()), access)) << t.errorDetail();
+        EXPECT_EQ(t.records(), 8);
+    }
+    Table missing(letterSchema());
+    EXPECT_FALSE(missing.open(at((odd / "Schedula.tps").string(), missing.schema())));
+    EXPECT_EQ(missing.errorCode(), 2) << "names keep their case";
+}
+
 TEST(TableNames, DollarsAndQuotesAreNamesNotSql) {
     TempDir dir;
     const std::string path = dir.file("Names.tps");
