@@ -1,0 +1,146 @@
+// The engine as a host program meets it: the library is loaded with dlopen from the build's
+// program folder, the data file lies beside the host program, and every call goes through
+// the exported C names.
+//
+// The first test copies this program into a folder of its own with a small Schedula.Tps and
+// runs the copy, which then runs the second test (skipped when run any other way).
+
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tariffcore/core/tests/rate_fixture.hpp"
+#include "tariffcore/tariffcore.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kChildMark = "QM_TARIFF_HOST_CHILD";
+
+// The build's program folder: as the test run names it, else bin beside this program's folder.
+std::string binFolder() {
+    const char* bin = std::getenv("QM_TEST_BIN_DIR");
+    if (bin != nullptr && *bin != '\0') {
+        return bin;
+    }
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin")
+        .string();
+}
+
+std::string libraryPath() {
+    return binFolder() + "/libTariffCore.so";
+}
+
+TEST(HostProgram, RunsInAFolderWithItsDataFile) {
+    if (std::getenv(kChildMark) != nullptr) {
+        GTEST_SKIP() << "this is the copy";
+    }
+    qm::tariff::fixture::TempFolder folder;
+    const std::filesystem::path host = folder.path() / "host";
+    std::filesystem::copy_file("/proc/self/exe", host);
+    std::filesystem::permissions(host, std::filesystem::perms::owner_all);
+    qm::tariff::fixture::writeRateFile(
+        folder.file("Schedula.Tps"),
+        {qm::tariff::fixture::mediaTable(), qm::tariff::fixture::retailLetterTable("RATE028")});
+
+    std::vector<std::string> env{std::string(kChildMark) + "=1", "QM_TEST_BIN_DIR=" + binFolder()};
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string(*e).rfind("QM_TEST_BIN_DIR=", 0) != 0) {
+            env.emplace_back(*e);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = host.string();
+    std::string filter = "--gtest_filter=HostProgram.RatesThroughTheExportsOnly";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy's test failed (its output is above)";
+}
+
+template <class F>
+F* symbol(void* library, const char* name) {
+    return reinterpret_cast<F*>(dlsym(library, name));
+}
+
+TEST(HostProgram, RatesThroughTheExportsOnly) {
+    if (std::getenv(kChildMark) == nullptr) {
+        GTEST_SKIP() << "runs in the copy made by RunsInAFolderWithItsDataFile";
+    }
+    void* lib = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+
+    auto* init = symbol<decltype(TARIFFCORE_INIT)>(lib, "TARIFFCORE_INIT");
+    auto* kill = symbol<decltype(TARIFFCORE_KILL)>(lib, "TARIFFCORE_KILL");
+    auto* initialize = symbol<decltype(TARIFF_INITIALIZE)>(lib, "TARIFF_INITIALIZE");
+    auto* epilogue = symbol<decltype(TARIFF_EPILOGUE)>(lib, "TARIFF_EPILOGUE");
+    auto* check = symbol<decltype(TARIFF_CHECKRATECASE)>(lib, "TARIFF_CHECKRATECASE");
+    auto* compute = symbol<decltype(TARIFF_COMPUTERATE)>(lib, "TARIFF_COMPUTERATE");
+    auto* forDate = symbol<decltype(TARIFF_RATECASEFORDATE)>(lib, "TARIFF_RATECASEFORDATE");
+    auto* effective =
+        symbol<decltype(TARIFF_EFFECTIVEDATEOFRATECASE)>(lib, "TARIFF_EFFECTIVEDATEOFRATECASE");
+    auto* latest = symbol<decltype(TARIFF_LATESTSUPPORTEDRATECASEDATE)>(
+        lib, "TARIFF_LATESTSUPPORTEDRATECASEDATE");
+    auto* setCurrent = symbol<decltype(SETCURRRATECASE)>(lib, "SETCURRRATECASE");
+    auto* getCurrent = symbol<decltype(GETCURRRATECASE)>(lib, "GETCURRRATECASE");
+    for (void* f : {reinterpret_cast<void*>(init), reinterpret_cast<void*>(kill),
+                    reinterpret_cast<void*>(initialize), reinterpret_cast<void*>(epilogue),
+                    reinterpret_cast<void*>(check), reinterpret_cast<void*>(compute),
+                    reinterpret_cast<void*>(forDate), reinterpret_cast<void*>(effective),
+                    reinterpret_cast<void*>(latest), reinterpret_cast<void*>(setCurrent),
+                    reinterpret_cast<void*>(getCurrent)}) {
+        ASSERT_NE(f, nullptr);
+    }
+    // The engine's inner classes stay inside the library.
+    EXPECT_EQ(dlsym(lib, "_ZN2qm6tariff6Engine8instanceEv"), nullptr);
+
+    init(nullptr, nullptr);
+    RATECASECHECK c{};
+    EXPECT_EQ(check(&c), 1) << c.ERRORDIAGSTRING.str();
+    EXPECT_EQ(c.TPSRATECASESTRING.view(), "RATE028");
+    EXPECT_EQ(latest(), 80913);
+    EXPECT_EQ(effective("RATE014"), qm::tariff::fixture::day(1, 26, 2014));
+
+    qm::tariff::fixture::Piece piece;
+    piece.weight = 2.5;
+    TYPRTQUERYDATA q = qm::tariff::fixture::query(piece);
+    EXPECT_EQ(compute(&q, 0), 1);
+    EXPECT_EQ(q.H_COMPLETIONCODE, 1);
+    EXPECT_EQ(q.O_POSTAGE, 4.83);
+    EXPECT_EQ(q.O_RATECASEUSED.view(), "RATE028");
+    EXPECT_EQ(q.O_DESCRIPTION.view(), "Media Mail Retail: Parcel");
+    EXPECT_EQ(q.O_QUERYSTRINGFORM.view(), "101+209+304+401+506+601/0+0+0+3/0+0+0$250");
+
+    char rc[7];
+    getCurrent(rc);
+    EXPECT_EQ(std::string(rc, 7), "RATE028");
+    EXPECT_EQ(setCurrent(qm::tariff::fixture::day(5, 1, 2016)), 1);
+    forDate(rc, 0);
+    EXPECT_EQ(std::string(rc, 7), "RATE018");
+
+    epilogue();
+    q = qm::tariff::fixture::query(piece);
+    EXPECT_EQ(compute(&q, 0), 0);
+    EXPECT_EQ(q.H_COMPLETIONCODE, -18);
+    initialize();
+    q = qm::tariff::fixture::query(piece);
+    EXPECT_EQ(compute(&q, 0), 1);
+
+    kill();
+    EXPECT_EQ(dlclose(lib), 0);
+}
+
+}  // namespace
