@@ -1,0 +1,123 @@
+// Table handler of First-Class Mail and First-Class Package Service (mail classes 201, 202),
+// including the residual letters the First-Class family prices from the residual single-piece
+// table (designator 401). Every lookup leaves a trace of the designator and the weight in
+// H_DEBUGMSG, also one that is then refused.
+
+#include <charconv>
+#include <string>
+
+#include "tariffcore/core/table_reading.hpp"
+
+namespace qm::tariff {
+namespace {
+
+using P = CodeParam;
+
+constexpr ColumnRule kRetailLetterRules[] = {
+    // Both bits set: the metered price.
+    {.bits_mask = 512, .bits_want = 512, .column = "POSTAGE:METERED"},
+    {.bits_mask = 1024, .bits_want = 1024, .column = "POSTAGE:STAMPED"},
+};
+constexpr ColumnRule kRetailFlatParcelRules[] = {
+    {.piece = {305}, .column = "POSTAGE:FLAT"},
+    {.piece = {304}, .column = "POSTAGE:PARCEL"},
+    {.piece = {337}, .column = "POSTAGE:KEYID"},
+};
+constexpr ColumnRule kCommercialFlatRules[] = {
+    {.sort = {507}, .column = "POSTAGE:PRESORTED"}, {.sort = {514}, .column = "POSTAGE:MIXEDADC"},
+    {.sort = {513}, .column = "POSTAGE:ADC"},       {.sort = {510}, .column = "POSTAGE:3DIG"},
+    {.sort = {509}, .column = "POSTAGE:5DIG"},
+};
+constexpr ColumnRule kPackageSortRules[] = {
+    {.sort = {513}, .column = "POSTAGE:ADC"},
+    {.sort = {510}, .column = "POSTAGE:3DIG"},
+    {.sort = {509}, .column = "POSTAGE:5DIG"},
+};
+// Commercial base parcels price single-piece sorting at the mixed price; commercial plus
+// parcels have no single-piece price.
+constexpr ColumnRule kCommercialBaseMixedRule[] = {{.sort = {506, 514}, .column = "POSTAGE:MIXED"}};
+constexpr ColumnRule kCommercialPlusMixedRule[] = {{.sort = {514}, .column = "POSTAGE:MIXED"}};
+constexpr ColumnRule kSinglePieceRule[] = {{.column = "POSTAGE:SINGLEPC"}};
+constexpr ColumnRule kResidualRule[] = {{.column = "POSTAGE"}};
+
+// Commercial letters before RATE026. Presorted letters take their price by machinability; a
+// nonmachinable one is also split into the presorted price and the nonmachinable surcharge,
+// except on the card row, which has no nonmachinable price. The 3-Digit column exists only up
+// to RATE018.
+constexpr ColumnRule kCommercialLetterRules[] = {
+    {.preparation = {404}, .sort = {507}, .column = "POSTAGE:PRESORTED"},
+    {.preparation = {405},
+     .sort = {507},
+     .not_card = true,
+     .column = "POSTAGE:NONMACH",
+     .split_base = "POSTAGE:PRESORTED"},
+    {.sort = {512}, .column = "POSTAGE:MIXEDAADC"},
+    {.sort = {511}, .column = "POSTAGE:AADC"},
+    {.sort = {510}, .last_rate_case = 18, .column = "POSTAGE:3DIG"},
+    {.sort = {509}, .column = "POSTAGE:5DIG"},
+};
+// Commercial letters from RATE026: automation, machinable and nonmachinable columns.
+constexpr ColumnRule kCommercialLetter026Rules[] = {
+    {.preparation = {402}, .sort = {512}, .column = "POSTAGE:MIXEDAADC"},
+    {.preparation = {402}, .sort = {511}, .column = "POSTAGE:AADC"},
+    {.preparation = {402}, .sort = {509}, .column = "POSTAGE:5DIG"},
+    {.preparation = {404}, .sort = {507, 511}, .column = "POSTAGE:NM_AADC"},
+    {.preparation = {404}, .sort = {512}, .column = "POSTAGE:NM_MIXEDAADC"},
+    {.preparation = {405}, .sort = {514}, .column = "POSTAGE:NN_MIXEDADC"},
+    {.preparation = {405}, .sort = {510}, .column = "POSTAGE:NN_3DIG"},
+    {.preparation = {405}, .sort = {509}, .column = "POSTAGE:NN_5DIG"},
+};
+
+constexpr ColumnMap kRetailLetter{.rules = {kRetailLetterRules}, .order = {P::Indicators}};
+constexpr ColumnMap kRetailFlatParcel{.rules = {kRetailFlatParcelRules}, .order = {P::Piece}};
+constexpr ColumnMap kCommercialFlats{.rules = {kCommercialFlatRules}};
+constexpr ColumnMap kCommercialBaseParcels{.rules = {kCommercialBaseMixedRule, kPackageSortRules}};
+constexpr ColumnMap kCommercialPlusParcels{.rules = {kCommercialPlusMixedRule, kPackageSortRules}};
+constexpr ColumnMap kSinglePiece{.rules = {kSinglePieceRule}};
+constexpr ColumnMap kResidual{.rules = {kResidualRule}};
+constexpr ColumnMap kCommercialLetters{.rules = {kCommercialLetterRules},
+                                       .order = {P::Sort, P::Preparation}};
+constexpr ColumnMap kCommercialLetters026{.rules = {kCommercialLetter026Rules},
+                                          .order = {P::Preparation, P::Sort}};
+
+// Every First-Class table is keyed by the effective weight the family rounded (998: a card).
+constexpr KeySpec kWeight{"WEIGHT", KeySource::EffectiveWeight};
+
+constexpr TableGeneration kFirstClassTables[] = {
+    {301, 14, "FCM$RetlLetter", " [FCM:Retl:Letter]", {kWeight}, &kRetailLetter},
+    {302, 14, "FCM$RetlFlatParcel", " [FCM:Retl:FlatParcel]", {kWeight}, &kRetailFlatParcel},
+    {303, 14, "FCM$CommLtr", " [FCM:Comm:Ltr]", {kWeight}, &kCommercialLetters},
+    {303, 19, "FCM$019$CommLtr", " [FCM:Comm:Ltr_019]", {kWeight}, &kCommercialLetters},
+    {303, 26, "FCM$026$CommLtr", " [FCM:Comm:Ltr_026]", {kWeight}, &kCommercialLetters026},
+    {304, 14, "FCM$CommFlats", " [FCM:Comm:Flat]", {kWeight}, &kCommercialFlats},
+    {305, 14, "FCPS$CommBaseParcel", " [FCPS:CommBase:Parcel]", {kWeight}, &kCommercialBaseParcels},
+    {306, 14, "FCPS$CommPlusParcel", " [FCPS:CommPlus:Parcel]", {kWeight}, &kCommercialPlusParcels},
+    {307, 14, "FCPS$017$Commercial", " [FCPS:Commercial]", {kWeight}, &kSinglePiece},
+    {308, 14, "FCPS$022$Commercial", " [FCPS:022:Commercial]", {kWeight}, &kZoneMapShort},
+    {309, 14, "FCPS$022$Retail", " [FCPS:022:Retail]", {kWeight}, &kZoneMapShort},
+    {401, 14, "Residual$SinglePc", " [Residuals From Stdm]", {kWeight}, &kResidual},
+};
+
+// The effective weight in its shortest exact decimal form.
+std::string weightText(double weight) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, weight).ptr;
+    return std::string(text, end);
+}
+
+class FirstClassTableHandler : public TableGenerationHandler {
+  public:
+    FirstClassTableHandler() : TableGenerationHandler(kFirstClassTables) {}
+
+    bool Handle(TYPRTQUERYDATA& q) const override {
+        q.H_DEBUGMSG.set("FC Handler: " + TableDesignatorName(q.W_TPSRATETABLEDESIGNATION) +
+                         " EffWt = " + weightText(q.O_EFFECTIVEWEIGHT));
+        return TableGenerationHandler::Handle(q);
+    }
+};
+
+const FirstClassTableHandler kHandler;
+const TableHandlerRegistration kRegistration({201, 202}, kHandler);
+
+}  // namespace
+}  // namespace qm::tariff

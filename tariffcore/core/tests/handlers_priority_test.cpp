@@ -1,0 +1,178 @@
+// Priority Mail and Priority Mail Express table handlers: the table and zone column of each
+// designator, the code keys of the box and tray tables, refusals and failure texts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tariffcore/core/tests/handler_fixture.hpp"
+
+namespace qm::tariff {
+namespace {
+
+using testing::expectLookups;
+using testing::FixtureTable;
+using testing::missingRow;
+using testing::price;
+using testing::refused;
+
+const std::vector<std::string> kLongZones = {
+    "RTTBLCODE",     "WEIGHT",        "POSTAGE:ZONESL12", "POSTAGE:ZONE3", "POSTAGE:ZONE4",
+    "POSTAGE:ZONE5", "POSTAGE:ZONE6", "POSTAGE:ZONE7",    "POSTAGE:ZONE8", "POSTAGE:ZONE9"};
+
+// A weight row whose zone prices are base + 0.0n for zone n (zones 1 and 2: base + 0.02).
+std::vector<std::string> zonedRow(const char* rate_case, const char* step, double base) {
+    std::vector<std::string> row = {rate_case, step};
+    for (int zone = 2; zone <= 9; ++zone) {
+        row.push_back(std::to_string(base + zone / 100.0));
+    }
+    return row;
+}
+
+FixtureTable zonedTable(const char* table, double base) {
+    return {
+        table, kLongZones, {zonedRow("RATE028", "1", base), zonedRow("RATE028", "2.5", base + 1)}};
+}
+
+FixtureTable codeTable(const char* table, std::vector<std::string> key_columns,
+                       std::vector<std::string> key, double base, const char* rate_case) {
+    std::vector<std::string> columns = {"RTTBLCODE"};
+    columns.insert(columns.end(), key_columns.begin(), key_columns.end());
+    for (const char* z : {"POSTAGE:Z12", "POSTAGE:Z3", "POSTAGE:Z4", "POSTAGE:Z5", "POSTAGE:Z6",
+                          "POSTAGE:Z7", "POSTAGE:Z8", "POSTAGE:Z9"}) {
+        columns.push_back(z);
+    }
+    std::vector<std::string> row = {rate_case};
+    row.insert(row.end(), key.begin(), key.end());
+    for (int zone = 2; zone <= 9; ++zone) {
+        row.push_back(std::to_string(base + zone / 100.0));
+    }
+    return {table, columns, {row}};
+}
+
+class PriorityHandlers : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        file_ = new testing::RateFixtureFile({
+            zonedTable("Expr$Retail", 26.0),
+            zonedTable("Expr$CommBase", 22.0),
+            zonedTable("Expr$CommPlus", 21.0),
+            zonedTable("Priority$Retail", 8.0),
+            zonedTable("Priority$CommBase", 7.0),
+            zonedTable("Priority$CommPlus", 6.0),
+            {"Priority$CommP$Cubic",
+             kLongZones,
+             {zonedRow("RATE028", "0.3", 5.0), zonedRow("RATE028", "0.4", 5.5)}},
+            codeTable("Priority$CommP$RegBox", {"BOXES"}, {"313"}, 9.0, "RATE028"),
+            codeTable("Priority$CommP$PMOD", {"ENTRY", "ITEMCODE"}, {"603", "323"}, 30.0,
+                      "RATE028"),
+            codeTable("Priority$CommP$CritMail", {"PIECETYPE"}, {"318"}, 4.0, "RATE016"),
+        });
+    }
+    static void TearDownTestSuite() {
+        delete file_;
+        file_ = nullptr;
+    }
+    static testing::RateFixtureFile* file_;
+};
+testing::RateFixtureFile* PriorityHandlers::file_ = nullptr;
+
+TEST_F(PriorityHandlers, TakeTheZoneColumnOfTheDesignatorsTable) {
+    expectLookups({
+        {"express retail, local zone", {.mail_class = "203", .designator = 101}, price(26.02)},
+        {"express commercial base, zone 5",
+         {.mail_class = "203", .designator = 102, .zone = 5},
+         price(22.05)},
+        {"express commercial plus, zone 9, 2.5 lb",
+         {.mail_class = "203", .designator = 103, .lookup = 2.5, .zone = 9},
+         price(22.09)},
+        {"priority retail, zone 1",
+         {.mail_class = "204", .designator = 201, .zone = 1},
+         price(8.02)},
+        {"priority commercial base, zone 3",
+         {.mail_class = "204", .designator = 202, .zone = 3},
+         price(7.03)},
+        {"priority commercial plus, zone 8",
+         {.mail_class = "204", .designator = 203, .zone = 8},
+         price(6.08)},
+        {"regional box A, commercial base",
+         {.mail_class = "204", .designator = 204, .piece = "313", .zone = 4},
+         price(9.04)},
+        {"regional box A, commercial plus: the same row",
+         {.mail_class = "204", .designator = 205, .piece = "313", .zone = 4},
+         price(9.04)},
+        {"cubic tier 0.3",
+         {.mail_class = "204", .designator = 206, .lookup = 0.3, .zone = 2},
+         price(5.02)},
+        {"cubic tier 0.4",
+         {.mail_class = "204", .designator = 206, .lookup = 0.4, .zone = 7},
+         price(5.57)},
+        {"tray box by entry and piece",
+         {.mail_class = "204", .designator = 207, .piece = "323", .entry = "603", .zone = 6},
+         price(30.06)},
+        {"critical mail by piece",
+         {.mail_class = "204", .rate_case = 16, .designator = 208, .piece = "318", .zone = 7},
+         price(4.07)},
+    });
+}
+
+TEST_F(PriorityHandlers, RefuseZonesOutsideTheChartAndDesignatorsTheyDoNotServe) {
+    expectLookups({
+        {"priority zone 12", {.mail_class = "204", .designator = 202, .zone = 12}, refused(-16)},
+        {"express zone 12", {.mail_class = "203", .designator = 103, .zone = 12}, refused(-16)},
+        {"regional box, zone -1",
+         {.mail_class = "204", .designator = 204, .piece = "313", .zone = -1},
+         refused(-16)},
+        {"express undefined", {.mail_class = "203", .designator = 100}, refused(-17)},
+        {"priority undefined", {.mail_class = "204", .designator = 200}, refused(-17)},
+        {"priority designator at express", {.mail_class = "203", .designator = 201}, refused(-17)},
+        {"express designator at priority", {.mail_class = "204", .designator = 101}, refused(-17)},
+        {"no designator 209", {.mail_class = "204", .designator = 209}, refused(-17)},
+    });
+}
+
+TEST_F(PriorityHandlers, AMissingRowFailsWithTheTagOfItsTable) {
+    expectLookups({
+        {"express retail",
+         {.mail_class = "203", .designator = 101, .lookup = 3},
+         missingRow(" [Expr:Retail]")},
+        {"express commercial base",
+         {.mail_class = "203", .rate_case = 27, .designator = 102},
+         missingRow(" [Expr:CommBase]")},
+        {"express commercial plus",
+         {.mail_class = "203", .designator = 103, .lookup = 2.4999999},
+         missingRow(" [Expr:CommPlus]")},
+        {"priority retail",
+         {.mail_class = "204", .designator = 201, .lookup = 7},
+         missingRow(" [Priority:Retail]")},
+        {"priority commercial base",
+         {.mail_class = "204", .designator = 202, .lookup = 7},
+         missingRow(" [Priority:ComBase]")},
+        {"priority commercial plus",
+         {.mail_class = "204", .designator = 203, .lookup = 7},
+         missingRow(" [Priority:ComPlus]")},
+        {"regional box C",
+         {.mail_class = "204", .designator = 205, .piece = "315"},
+         missingRow(" [Priority:Regional Boxes]")},
+        {"cubic tier 0.5",
+         {.mail_class = "204", .designator = 206, .lookup = 0.5},
+         missingRow(" [Priority:Cubic]")},
+        {"tray box without its entry's row",
+         {.mail_class = "204", .designator = 207, .piece = "323", .entry = "601"},
+         missingRow(" [Priority:PMOD]")},
+    });
+}
+
+TEST_F(PriorityHandlers, CriticalMailFailureTextHasNoIoErrorOpening) {
+    // Critical Mail rows exist only for RATE016; later rate cases read the table all the same.
+    const testing::Outcome o = testing::lookUp(
+        {.mail_class = "204", .rate_case = 17, .designator = 208, .piece = "318", .zone = 3});
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.code, -18);
+    EXPECT_EQ(o.error, std::string(qm::tps::errorTextOf(qm::tps::kRecordNotFound)) +
+                           " [Priority:Critical Mail]");
+}
+
+}  // namespace
+}  // namespace qm::tariff
