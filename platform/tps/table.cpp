@@ -103,7 +103,6 @@ class Use {
     ~Use() { sqlite3_reset(st_); }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;
-    sqlite3_stmt* get() const { return st_; }
 
   private:
     sqlite3_stmt* st_;

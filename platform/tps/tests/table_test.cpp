@@ -61,16 +61,24 @@ TEST(TableOpen, FileThatIsNoDataFileIsRefusedWithoutHarm) {
     for (char& c : noise) {
         c = static_cast<char>(gen());
     }
-    const std::string cases[] = {noise, "SQLite format 3" + noise, ""};
+    struct Case {
+        std::string bytes;
+        int code;
+    };
+    const Case cases[] = {
+        {noise, kInvalidDataFile},
+        {"SQLite format 3" + noise, kInvalidDataFile},
+        {"", kFileNotFound},  // an empty file holds no tables
+    };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string path = dir.file("bad" + std::to_string(i) + ".tps");
-        writeBytes(path, cases[i]);
+        writeBytes(path, cases[i].bytes);
         Table t(letterSchema());
         EXPECT_FALSE(t.open(at(path, t.schema())));
-        EXPECT_NE(t.errorCode(), 0) << i;
-        EXPECT_FALSE(t.errorText().empty());
+        EXPECT_EQ(t.errorCode(), cases[i].code) << i;
+        EXPECT_EQ(t.errorText(), errorTextOf(cases[i].code));
         EXPECT_FALSE(t.fetch());
-        EXPECT_TRUE(fileBytes(path) == cases[i]) << "a reader never changes the file";
+        EXPECT_TRUE(fileBytes(path) == cases[i].bytes) << "a reader never changes the file";
     }
 }
 
