@@ -1,5 +1,7 @@
 #include "platform/runtime/dates.hpp"
 
+#include "platform/runtime/process_wide.hpp"
+
 #include <ctime>
 #include <mutex>
 #include <utility>
@@ -41,9 +43,10 @@ struct SourceSlot {
     NowSource source;
 };
 
+// One clock per process: a program that fixes today for a test fixes it for the libraries it
+// loads too.
 SourceSlot& slot() {
-    static SourceSlot s;
-    return s;
+    return processWide<SourceSlot>("qm.rt.now");
 }
 
 }  // namespace
