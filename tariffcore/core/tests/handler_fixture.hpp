@@ -170,6 +170,9 @@ inline void expectOutcome(const Outcome& o, const Expect& e, const std::string& 
             EXPECT_EQ(o.code, 1) << name;
             EXPECT_DOUBLE_EQ(o.piece, e.piece) << name;
             EXPECT_DOUBLE_EQ(o.pound, e.pound) << name;
+            // A price of 0.0 taken is no price, and the status bits say so.
+            EXPECT_EQ((o.status & 1) != 0, e.piece == 0.0) << name << ": status " << o.status;
+            EXPECT_EQ((o.status & 2) != 0, e.pound == 0.0) << name << ": status " << o.status;
             break;
         case Expect::Kind::Refused:
             EXPECT_FALSE(o.ok) << name;
