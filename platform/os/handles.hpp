@@ -8,7 +8,17 @@
 
 namespace qm::os {
 
-enum class HandleKind { Process, Thread, Mutex, Mapping, Search, File, Module };
+enum class HandleKind {
+    Process,
+    Thread,
+    Mutex,
+    Mapping,
+    Search,
+    File,
+    Module,
+    RegistryKey,
+    DataFile
+};
 
 class HandleObject {
   public:

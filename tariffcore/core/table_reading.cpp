@@ -36,10 +36,11 @@ std::optional<std::variant<double, int32_t>> valueOf(const TYPRTQUERYDATA& q, Ke
     switch (from) {
         case KeySource::None:
             break;
+        // Copies first: a packed field must never be bound to a reference.
         case KeySource::LookupValue:
-            return q.W_TABLELOOKUPVALUE;
+            return double{q.W_TABLELOOKUPVALUE};
         case KeySource::EffectiveWeight:
-            return q.O_EFFECTIVEWEIGHT;
+            return double{q.O_EFFECTIVEWEIGHT};
         case KeySource::LookupTier:
             if (const std::optional<double> tier = RoundUpDecimal(2, q.W_TABLELOOKUPVALUE)) {
                 return *tier;
@@ -79,7 +80,12 @@ std::optional<std::array<KeyPart, 2>> keyOf(const TYPRTQUERYDATA& q,
     return parts;
 }
 
-ColumnCodes columnCodesOf(const TYPRTQUERYDATA& q) {
+namespace {
+
+// The rate query and the periodicals query name these fields alike; only the rate query has an
+// effective weight (998: the card row).
+template <class Query>
+ColumnCodes codesOf(const Query& q) {
     ColumnCodes codes;
     codes.piece = q.I_MAILPIECE.raw();
     codes.preparation = q.I_MAILPREPARATION.raw();
@@ -87,9 +93,20 @@ ColumnCodes columnCodesOf(const TYPRTQUERYDATA& q) {
     codes.entry = q.I_MAILENTRY.raw();
     codes.zone = q.I_ZONE;
     codes.indicators = q.I_BINARYINDICATORSA;
-    codes.card = q.O_EFFECTIVEWEIGHT == 998.0;
+    if constexpr (requires { q.O_EFFECTIVEWEIGHT; }) {
+        codes.card = q.O_EFFECTIVEWEIGHT == 998.0;
+    }
     codes.rate_case = rateCaseNumberOf(q.O_RATECASEUSED.raw());
     return codes;
+}
+
+}  // namespace
+
+ColumnCodes columnCodesOf(const TYPRTQUERYDATA& q) {
+    return codesOf(q);
+}
+ColumnCodes columnCodesOf(const TYPPERIODQUERYDATA& q) {
+    return codesOf(q);
 }
 
 const TableGeneration* TableGenerationHandler::generationFor(int16_t designator,

@@ -92,8 +92,9 @@ struct TableGeneration {
 std::optional<std::array<KeyPart, 2>> keyOf(const TYPRTQUERYDATA& q,
                                             const std::array<KeySpec, 2>& spec, size_t& count);
 
-// The codes of a rate query that choose a column.
+// The codes of a rate query (or a periodicals query) that choose a column.
 ColumnCodes columnCodesOf(const TYPRTQUERYDATA& q);
+ColumnCodes columnCodesOf(const TYPPERIODQUERYDATA& q);
 
 class TableGenerationHandler : public TableHandler {
   public:

@@ -118,8 +118,8 @@ TEST(HostProgram, RatesThroughTheExportsOnly) {
     piece.weight = 2.5;
     TYPRTQUERYDATA q = qm::tariff::fixture::query(piece);
     EXPECT_EQ(compute(&q, 0), 1);
-    EXPECT_EQ(q.H_COMPLETIONCODE, 1);
-    EXPECT_EQ(q.O_POSTAGE, 4.83);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
+    EXPECT_EQ(+q.O_POSTAGE, 4.83);
     EXPECT_EQ(q.O_RATECASEUSED.view(), "RATE028");
     EXPECT_EQ(q.O_DESCRIPTION.view(), "Media Mail Retail: Parcel");
     EXPECT_EQ(q.O_QUERYSTRINGFORM.view(), "101+209+304+401+506+601/0+0+0+3/0+0+0$250");
@@ -134,7 +134,7 @@ TEST(HostProgram, RatesThroughTheExportsOnly) {
     epilogue();
     q = qm::tariff::fixture::query(piece);
     EXPECT_EQ(compute(&q, 0), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -18);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -18);
     initialize();
     q = qm::tariff::fixture::query(piece);
     EXPECT_EQ(compute(&q, 0), 1);

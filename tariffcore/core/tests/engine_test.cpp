@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,13 +19,14 @@ using fixture::day;
 RATECASECHECK check() {
     RATECASECHECK c{};
     c.ISTESTRATESUCCESS = 7;
-    EXPECT_EQ(TARIFF_CHECKRATECASE(&c), c.ISTESTRATESUCCESS);
+    const uint8_t result = TARIFF_CHECKRATECASE(&c);
+    EXPECT_EQ(result, +c.ISTESTRATESUCCESS);
     return c;
 }
 
 void expectEngineFields(const RATECASECHECK& c) {
     EXPECT_EQ(c.RERATECASESTRING.view(), "RATE028");
-    EXPECT_EQ(c.RCEFFECTIVEDATE, 80913);
+    EXPECT_EQ(+c.RCEFFECTIVEDATE, 80913);
     EXPECT_EQ(c.RCEFFECTIVEDATESTRING.view(), "2022-07-10");
     EXPECT_EQ(c.REDLLVERSION.view(), "20.21.25.01");
     EXPECT_EQ(c.RECOMPILEDATE.view(), "2022-06-23");
@@ -41,13 +43,33 @@ TEST(EngineStartup, DataFileBesideTheProgram) {
     EXPECT_EQ(Engine::defaultDataFilePath(), (exe.parent_path() / "Schedula.Tps").string());
 }
 
+TEST(EngineStartup, SettingsFileInTheSettingsFolder) {
+    fixture::TempFolder folder;
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    EXPECT_EQ(Engine::instance().settingsFilePath(),
+              (folder.path() / "quillmark" / "TariffCore.ini").string());
+    if (before != nullptr) {
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+TEST(EngineStartup, EveryRecordFitsTheRowCopy) {
+    for (const RateTable& t : rateTables()) {
+        EXPECT_LE(static_cast<size_t>(t.schema.recordSize()), RateRow::kMaxBytes) << t.schema.name;
+    }
+}
+
 TEST(EngineStartup, MissingDataFileIsReportedNotFatal) {
     fixture::TempFolder folder;
     Engine::instance().startWith(folder.file("Schedula.Tps"));
     EXPECT_EQ(Engine::instance().openTableCount(), 0);
 
     const RATECASECHECK c = check();
-    EXPECT_EQ(c.ISTESTRATESUCCESS, 0);
+    EXPECT_EQ(+c.ISTESTRATESUCCESS, 0);
     EXPECT_EQ(c.ERRORDIAGSTRING.view(), "2 - File Not Found");
     EXPECT_EQ(c.TPSRATECASESTRING.view(), "Unknown");
     expectEngineFields(c);
@@ -55,7 +77,7 @@ TEST(EngineStartup, MissingDataFileIsReportedNotFatal) {
 
     TYPRTQUERYDATA q = mediaPiece();
     EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -18);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -18);
     const std::string diag(q.H_ERRORDIAGNOSTIC.view());
     EXPECT_EQ(diag.rfind("I/O Error: ", 0), 0u) << diag;
     EXPECT_TRUE(diag.ends_with(" [Media:Mail]")) << diag;
@@ -74,7 +96,7 @@ TEST(EngineStartup, CheckAgainstTheNewestRowsOfTheFile) {
         fixture::writeRateFile(file, {fixture::retailLetterTable(c.newest), fixture::mediaTable()});
         Engine::instance().startWith(file);
         const RATECASECHECK r = check();
-        EXPECT_EQ(r.ISTESTRATESUCCESS, c.success);
+        EXPECT_EQ(+r.ISTESTRATESUCCESS, c.success);
         EXPECT_EQ(r.TPSRATECASESTRING.view(), c.newest);
         EXPECT_EQ(r.ERRORDIAGSTRING.view(), c.diag);
         expectEngineFields(r);
@@ -91,11 +113,11 @@ TEST(EngineStartup, DamagedOrIncompleteFile) {
     std::ofstream(damaged) << std::string(4096, 'x');
     Engine::instance().startWith(damaged);
     RATECASECHECK c = check();
-    EXPECT_EQ(c.ISTESTRATESUCCESS, 0);
+    EXPECT_EQ(+c.ISTESTRATESUCCESS, 0);
     EXPECT_EQ(c.ERRORDIAGSTRING.view(), "36 - Invalid Data File");
     TYPRTQUERYDATA q = mediaPiece();
     EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -18);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -18);
 
     // A file without the retail letter table, and one whose table holds no rows.
     const std::string noTable = folder.file("media-only.tps");
@@ -106,7 +128,7 @@ TEST(EngineStartup, DamagedOrIncompleteFile) {
     fixture::writeRateFile(empty, {{"FCM$RetlLetter", "RTTBLCODE\tWEIGHT\n"}});
     Engine::instance().startWith(empty);
     c = check();
-    EXPECT_EQ(c.ISTESTRATESUCCESS, 0);
+    EXPECT_EQ(+c.ISTESTRATESUCCESS, 0);
     EXPECT_EQ(c.ERRORDIAGSTRING.view(), "33 - Record Not Available");
     EXPECT_EQ(c.TPSRATECASESTRING.view(), "Unknown");
 }

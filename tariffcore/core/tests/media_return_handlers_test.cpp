@@ -147,9 +147,9 @@ TEST_F(TableHandlers, ColumnsRowsAndRefusals) {
                                  " " + std::to_string(c.lookup.value) + " sort " + c.lookup.sort +
                                  " zone " + std::to_string(c.lookup.zone);
         EXPECT_EQ(RateTableHandler(q), c.found) << what;
-        EXPECT_EQ(q.H_COMPLETIONCODE, c.code) << what;
-        EXPECT_EQ(q.O_PERPIECERATE, c.rate) << what;
-        EXPECT_EQ(q.O_STATUSINDICATORSA, c.status) << what;
+        EXPECT_EQ(+q.H_COMPLETIONCODE, c.code) << what;
+        EXPECT_EQ(+q.O_PERPIECERATE, c.rate) << what;
+        EXPECT_EQ(+q.O_STATUSINDICATORSA, c.status) << what;
         EXPECT_EQ(q.H_ERRORDIAGNOSTIC.view(), c.diag) << what;
     }
 }
@@ -195,15 +195,15 @@ TEST_F(TableHandlers, GenerationsByRateCaseSplitAndPoundPrices) {
 
     TYPRTQUERYDATA q = lookupQuery({"209", 503, "RATE014", 1});
     ASSERT_TRUE(handler.Handle(q));
-    EXPECT_EQ(q.O_PERPIECERATE, 2.35);
-    EXPECT_EQ(q.O_PERPOUNDRATE, 1.11);
-    EXPECT_DOUBLE_EQ(q.W_MK_ALTERNATEPOSTAGE, 1.81);
-    EXPECT_DOUBLE_EQ(q.W_MK_ALTERNATESURCHARGE, 2.35 - 1.81);
-    EXPECT_EQ(q.W_BINARYWORKINDICATORS, kSplitPriceWorkBit);
+    EXPECT_EQ(+q.O_PERPIECERATE, 2.35);
+    EXPECT_EQ(+q.O_PERPOUNDRATE, 1.11);
+    EXPECT_DOUBLE_EQ(+q.W_MK_ALTERNATEPOSTAGE, 1.81);
+    EXPECT_DOUBLE_EQ(+q.W_MK_ALTERNATESURCHARGE, 2.35 - 1.81);
+    EXPECT_EQ(+q.W_BINARYWORKINDICATORS, kSplitPriceWorkBit);
 
     q = lookupQuery({"209", 503, "RATE018", 1});
     ASSERT_TRUE(handler.Handle(q));
-    EXPECT_EQ(q.O_PERPIECERATE, 2.48);  // Library's row
+    EXPECT_EQ(+q.O_PERPIECERATE, 2.48);  // Library's row
 
     q = lookupQuery({"209", 503, "RATE014", 3});
     EXPECT_FALSE(handler.Handle(q));
@@ -214,15 +214,15 @@ TEST(TableReading, PoundPriceOfZeroSetsStatusBitTwo) {
     TYPRTQUERYDATA q{};
     takePoundRate(q, 0.0);
     takePieceRate(q, 1.5);
-    EXPECT_EQ(q.O_STATUSINDICATORSA, 2);
+    EXPECT_EQ(+q.O_STATUSINDICATORSA, 2);
     takePieceRate(q, 0.0);
-    EXPECT_EQ(q.O_STATUSINDICATORSA, 3);
+    EXPECT_EQ(+q.O_STATUSINDICATORSA, 3);
 }
 
 TEST(TableReading, LongFailureTextKeepsItsStart) {
     TYPRTQUERYDATA q{};
     reportReadFailure(q, {90, std::string(260, 'e') + "   "}, " [Media:Mail]");
-    EXPECT_EQ(q.H_COMPLETIONCODE, -18);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -18);
     EXPECT_EQ(q.H_ERRORDIAGNOSTIC.view(), "I/O Error: " + std::string(244, 'e'));
     reportReadFailure(q, {35, "Record Not Found   "}, " [Media:Mail]");
     EXPECT_EQ(q.H_ERRORDIAGNOSTIC.view(), "I/O Error: Record Not Found [Media:Mail]");

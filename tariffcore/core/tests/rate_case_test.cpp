@@ -89,9 +89,9 @@ TEST(RateCaseBase, ServiceMasks) {
     EXPECT_EQ(r.GetAllowedRequestedServices(q), 0x4);
     EXPECT_TRUE(r.AnyRequestedServiceAllowed(q));
     r.WithdrawService(q, 0x2);  // not requested: nothing changes
-    EXPECT_EQ(q.W_EXSVC_REQUESTEDSERVICES, 0x5);
+    EXPECT_EQ(+q.W_EXSVC_REQUESTEDSERVICES, 0x5);
     r.WithdrawService(q, 0x4);
-    EXPECT_EQ(q.W_EXSVC_REQUESTEDSERVICES, 0x1);
+    EXPECT_EQ(+q.W_EXSVC_REQUESTEDSERVICES, 0x1);
     EXPECT_FALSE(r.AnyRequestedServiceAllowed(q));
     EXPECT_FALSE(r.IsBulkInsurance(q));
     r.SetWorkIndicator(q, 1024);
@@ -136,9 +136,9 @@ TEST(RateCaseBase, BalloonRuleByRateCase) {
         q.O_EFFECTIVEWEIGHT = c.weight;
         EXPECT_EQ(rc(c.rateCase).ApplyBalloonRule(q, c.refuse), c.result)
             << "RATE0" << c.rateCase << " zone " << c.zone;
-        EXPECT_EQ(q.H_COMPLETIONCODE, c.code) << "RATE0" << c.rateCase << " zone " << c.zone;
-        EXPECT_EQ(q.O_EFFECTIVEWEIGHT, c.weightAfter);
-        EXPECT_EQ((q.O_STATUSINDICATORSA & 8) != 0, c.statusBit);
+        EXPECT_EQ(+q.H_COMPLETIONCODE, c.code) << "RATE0" << c.rateCase << " zone " << c.zone;
+        EXPECT_EQ(+q.O_EFFECTIVEWEIGHT, c.weightAfter);
+        EXPECT_EQ((+q.O_STATUSINDICATORSA & 8) != 0, c.statusBit);
     }
 }
 
@@ -160,7 +160,7 @@ TEST(RateCaseBase, ZoneText) {
         q.I_ZONECODE = c.zoneCode;
         q.I_ZONE = c.zone;
         EXPECT_EQ(rc(28).ZoneText(q), c.text);
-        EXPECT_EQ(q.H_COMPLETIONCODE, c.code);
+        EXPECT_EQ(+q.H_COMPLETIONCODE, c.code);
     }
 }
 
@@ -176,20 +176,20 @@ TEST(RateCaseBase, ExtrasListHoldsTwentyAndDropsTheTwentyFirst) {
     q.O_EXTRACODE[20] = 77;  // element 21: the caller's, never written
     q.O_EXTRARATE[20] = 7.5;
     rc(28).AddExtra(q, 0, 9.99);
-    EXPECT_EQ(q.O_EXTRACOUNT, 0);
+    EXPECT_EQ(+q.O_EXTRACOUNT, 0);
     for (int16_t code = 1; code <= 20; ++code) {
         rc(28).AddExtra(q, code, code == 3 ? 0.0 : code * 0.25);
     }
-    EXPECT_EQ(q.O_EXTRACOUNT, 20);
-    EXPECT_EQ(q.O_EXTRACODE[0], 1);
-    EXPECT_EQ(q.O_EXTRARATE[2], 0.0);
-    EXPECT_EQ(q.O_EXTRACODE[19], 20);
-    EXPECT_EQ(q.O_EXTRARATE[19], 5.0);
+    EXPECT_EQ(+q.O_EXTRACOUNT, 20);
+    EXPECT_EQ(+q.O_EXTRACODE[0], 1);
+    EXPECT_EQ(+q.O_EXTRARATE[2], 0.0);
+    EXPECT_EQ(+q.O_EXTRACODE[19], 20);
+    EXPECT_EQ(+q.O_EXTRARATE[19], 5.0);
     EXPECT_TRUE(traces.empty());
     rc(28).AddExtra(q, 41, 4.4);
-    EXPECT_EQ(q.O_EXTRACOUNT, 20);
-    EXPECT_EQ(q.O_EXTRACODE[20], 77);
-    EXPECT_EQ(q.O_EXTRARATE[20], 7.5);
+    EXPECT_EQ(+q.O_EXTRACOUNT, 20);
+    EXPECT_EQ(+q.O_EXTRACODE[20], 77);
+    EXPECT_EQ(+q.O_EXTRARATE[20], 7.5);
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_NE(traces[0].find("Attempt to overflow Extras"), std::string::npos);
     EXPECT_TRUE(stops.empty());
@@ -197,7 +197,7 @@ TEST(RateCaseBase, ExtrasListHoldsTwentyAndDropsTheTwentyFirst) {
     // A count the caller left out of range is never used as an index.
     q.O_EXTRACOUNT = -3;
     rc(28).AddExtra(q, 41, 4.4);
-    EXPECT_EQ(q.O_EXTRACOUNT, -3);
+    EXPECT_EQ(+q.O_EXTRACOUNT, -3);
 }
 
 TEST(RateCaseBase, AppendDescriptionForms) {
@@ -254,7 +254,7 @@ TEST(RateCaseBase, RoundUpOunces) {
         q.I_MAILSORT = c.sort;
         q.O_EFFECTIVEWEIGHT = c.weight;
         rc(c.rateCase).RoundUpOunces(q, c.letter);
-        EXPECT_DOUBLE_EQ(q.O_EFFECTIVEWEIGHT, c.rounded)
+        EXPECT_DOUBLE_EQ(+q.O_EFFECTIVEWEIGHT, c.rounded)
             << "RATE0" << c.rateCase << " sort " << c.sort << " weight " << c.weight;
     }
 }
@@ -272,7 +272,7 @@ TEST(RateCaseBase, RoundUpPounds) {
         TYPRTQUERYDATA q{};
         q.O_EFFECTIVEWEIGHT = c.weight;
         rc(28).RoundUpPounds(q, c.half);
-        EXPECT_DOUBLE_EQ(q.O_EFFECTIVEWEIGHT, c.rounded) << c.weight << " half " << c.half;
+        EXPECT_DOUBLE_EQ(+q.O_EFFECTIVEWEIGHT, c.rounded) << c.weight << " half " << c.half;
     }
 }
 
@@ -302,7 +302,7 @@ TEST(RateCaseBase, WeightRange) {
         q.O_MINIMUMWEIGHT = c.minimum;
         q.O_MAXIMUMWEIGHT = c.maximum;
         EXPECT_EQ(rc(28).IsWeightOutOfRange(q), !c.inRange) << c.weight;
-        EXPECT_EQ(q.H_COMPLETIONCODE, c.code) << c.weight;
+        EXPECT_EQ(+q.H_COMPLETIONCODE, c.code) << c.weight;
     }
 }
 

@@ -113,7 +113,7 @@ TEST(RatingEntry, WrongVersionOrSizeTouchesOnlyTheCode) {
         const TYPRTQUERYDATA before = q;
         SetExtrasFlag(0);
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 1), 0);
-        EXPECT_EQ(q.H_COMPLETIONCODE, -1);
+        EXPECT_EQ(+q.H_COMPLETIONCODE, -1);
         EXPECT_TRUE(sameBytesApartFromCode(q, before));
         EXPECT_EQ(GetExtrasFlag(), 1);  // stored first, also for a refused query
     }
@@ -125,19 +125,19 @@ TEST(RatingEntry, DateOutsideTheRateCasesGivesMinusTwo) {
     ScopedFamily scoped(201, &family);
     TYPRTQUERYDATA q = exampleQuery(day(1, 25, 2014));
     EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -2);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -2);
     EXPECT_TRUE(q.O_RATECASEUSED.blank());
     EXPECT_EQ(family.calls, 0);
 
     q = exampleQuery(day(1, 26, 2014));
     EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 1);
     EXPECT_EQ(q.O_RATECASEUSED.view(), "RATE014");
-    EXPECT_EQ(q.O_RATECASEEFFECTIVEDATE, day(1, 26, 2014));
+    EXPECT_EQ(+q.O_RATECASEEFFECTIVEDATE, day(1, 26, 2014));
     EXPECT_EQ(family.rateCase, 14);
 
     q = exampleQuery(day(11, 23, 2023));
     EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -2);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -2);
 }
 
 TEST(RatingEntry, PriceTypesTheEntryRefuses) {
@@ -153,7 +153,7 @@ TEST(RatingEntry, PriceTypesTheEntryRefuses) {
         q.H_PRICETYPE = c.priceType;
         const TYPRTQUERYDATA before = q;
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 0) << c.priceType;
-        EXPECT_EQ(q.H_COMPLETIONCODE, c.code) << c.priceType;
+        EXPECT_EQ(+q.H_COMPLETIONCODE, c.code) << c.priceType;
         EXPECT_TRUE(sameBytesApartFromCode(q, before)) << c.priceType;
     }
     EXPECT_EQ(family.calls, 0);
@@ -191,7 +191,7 @@ TEST(KeyText, TheExampleInEachForm) {
         TYPRTQUERYDATA q = exampleQuery(c.date);
         q.I_MAILCLASS = "218";  // refused by the validator: the key text is written all the same
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 0);
-        EXPECT_EQ(q.H_COMPLETIONCODE, -6);
+        EXPECT_EQ(+q.H_COMPLETIONCODE, -6);
         EXPECT_EQ(q.O_QUERYSTRINGFORM.view(), std::string(c.key).replace(4, 3, "218"));
         EXPECT_FALSE(q.O_RATECASEUSED.blank());
     }
@@ -251,9 +251,9 @@ TEST(Dispatcher, ValidatorsInOrderFirstFailureWins) {
         q.I_MAILPIECE = c.piece;
         q.I_MAILSORT = c.sort;
         EXPECT_EQ(d.ComputeRate(q), c.code == 1 ? 1 : 0) << c.code;
-        EXPECT_EQ(q.H_COMPLETIONCODE, c.code);
+        EXPECT_EQ(+q.H_COMPLETIONCODE, c.code);
         EXPECT_EQ(q.O_RATECASEUSED.view(), "RATE028");
-        EXPECT_EQ(q.O_RATECASEEFFECTIVEDATE, day(7, 10, 2022));
+        EXPECT_EQ(+q.O_RATECASEEFFECTIVEDATE, day(7, 10, 2022));
     }
     EXPECT_EQ(family.calls, 1);
 }
@@ -267,7 +267,7 @@ TEST(Dispatcher, ClassNoFamilyServesIsRefusedWithoutExtras) {
         TYPRTQUERYDATA q = exampleQuery(day(3, 1, 2023));
         q.I_MAILCLASS = cls;
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 1), 0);
-        EXPECT_EQ(q.H_COMPLETIONCODE, -7) << cls;
+        EXPECT_EQ(+q.H_COMPLETIONCODE, -7) << cls;
         EXPECT_EQ(q.O_RATECASEUSED.view(), "RATE028");
         EXPECT_FALSE(q.O_QUERYSTRINGFORM.blank());
     }
@@ -302,7 +302,7 @@ TEST(Dispatcher, ExtraServicesRunAfterTheFamily) {
         ScopedExtras scopedExtras(&extras);
         TYPRTQUERYDATA q = exampleQuery(c.date);
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, c.flag), c.result);
-        EXPECT_EQ(q.H_COMPLETIONCODE, c.code);
+        EXPECT_EQ(+q.H_COMPLETIONCODE, c.code);
         EXPECT_EQ(extras.calls, c.extrasRun ? 1 : 0);
         if (c.extrasRun) {
             EXPECT_EQ(extras.availability, 1);
@@ -330,9 +330,9 @@ TEST(Dispatcher, AgreementPricingAfterASuccessFromRate018On) {
         TYPRTQUERYDATA q = exampleQuery(c.date);
         q.I_NSAPRICING_CUSTID = c.customer;
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), c.familyCode == 1 ? 1 : 0);
-        EXPECT_EQ((q.O_STATUSINDICATORSA & 16) != 0, c.priced) << c.date;
+        EXPECT_EQ((+q.O_STATUSINDICATORSA & 16) != 0, c.priced) << c.date;
         EXPECT_EQ(q.O_APPLICABLENSAPRICINGCONTRACT.view(), c.priced ? kNoAgreementPricingText : "");
-        EXPECT_EQ(q.O_POSTAGE, 1.25);  // nothing applied
+        EXPECT_EQ(+q.O_POSTAGE, 1.25);  // nothing applied
     }
 }
 

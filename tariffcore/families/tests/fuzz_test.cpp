@@ -90,8 +90,8 @@ TEST_F(Fuzz, RandomQueriesAlwaysEndWithACompletionCode) {
         const uint8_t flag = static_cast<uint8_t>(byte(rng) % 3);
         const uint8_t result = TARIFF_COMPUTERATE(&q, flag);
         ASSERT_TRUE(result == 0 || result == 1) << i;
-        ASSERT_TRUE(knownCode(q.H_COMPLETIONCODE)) << i << " code " << q.H_COMPLETIONCODE;
-        ASSERT_EQ(result == 1, q.H_COMPLETIONCODE == 1) << i;
+        ASSERT_TRUE(knownCode(+q.H_COMPLETIONCODE)) << i << " code " << +q.H_COMPLETIONCODE;
+        ASSERT_EQ(result == 1, +q.H_COMPLETIONCODE == 1) << i;
         seen.insert(q.H_COMPLETIONCODE);
         rated += result;
     }
@@ -111,7 +111,7 @@ TEST_F(Fuzz, RandomGroupsAndTextsForTheOtherCalls) {
         std::memset(static_cast<void*>(&c), byte(rng), sizeof c);
         const uint8_t ok = TARIFF_CHECKRATECASE(&c);
         ASSERT_EQ(ok, 1);
-        ASSERT_EQ(c.ISTESTRATESUCCESS, 1);
+        ASSERT_EQ(+c.ISTESTRATESUCCESS, 1);
         ASSERT_TRUE(c.ERRORDIAGSTRING.blank());
 
         std::string id(static_cast<size_t>(byte(rng) % 12), ' ');

@@ -96,20 +96,20 @@ TEST_F(MediaLibraryMail, RatedEndToEndInSeveralRateCases) {
     for (const Case& c : cases) {
         TYPRTQUERYDATA q = fixture::query(c.piece);
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), c.expect.result) << c.expect.description;
-        EXPECT_EQ(q.H_COMPLETIONCODE, c.expect.code) << c.expect.description;
-        EXPECT_EQ(q.O_POSTAGE, c.expect.postage) << c.expect.description;
-        EXPECT_EQ(q.O_PERPIECEPOSTAGE, c.expect.postage);
-        EXPECT_EQ(q.O_PERPIECERATE, c.expect.postage);
-        EXPECT_EQ(q.O_EFFECTIVEWEIGHT, c.expect.rated);
-        EXPECT_EQ(q.W_TABLELOOKUPVALUE, c.expect.rated);
-        EXPECT_EQ(q.W_TPSRATETABLEDESIGNATION,
+        EXPECT_EQ(+q.H_COMPLETIONCODE, c.expect.code) << c.expect.description;
+        EXPECT_EQ(+q.O_POSTAGE, c.expect.postage) << c.expect.description;
+        EXPECT_EQ(+q.O_PERPIECEPOSTAGE, c.expect.postage);
+        EXPECT_EQ(+q.O_PERPIECERATE, c.expect.postage);
+        EXPECT_EQ(+q.O_EFFECTIVEWEIGHT, c.expect.rated);
+        EXPECT_EQ(+q.W_TABLELOOKUPVALUE, c.expect.rated);
+        EXPECT_EQ(+q.W_TPSRATETABLEDESIGNATION,
                   c.piece.mailClass == std::string_view("209") ? 503 : 504);
         EXPECT_EQ(q.O_DESCRIPTION.view(), c.expect.description);
-        EXPECT_EQ(q.O_STATUSINDICATORSA, c.expect.postage == 0.0 ? 1 : 0);
-        EXPECT_EQ(q.O_MINIMUMWEIGHT, 0.01);
-        EXPECT_EQ(q.O_MAXIMUMWEIGHT, 70.0);
-        EXPECT_EQ(q.O_SURCHARGEPOSTAGE, 0.0);
-        EXPECT_EQ(q.O_EXTRACOUNT, 0);
+        EXPECT_EQ(+q.O_STATUSINDICATORSA, c.expect.postage == 0.0 ? 1 : 0);
+        EXPECT_EQ(+q.O_MINIMUMWEIGHT, 0.01);
+        EXPECT_EQ(+q.O_MAXIMUMWEIGHT, 70.0);
+        EXPECT_EQ(+q.O_SURCHARGEPOSTAGE, 0.0);
+        EXPECT_EQ(+q.O_EXTRACOUNT, 0);
         EXPECT_TRUE(q.H_ERRORDIAGNOSTIC.blank());
     }
 }
@@ -125,11 +125,11 @@ TEST_F(MediaLibraryMail, WeightLimitsAndSteps) {
                        W{1.00004, 1, 1}, W{0, -3, 0}, W{-2, -3, -2}, W{1e12, -20, 0}}) {
         TYPRTQUERYDATA q = fixture::query(media(k2023, "101", "304", "506", w.pounds));
         TARIFF_COMPUTERATE(&q, 0);
-        EXPECT_EQ(q.H_COMPLETIONCODE, w.code) << w.pounds;
-        EXPECT_EQ(q.O_EFFECTIVEWEIGHT, w.rated) << w.pounds;
+        EXPECT_EQ(+q.H_COMPLETIONCODE, w.code) << w.pounds;
+        EXPECT_EQ(+q.O_EFFECTIVEWEIGHT, w.rated) << w.pounds;
         if (w.code != 1) {
-            EXPECT_EQ(q.O_POSTAGE, 0.0);
-            EXPECT_EQ(q.W_TPSRATETABLEDESIGNATION, 0);  // the rating stopped before the lookup
+            EXPECT_EQ(+q.O_POSTAGE, 0.0);
+            EXPECT_EQ(+q.W_TPSRATETABLEDESIGNATION, 0);  // the rating stopped before the lookup
             EXPECT_EQ(q.O_DESCRIPTION.view(), "Media Mail Retail: Parcel");
         }
     }
@@ -151,9 +151,9 @@ TEST_F(MediaLibraryMail, CodesTheFamilyRefuses) {
     for (const Case& c : cases) {
         TYPRTQUERYDATA q = fixture::query(c.piece);
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 0) << c.expect.description;
-        EXPECT_EQ(q.H_COMPLETIONCODE, c.expect.code) << c.expect.description;
+        EXPECT_EQ(+q.H_COMPLETIONCODE, c.expect.code) << c.expect.description;
         EXPECT_EQ(q.O_DESCRIPTION.view(), c.expect.description);
-        EXPECT_EQ(q.O_POSTAGE, 0.0);
+        EXPECT_EQ(+q.O_POSTAGE, 0.0);
     }
 }
 
@@ -168,9 +168,9 @@ TEST_F(MediaLibraryMail, MissingRowsGiveTheTableTag) {
           M{media(k2019, "101", "304", "506", 1), "I/O Error: Record Not Found [Media:Mail]"}}) {
         TYPRTQUERYDATA q = fixture::query(m.piece);
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 0);
-        EXPECT_EQ(q.H_COMPLETIONCODE, -18);
+        EXPECT_EQ(+q.H_COMPLETIONCODE, -18);
         EXPECT_EQ(q.H_ERRORDIAGNOSTIC.view(), m.diag);
-        EXPECT_EQ(q.O_POSTAGE, 0.0);
+        EXPECT_EQ(+q.O_POSTAGE, 0.0);
     }
 }
 
@@ -180,10 +180,10 @@ TEST_F(MediaLibraryMail, AgreementAccountAfterASuccessfulRating) {
         q.I_NSAPRICING_CUSTID = "C00042";
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 1);
         const bool agreements = date == k2023;
-        EXPECT_EQ(q.O_STATUSINDICATORSA, agreements ? 16 : 0);
+        EXPECT_EQ(+q.O_STATUSINDICATORSA, agreements ? 16 : 0);
         EXPECT_EQ(q.O_APPLICABLENSAPRICINGCONTRACT.view(),
                   agreements ? kNoAgreementPricingText : "");
-        EXPECT_EQ(q.O_POSTAGE, date == k2023 ? 3.49 : 2.35);
+        EXPECT_EQ(+q.O_POSTAGE, date == k2023 ? 3.49 : 2.35);
     }
 }
 

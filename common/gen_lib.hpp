@@ -1,0 +1,84 @@
+#pragma once
+// cGenLib: the folders the suite works with (the Windows folder of the install INI, the running
+// program's folder and file, a loaded library's file, the private and shelf folders that the
+// install INI records), path texts (trailing separator, folder or file part), bit flags, window
+// positions kept in an INI file, and each program's trace to the debugger output stream while
+// the debug switch is on.
+//
+// Paths use '/' as their separator (AddBS adds one, RemoveBS takes one off) and are never cut
+// at a fixed length. The Windows folder is the settings folder. The install INI
+// ("QMKInstall.Ini") is read from the Windows folder; where there is none, from the program's
+// own folder, where the build and the installation put one for the programs beside it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/win_api.hpp"
+
+namespace qm::common {
+
+class cGenLib {
+  public:
+    static constexpr std::string_view kInstallIniName = "QMKInstall.Ini";
+    static constexpr std::string_view kInstallSection = "Quillmark";
+    static constexpr std::string_view kGlobalSettingsName = "QMKGlobalSettings.Ini";
+    static constexpr std::string_view kWindowSection = "WindowCoordinates";
+
+    cGenLib();   // Construct: the NT flag and the debug switch
+    ~cGenLib();  // Destruct: nothing
+
+    void DetermineWinVersion();
+    void ODSGen(std::string_view text) const;
+
+    std::string QmLongPath(std::string_view path) const;
+    std::string AddBS(std::string_view path) const;
+    std::string RemoveBS(std::string_view path) const;
+    std::string ExtractDirFromPathname(std::string_view pathName, BYTE addBackslash) const;
+    std::string ExtractNameFromPathname(std::string_view pathName, BYTE withExtension) const;
+
+    std::string WindowsDir(BYTE addBackslash) const;
+    std::string AppCompletePathName() const;
+    std::string AppExecDir(BYTE addBackslash) const;
+    std::string AppFileName(BYTE withExtension) const;
+    std::string DLLCompletePathName(std::string_view moduleFileName) const;
+
+    std::string QmNewLabelItem(std::string_view keyName, BYTE addBackslash) const;
+    std::string QmLabelItem(std::string_view keyName, BYTE addBackslash) const;
+    std::string QmPrivDir(BYTE addBackslash) const;
+    std::string QmNetDir(BYTE addBackslash) const;
+    std::string QmDir(BYTE addBackslash) const;
+    std::string GlobalSettingsInipath() const;
+    // The install INI that QmNewLabelItem reads (see the file comment).
+    std::string InstallIniPath() const;
+
+    void OpenDocument(std::string_view text) const;
+
+    BYTE IsBitSet(LONG flags, LONG mask) const;
+    LONG SetBitFlag(LONG flags, LONG mask) const;
+    LONG ClearBitFlag(LONG flags, LONG mask) const;
+    BYTE IsWinNT() const;
+
+    void RestoreWindowPosition(std::string_view windowName, LONG window,
+                               std::string_view iniPath) const;
+    void RestoreMdiChildWindowPosition(std::string_view windowName, LONG window,
+                                       std::string_view iniPath) const;
+    void SaveMdiChildWindowPosition(std::string_view windowName, LONG childWindow, LONG mainWindow,
+                                    std::string_view iniPath) const;
+
+    // The version record of the program or library, shared by its instances.
+    static OSVERSIONINFO& OsVersionGroup();
+
+    intptr_t M_WORDQUEUE = 0;
+    BYTE M_BISWINNT = 0;
+    int16_t PRINTERCOPIES = 0;
+    BYTE DEBUGACTIVE = 0;
+
+  private:
+    std::string folderItem(std::string_view key, BYTE addBackslash, std::string_view trace) const;
+    std::string withSeparator(std::string_view path, BYTE addBackslash) const;
+
+    cWinAPI winApi_;
+};
+
+}  // namespace qm::common
