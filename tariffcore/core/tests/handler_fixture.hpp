@@ -25,6 +25,34 @@ struct FixtureTable {
     std::vector<std::vector<std::string>> rows;
 };
 
+// A table with the given price columns after RTTBLCODE and its key field, and one row per
+// (rate case, key value) whose prices count up by 0.01 in column order from `first` (the next
+// row from `first` + 1, and so on), so that each price names its row and column.
+inline FixtureTable countingTable(const char* name, const char* key,
+                                  std::vector<std::string> columns,
+                                  std::vector<std::pair<std::string, std::string>> keys,
+                                  double first) {
+    FixtureTable t{name, {"RTTBLCODE", key}, {}};
+    t.columns.insert(t.columns.end(), columns.begin(), columns.end());
+    double offset = 0.0;
+    for (const auto& [rate_case, key_value] : keys) {
+        std::vector<std::string> row = {rate_case, key_value};
+        for (size_t i = 0; i < columns.size(); ++i) {
+            row.push_back(std::to_string(first + offset + double(i) / 100.0));
+        }
+        t.rows.push_back(row);
+        offset += 1.0;  // the next row's prices start one dollar higher
+    }
+    return t;
+}
+
+inline const std::vector<std::string> kShortZoneColumns = {
+    "POSTAGE:Z12", "POSTAGE:Z3", "POSTAGE:Z4", "POSTAGE:Z5",
+    "POSTAGE:Z6",  "POSTAGE:Z7", "POSTAGE:Z8", "POSTAGE:Z9"};
+inline const std::vector<std::string> kLongZoneColumns = {
+    "POSTAGE:ZONESL12", "POSTAGE:ZONE3", "POSTAGE:ZONE4", "POSTAGE:ZONE5",
+    "POSTAGE:ZONE6",    "POSTAGE:ZONE7", "POSTAGE:ZONE8", "POSTAGE:ZONE9"};
+
 // Builds the fixture file in a temporary folder and points the engine at it; the folder goes
 // when the object does.
 class RateFixtureFile {

@@ -15,32 +15,12 @@
 namespace qm::tariff {
 namespace {
 
+using testing::countingTable;
 using testing::expectLookups;
-using testing::FixtureTable;
 using testing::missingRow;
 using testing::price;
 using testing::refused;
 
-// The columns of a table after RTTBLCODE and its key field, and a row whose prices count up
-// from `first` by 0.01 in column order, so that each price names its column.
-FixtureTable table(const char* name, const char* key, std::vector<std::string> columns,
-                   std::vector<std::pair<std::string, std::string>> keys, double first) {
-    FixtureTable t{name, {"RTTBLCODE", key}, {}};
-    t.columns.insert(t.columns.end(), columns.begin(), columns.end());
-    double offset = 0.0;
-    for (const auto& [rate_case, key_value] : keys) {
-        std::vector<std::string> row = {rate_case, key_value};
-        for (size_t i = 0; i < columns.size(); ++i) {
-            row.push_back(std::to_string(first + offset + double(i) / 100.0));
-        }
-        t.rows.push_back(row);
-        offset += 1.0;  // the next row's prices start one dollar higher
-    }
-    return t;
-}
-
-const std::vector<std::string> kZones = {"POSTAGE:Z12", "POSTAGE:Z3", "POSTAGE:Z4", "POSTAGE:Z5",
-                                         "POSTAGE:Z6",  "POSTAGE:Z7", "POSTAGE:Z8", "POSTAGE:Z9"};
 const std::vector<std::string> kLightweight = {
     "POSTAGE:5DIG:DDU",  "POSTAGE:5DIG:DSCF", "POSTAGE:5DIG:DNDC", "POSTAGE:3DIG:DSCF",
     "POSTAGE:3DIG:DNDC", "POSTAGE:NDC:DNDC",  "POSTAGE:NDC:NONE",  "POSTAGE:MIX:NONE"};
@@ -52,36 +32,37 @@ class ParcelSelectHandler : public ::testing::Test {
             // 1.00 MACH:DDU, 1.01 MACH:DSCF, 1.02 MACH:Z12 ... 1.05 MACH:Z5, 1.06 NMACH:DDU,
             // 1.07 NMACH:5DIG, 1.08 NMACH:3DIG, 1.09 NMACH:Z12 ... 1.12 NMACH:Z5; the oversized
             // row 999 starts at 2.00.
-            table("PrclSel$DestEntry", "WEIGHT",
-                  {"POSTAGE:MACH:DDU", "POSTAGE:MACH:DSCF", "POSTAGE:MACH:Z12", "POSTAGE:MACH:Z3",
-                   "POSTAGE:MACH:Z4", "POSTAGE:MACH:Z5", "POSTAGE:NMACH:DDU", "POSTAGE:NMACH:5DIG",
-                   "POSTAGE:NMACH:3DIG", "POSTAGE:NMACH:Z12", "POSTAGE:NMACH:Z3",
-                   "POSTAGE:NMACH:Z4", "POSTAGE:NMACH:Z5"},
-                  {{"RATE026", "1"}, {"RATE026", "999"}}, 1.00),
+            countingTable(
+                "PrclSel$DestEntry", "WEIGHT",
+                {"POSTAGE:MACH:DDU", "POSTAGE:MACH:DSCF", "POSTAGE:MACH:Z12", "POSTAGE:MACH:Z3",
+                 "POSTAGE:MACH:Z4", "POSTAGE:MACH:Z5", "POSTAGE:NMACH:DDU", "POSTAGE:NMACH:5DIG",
+                 "POSTAGE:NMACH:3DIG", "POSTAGE:NMACH:Z12", "POSTAGE:NMACH:Z3", "POSTAGE:NMACH:Z4",
+                 "POSTAGE:NMACH:Z5"},
+                {{"RATE026", "1"}, {"RATE026", "999"}}, 1.00),
             // 3.00 MACH:DDU, 3.01 DSCF_5D, 3.02 DSCF_SCF, 3.03 MACH:Z12 ... 3.06 MACH:Z5,
             // 3.07 NMACH:DDU, 3.08 NMACH:5DIG, 3.09 NMACH:3DIG, 3.10 NMACH:Z12 ... 3.13 NMACH:Z5
             // (RATE027); RATE028 starts at 4.00.
-            table("PrclSel$027$DestEntry", "WEIGHT",
-                  {"POSTAGE:MACH:DDU", "POSTAGE:MACH:DSCF_5D", "POSTAGE:MACH:DSCF_SCF",
-                   "POSTAGE:MACH:Z12", "POSTAGE:MACH:Z3", "POSTAGE:MACH:Z4", "POSTAGE:MACH:Z5",
-                   "POSTAGE:NMACH:DDU", "POSTAGE:NMACH:5DIG", "POSTAGE:NMACH:3DIG",
-                   "POSTAGE:NMACH:Z12", "POSTAGE:NMACH:Z3", "POSTAGE:NMACH:Z4", "POSTAGE:NMACH:Z5"},
-                  {{"RATE027", "1"}, {"RATE028", "1"}}, 3.00),
-            table("PrclSel$NdcPrst", "WEIGHT", kZones, {{"RATE028", "2"}, {"RATE028", "999"}},
-                  5.00),
-            table("PrclSel$OndcPrst", "WEIGHT", kZones, {{"RATE028", "2"}}, 7.00),
-            table("PrclSel$NonPrst", "WEIGHT", kZones, {{"RATE028", "2"}, {"RATE028", "999"}},
-                  8.00),
-            table("PrclSel$LiteMach", "WEIGHT",
-                  {"POSTAGE:5DIG:DDU", "POSTAGE:5DIG:DSCF", "POSTAGE:5DIG:DNDC", "POSTAGE:NDC:DNDC",
-                   "POSTAGE:NDC:NONE", "POSTAGE:MIX:NONE"},
-                  {{"RATE016", "4"}}, 0.50),
-            table("PrclSel$LiteIrreg", "WEIGHT", kLightweight, {{"RATE016", "4"}}, 0.60),
-            table("PSLW$017$CommPrcl", "WEIGHT", kLightweight, {{"RATE020", "4"}}, 0.70),
-            table("PrclSel$Grnd$Cubic", "TIER",
-                  {"POSTAGE:ZONESL12", "POSTAGE:ZONE3", "POSTAGE:ZONE4", "POSTAGE:ZONE5",
-                   "POSTAGE:ZONE6", "POSTAGE:ZONE7", "POSTAGE:ZONE8", "POSTAGE:ZONE9"},
-                  {{"RATE028", "0.3"}, {"RATE028", "0.31"}}, 6.00),
+            countingTable(
+                "PrclSel$027$DestEntry", "WEIGHT",
+                {"POSTAGE:MACH:DDU", "POSTAGE:MACH:DSCF_5D", "POSTAGE:MACH:DSCF_SCF",
+                 "POSTAGE:MACH:Z12", "POSTAGE:MACH:Z3", "POSTAGE:MACH:Z4", "POSTAGE:MACH:Z5",
+                 "POSTAGE:NMACH:DDU", "POSTAGE:NMACH:5DIG", "POSTAGE:NMACH:3DIG",
+                 "POSTAGE:NMACH:Z12", "POSTAGE:NMACH:Z3", "POSTAGE:NMACH:Z4", "POSTAGE:NMACH:Z5"},
+                {{"RATE027", "1"}, {"RATE028", "1"}}, 3.00),
+            countingTable("PrclSel$NdcPrst", "WEIGHT", testing::kShortZoneColumns,
+                          {{"RATE028", "2"}, {"RATE028", "999"}}, 5.00),
+            countingTable("PrclSel$OndcPrst", "WEIGHT", testing::kShortZoneColumns,
+                          {{"RATE028", "2"}}, 7.00),
+            countingTable("PrclSel$NonPrst", "WEIGHT", testing::kShortZoneColumns,
+                          {{"RATE028", "2"}, {"RATE028", "999"}}, 8.00),
+            countingTable("PrclSel$LiteMach", "WEIGHT",
+                          {"POSTAGE:5DIG:DDU", "POSTAGE:5DIG:DSCF", "POSTAGE:5DIG:DNDC",
+                           "POSTAGE:NDC:DNDC", "POSTAGE:NDC:NONE", "POSTAGE:MIX:NONE"},
+                          {{"RATE016", "4"}}, 0.50),
+            countingTable("PrclSel$LiteIrreg", "WEIGHT", kLightweight, {{"RATE016", "4"}}, 0.60),
+            countingTable("PSLW$017$CommPrcl", "WEIGHT", kLightweight, {{"RATE020", "4"}}, 0.70),
+            countingTable("PrclSel$Grnd$Cubic", "TIER", testing::kLongZoneColumns,
+                          {{"RATE028", "0.3"}, {"RATE028", "0.31"}}, 6.00),
         });
     }
     static void TearDownTestSuite() {

@@ -11,63 +11,39 @@
 namespace qm::tariff {
 namespace {
 
+using testing::countingTable;
 using testing::expectLookups;
-using testing::FixtureTable;
 using testing::missingRow;
 using testing::price;
 using testing::refused;
 
-const std::vector<std::string> kLongZones = {
-    "RTTBLCODE",     "WEIGHT",        "POSTAGE:ZONESL12", "POSTAGE:ZONE3", "POSTAGE:ZONE4",
-    "POSTAGE:ZONE5", "POSTAGE:ZONE6", "POSTAGE:ZONE7",    "POSTAGE:ZONE8", "POSTAGE:ZONE9"};
-
-// A weight row whose zone prices are base + 0.0n for zone n (zones 1 and 2: base + 0.02).
-std::vector<std::string> zonedRow(const char* rate_case, const char* step, double base) {
-    std::vector<std::string> row = {rate_case, step};
-    for (int zone = 2; zone <= 9; ++zone) {
-        row.push_back(std::to_string(base + zone / 100.0));
-    }
-    return row;
-}
-
-FixtureTable zonedTable(const char* table, double base) {
-    return {
-        table, kLongZones, {zonedRow("RATE028", "1", base), zonedRow("RATE028", "2.5", base + 1)}};
-}
-
-FixtureTable codeTable(const char* table, std::vector<std::string> key_columns,
-                       std::vector<std::string> key, double base, const char* rate_case) {
-    std::vector<std::string> columns = {"RTTBLCODE"};
-    columns.insert(columns.end(), key_columns.begin(), key_columns.end());
-    for (const char* z : {"POSTAGE:Z12", "POSTAGE:Z3", "POSTAGE:Z4", "POSTAGE:Z5", "POSTAGE:Z6",
-                          "POSTAGE:Z7", "POSTAGE:Z8", "POSTAGE:Z9"}) {
-        columns.push_back(z);
-    }
-    std::vector<std::string> row = {rate_case};
-    row.insert(row.end(), key.begin(), key.end());
-    for (int zone = 2; zone <= 9; ++zone) {
-        row.push_back(std::to_string(base + zone / 100.0));
-    }
-    return {table, columns, {row}};
-}
-
 class PriorityHandlers : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        // Prices count up from the table's base by 0.01 a zone column (zones 1 and 2 the
+        // first); the second row of a weight table is one dollar dearer.
+        const auto weights = [](const char* table, double base) {
+            return countingTable(table, "WEIGHT", testing::kLongZoneColumns,
+                                 {{"RATE028", "1"}, {"RATE028", "2.5"}}, base);
+        };
         file_ = new testing::RateFixtureFile({
-            zonedTable("Expr$Retail", 26.0),
-            zonedTable("Expr$CommBase", 22.0),
-            zonedTable("Expr$CommPlus", 21.0),
-            zonedTable("Priority$Retail", 8.0),
-            zonedTable("Priority$CommBase", 7.0),
-            zonedTable("Priority$CommPlus", 6.0),
-            {"Priority$CommP$Cubic",
-             kLongZones,
-             {zonedRow("RATE028", "0.3", 5.0), zonedRow("RATE028", "0.4", 5.5)}},
-            codeTable("Priority$CommP$RegBox", {"BOXES"}, {"313"}, 9.0, "RATE028"),
-            codeTable("Priority$CommP$PMOD", {"ENTRY", "ITEMCODE"}, {"603", "323"}, 30.0,
-                      "RATE028"),
-            codeTable("Priority$CommP$CritMail", {"PIECETYPE"}, {"318"}, 4.0, "RATE016"),
+            weights("Expr$Retail", 26.0),
+            weights("Expr$CommBase", 22.0),
+            weights("Expr$CommPlus", 21.0),
+            weights("Priority$Retail", 8.0),
+            weights("Priority$CommBase", 7.0),
+            weights("Priority$CommPlus", 6.0),
+            countingTable("Priority$CommP$Cubic", "WEIGHT", testing::kLongZoneColumns,
+                          {{"RATE028", "0.3"}, {"RATE028", "0.4"}}, 5.0),
+            countingTable("Priority$CommP$RegBox", "BOXES", testing::kShortZoneColumns,
+                          {{"RATE028", "313"}}, 9.0),
+            countingTable("Priority$CommP$CritMail", "PIECETYPE", testing::kShortZoneColumns,
+                          {{"RATE016", "318"}}, 4.0),
+            {"Priority$CommP$PMOD",
+             {"RTTBLCODE", "ENTRY", "ITEMCODE", "POSTAGE:Z12", "POSTAGE:Z3", "POSTAGE:Z4",
+              "POSTAGE:Z5", "POSTAGE:Z6", "POSTAGE:Z7", "POSTAGE:Z8", "POSTAGE:Z9"},
+             {{"RATE028", "603", "323", "30.00", "30.01", "30.02", "30.03", "30.04", "30.05",
+               "30.06", "30.07"}}},
         });
     }
     static void TearDownTestSuite() {
@@ -80,40 +56,40 @@ testing::RateFixtureFile* PriorityHandlers::file_ = nullptr;
 
 TEST_F(PriorityHandlers, TakeTheZoneColumnOfTheDesignatorsTable) {
     expectLookups({
-        {"express retail, local zone", {.mail_class = "203", .designator = 101}, price(26.02)},
+        {"express retail, local zone", {.mail_class = "203", .designator = 101}, price(26.00)},
         {"express commercial base, zone 5",
          {.mail_class = "203", .designator = 102, .zone = 5},
-         price(22.05)},
+         price(22.03)},
         {"express commercial plus, zone 9, 2.5 lb",
          {.mail_class = "203", .designator = 103, .lookup = 2.5, .zone = 9},
-         price(22.09)},
+         price(22.07)},
         {"priority retail, zone 1",
          {.mail_class = "204", .designator = 201, .zone = 1},
-         price(8.02)},
+         price(8.00)},
         {"priority commercial base, zone 3",
          {.mail_class = "204", .designator = 202, .zone = 3},
-         price(7.03)},
+         price(7.01)},
         {"priority commercial plus, zone 8",
          {.mail_class = "204", .designator = 203, .zone = 8},
-         price(6.08)},
+         price(6.06)},
         {"regional box A, commercial base",
          {.mail_class = "204", .designator = 204, .piece = "313", .zone = 4},
-         price(9.04)},
+         price(9.02)},
         {"regional box A, commercial plus: the same row",
          {.mail_class = "204", .designator = 205, .piece = "313", .zone = 4},
-         price(9.04)},
+         price(9.02)},
         {"cubic tier 0.3",
          {.mail_class = "204", .designator = 206, .lookup = 0.3, .zone = 2},
-         price(5.02)},
+         price(5.00)},
         {"cubic tier 0.4",
          {.mail_class = "204", .designator = 206, .lookup = 0.4, .zone = 7},
-         price(5.57)},
+         price(6.05)},
         {"tray box by entry and piece",
          {.mail_class = "204", .designator = 207, .piece = "323", .entry = "603", .zone = 6},
-         price(30.06)},
+         price(30.04)},
         {"critical mail by piece",
          {.mail_class = "204", .rate_case = 16, .designator = 208, .piece = "318", .zone = 7},
-         price(4.07)},
+         price(4.05)},
     });
 }
 

@@ -1,0 +1,69 @@
+// Table handlers of Bound Printed Matter (mail class 215) and Retail Ground (211, 212; its
+// tables keep the older name Standard Post). Single-piece and Retail Ground prices are per
+// piece by weight and zone; presorted Bound Printed Matter has a price per piece and a price
+// per pound in the row of its entry and zone.
+
+#include "tariffcore/core/table_reading.hpp"
+
+namespace qm::tariff {
+namespace {
+
+using P = CodeParam;
+
+// Presorted pieces: carrier route and presorted prices in every generation; the flats of
+// RATE014 and RATE015 also had FSS prices by preparation, those of RATE016 to RATE018 by FSS
+// sort level.
+constexpr ColumnRule kPresortRules[] = {
+    {.preparation = {409}, .column = "POSTAGE::PIECE:CARRT"},
+    {.preparation = {407}, .column = "POSTAGE::PIECE:PRESORT"},
+};
+constexpr ColumnRule kFlatFssRules[] = {
+    {.preparation = {410}, .column = "POSTAGE::PIECE:PRESORT:FSS"},
+    {.preparation = {411}, .column = "POSTAGE::PIECE:CARRT:FSS"},
+};
+constexpr ColumnRule kFlat016FssRules[] = {
+    {.preparation = {410}, .sort = {530}, .column = "POSTAGE::PIECE:FSS:SCHEME"},
+    {.preparation = {410}, .sort = {536}, .column = "POSTAGE::PIECE:FSS:SCH:CONT"},
+    {.preparation = {410}, .sort = {535}, .column = "POSTAGE::PIECE:FSS:FAC:CONT"},
+};
+
+constexpr ColumnMap kPresort{.rules = {kPresortRules}, .order = {P::Preparation, P::Sort}};
+constexpr ColumnMap kFlatPresort{.rules = {kFlatFssRules, kPresortRules},
+                                 .order = {P::Preparation, P::Sort}};
+constexpr ColumnMap kFlat016Presort{.rules = {kFlat016FssRules, kPresortRules},
+                                    .order = {P::Preparation, P::Sort}};
+
+constexpr KeySpec kWeight{"WEIGHT", KeySource::LookupValue};
+// The family codes entry and zone together as one row number (317 DDU, 327 origin zones 1 and
+// 2, ...); a fraction is cut off.
+constexpr KeySpec kDestination{"DESTINATION", KeySource::LookupWhole};
+constexpr std::string_view kPound = "POSTAGE::POUND";
+
+constexpr TableGeneration kBoundPrintedMatterTables[] = {
+    {513, 14, "BndPm$SingleFlat", " [BndPmSingleFlat]", {kWeight}, &kZoneMapShort},
+    {514, 14, "BndPm$SingleParcel", " [BndPmSingleParcel]", {kWeight}, &kZoneMapShort},
+    {515, 14, "BPM$Flat$PrstCarRt", " [BPM:Flat:PrstCarRt]", {kDestination}, &kFlatPresort, kPound},
+    {515,
+     16,
+     "BPM$Flat$016$PrstCarRt",
+     " [BPM:Flat:PrstCarRt]",
+     {kDestination},
+     &kFlat016Presort,
+     kPound},
+    {515, 19, "BPM$Flat$019$PrstCarRt", " [BPM:Flat:PrstCarRt]", {kDestination}, &kPresort, kPound},
+    {516, 14, "BPM$Prcl$PrstCarRt", " [BPM:Prcl:PrstCarRt]", {kDestination}, &kPresort, kPound},
+};
+
+constexpr TableGeneration kRetailGroundTables[] = {
+    {501, 14, "StdPost$Retail", " [StdPost:Retail]", {kWeight}, &kZoneMapShort},
+    {502, 14, "StdPost$LOR", " [StdPost:LOR:Retail]", {kWeight}, &kZoneMapShort},
+};
+
+const TableGenerationHandler kBoundPrintedMatterHandler(kBoundPrintedMatterTables);
+const TableGenerationHandler kRetailGroundHandler(kRetailGroundTables);
+
+const TableHandlerRegistration kBoundPrintedMatterRegistration({215}, kBoundPrintedMatterHandler);
+const TableHandlerRegistration kRetailGroundRegistration({211, 212}, kRetailGroundHandler);
+
+}  // namespace
+}  // namespace qm::tariff
