@@ -105,6 +105,17 @@ std::shared_ptr<FileObject> fileOf(LONG handle) {
     return f;
 }
 
+// Runs body on the open file of a handle, one call at a time; false for any other handle.
+template <class F>
+bool onFile(LONG handle, F&& body) {
+    auto f = fileOf(handle);
+    if (!f) {
+        return false;
+    }
+    std::lock_guard lock(f->m);
+    return body(*f);
+}
+
 ULONG fileTimeLow(const timespec& t, bool high) {
     // 100-nanosecond steps since 1 January 1601.
     const uint64_t steps = (static_cast<uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull +
@@ -412,59 +423,44 @@ LONG cWinAPI::CreateFile(std::string_view name, ULONG desiredAccess, ULONG share
 
 BYTE cWinAPI::ReadFile(LONG handle, void* buffer, ULONG bytesToRead, ULONG& bytesRead,
                        const OVERLAPPED* overlapped, BYTE displayError) const {
-    static constexpr std::string_view kTitle = "Error Reading File";
     bytesRead = 0;
-    auto f = fileOf(handle);
-    if (!f) {
-        return fail(kTitle, displayError, BYTE{0});
-    }
-    std::lock_guard lock(f->m);
-    std::optional<size_t> n;
-    if (f->terminal) {
-        n = os::readWithTimeouts(f->file.fd(), buffer, bytesToRead, f->timeouts);
-    } else if (overlapped != nullptr) {
-        const uint64_t at =
-            static_cast<uint64_t>(overlapped->OFFSETHIGH) << 32 | overlapped->OFFSET;
-        n = f->file.readFullAt(buffer, bytesToRead, at);
-    } else {
-        n = f->file.readFull(buffer, bytesToRead);
-    }
-    if (!n) {
-        return fail(kTitle, displayError, BYTE{0});
-    }
-    bytesRead = static_cast<ULONG>(*n);
-    return 1;
+    const bool ok = onFile(handle, [&](FileObject& f) {
+        std::optional<size_t> n;
+        if (f.terminal) {
+            n = os::readWithTimeouts(f.file.fd(), buffer, bytesToRead, f.timeouts);
+        } else if (overlapped != nullptr) {
+            const uint64_t at =
+                static_cast<uint64_t>(overlapped->OFFSETHIGH) << 32 | overlapped->OFFSET;
+            n = f.file.readFullAt(buffer, bytesToRead, at);
+        } else {
+            n = f.file.readFull(buffer, bytesToRead);
+        }
+        bytesRead = n ? static_cast<ULONG>(*n) : 0;
+        return n.has_value();
+    });
+    return ok ? BYTE{1} : fail("Error Reading File", displayError, BYTE{0});
 }
 
 BYTE cWinAPI::WriteFile(LONG handle, const void* buffer, ULONG bytesToWrite, ULONG& bytesWritten,
                         const OVERLAPPED* overlapped, BYTE displayError) const {
-    static constexpr std::string_view kTitle = "Error Writing File";
     bytesWritten = 0;
-    auto f = fileOf(handle);
-    if (!f) {
-        return fail(kTitle, displayError, BYTE{0});
-    }
-    std::lock_guard lock(f->m);
-    const bool ok = overlapped != nullptr
-                        ? f->file.writeAllAt(buffer, bytesToWrite,
-                                             static_cast<uint64_t>(overlapped->OFFSETHIGH) << 32 |
-                                                 overlapped->OFFSET)
-                        : f->file.writeAll(buffer, bytesToWrite);
-    if (!ok) {
-        return fail(kTitle, displayError, BYTE{0});
-    }
-    bytesWritten = bytesToWrite;
-    return 1;
+    const bool ok = onFile(handle, [&](FileObject& f) {
+        const bool done =
+            overlapped != nullptr
+                ? f.file.writeAllAt(
+                      buffer, bytesToWrite,
+                      static_cast<uint64_t>(overlapped->OFFSETHIGH) << 32 | overlapped->OFFSET)
+                : f.file.writeAll(buffer, bytesToWrite);
+        bytesWritten = done ? bytesToWrite : 0;
+        return done;
+    });
+    return ok ? BYTE{1} : fail("Error Writing File", displayError, BYTE{0});
 }
 
 BYTE cWinAPI::FlushFileBuffers(LONG handle, BYTE displayError) const {
-    static constexpr std::string_view kTitle = "Error Flushing File Buffers";
-    auto f = fileOf(handle);
-    if (!f) {
-        return fail(kTitle, displayError, BYTE{0});
-    }
-    std::lock_guard lock(f->m);
-    return f->file.flush() ? BYTE{1} : fail(kTitle, displayError, BYTE{0});
+    return onFile(handle, [](FileObject& f) { return f.file.flush(); })
+               ? BYTE{1}
+               : fail("Error Flushing File Buffers", displayError, BYTE{0});
 }
 
 // ---- Serial port ----
@@ -477,64 +473,56 @@ constexpr ULONG kDcbBinary = 0x1;
 }  // namespace
 
 BYTE cWinAPI::GetCommState(LONG handle, DCB& dcb, BYTE displayError) const {
-    static constexpr std::string_view kTitle = "Error Getting Comm State";
-    auto f = fileOf(handle);
-    if (!f) {
-        return fail(kTitle, displayError, BYTE{0});
-    }
-    std::lock_guard lock(f->m);
-    os::LineSettings s;
-    if (!os::getLineSettings(f->file.fd(), s)) {
-        return fail(kTitle, displayError, BYTE{0});
-    }
-    dcb = f->lastState;
-    dcb.DCBLENGTH = sizeof(DCB);
-    dcb.BAUDRATE = s.baudRate;
-    dcb.BYTESIZE = s.byteSize;
-    dcb.PARITY = s.parity;
-    dcb.STOPBITS = s.stopBits;
-    dcb.FLAGS = (dcb.FLAGS & ~(kDcbCtsFlow | kDcbOutX | kDcbInX)) | kDcbBinary |
-                (s.ctsFlow ? kDcbCtsFlow : 0) | (s.xonXoffOut ? kDcbOutX : 0) |
-                (s.xonXoffIn ? kDcbInX : 0);
-    return 1;
+    const bool ok = onFile(handle, [&](FileObject& f) {
+        os::LineSettings s;
+        if (!os::getLineSettings(f.file.fd(), s)) {
+            return false;
+        }
+        dcb = f.lastState;
+        dcb.DCBLENGTH = sizeof(DCB);
+        dcb.BAUDRATE = s.baudRate;
+        dcb.BYTESIZE = s.byteSize;
+        dcb.PARITY = s.parity;
+        dcb.STOPBITS = s.stopBits;
+        dcb.FLAGS = (dcb.FLAGS & ~(kDcbCtsFlow | kDcbOutX | kDcbInX)) | kDcbBinary |
+                    (s.ctsFlow ? kDcbCtsFlow : 0) | (s.xonXoffOut ? kDcbOutX : 0) |
+                    (s.xonXoffIn ? kDcbInX : 0);
+        return true;
+    });
+    return ok ? BYTE{1} : fail("Error Getting Comm State", displayError, BYTE{0});
 }
 
 BYTE cWinAPI::SetCommState(LONG handle, const DCB& dcb, BYTE displayError) const {
-    static constexpr std::string_view kTitle = "Error Setting Comm State";
-    auto f = fileOf(handle);
-    if (!f) {
-        return fail(kTitle, displayError, BYTE{0});
-    }
-    std::lock_guard lock(f->m);
-    os::LineSettings s;
-    s.baudRate = dcb.BAUDRATE;
-    s.byteSize = dcb.BYTESIZE;
-    s.parity = dcb.PARITY;
-    s.stopBits = dcb.STOPBITS;
-    s.ctsFlow = (dcb.FLAGS & kDcbCtsFlow) != 0;
-    s.xonXoffOut = (dcb.FLAGS & kDcbOutX) != 0;
-    s.xonXoffIn = (dcb.FLAGS & kDcbInX) != 0;
-    if (!os::setLineSettings(f->file.fd(), s)) {
-        return fail(kTitle, displayError, BYTE{0});
-    }
-    f->lastState = dcb;
-    return 1;
+    const bool ok = onFile(handle, [&](FileObject& f) {
+        os::LineSettings s;
+        s.baudRate = dcb.BAUDRATE;
+        s.byteSize = dcb.BYTESIZE;
+        s.parity = dcb.PARITY;
+        s.stopBits = dcb.STOPBITS;
+        s.ctsFlow = (dcb.FLAGS & kDcbCtsFlow) != 0;
+        s.xonXoffOut = (dcb.FLAGS & kDcbOutX) != 0;
+        s.xonXoffIn = (dcb.FLAGS & kDcbInX) != 0;
+        if (!os::setLineSettings(f.file.fd(), s)) {
+            return false;
+        }
+        f.lastState = dcb;
+        return true;
+    });
+    return ok ? BYTE{1} : fail("Error Setting Comm State", displayError, BYTE{0});
 }
 
 BYTE cWinAPI::SetCommTimeouts(LONG handle, const COMMTIMEOUTS& t, BYTE displayError) const {
-    static constexpr std::string_view kTitle = "Error Setting Comm Timeouts";
-    auto f = fileOf(handle);
-    if (!f) {
-        return fail(kTitle, displayError, BYTE{0});
-    }
-    std::lock_guard lock(f->m);
-    if (!f->terminal) {
-        os::setLastError(os::err::kInvalidFunction);
-        return fail(kTitle, displayError, BYTE{0});
-    }
-    f->timeouts = {t.READINTERVALTIMEOUT, t.READTOTALTIMEOUTMULTIPLIER, t.READTOTALTIMEOUTCONSTANT,
-                   t.WRITETOTALTIMEOUTMULTIPLIER, t.WRITETOTALTIMEOUTCONSTANT};
-    return 1;
+    const bool ok = onFile(handle, [&](FileObject& f) {
+        if (!f.terminal) {
+            os::setLastError(os::err::kInvalidFunction);
+            return false;
+        }
+        f.timeouts = {t.READINTERVALTIMEOUT, t.READTOTALTIMEOUTMULTIPLIER,
+                      t.READTOTALTIMEOUTCONSTANT, t.WRITETOTALTIMEOUTMULTIPLIER,
+                      t.WRITETOTALTIMEOUTCONSTANT};
+        return true;
+    });
+    return ok ? BYTE{1} : fail("Error Setting Comm Timeouts", displayError, BYTE{0});
 }
 
 // ---- Synchronisation and shared memory ----
