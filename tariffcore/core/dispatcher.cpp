@@ -19,9 +19,18 @@ constexpr size_t kKeyTextWidth = 100;
 
 // A dollar amount in whole cents as the key text shows it: the runtime's picture of the given
 // width without grouping, left-justified and clipped ('#' when it does not fit).
-std::string cents(double dollars, std::string_view picture) {
-    const std::optional<qm::rt::Picture> p = qm::rt::Picture::parse(picture);
-    return p ? qm::rt::clip(qm::rt::left(p->format(dollars * 100.0))) : std::string();
+std::string cents(double dollars, const std::optional<qm::rt::Picture>& picture) {
+    return picture ? qm::rt::clip(qm::rt::left(picture->format(dollars * 100.0))) : std::string();
+}
+
+const std::optional<qm::rt::Picture>& declaredValuePicture() {
+    static const std::optional<qm::rt::Picture> p = qm::rt::Picture::parse("@N_11");
+    return p;
+}
+
+const std::optional<qm::rt::Picture>& codAmountPicture() {
+    static const std::optional<qm::rt::Picture> p = qm::rt::Picture::parse("@N_7");
+    return p;
 }
 
 // The weight times 100 as a plain decimal number, taken at six decimals so that 0.07 pounds
@@ -63,9 +72,9 @@ std::string keyTextCodes(const TYPRTQUERYDATA& q, KeyTextForm form) {
     s.append("/")
         .append(numberText(q.I_EXSVC_INPUTINDICATORS))
         .append("+")
-        .append(cents(q.I_EXSVC_DECLAREDVALUE, "@N_11"))
+        .append(cents(q.I_EXSVC_DECLAREDVALUE, declaredValuePicture()))
         .append("+")
-        .append(cents(q.I_EXSVC_CODAMOUNT, "@N_7"));
+        .append(cents(q.I_EXSVC_CODAMOUNT, codAmountPicture()));
     return s;
 }
 
