@@ -1,0 +1,43 @@
+#pragma once
+// A program's desktop: installs the Qt window backend and turns the runtime's hooks into real
+// dialogs (message boxes, the stop dialog that ends the program or goes on) and the desktop's
+// clipboard, for the life of the object. Create it after the QApplication:
+//
+//   int main(int argc, char** argv) {
+//       QApplication app(argc, argv);
+//       qm::qtui::Desktop desktop;
+//       MainWindow w;                    // a qm::win::WindowManager
+//       w.Run();
+//   }
+//
+// Dialogs asked for from another thread are shown on the GUI thread while that thread waits.
+
+#include <memory>
+
+#include "platform/qtui/qt_ui.hpp"
+#include "platform/runtime/hooks.hpp"
+
+namespace qm::qtui {
+
+class Desktop {
+  public:
+    Desktop();
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    QtUi& ui() { return ui_; }
+
+  private:
+    QtUi ui_;
+    win::Ui* previousUi_ = nullptr;
+    rt::MessageHook previousMessage_;
+    rt::StopHook previousStop_;
+    rt::ClipboardHook previousClipboard_;
+};
+
+// The dialogs themselves, on the calling (GUI) thread.
+rt::Button showMessage(const rt::MessageRequest& request);
+rt::StopChoice showStop(const std::string& message);
+
+}  // namespace qm::qtui

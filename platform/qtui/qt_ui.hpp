@@ -1,0 +1,58 @@
+#pragma once
+// The window model shown with Qt widgets. A control with coordinates stands at its place in
+// dialog units (window coordinates, as the window's table gives them); a control without
+// them goes into its container's grid at its Cell, so a window whose layout is ours to design
+// keeps it in its own declarative table. Everything here runs on the GUI thread; events may
+// be posted to a window from any thread.
+
+#include <QObject>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/window/ui.hpp"
+
+class QWidget;
+class QAction;
+
+namespace qm::qtui {
+
+class QtUi final : public win::Ui {
+  public:
+    // Needs a QApplication.
+    QtUi();
+    ~QtUi() override;
+    QtUi(const QtUi&) = delete;
+    QtUi& operator=(const QtUi&) = delete;
+
+    void opened(win::Window& w) override;
+    void closed(win::Window& w) override;
+    void changed(win::Window& w, win::ControlId id, win::Prop prop) override;
+    void added(win::Window& w, win::ControlId id) override;
+    void wait(win::Window& w) override;
+    void wake(win::Window& w) override;
+    void setCursor(win::Cursor c) override;
+    win::Cursor cursor() const override { return cursor_; }
+
+    // Windows shown now, front last.
+    std::vector<win::Window*> windows() const;
+    // The top-level widget of a window, and the widget (or menu action) of a control.
+    QWidget* topWidget(const win::Window& w) const;
+    QWidget* widget(const win::Window& w, win::Ref control) const;
+    QAction* action(const win::Window& w, win::Ref control) const;
+    // Pixels per dialog unit across and down, for the window's font.
+    std::pair<double, double> dialogUnit(const win::Window& w) const;
+
+    struct Shown;
+
+  private:
+    Shown* find(const win::Window* w) const;
+
+    std::vector<std::unique_ptr<Shown>> shown_;
+    std::unique_ptr<QObject> dispatcher_;  // lives on the GUI thread, runs wake-ups there
+    QMetaObject::Connection focusConnection_;
+    win::Cursor cursor_ = win::Cursor::Normal;
+};
+
+}  // namespace qm::qtui

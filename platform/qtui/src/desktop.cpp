@@ -1,0 +1,121 @@
+#include "platform/qtui/desktop.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+namespace qm::qtui {
+
+namespace {
+
+// Runs f on the GUI thread, waiting for it when called from another thread.
+template <class F>
+auto onGuiThread(F f) -> decltype(f()) {
+    if (QThread::currentThread() == qApp->thread()) {
+        return f();
+    }
+    decltype(f()) result{};
+    QMetaObject::invokeMethod(
+        qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+struct ButtonText {
+    rt::Button button;
+    const char* text;
+};
+
+// In the order in which a box lays its buttons out.
+constexpr ButtonText kButtons[] = {
+    {rt::Button::Ok, "OK"},         {rt::Button::Yes, "&Yes"},     {rt::Button::No, "&No"},
+    {rt::Button::Abort, "&Abort"},  {rt::Button::Retry, "&Retry"}, {rt::Button::Ignore, "&Ignore"},
+    {rt::Button::Cancel, "Cancel"},
+};
+
+QMessageBox::Icon qtIcon(rt::Icon i) {
+    switch (i) {
+        case rt::Icon::Information:
+            return QMessageBox::Information;
+        case rt::Icon::Exclamation:
+            return QMessageBox::Warning;
+        case rt::Icon::Question:
+            return QMessageBox::Question;
+        case rt::Icon::Stop:
+            return QMessageBox::Critical;
+        case rt::Icon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+rt::Button showMessage(const rt::MessageRequest& request) {
+    QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption),
+                    QString::fromStdString(request.text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    std::vector<std::pair<QPushButton*, rt::Button>> buttons;
+    for (const ButtonText& b : kButtons) {
+        if (rt::hasButton(request.buttons, b.button)) {
+            QPushButton* pb = box.addButton(QString::fromUtf8(b.text), QMessageBox::ActionRole);
+            buttons.emplace_back(pb, b.button);
+            if (b.button == request.defaultButton) {
+                box.setDefaultButton(pb);
+            }
+            if (b.button == rt::Button::Cancel ||
+                (b.button == request.defaultButton &&
+                 !rt::hasButton(request.buttons, rt::Button::Cancel))) {
+                box.setEscapeButton(pb);
+            }
+        }
+    }
+    box.exec();
+    for (const auto& [pb, b] : buttons) {
+        if (box.clickedButton() == pb) {
+            return b;
+        }
+    }
+    return request.defaultButton;
+}
+
+rt::StopChoice showStop(const std::string& message) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Fatal Error"),
+                    QString::fromStdString(message), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* end = box.addButton(QStringLiteral("&End Program"), QMessageBox::DestructiveRole);
+    QPushButton* goOn = box.addButton(QStringLiteral("&Go On"), QMessageBox::AcceptRole);
+    box.setDefaultButton(goOn);
+    box.setEscapeButton(goOn);
+    box.exec();
+    return box.clickedButton() == end ? rt::StopChoice::EndProgram : rt::StopChoice::GoOn;
+}
+
+Desktop::Desktop() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    previousUi_ = win::setUi(&ui_);
+    previousMessage_ = rt::setMessageHook(
+        [](const rt::MessageRequest& r) { return onGuiThread([&] { return showMessage(r); }); });
+    previousStop_ = rt::setStopHook(
+        [](const std::string& m) { return onGuiThread([&] { return showStop(m); }); });
+    previousClipboard_ = rt::setClipboardHook(rt::ClipboardHook{
+        [](const std::string& text) {
+            onGuiThread([&] {
+                QApplication::clipboard()->setText(QString::fromStdString(text));
+                return 0;
+            });
+        },
+        [] {
+            return onGuiThread([] { return QApplication::clipboard()->text().toStdString(); });
+        }});
+}
+
+Desktop::~Desktop() {
+    rt::setClipboardHook(std::move(previousClipboard_));
+    rt::setStopHook(std::move(previousStop_));
+    rt::setMessageHook(std::move(previousMessage_));
+    win::setUi(previousUi_);
+}
+
+}  // namespace qm::qtui

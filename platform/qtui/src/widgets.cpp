@@ -1,0 +1,250 @@
+#include "platform/qtui/src/widgets.hpp"
+
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+
+namespace qm::qtui::detail {
+
+Qt::Alignment qtAlign(win::Align a) {
+    switch (a) {
+        case win::Align::Centre:
+            return Qt::AlignHCenter;
+        case win::Align::Right:
+            return Qt::AlignRight;
+        case win::Align::Left:
+            break;
+    }
+    return Qt::AlignLeft;
+}
+
+// ---- Areas and lines ------------------------------------------------------------------
+
+void AreaWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    if (fill_.isValid()) {
+        p.fillRect(rect(), fill_);
+    }
+    if (line_.isValid()) {
+        p.setPen(line_);
+        p.drawRect(r);
+    }
+}
+
+void LineWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(QPen(colour_, 1));
+    if (height() <= 2) {
+        p.drawLine(0, 0, width() - 1, 0);
+    } else if (width() <= 2) {
+        p.drawLine(0, 0, 0, height() - 1);
+    } else {
+        p.drawLine(0, 0, width() - 1, height() - 1);
+    }
+}
+
+// ---- Tab bar --------------------------------------------------------------------------
+
+ColourTabBar::Look ColourTabBar::look(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < looks_.size()
+               ? looks_[static_cast<size_t>(index)]
+               : Look{};
+}
+
+void ColourTabBar::setTabLook(int index, QColor background, QColor text, bool bold) {
+    if (index < 0) {
+        return;
+    }
+    if (looks_.size() <= static_cast<size_t>(index)) {
+        looks_.resize(static_cast<size_t>(index) + 1);
+    }
+    const bool resized = looks_[static_cast<size_t>(index)].bold != bold;
+    looks_[static_cast<size_t>(index)] = Look{background, text, bold};
+    if (resized) {
+        updateGeometry();
+        // QTabBar caches its tab sizes; a caption change makes it measure again.
+        setTabText(index, tabText(index));
+    }
+    update();
+}
+
+QColor ColourTabBar::tabBackground(int index) const {
+    return look(index).background;
+}
+
+bool ColourTabBar::tabBold(int index) const {
+    return look(index).bold;
+}
+
+QSize ColourTabBar::tabSizeHint(int index) const {
+    QSize s = QTabBar::tabSizeHint(index);
+    if (look(index).bold) {
+        QFont f = font();
+        f.setBold(true);
+        const int extra = QFontMetrics(f).horizontalAdvance(tabText(index)) -
+                          fontMetrics().horizontalAdvance(tabText(index));
+        s.rwidth() += std::max(0, extra);
+    }
+    return s;
+}
+
+void ColourTabBar::paintEvent(QPaintEvent*) {
+    QStylePainter p(this);
+    for (int i = 0; i < count(); ++i) {
+        if (!isTabVisible(i)) {
+            continue;
+        }
+        QStyleOptionTab opt;
+        initStyleOption(&opt, i);
+        const Look l = look(i);
+        if (l.background.isValid()) {
+            opt.palette.setColor(QPalette::Button, l.background);
+            opt.palette.setColor(QPalette::Window, l.background);
+        }
+        if (l.text.isValid()) {
+            opt.palette.setColor(QPalette::WindowText, l.text);
+            opt.palette.setColor(QPalette::ButtonText, l.text);
+        }
+        p.drawControl(QStyle::CE_TabBarTabShape, opt);
+        if (l.background.isValid()) {
+            p.fillRect(opt.rect.adjusted(3, 3, -3, -1), l.background);
+        }
+        if (l.bold) {
+            QFont f = font();
+            f.setBold(true);
+            p.setFont(f);
+        } else {
+            p.setFont(font());
+        }
+        p.drawControl(QStyle::CE_TabBarTabLabel, opt);
+    }
+}
+
+// ---- List header ----------------------------------------------------------------------
+
+void GroupHeader::setGroups(std::vector<win::ListGroup> groups) {
+    groups_ = std::move(groups);
+    updateGeometry();
+    viewport()->update();
+}
+
+const win::ListGroup* GroupHeader::groupOf(int column) const {
+    for (const win::ListGroup& g : groups_) {
+        if (column + 1 >= g.firstColumn && column + 1 < g.firstColumn + g.columns) {
+            return &g;
+        }
+    }
+    return nullptr;
+}
+
+QSize GroupHeader::sizeHint() const {
+    QSize s = QHeaderView::sizeHint();
+    if (hasGroups()) {
+        s.rheight() += fontMetrics().height() + 4;
+    }
+    return s;
+}
+
+void GroupHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    if (!hasGroups()) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    const int band = fontMetrics().height() + 4;
+    QRect lower = rect;
+    lower.setTop(rect.top() + band);
+    QHeaderView::paintSection(painter, lower, logicalIndex);
+
+    // The group band: each column paints its slice of the group's whole rectangle, so the
+    // heading reads across the group.
+    const win::ListGroup* g = groupOf(logicalIndex);
+    QRect upper(rect.left(), rect.top(), rect.width(), band);
+    painter->save();
+    painter->setClipRect(upper);
+    QRect whole = upper;
+    if (g != nullptr) {
+        const int first = g->firstColumn - 1;
+        const int last = std::min(first + g->columns - 1, count() - 1);
+        whole.setLeft(sectionViewportPosition(first));
+        whole.setRight(sectionViewportPosition(last) + sectionSize(last) - 1);
+    }
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = whole;
+    opt.section = logicalIndex;
+    opt.text = g != nullptr ? QString::fromStdString(g->heading) : QString();
+    opt.textAlignment = Qt::AlignCenter;
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->restore();
+}
+
+// ---- List model -----------------------------------------------------------------------
+
+int ListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns_;
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) {
+        return {};
+    }
+    const auto& cols = window_->format(list_).columns;
+    if (index.column() >= static_cast<int>(cols.size())) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        return QString::fromStdString(
+            window_->cell(list_, static_cast<size_t>(index.row() + 1), index.column() + 1));
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return static_cast<int>(qtAlign(cols[static_cast<size_t>(index.column())].align) |
+                                Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal) {
+        return {};
+    }
+    const auto& cols = window_->format(list_).columns;
+    if (section < 0 || section >= static_cast<int>(cols.size())) {
+        return {};
+    }
+    const win::ListColumn& c = cols[static_cast<size_t>(section)];
+    if (role == Qt::DisplayRole) {
+        return QString::fromStdString(c.heading);
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return static_cast<int>(qtAlign(c.headingAlign) | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+void ListModel::formatChanged() {
+    beginResetModel();
+    columns_ = static_cast<int>(window_->format(list_).columns.size());
+    rows_ = static_cast<int>(window_->rows(list_));
+    endResetModel();
+}
+
+void ListModel::rowsChanged() {
+    const int rows = static_cast<int>(window_->rows(list_));
+    if (rows != rows_) {
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+        return;
+    }
+    if (rows_ > 0 && columns_ > 0) {
+        emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+    }
+}
+
+}  // namespace qm::qtui::detail

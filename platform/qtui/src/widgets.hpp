@@ -1,0 +1,152 @@
+#pragma once
+// The widgets the Qt backend needs beyond Qt's own: filled areas and lines, a tab bar with a
+// colour and weight per tab, a list header with group headings over runs of columns, the
+// table model over a window's list, and a spin box that steps through the model.
+
+#include <QAbstractSpinBox>
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTabBar>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "platform/window/window.hpp"
+
+namespace qm::qtui::detail {
+
+// A Panel (fill only) or a Box (fill and outline).
+class AreaWidget final : public QWidget {
+  public:
+    explicit AreaWidget(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setColours(QColor fill, QColor line) {
+        fill_ = fill;
+        line_ = line;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    QColor fill_;
+    QColor line_;
+};
+
+// A line across its rectangle: horizontal when it is flat, vertical when it is thin.
+class LineWidget final : public QWidget {
+  public:
+    explicit LineWidget(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setColour(QColor c) {
+        colour_ = c;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    QColor colour_ = Qt::black;
+};
+
+class ColourTabBar final : public QTabBar {
+  public:
+    explicit ColourTabBar(QWidget* parent) : QTabBar(parent) {}
+    void setTabLook(int index, QColor background, QColor text, bool bold);
+    QColor tabBackground(int index) const;
+    bool tabBold(int index) const;
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    QSize tabSizeHint(int index) const override;
+
+  private:
+    struct Look {
+        QColor background;
+        QColor text;
+        bool bold = false;
+    };
+    Look look(int index) const;
+    std::vector<Look> looks_;
+};
+
+// Column headings with group headings above runs of columns.
+class GroupHeader final : public QHeaderView {
+  public:
+    explicit GroupHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    void setGroups(std::vector<win::ListGroup> groups);
+    bool hasGroups() const { return !groups_.empty(); }
+
+  protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    QSize sizeHint() const override;
+
+  private:
+    const win::ListGroup* groupOf(int column) const;  // 0-based column
+    std::vector<win::ListGroup> groups_;
+};
+
+// The rows of a window's list, read through the window (so through the caller's queue) at
+// every paint.
+class ListModel final : public QAbstractTableModel {
+  public:
+    ListModel(win::Window& w, win::ControlId list, QObject* parent)
+        : QAbstractTableModel(parent), window_(&w), list_(list) {}
+
+    int rowCount(const QModelIndex& parent) const override;
+    int columnCount(const QModelIndex& parent) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+    // The list's format changed: columns and headings are read again.
+    void formatChanged();
+    // The list's rows are to be read again; keeps the model's shape when the count is the same.
+    void rowsChanged();
+
+  private:
+    win::Window* window_;
+    win::ControlId list_;
+    int rows_ = 0;
+    int columns_ = 0;
+};
+
+// A spin box whose steps and typing go to the model.
+class SpinEdit final : public QAbstractSpinBox {
+  public:
+    explicit SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {}
+    std::function<void(int steps)> onStep;
+    void setLimits(bool canDown, bool canUp) {
+        canDown_ = canDown;
+        canUp_ = canUp;
+    }
+    void stepBy(int steps) override {
+        if (onStep) {
+            onStep(steps);
+        }
+    }
+    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+
+  protected:
+    StepEnabled stepEnabled() const override {
+        StepEnabled e = StepNone;
+        if (canDown_) {
+            e |= StepDownEnabled;
+        }
+        if (canUp_) {
+            e |= StepUpEnabled;
+        }
+        return e;
+    }
+
+  private:
+    bool canDown_ = true;
+    bool canUp_ = true;
+};
+
+Qt::Alignment qtAlign(win::Align a);
+
+}  // namespace qm::qtui::detail

@@ -1,0 +1,334 @@
+// The model shown with Qt widgets: properties reach the widgets, the user's actions on the
+// widgets reach the model, and the runtime's dialogs and clipboard are the desktop's.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <atomic>
+#include <thread>
+
+#include "platform/qtui/desktop.hpp"
+#include "platform/qtui/src/widgets.hpp"
+#include "platform/qtui/tests/qt_app.hpp"
+#include "platform/runtime/queue.hpp"
+#include "platform/window/manager.hpp"
+#include "platform/window/user.hpp"
+
+namespace qm::qtui {
+namespace {
+
+using win::ControlKind;
+
+void pump(int ms = 50) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::vector<win::Event> drain(win::Window& w) {
+    std::vector<win::Event> out;
+    win::Event e;
+    while (w.takeEvent(e)) {
+        out.push_back(e);
+    }
+    return out;
+}
+
+struct Row {
+    double price = 0;
+    rt::FixedText<10> code;
+};
+
+// A window opened on the Qt backend without running its loop, so the test can look at the
+// widgets between changes.
+class Shown : public win::WindowManager {
+  public:
+    explicit Shown(const std::vector<win::ControlDef>& defs, win::Rect size = {}) {
+        window().setCaption("Test");
+        window().add(defs);
+        if (size.width != win::kAuto) {
+            window().setWindowRect(size);
+        }
+        Open();
+        drain(window());
+    }
+};
+
+class QtUiTest : public ::testing::Test {
+  protected:
+    void SetUp() override { test::app(); }
+    Desktop desktop;
+    QtUi& ui() { return desktop.ui(); }
+};
+
+TEST_F(QtUiTest, HideAndDisableOfAGroupReachTheWidgetsInIt) {
+    Shown s({{.kind = ControlKind::Group, .label = "?GRP", .text = "Dimensions"},
+             {.kind = ControlKind::Entry, .label = "?LEN", .parent = "?GRP"},
+             {.kind = ControlKind::Button, .label = "?BTN", .text = "&Go", .parent = "?GRP"},
+             {.kind = ControlKind::Button, .label = "?OUT", .text = "Out"}});
+    win::Window& w = s.window();
+    pump();
+    QWidget* len = ui().widget(w, "?LEN");
+    QWidget* out = ui().widget(w, "?OUT");
+    ASSERT_NE(len, nullptr);
+    EXPECT_TRUE(len->isVisible());
+    w.hide("?GRP");
+    EXPECT_FALSE(len->isVisible());
+    EXPECT_FALSE(ui().widget(w, "?BTN")->isVisible());
+    EXPECT_TRUE(out->isVisible());
+    w.unhide("?GRP");
+    w.disable("?GRP");
+    EXPECT_TRUE(len->isVisible());
+    EXPECT_FALSE(len->isEnabled());
+    EXPECT_TRUE(out->isEnabled());
+    EXPECT_EQ(qobject_cast<QGroupBox*>(ui().widget(w, "?GRP"))->title().toStdString(),
+              "Dimensions");
+}
+
+TEST_F(QtUiTest, AListShowsTheQueueAsItChanges) {
+    rt::Queue<Row> q;
+    q.add(Row{2.5, rt::FixedText<10>("LTR")});
+    Shown s({{.kind = ControlKind::List,
+              .label = "?LIST1",
+              .format = {.columns = {{.field = 2, .heading = "Code", .width = 50},
+                                     {.field = 1,
+                                      .heading = "Zone\n1",
+                                      .align = win::Align::Right,
+                                      .picture = "@n6.2"}},
+                         .groups = {{.heading = "Retail", .firstColumn = 1, .columns = 2}}}}});
+    win::Window& w = s.window();
+    w.setSource("?LIST1",
+                win::queueSource<Row>(q, {win::field(&Row::price), win::field(&Row::code)}));
+    auto* view = qobject_cast<QTreeView*>(ui().widget(w, "?LIST1"));
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* m = view->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->index(0, 0).data().toString().toStdString(), "LTR");
+    EXPECT_EQ(m->index(0, 1).data().toString().toStdString(), "  2.50");
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString().toStdString(), "Zone\n1");
+    EXPECT_EQ(view->columnWidth(0), static_cast<int>(std::lround(50 * ui().dialogUnit(w).first)));
+    EXPECT_TRUE(static_cast<detail::GroupHeader*>(view->header())->hasGroups());
+
+    q.add(Row{0.75, rt::FixedText<10>("FLAT")});
+    q.get(1)->price = 3;
+    w.refreshLists();  // as after every event
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->index(0, 1).data().toString().toStdString(), "  3.00");
+    EXPECT_EQ(m->index(1, 0).data().toString().toStdString(), "FLAT");
+
+    // The user's choice of a row reaches the model as a NewSelection.
+    view->setCurrentIndex(m->index(1, 0));
+    EXPECT_EQ(w.selectedRow("?LIST1"), 2);
+    const auto ev = drain(w);
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev.back().code, win::events::NewSelection);
+    // The procedure's choice reaches the view.
+    w.setSelectedRow("?LIST1", 1);
+    EXPECT_EQ(view->currentIndex().row(), 0);
+}
+
+TEST_F(QtUiTest, TabsTakeCaptionVisibilityColourAndWeight) {
+    Shown s({{.kind = ControlKind::Sheet, .label = "?SHEET"},
+             {.kind = ControlKind::Tab, .label = "?T1", .text = "Retail", .parent = "?SHEET"},
+             {.kind = ControlKind::Tab, .label = "?T2", .text = "Commercial", .parent = "?SHEET"},
+             {.kind = ControlKind::Check, .label = "?ON2", .text = "x", .parent = "?T2"}});
+    win::Window& w = s.window();
+    auto* sheet = qobject_cast<QTabWidget*>(ui().widget(w, "?SHEET"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->count(), 2);
+    EXPECT_EQ(sheet->tabText(1).toStdString(), "Commercial");
+    w.setText("?T1", "Retail ");
+    EXPECT_EQ(sheet->tabText(0).toStdString(), "Retail ");
+    w.setBackground("?T2", win::rgb(218, 165, 32));
+    w.setFont("?T2", win::Font{.weight = win::kWeightBold, .colour = win::colours::Blue});
+    auto* bar = static_cast<detail::ColourTabBar*>(sheet->tabBar());
+    EXPECT_EQ(bar->tabBackground(1), QColor(218, 165, 32));
+    EXPECT_TRUE(bar->tabBold(1));
+    w.hide("?T1");
+    EXPECT_FALSE(sheet->isTabVisible(0));
+    // Choosing the tab in the model brings it to the front; the user's tab change comes back.
+    w.select("?ON2");
+    EXPECT_EQ(sheet->currentIndex(), 1);
+    w.unhide("?T1");
+    drain(w);
+    sheet->setCurrentIndex(0);
+    EXPECT_EQ(w.choice("?SHEET"), 1);
+    const auto ev = drain(w);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, win::events::NewSelection);
+    // A disabled tab cannot be chosen: the sheet goes back to the model's choice.
+    w.disable("?T2");
+    sheet->setCurrentIndex(1);
+    EXPECT_EQ(w.choice("?SHEET"), 1);
+}
+
+TEST_F(QtUiTest, ClicksAndTypingReachTheModel) {
+    Shown s({{.kind = ControlKind::Check, .label = "?CHK", .text = "&Balloon"},
+             {.kind = ControlKind::Entry, .label = "?AMT", .picture = "@n7.2"},
+             {.kind = ControlKind::Button, .label = "?GO", .text = "Go"}});
+    win::Window& w = s.window();
+    qobject_cast<QCheckBox*>(ui().widget(w, "?CHK"))->click();
+    EXPECT_EQ(w.value("?CHK").real(), 1);
+    auto ev = drain(w);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, win::events::Accepted);
+    EXPECT_EQ(ev[0].control, w.id("?CHK"));
+
+    auto* edit = qobject_cast<QLineEdit*>(ui().widget(w, "?AMT"));
+    edit->setFocus();
+    edit->setText("12.5");
+    edit->setModified(true);
+    emit edit->editingFinished();
+    EXPECT_DOUBLE_EQ(w.value("?AMT").real(), 12.5);
+    EXPECT_EQ(edit->text().toStdString(), "  12.50");  // shown again through the picture
+    ev = drain(w);
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev.back().code, win::events::Accepted);
+    EXPECT_EQ(ev.back().control, w.id("?AMT"));
+
+    // The procedure's value and a disabled control.
+    w.setValue("?AMT", win::Value(7));
+    EXPECT_EQ(edit->text().toStdString(), "   7.00");
+    w.disable("?GO");
+    EXPECT_FALSE(ui().widget(w, "?GO")->isEnabled());
+}
+
+TEST_F(QtUiTest, PlacedControlsStandAtTheirDialogUnits) {
+    Shown s({{.kind = ControlKind::Group, .label = "?G", .at = {20, 30, 100, 60}},
+             {.kind = ControlKind::Button,
+              .label = "?B",
+              .text = "B",
+              .at = {30, 50, 40, 14},
+              .parent = "?G"},
+             {.kind = ControlKind::Prompt, .label = "?P", .text = "&Name:", .at = {5, 5, 40, 10}},
+             {.kind = ControlKind::Entry, .label = "?NAME", .at = {50, 5, 60, 10}}},
+            {.width = 200, .height = 100});
+    win::Window& w = s.window();
+    pump();
+    const auto [du, dv] = ui().dialogUnit(w);
+    EXPECT_GT(du, 0.5);
+    QWidget* b = ui().widget(w, "?B");
+    QWidget* top = ui().topWidget(w);
+    const QPoint inWindow = b->mapTo(top, QPoint(0, 0));
+    EXPECT_NEAR(inWindow.x(), 30 * du, 1.5);
+    EXPECT_NEAR(inWindow.y(), 50 * dv, 1.5);
+    EXPECT_NEAR(b->width(), 40 * du, 1.5);
+    EXPECT_GE(top->width(), static_cast<int>(200 * du) - 1);
+    // A prompt's mnemonic names the field after it.
+    EXPECT_EQ(qobject_cast<QLabel*>(ui().widget(w, "?P"))->buddy(), ui().widget(w, "?NAME"));
+    // Moving a control in the model moves its widget.
+    w.setPosition("?B", 60, 70);
+    pump();
+    EXPECT_NEAR(b->mapTo(top, QPoint(0, 0)).x(), 60 * du, 1.5);
+}
+
+TEST_F(QtUiTest, TheTimerPostsOneEventAtATime) {
+    Shown s({{.kind = ControlKind::Prompt, .label = "?P"}});
+    win::Window& w = s.window();
+    w.setTimer(1);  // every 10 ms
+    auto timers = [&w] {
+        int n = 0;
+        for (const win::Event& e : drain(w)) {
+            n += e.code == win::events::Timer ? 1 : 0;
+        }
+        return n;
+    };
+    pump(120);
+    EXPECT_EQ(timers(), 1);  // not taken in between: they do not pile up
+    pump(60);
+    EXPECT_EQ(timers(), 1);
+    w.setTimer(0);
+    pump(60);
+    EXPECT_EQ(timers(), 0);
+}
+
+// Clicks the button of the first message box that shows up, after it has shown.
+void answerBox(const QString& buttonText) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, buttonText] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (box == nullptr || !box->isVisible()) {
+                continue;
+            }
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == buttonText) {
+                    poll->stop();
+                    poll->deleteLater();
+                    b->click();
+                    return;
+                }
+            }
+        }
+    });
+    poll->start(20);
+}
+
+TEST_F(QtUiTest, MessageBoxesAndTheStopDialogAreRealDialogs) {
+    answerBox("&No");
+    EXPECT_EQ(rt::message("Save the changes?", "TariffDesk", rt::Button::Yes | rt::Button::No,
+                          rt::Icon::Question),
+              rt::Button::No);
+    answerBox("&End Program");
+    EXPECT_EQ(showStop("Unknown rate case"), rt::StopChoice::EndProgram);
+    answerBox("&Go On");
+    rt::stop("Unknown rate case");  // going on returns here
+    SUCCEED();
+}
+
+TEST_F(QtUiTest, AMessageFromAWorkerThreadIsShownOnTheGuiThread) {
+    std::atomic<int> answer{-1};
+    std::atomic<bool> done{false};
+    answerBox("OK");
+    std::thread worker([&] {
+        answer = static_cast<int>(rt::message("Scale not found", "Scale"));
+        done = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < 5000) {
+        pump(20);
+    }
+    worker.join();
+    EXPECT_EQ(answer.load(), static_cast<int>(rt::Button::Ok));
+}
+
+TEST_F(QtUiTest, TheClipboardIsTheDesktops) {
+    rt::setClipboardText("Priority Mail 2 lb zone 4");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Priority Mail 2 lb zone 4");
+    QApplication::clipboard()->setText("typed elsewhere");
+    EXPECT_EQ(rt::clipboardText(), "typed elsewhere");
+}
+
+TEST_F(QtUiTest, TheBusyCursorShowsOverEveryWindow) {
+    {
+        win::BusyCursor busy;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(Desktop, PutsTheHooksAndBackendBackWhenItGoes) {
+    test::app();
+    win::Ui* before = &win::ui();
+    {
+        Desktop d;
+        EXPECT_EQ(&win::ui(), &d.ui());
+    }
+    EXPECT_EQ(&win::ui(), before);
+}
+
+}  // namespace
+}  // namespace qm::qtui
