@@ -25,23 +25,24 @@ struct FixtureTable {
     std::vector<std::vector<std::string>> rows;
 };
 
-// A table with the given price columns after RTTBLCODE and its key field, and one row per
-// (rate case, key value) whose prices count up by 0.01 in column order from `first` (the next
-// row from `first` + 1, and so on), so that each price names its row and column.
-inline FixtureTable countingTable(const char* name, const char* key,
-                                  std::vector<std::string> columns,
-                                  std::vector<std::pair<std::string, std::string>> keys,
-                                  double first) {
-    FixtureTable t{name, {"RTTBLCODE", key}, {}};
+// A table with the given price columns after RTTBLCODE and its key fields, and one row per
+// key (the rate case, then the key values) whose prices count up by 0.01 in column order from
+// `first` (the next row from `first` + 1, and so on), so that each price names its row and
+// column.
+inline FixtureTable countingTable(const char* name, const std::vector<std::string>& key_fields,
+                                  const std::vector<std::string>& columns,
+                                  const std::vector<std::vector<std::string>>& keys, double first) {
+    FixtureTable t{name, {"RTTBLCODE"}, {}};
+    t.columns.insert(t.columns.end(), key_fields.begin(), key_fields.end());
     t.columns.insert(t.columns.end(), columns.begin(), columns.end());
-    double offset = 0.0;
-    for (const auto& [rate_case, key_value] : keys) {
-        std::vector<std::string> row = {rate_case, key_value};
+    double row_first = first;
+    for (const std::vector<std::string>& key : keys) {
+        std::vector<std::string> row = key;
         for (size_t i = 0; i < columns.size(); ++i) {
-            row.push_back(std::to_string(first + offset + double(i) / 100.0));
+            row.push_back(std::to_string(row_first + double(i) / 100.0));
         }
         t.rows.push_back(row);
-        offset += 1.0;  // the next row's prices start one dollar higher
+        row_first += 1.0;
     }
     return t;
 }

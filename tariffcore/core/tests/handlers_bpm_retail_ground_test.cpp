@@ -22,7 +22,7 @@ class BoundPrintedMatterAndRetailGround : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         file_ = new testing::RateFixtureFile({
-            countingTable("BndPm$SingleFlat", "WEIGHT", testing::kShortZoneColumns,
+            countingTable("BndPm$SingleFlat", {"WEIGHT"}, testing::kShortZoneColumns,
                           {{"RATE028", "1"}}, 1.00),
             // The 2 lb parcel has no price in zone 5.
             {"BndPm$SingleParcel",
@@ -32,14 +32,14 @@ class BoundPrintedMatterAndRetailGround : public ::testing::Test {
             // Flats of RATE014/RATE015: CARRT .10, CARRT:FSS .11, PRESORT .12, PRESORT:FSS .13,
             // POUND .14.
             countingTable(
-                "BPM$Flat$PrstCarRt", "DESTINATION",
+                "BPM$Flat$PrstCarRt", {"DESTINATION"},
                 {"POSTAGE::PIECE:CARRT", "POSTAGE::PIECE:CARRT:FSS", "POSTAGE::PIECE:PRESORT",
                  "POSTAGE::PIECE:PRESORT:FSS", "POSTAGE::POUND"},
                 {{"RATE015", "317"}}, 0.10),
             // RATE016: CARRT .20, PRESORT .21, FSS:SCHEME .22, FSS:SCH:CONT .23,
             // FSS:FAC:CONT .24, POUND .25; RATE018 one dollar more.
             countingTable(
-                "BPM$Flat$016$PrstCarRt", "DESTINATION",
+                "BPM$Flat$016$PrstCarRt", {"DESTINATION"},
                 {"POSTAGE::PIECE:CARRT", "POSTAGE::PIECE:PRESORT", "POSTAGE::PIECE:FSS:SCHEME",
                  "POSTAGE::PIECE:FSS:SCH:CONT", "POSTAGE::PIECE:FSS:FAC:CONT", "POSTAGE::POUND"},
                 {{"RATE016", "317"}, {"RATE018", "317"}}, 0.20),
@@ -47,12 +47,12 @@ class BoundPrintedMatterAndRetailGround : public ::testing::Test {
              {"RTTBLCODE", "DESTINATION", "POSTAGE::PIECE:CARRT", "POSTAGE::PIECE:PRESORT",
               "POSTAGE::POUND"},
              {{"RATE019", "317", "0.30", "0.31", "0.32"}, {"RATE028", "327", "0.50", "0.51", "0"}}},
-            countingTable("BPM$Prcl$PrstCarRt", "DESTINATION",
+            countingTable("BPM$Prcl$PrstCarRt", {"DESTINATION"},
                           {"POSTAGE::PIECE:CARRT", "POSTAGE::PIECE:PRESORT", "POSTAGE::POUND"},
                           {{"RATE028", "315"}}, 0.40),
-            countingTable("StdPost$Retail", "WEIGHT", testing::kShortZoneColumns,
+            countingTable("StdPost$Retail", {"WEIGHT"}, testing::kShortZoneColumns,
                           {{"RATE028", "1"}, {"RATE028", "999"}}, 8.00),
-            countingTable("StdPost$LOR", "WEIGHT", testing::kShortZoneColumns, {{"RATE028", "1"}},
+            countingTable("StdPost$LOR", {"WEIGHT"}, testing::kShortZoneColumns, {{"RATE028", "1"}},
                           7.00),
         });
     }

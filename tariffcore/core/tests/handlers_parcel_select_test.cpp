@@ -33,7 +33,7 @@ class ParcelSelectHandler : public ::testing::Test {
             // 1.07 NMACH:5DIG, 1.08 NMACH:3DIG, 1.09 NMACH:Z12 ... 1.12 NMACH:Z5; the oversized
             // row 999 starts at 2.00.
             countingTable(
-                "PrclSel$DestEntry", "WEIGHT",
+                "PrclSel$DestEntry", {"WEIGHT"},
                 {"POSTAGE:MACH:DDU", "POSTAGE:MACH:DSCF", "POSTAGE:MACH:Z12", "POSTAGE:MACH:Z3",
                  "POSTAGE:MACH:Z4", "POSTAGE:MACH:Z5", "POSTAGE:NMACH:DDU", "POSTAGE:NMACH:5DIG",
                  "POSTAGE:NMACH:3DIG", "POSTAGE:NMACH:Z12", "POSTAGE:NMACH:Z3", "POSTAGE:NMACH:Z4",
@@ -43,25 +43,25 @@ class ParcelSelectHandler : public ::testing::Test {
             // 3.07 NMACH:DDU, 3.08 NMACH:5DIG, 3.09 NMACH:3DIG, 3.10 NMACH:Z12 ... 3.13 NMACH:Z5
             // (RATE027); RATE028 starts at 4.00.
             countingTable(
-                "PrclSel$027$DestEntry", "WEIGHT",
+                "PrclSel$027$DestEntry", {"WEIGHT"},
                 {"POSTAGE:MACH:DDU", "POSTAGE:MACH:DSCF_5D", "POSTAGE:MACH:DSCF_SCF",
                  "POSTAGE:MACH:Z12", "POSTAGE:MACH:Z3", "POSTAGE:MACH:Z4", "POSTAGE:MACH:Z5",
                  "POSTAGE:NMACH:DDU", "POSTAGE:NMACH:5DIG", "POSTAGE:NMACH:3DIG",
                  "POSTAGE:NMACH:Z12", "POSTAGE:NMACH:Z3", "POSTAGE:NMACH:Z4", "POSTAGE:NMACH:Z5"},
                 {{"RATE027", "1"}, {"RATE028", "1"}}, 3.00),
-            countingTable("PrclSel$NdcPrst", "WEIGHT", testing::kShortZoneColumns,
+            countingTable("PrclSel$NdcPrst", {"WEIGHT"}, testing::kShortZoneColumns,
                           {{"RATE028", "2"}, {"RATE028", "999"}}, 5.00),
-            countingTable("PrclSel$OndcPrst", "WEIGHT", testing::kShortZoneColumns,
+            countingTable("PrclSel$OndcPrst", {"WEIGHT"}, testing::kShortZoneColumns,
                           {{"RATE028", "2"}}, 7.00),
-            countingTable("PrclSel$NonPrst", "WEIGHT", testing::kShortZoneColumns,
+            countingTable("PrclSel$NonPrst", {"WEIGHT"}, testing::kShortZoneColumns,
                           {{"RATE028", "2"}, {"RATE028", "999"}}, 8.00),
-            countingTable("PrclSel$LiteMach", "WEIGHT",
+            countingTable("PrclSel$LiteMach", {"WEIGHT"},
                           {"POSTAGE:5DIG:DDU", "POSTAGE:5DIG:DSCF", "POSTAGE:5DIG:DNDC",
                            "POSTAGE:NDC:DNDC", "POSTAGE:NDC:NONE", "POSTAGE:MIX:NONE"},
                           {{"RATE016", "4"}}, 0.50),
-            countingTable("PrclSel$LiteIrreg", "WEIGHT", kLightweight, {{"RATE016", "4"}}, 0.60),
-            countingTable("PSLW$017$CommPrcl", "WEIGHT", kLightweight, {{"RATE020", "4"}}, 0.70),
-            countingTable("PrclSel$Grnd$Cubic", "TIER", testing::kLongZoneColumns,
+            countingTable("PrclSel$LiteIrreg", {"WEIGHT"}, kLightweight, {{"RATE016", "4"}}, 0.60),
+            countingTable("PSLW$017$CommPrcl", {"WEIGHT"}, kLightweight, {{"RATE020", "4"}}, 0.70),
+            countingTable("PrclSel$Grnd$Cubic", {"TIER"}, testing::kLongZoneColumns,
                           {{"RATE028", "0.3"}, {"RATE028", "0.31"}}, 6.00),
         });
     }

@@ -23,7 +23,7 @@ class PriorityHandlers : public ::testing::Test {
         // Prices count up from the table's base by 0.01 a zone column (zones 1 and 2 the
         // first); the second row of a weight table is one dollar dearer.
         const auto weights = [](const char* table, double base) {
-            return countingTable(table, "WEIGHT", testing::kLongZoneColumns,
+            return countingTable(table, {"WEIGHT"}, testing::kLongZoneColumns,
                                  {{"RATE028", "1"}, {"RATE028", "2.5"}}, base);
         };
         file_ = new testing::RateFixtureFile({
@@ -33,11 +33,11 @@ class PriorityHandlers : public ::testing::Test {
             weights("Priority$Retail", 8.0),
             weights("Priority$CommBase", 7.0),
             weights("Priority$CommPlus", 6.0),
-            countingTable("Priority$CommP$Cubic", "WEIGHT", testing::kLongZoneColumns,
+            countingTable("Priority$CommP$Cubic", {"WEIGHT"}, testing::kLongZoneColumns,
                           {{"RATE028", "0.3"}, {"RATE028", "0.4"}}, 5.0),
-            countingTable("Priority$CommP$RegBox", "BOXES", testing::kShortZoneColumns,
+            countingTable("Priority$CommP$RegBox", {"BOXES"}, testing::kShortZoneColumns,
                           {{"RATE028", "313"}}, 9.0),
-            countingTable("Priority$CommP$CritMail", "PIECETYPE", testing::kShortZoneColumns,
+            countingTable("Priority$CommP$CritMail", {"PIECETYPE"}, testing::kShortZoneColumns,
                           {{"RATE016", "318"}}, 4.0),
             {"Priority$CommP$PMOD",
              {"RTTBLCODE", "ENTRY", "ITEMCODE", "POSTAGE:Z12", "POSTAGE:Z3", "POSTAGE:Z4",

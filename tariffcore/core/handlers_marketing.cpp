@@ -1,0 +1,287 @@
+// Table handlers of Marketing Mail (mail classes 205 to 208; the tables and tags call the
+// class STDM, its older name). The shape and the rate case choose a generation of tables, the
+// designator the table within it. A piece that pays the piece price only is read once, from
+// its entry's piece-price row (weight code 997); any other piece twice: its entry's pound-price
+// row (996), then the piece-price row of pound-rated pieces (995).
+
+#include <array>
+#include <string>
+
+#include "tariffcore/core/codes.hpp"
+#include "tariffcore/core/table_reading.hpp"
+
+namespace qm::tariff {
+namespace {
+
+using P = CodeParam;
+
+// ---- letters ----
+constexpr ColumnRule kCarrierRouteLetterRules[] = {
+    {.sort = {501, 522}, .column = "POSTAGE::CR:SATUR"},  // letter tables have no EDDM column
+    {.sort = {504}, .column = "POSTAGE::CR:HDPLUS"},
+    {.sort = {502}, .column = "POSTAGE::CR:HIDENS"},
+    {.sort = {503}, .column = "POSTAGE::CR:BASIC"},
+};
+constexpr ColumnRule kAutomationLetterRules[] = {
+    {.sort = {509}, .column = "POSTAGE::AUTOM:5DIG"},
+    {.sort = {511}, .column = "POSTAGE::AUTOM:AADC"},
+    {.sort = {512}, .column = "POSTAGE::AUTOM:MIXEDAADC"},
+};
+constexpr ColumnRule kAutomation3DigitRule[] = {{.sort = {510}, .column = "POSTAGE::AUTOM:3DIG"}};
+constexpr ColumnRule kPlusOneRule[] = {{.sort = {540}, .price = 0.10}};
+constexpr ColumnRule kNonAutomationLetterRules[] = {
+    {.sort = {511}, .column = "POSTAGE::MACH:AADC"},
+    {.sort = {512}, .column = "POSTAGE::MACH:MIXEDAADC"},
+    {.sort = {509}, .column = "POSTAGE::NONMACH:5DIG"},
+    {.sort = {510}, .column = "POSTAGE::NONMACH:3DIG"},
+    {.sort = {513}, .column = "POSTAGE::NONMACH:ADC"},
+    {.sort = {514}, .column = "POSTAGE::NONMACH:MIXEDADC"},
+};
+constexpr ColumnMap kLettersAutomation{
+    .rules = {kCarrierRouteLetterRules, kAutomationLetterRules, kAutomation3DigitRule}};
+constexpr ColumnMap kLetters019Automation{
+    .rules = {kCarrierRouteLetterRules, kAutomationLetterRules, kPlusOneRule}};
+constexpr ColumnMap kLettersNonAutomation{
+    .rules = {kCarrierRouteLetterRules, kNonAutomationLetterRules}};
+
+// ---- flats ----
+constexpr ColumnRule kCarrierRouteFlatRules[] = {
+    {.sort = {501}, .column = "POSTAGE::CR:SATUR"},
+    {.sort = {522}, .column = "POSTAGE::CR:SATUR:EDDM"},
+    {.sort = {504}, .column = "POSTAGE::CR:HDPLUS"},
+    {.sort = {502}, .column = "POSTAGE::CR:HIDENS"},
+    {.sort = {503}, .column = "POSTAGE::CR:BASIC"},
+};
+constexpr ColumnRule kCarrierRouteFssRules[] = {
+    {.sort = {523}, .column = "POSTAGE::CR:HDPLUS:DFSS:F"},
+    {.sort = {524}, .column = "POSTAGE::CR:HDPLUS:DFSS:S"},
+    {.sort = {525}, .column = "POSTAGE::CR:HD:DFSS:F"},
+    {.sort = {526}, .column = "POSTAGE::CR:HD:DFSS:S"},
+    {.sort = {527}, .column = "POSTAGE::CR:BASIC:DFSS:F"},
+    {.sort = {528}, .column = "POSTAGE::CR:BASIC:DFSS:S"},
+};
+constexpr ColumnRule kBasicBundleRule[] = {
+    {.sort = {537}, .column = "POSTAGE::CR:BASIC:CR:BUNDLE"}};
+constexpr ColumnRule kHiDensityBundleRule[] = {
+    {.sort = {539}, .column = "POSTAGE::CR:HIDENS:CR:BUNDLE"}};
+constexpr ColumnMap kFlatsCarrierRoute{.rules = {kCarrierRouteFlatRules, kCarrierRouteFssRules}};
+constexpr ColumnMap kFlats016CarrierRoute{.rules = {kCarrierRouteFlatRules, kBasicBundleRule}};
+constexpr ColumnMap kFlats026CarrierRoute{
+    .rules = {kCarrierRouteFlatRules, kHiDensityBundleRule, kBasicBundleRule}};
+constexpr ColumnMap kFlats028CarrierRoute{.rules = {kCarrierRouteFlatRules}};
+
+// Regular flats: automation columns for preparation 402, nonautomation for any other.
+constexpr ColumnRule kRegularFlatRules[] = {
+    {.preparation = {402}, .sort = {509}, .column = "POSTAGE::AUTOM:5DIG"},
+    {.sort = {509}, .column = "POSTAGE::NONAUTOM:5DIG"},
+    {.preparation = {402}, .sort = {510}, .column = "POSTAGE::AUTOM:3DIG"},
+    {.sort = {510}, .column = "POSTAGE::NONAUTOM:3DIG"},
+    {.preparation = {402}, .sort = {513}, .column = "POSTAGE::AUTOM:ADC"},
+    {.sort = {513}, .column = "POSTAGE::NONAUTOM:ADC"},
+    {.preparation = {402}, .sort = {514}, .column = "POSTAGE::AUTOM:MIXEDADC"},
+    {.sort = {514}, .column = "POSTAGE::NONAUTOM:MIXEDADC"},
+};
+constexpr ColumnRule kRegularFlatFssRules[] = {
+    {.preparation = {402}, .sort = {533}, .column = "POSTAGE::AUTOM:5DIG:DFSS:F"},
+    {.sort = {533}, .column = "POSTAGE::NONAUTOM:5DIG:DFSS:F"},
+    {.preparation = {402}, .sort = {534}, .column = "POSTAGE::AUTOM:5DIG:DFSS:S"},
+    {.sort = {534}, .column = "POSTAGE::NONAUTOM:5DIG:DFSS:S"},
+};
+constexpr ColumnRule kRegularFlat016FssRules[] = {
+    {.preparation = {402}, .sort = {531}, .column = "POSTAGE::FSS:SCHEME:PALLET"},
+    {.sort = {531}, .column = "POSTAGE::NONAUTOM:FSS:SCHEME:PALLET"},
+    {.preparation = {402}, .sort = {532}, .column = "POSTAGE::FSS:OTHER"},
+    {.sort = {532}, .column = "POSTAGE::NONAUTOM:FSS:OTHER"},
+};
+constexpr ColumnMap kFlatsRegular{.rules = {kRegularFlatRules, kRegularFlatFssRules}};
+constexpr ColumnMap kFlats016Regular{.rules = {kRegularFlatRules, kRegularFlat016FssRules}};
+constexpr ColumnMap kFlats019Regular{.rules = {kRegularFlatRules}};
+
+// ---- parcels ----
+constexpr ColumnRule kMarketingParcelRules[] = {
+    {.sort = {509}, .column = "POSTAGE::5DIG"},
+    {.sort = {517}, .column = "POSTAGE::SCF"},
+    {.sort = {515}, .column = "POSTAGE::NDC"},
+    {.sort = {516}, .column = "POSTAGE::MIXEDNDC"},
+};
+constexpr ColumnRule kNonprofitParcelRules[] = {
+    {.preparation = {404}, .sort = {509}, .column = "POSTAGE::MACH:5DIG"},
+    {.sort = {509}, .column = "POSTAGE::IRREG:5DIG"},
+    {.preparation = {404},
+     .sort = {517},
+     .refusal = result::kBadPreparation},  // machinable parcels have no SCF price
+    {.sort = {517}, .column = "POSTAGE::IRREG:SCF"},
+    {.preparation = {404}, .sort = {515}, .column = "POSTAGE::MACH:NDC"},
+    {.sort = {515}, .column = "POSTAGE::IRREG:NDC"},
+    {.preparation = {404}, .sort = {516}, .column = "POSTAGE::MACH:MIXEDNDC"},
+    {.sort = {516}, .column = "POSTAGE::IRREG:MIXEDNDC"},
+};
+constexpr ColumnMap kMarketingParcels{.rules = {kMarketingParcelRules}};
+constexpr ColumnMap kNonprofitParcels{.rules = {kNonprofitParcelRules},
+                                      .numeric_params = numericParam(P::Preparation)};
+
+// ---- generations ----
+
+enum class WeightCode : uint8_t {
+    ByPieceOnlyBit,    // 997 when the family marked the piece as paying the piece price only
+    PiecePriceOnly,    // always 997: the table has only piece-price rows
+    PiecePriceFrom016  // 997 from RATE016 on, before that by the bit
+};
+
+inline constexpr int32_t kPiecePriceOnlyWorkBit = 16;
+inline constexpr int32_t kPiecePriceRow = 997;
+inline constexpr int32_t kPoundPriceRow = 996;
+inline constexpr int32_t kPoundRatedPieceRow = 995;
+inline constexpr int32_t kOriginEntry = 601;
+
+struct MarketingTable {
+    int16_t designator;
+    std::string_view table;
+    std::string_view stem;  // of the tags " [STDM:<stem> Pass1]" and " Pass2]"
+    const ColumnMap* columns;
+    WeightCode weight_code = WeightCode::ByPieceOnlyBit;
+};
+
+struct MarketingGeneration {
+    CodeSet shapes;
+    int first_rate_case;
+    std::span<const MarketingTable> tables;
+    bool second_read_own_entry;  // else the 995 row of origin entry (601)
+};
+
+constexpr MarketingTable kLetterTables[] = {
+    {402, "STDM$Ltr$Comm$CrAutom", "Ltr:Comm:CRandAutom", &kLettersAutomation,
+     WeightCode::PiecePriceFrom016},
+    {403, "STDM$Ltr$Comm$NonAutom", "Ltr:Comm:NonAutom", &kLettersNonAutomation},
+    {404, "Stdm$Ltr$NProf$CrAutom", "Ltr:NProf:CRandAutom", &kLettersAutomation,
+     WeightCode::PiecePriceFrom016},
+    {405, "Stdm$Ltr$NProf$NonAutom", "Ltr:NProf:NonAutom", &kLettersNonAutomation},
+};
+constexpr MarketingTable kLetter019Tables[] = {
+    {402, "STDM$Ltr$019$Comm$CrAutom", "Ltr:Comm:CRandAutom019", &kLetters019Automation,
+     WeightCode::PiecePriceOnly},
+    {403, "STDM$Ltr$Comm$NonAutom", "Ltr:Comm:NonAutom019", &kLettersNonAutomation},
+    {404, "Stdm$Ltr$019$NProf$CrAutom", "Ltr:NProf:CRandAutom019", &kLetters019Automation,
+     WeightCode::PiecePriceOnly},
+    {405, "Stdm$Ltr$NProf$NonAutom", "Ltr:NProf:NonAutom019", &kLettersNonAutomation},
+};
+constexpr MarketingTable kFlatTables[] = {
+    {406, "Stdm$Flt$Comm$CarRt", "Flt:Comm:CarRt", &kFlatsCarrierRoute},
+    {407, "Stdm$Flt$NProf$CarRt", "Flt:NProf:CarRt", &kFlatsCarrierRoute},
+    {408, "Stdm$Flt$Comm$Regular", "Flt:Comm:Regular", &kFlatsRegular},
+    {409, "Stdm$Flt$NProf$Regular", "Flt:NProf:Regular", &kFlatsRegular},
+};
+constexpr MarketingTable kFlat016Tables[] = {
+    {406, "Stdm$Flt$016$Comm$CarRt", "Flt:016:Comm:CarRt", &kFlats016CarrierRoute},
+    {407, "Stdm$Flt$016$NProf$CarRt", "Flt:016:NProf:CarRt", &kFlats016CarrierRoute},
+    {408, "Stdm$Flt$016$Comm$Regular", "Flt:016:Comm:Regular", &kFlats016Regular},
+    {409, "Stdm$Flt$016$NProf$Regular", "Flt:016:NProf:Regular", &kFlats016Regular},
+};
+// The 019 generation keeps the 016 carrier-route tables under tags of its own.
+constexpr MarketingTable kFlat019Tables[] = {
+    {406, "Stdm$Flt$016$Comm$CarRt", "Flt:019:Comm:CarRt", &kFlats016CarrierRoute},
+    {407, "Stdm$Flt$016$NProf$CarRt", "Flt:019:NProf:CarRt", &kFlats016CarrierRoute},
+    {408, "Stdm$Flt$019$Comm$Regular", "Flt:019:Comm:Regular", &kFlats019Regular},
+    {409, "Stdm$Flt$019$NProf$Regular", "Flt:019:NProf:Regular", &kFlats019Regular},
+};
+constexpr MarketingTable kFlat026Tables[] = {
+    {406, "Stdm$Flt$026$Comm$CarRt", "Flt:026:Comm:CarRt", &kFlats026CarrierRoute},
+    {407, "Stdm$Flt$026$NProf$CarRt", "Flt:026:NProf:CarRt", &kFlats026CarrierRoute},
+    {408, "Stdm$Flt$019$Comm$Regular", "Flt:019:Comm:Regular", &kFlats019Regular},
+    {409, "Stdm$Flt$019$NProf$Regular", "Flt:019:NProf:Regular", &kFlats019Regular},
+};
+constexpr MarketingTable kFlat028Tables[] = {
+    {406, "Stdm$Flt$028$Comm$CarRt", "Flt:028:Comm:CarRt", &kFlats028CarrierRoute},
+    {407, "Stdm$Flt$028$NProf$CarRt", "Flt:028:NProf:CarRt", &kFlats028CarrierRoute},
+    {408, "Stdm$Flt$019$Comm$Regular", "Flt:019:Comm:Regular", &kFlats019Regular},
+    {409, "Stdm$Flt$019$NProf$Regular", "Flt:019:NProf:Regular", &kFlats019Regular},
+};
+constexpr MarketingTable kParcelTables[] = {
+    {410, "STDM$MktP$Comm", "MktP:Comm", &kMarketingParcels},
+    {411, "STDM$MktP$NProf", "MktP:NProf", &kMarketingParcels},
+    {412, "STDM$Prcl$NProf", "Prcl:NProf", &kNonprofitParcels},
+};
+
+constexpr MarketingGeneration kGenerations[] = {
+    {{301}, 14, kLetterTables, false}, {{301}, 19, kLetter019Tables, false},
+    {{305}, 14, kFlatTables, false},   {{305}, 16, kFlat016Tables, true},
+    {{305}, 19, kFlat019Tables, true}, {{305}, 26, kFlat026Tables, true},
+    {{305}, 28, kFlat028Tables, true}, {{304, 338}, 14, kParcelTables, false},
+};
+
+const MarketingGeneration* generationFor(std::string_view shape, int rate_case) {
+    return newestGeneration(kGenerations, rate_case, [&](const MarketingGeneration& g) {
+        return codeMatchesOneOf(shape, g.shapes);
+    });
+}
+
+int32_t weightCodeOf(const TYPRTQUERYDATA& q, WeightCode rule, int rate_case) {
+    const bool piece_price_only = TestWorkBit(q, kPiecePriceOnlyWorkBit) ||
+                                  rule == WeightCode::PiecePriceOnly ||
+                                  (rule == WeightCode::PiecePriceFrom016 && rate_case >= 16);
+    return piece_price_only ? kPiecePriceRow : kPoundPriceRow;
+}
+
+double priceOf(const RateRow& row, const ColumnChoice& choice) {
+    return choice.kind == ColumnChoice::Kind::Column ? row.real(choice.column) : choice.price;
+}
+
+std::string tagOf(const MarketingTable& t, int pass) {
+    return " [STDM:" + std::string(t.stem) + " Pass" + std::to_string(pass) + "]";
+}
+
+std::optional<RateRow> readPass(TYPRTQUERYDATA& q, const MarketingTable& t, int pass, int32_t entry,
+                                int32_t weight_code) {
+    const std::array<KeyPart, 2> key{KeyPart{"ENTRY", entry}, KeyPart{"WEIGHTCODE", weight_code}};
+    return readRow(q, t.table, tagOf(t, pass), key);
+}
+
+class MarketingTableHandler : public TableHandler {
+  public:
+    bool Handle(TYPRTQUERYDATA& q) const override {
+        const ColumnCodes codes = columnCodesOf(q);
+        const MarketingGeneration* g = generationFor(codes.piece, codes.rate_case);
+        if (g == nullptr) {
+            return false;  // a shape the families never send: nothing is touched
+        }
+        const MarketingTable* t = nullptr;
+        for (const MarketingTable& candidate : g->tables) {
+            if (candidate.designator == q.W_TPSRATETABLEDESIGNATION) {
+                t = &candidate;
+            }
+        }
+        if (t == nullptr) {
+            q.H_COMPLETIONCODE = result::kDesignatorNotServed;
+            return false;
+        }
+        const ColumnChoice choice = chooseColumn(*t->columns, codes);
+        if (choice.refused()) {
+            q.H_COMPLETIONCODE = choice.refusal;
+            return false;
+        }
+        const int32_t entry = codeLong(codes.entry);
+        const int32_t weight_code = weightCodeOf(q, t->weight_code, codes.rate_case);
+        const std::optional<RateRow> first = readPass(q, *t, 1, entry, weight_code);
+        if (!first) {
+            return false;
+        }
+        if (weight_code == kPiecePriceRow) {
+            takePieceRate(q, priceOf(*first, choice));
+            return true;
+        }
+        takePoundRate(q, priceOf(*first, choice));
+        const std::optional<RateRow> second = readPass(
+            q, *t, 2, g->second_read_own_entry ? entry : kOriginEntry, kPoundRatedPieceRow);
+        if (!second) {
+            return false;
+        }
+        takePieceRate(q, priceOf(*second, choice));
+        return true;
+    }
+};
+
+const MarketingTableHandler kHandler;
+const TableHandlerRegistration kRegistration({205, 206, 207, 208}, kHandler);
+
+}  // namespace
+}  // namespace qm::tariff
