@@ -1,5 +1,6 @@
 #include "tariffcore/families/family_frame.hpp"
 
+#include "platform/runtime/dates.hpp"
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/number_helpers.hpp"
 
@@ -60,6 +61,29 @@ bool lookupRate(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t designator, doub
     q.W_TPSRATETABLEDESIGNATION = designator;
     q.W_TABLELOOKUPVALUE = lookupValue;
     return rc.LookupRate(q);
+}
+
+void addSurchargeItem(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t item, double fee) {
+    q.O_SURCHARGEPOSTAGE += fee;
+    rc.AddExtra(q, item, fee);
+}
+
+void addImpbItem(const cRateCase& rc, TYPRTQUERYDATA& q, double fee) {
+    if (rc.TestWorkIndicator(q, kImpbPriceWorkBit) && rc.TestIndicatorA(q, kImpbNonCompliantBit)) {
+        addSurchargeItem(rc, q, kImpbItem, fee);
+    }
+}
+
+bool inPeakSeason2020(const TYPRTQUERYDATA& q) {
+    static const int32_t first = qm::rt::date(10, 18, 2020);
+    static const int32_t last = qm::rt::date(12, 26, 2020);
+    return q.H_EFFECTIVEDATE >= first && q.H_EFFECTIVEDATE <= last;
+}
+
+void raiseInPeakSeason2020(const cRateCase& rc, TYPRTQUERYDATA& q, double amount) {
+    if (inPeakSeason2020(q) && !rc.TestStatus(q, status::kNoPiecePrice)) {
+        q.O_PERPIECERATE += amount;
+    }
 }
 
 bool finishPerPiece(TYPRTQUERYDATA& q) {

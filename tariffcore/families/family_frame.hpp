@@ -53,6 +53,25 @@ bool ratePoundWeight(const cRateCase& rc, TYPRTQUERYDATA& q, double minimum, dou
 // Steps 10 to 12: the table's designator, the lookup value, and the rate lookup.
 bool lookupRate(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t designator, double lookupValue);
 
+// Step 14, one surcharge item: its fee joins O_SURCHARGEPOSTAGE and the extras list (a fee of 0
+// is listed too).
+void addSurchargeItem(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t item, double fee);
+
+// I_BINARYINDICATORSA: the piece does not comply with the IMpb rules; W_BINARYWORKINDICATORS:
+// the price is one the IMpb non-compliance fee applies to.
+inline constexpr int32_t kImpbNonCompliantBit = 64;
+inline constexpr int32_t kImpbPriceWorkBit = 1;
+inline constexpr int16_t kImpbItem = 4;
+// Item 4 with `fee` when the price is one the fee applies to and the piece does not comply.
+void addImpbItem(const cRateCase& rc, TYPRTQUERYDATA& q, double fee);
+
+// The 2020 peak season: mailing dates (H_EFFECTIVEDATE) from 10-18-2020 to 12-26-2020, both
+// days included.
+bool inPeakSeason2020(const TYPRTQUERYDATA& q);
+// In the 2020 peak season the per-piece rate rises by `amount`, unless the table held no price
+// for the piece (status bit 1).
+void raiseInPeakSeason2020(const cRateCase& rc, TYPRTQUERYDATA& q, double amount);
+
 // Steps 13 and 15 of a family priced per piece: the postage is the per-piece rate plus the
 // surcharges; success.
 bool finishPerPiece(TYPRTQUERYDATA& q);
