@@ -40,6 +40,7 @@ inline constexpr ErrorCode kMoreData = 234;
 inline constexpr ErrorCode kWaitTimeout = 258;
 inline constexpr ErrorCode kDirectory = 267;
 inline constexpr ErrorCode kNotOwner = 288;
+inline constexpr ErrorCode kNoAssociation = 1155;
 inline constexpr ErrorCode kInvalidWindowHandle = 1400;
 inline constexpr ErrorCode kTimeout = 1460;
 // A system error without a number of its own keeps its errno under this bit.

@@ -30,8 +30,10 @@ class File {
     File() = default;
     explicit File(int fd) : fd_(fd) {}
     ~File() { close(); }
-    File(File&& other) noexcept : fd_(other.release()), shareFd_(other.shareFd_) {
+    File(File&& other) noexcept
+        : fd_(other.release()), shareFd_(other.shareFd_), lockFd_(other.lockFd_) {
         other.shareFd_ = -1;
+        other.lockFd_ = -1;
     }
     File& operator=(File&& other) noexcept;
     File(const File&) = delete;
@@ -67,7 +69,8 @@ class File {
     // Byte-range locks held by this open file (not by the process, so two File objects of
     // one process exclude each other, as two handles do). A length of 0 reaches to the end of
     // the file and beyond. Without wait a range held by someone else fails at once with the
-    // lock-violation error.
+    // lock-violation error. Any lock may be taken whatever the file was opened for, as long as
+    // the user may read and write the file.
     bool lockRange(uint64_t offset, uint64_t length, LockKind kind, bool wait);
     bool unlockRange(uint64_t offset, uint64_t length);
 
@@ -76,7 +79,10 @@ class File {
     std::optional<size_t> readLoop(void* buf, size_t n, std::optional<uint64_t> offset);
 
     int fd_ = -1;
+    int lockDescriptor(LockKind kind);
+
     int shareFd_ = -1;  // a second, readable descriptor of the file that carries sharing marks
+    int lockFd_ = -1;   // a read-write descriptor for locks the caller's access cannot take
 };
 
 struct FileTimes {

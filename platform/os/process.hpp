@@ -51,6 +51,7 @@ class Process {
 
 // Opens a document or web address with the desktop's opener (xdg-open, the target as its
 // one argument). True when the opener could be started; what it then does is its own affair.
+// A refusal that names no error of its own leaves the no-association error.
 bool openDocument(const std::string& target);
 
 // Replaces the opener (tests, so that nothing really opens). An empty function restores the

@@ -77,6 +77,7 @@ constexpr TextEntry kTextTable[] = {
     {err::kWaitTimeout, "Wait Timed Out"},
     {err::kDirectory, "The Directory Name Is Invalid"},
     {err::kNotOwner, "Not Owner"},
+    {err::kNoAssociation, "No Application Is Associated With It"},
     {err::kInvalidWindowHandle, "Invalid Window Handle"},
     {err::kTimeout, "Timed Out"},
 };

@@ -99,7 +99,9 @@ File& File::operator=(File&& other) noexcept {
         close();
         fd_ = other.release();
         shareFd_ = other.shareFd_;
+        lockFd_ = other.lockFd_;
         other.shareFd_ = -1;
+        other.lockFd_ = -1;
     }
     return *this;
 }
@@ -196,9 +198,11 @@ void File::close() {
         ::close(fd_);
         fd_ = -1;
     }
-    if (shareFd_ >= 0) {
-        ::close(shareFd_);
-        shareFd_ = -1;
+    for (int* extra : {&shareFd_, &lockFd_}) {
+        if (*extra >= 0) {
+            ::close(*extra);
+            *extra = -1;
+        }
     }
 }
 
@@ -307,18 +311,43 @@ bool File::flush() {
     return fail();
 }
 
+// Exclusive locks need a writable descriptor and shared ones a readable one; when the caller
+// opened the file otherwise, a read-write descriptor of the same file carries the locks.
+int File::lockDescriptor(LockKind kind) {
+    const int acc = ::fcntl(fd_, F_GETFL) & O_ACCMODE;
+    const bool fits =
+        acc == O_RDWR || (kind == LockKind::Exclusive ? acc == O_WRONLY : acc == O_RDONLY);
+    if (fits) {
+        return fd_;
+    }
+    if (lockFd_ < 0) {
+        lockFd_ = ::open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_RDWR | O_CLOEXEC);
+        if (lockFd_ < 0) {
+            setLastErrorFromErrno();
+        }
+    }
+    return lockFd_;
+}
+
 bool File::lockRange(uint64_t offset, uint64_t length, LockKind kind, bool wait) {
     if (fd_ < 0) {
         setLastError(err::kInvalidHandle);
         return false;
     }
-    return lockCall(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK,
+    const int fd = lockDescriptor(kind);
+    if (fd < 0) {
+        return false;
+    }
+    return lockCall(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK,
                     kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK, offset, length);
 }
 
 bool File::unlockRange(uint64_t offset, uint64_t length) {
     if (fd_ < 0) {
         setLastError(err::kInvalidHandle);
+        return false;
+    }
+    if (lockFd_ >= 0 && !lockCall(lockFd_, F_OFD_SETLK, F_UNLCK, offset, length)) {
         return false;
     }
     return lockCall(fd_, F_OFD_SETLK, F_UNLCK, offset, length);

@@ -193,7 +193,12 @@ bool openDocument(const std::string& target) {
         std::lock_guard lock(gOpenerMutex);
         opener = gOpener;
     }
-    return opener ? opener(target) : defaultOpener(target);
+    setLastError(err::kSuccess);
+    const bool opened = opener ? opener(target) : defaultOpener(target);
+    if (!opened && lastError() == err::kSuccess) {
+        setLastError(err::kNoAssociation);  // the opener said no without saying why
+    }
+    return opened;
 }
 
 DocumentOpener setDocumentOpener(DocumentOpener opener) {

@@ -78,6 +78,7 @@ TEST(OsProcess, DocumentsGoToTheReplaceableOpener) {
     });
     EXPECT_TRUE(os::openDocument("http://example.com/a b"));
     EXPECT_FALSE(os::openDocument("refuse"));
+    EXPECT_EQ(os::lastError(), os::err::kNoAssociation);
     os::setDocumentOpener(std::move(old));
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], "http://example.com/a b");

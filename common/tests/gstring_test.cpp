@@ -1,0 +1,286 @@
+#include "common/gstring.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "common/tests/support.hpp"
+#include "platform/os/files.hpp"
+
+using qm::common::cGString;
+namespace fs = std::filesystem;
+
+TEST(GString, LoadsFromTextsAndMemory) {
+    cGString s;
+    s.LoadString("   ");
+    EXPECT_EQ(s.HaveString(), 0);
+    EXPECT_EQ(s.M_LTYPE, 0);
+    s.LoadString("abc  ");
+    EXPECT_EQ(s.StringSize(), 3);
+    EXPECT_EQ(s.M_LTYPE, cGString::kFixedText);
+    EXPECT_STREQ(s.StringPtr(), "abc");
+    EXPECT_EQ(s.M_STRINGPTR.size, 5);  // the data and two zero bytes
+    s.LoadCString("abc  ");
+    EXPECT_EQ(s.StringSize(), 5);  // trailing blanks kept
+    EXPECT_EQ(s.M_LTYPE, cGString::kCText);
+    const char block[] = {'a', '\0', 'b'};
+    s.LoadMemory(block, 3);
+    EXPECT_EQ(s.StringSize(), 3);
+    EXPECT_EQ(std::memcmp(s.StringAddress(), block, 3), 0);
+    for (int32_t bad : {0, -5}) {
+        s.AllocateLoad("xyz", bad, 3);
+        EXPECT_EQ(s.HaveString(), 0);
+        EXPECT_EQ(s.StringSize(), 0);
+    }
+    s.DisposeOfString();
+    EXPECT_EQ(s.StringPtr(), nullptr);
+}
+
+TEST(GString, GetStringFillsTheWholeTarget) {
+    cGString s;
+    s.LoadString("hello");
+    qm::rt::FixedText<3> shortTarget;
+    s.GetString(shortTarget);
+    EXPECT_EQ(shortTarget.raw(), "hel");
+    qm::rt::FixedText<8> longTarget("zzzzzzzz");
+    s.GetString(longTarget);
+    EXPECT_EQ(longTarget.raw(), "hello   ");
+    cGString empty;
+    empty.GetString(longTarget);
+    EXPECT_EQ(longTarget.raw(), "        ");
+}
+
+TEST(GString, AttachTakesTheBlockOver) {
+    cGString s;
+    void* block = std::calloc(16, 1);
+    s.AttachString(16, block, 0, 3);
+    EXPECT_EQ(s.HaveString(), 0);
+    std::free(block);  // still the caller's: freeing it again here must be safe
+    char* mine = static_cast<char*>(std::calloc(16, 1));
+    std::strcpy(mine, "doc");
+    s.AttachString(16, mine, 3, 3);
+    EXPECT_EQ(s.StringPtr(), mine);
+    EXPECT_EQ(s.M_STRINGPTR.size, 16);
+    s.ResetString();  // frees it
+    EXPECT_EQ(s.HaveString(), 0);
+}
+
+TEST(GString, LoadFileRefusesWhatIsNoOrdinaryFile) {
+    qm::testing::TempEnv env;
+    qm::testing::writeFile(env.path("empty.txt"), "");
+    qm::testing::writeFile(env.path(".hidden"), "data");
+    fs::create_directories(env.path("folder"));
+    cGString s;
+    for (const char* p : {"missing.txt", "empty.txt", "folder", ".hidden"}) {
+        EXPECT_EQ(s.LoadFile(env.path(p), 0), 0) << p;
+        EXPECT_EQ(s.HaveString(), 0) << p;
+    }
+}
+
+TEST(GString, LoadFileReadsAWholeFileAndClosesIt) {
+    qm::testing::TempEnv env;
+    const std::string p = env.path("doc.xml");
+    qm::testing::writeFile(p, std::string(5000, 'd'));
+    cGString s;
+    ASSERT_EQ(s.LoadFile(p, 0), 1);
+    EXPECT_EQ(s.StringSize(), 5000);
+    EXPECT_EQ(s.M_LTYPE, cGString::kFile);
+    EXPECT_EQ(s.M_READINGLARGEFILE, 0);
+    EXPECT_EQ(s.M_FILEHANDLE, 0);
+    EXPECT_EQ(s.M_BYTESTHISREAD, 5000u);
+    EXPECT_EQ(s.StringPtr()[5000], '\0');
+    s.DisposeOfString();
+    EXPECT_EQ(s.M_BYTESTHISREAD, 5000u);  // emptying leaves the last count
+    EXPECT_EQ(s.M_BYTESREAD, 0u);
+}
+
+TEST(GString, TheLargeFileCapReadsWholeSectors) {
+    struct Case {
+        int32_t size, maxKb, sector, read;
+    } cases[] = {
+        {5000, 1, 512, 1024}, {5000, 1, 4096, 4096}, {5000, 2, 1536, 1536},
+        {5000, 1, 0, 5000},   {5000, 0, 512, 5000},  {800, 1, 512, 800},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cGString::CappedReadSize(c.size, c.maxKb, c.sector), c.read)
+            << c.size << " " << c.maxKb << " " << c.sector;
+    }
+    qm::testing::TempEnv env;
+    const std::string p = env.path("big.log");
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        text.push_back(static_cast<char>('a' + i % 26));
+    }
+    qm::testing::writeFile(p, text);
+    cGString s;
+    ASSERT_EQ(s.LoadFile(p, 1), 1);
+    const int32_t sector = s.GetSectorSize(p);
+    ASSERT_GT(sector, 0);
+    const int32_t expected = cGString::CappedReadSize(5000, 1, sector);
+    EXPECT_EQ(s.StringSize(), expected);
+    EXPECT_EQ(s.M_FILESIZE, 5000u);
+    EXPECT_EQ(std::string(s.StringPtr(), static_cast<size_t>(expected)), text.substr(0, expected));
+    EXPECT_EQ(s.M_READINGLARGEFILE, 1);
+    const int32_t kept = s.M_FILEHANDLE;
+    EXPECT_GT(kept, 0);  // the file stays open until the object is emptied
+    char probe[4];
+    EXPECT_EQ(s.ReadFileToULong(kept, probe, 4), 1);
+    s.DisposeOfString();
+    EXPECT_EQ(s.M_FILEHANDLE, 0);
+    EXPECT_EQ(s.ReadFileToULong(kept, probe, 4), 0);
+}
+
+TEST(GString, SectorSizeOfTheFoldersDisk) {
+    qm::testing::TempEnv env;
+    cGString s;
+    EXPECT_EQ(s.GetSectorSize(""), 0);
+    EXPECT_EQ(s.GetSectorSize(env.path("x/y.txt")), 0);  // the folder does not exist
+    EXPECT_EQ(static_cast<uint32_t>(s.GetSectorSize(env.path("y.txt"))),
+              qm::os::blockSize(env.root() + "/"));
+    EXPECT_EQ(static_cast<uint32_t>(s.GetSectorSize("y.txt")), qm::os::blockSize("."));
+}
+
+TEST(GString, WriteToFileCreatesOrReplaces) {
+    qm::testing::TempEnv env;
+    const std::string p = env.path("out.xml");
+    cGString s;
+    ASSERT_EQ(s.WriteToFile(p), 1);  // nothing held: an empty file
+    EXPECT_TRUE(fs::exists(p));
+    EXPECT_EQ(fs::file_size(p), 0u);
+    s.LoadCString("<doc/>");
+    ASSERT_EQ(s.WriteToFile(p), 1);
+    EXPECT_EQ(qm::testing::readFile(p), "<doc/>");
+}
+
+TEST(GString, AFailingWriteLeavesTheOldFileIntact) {
+    qm::testing::TempEnv env;
+    const std::string p = env.path("keep.xml");
+    qm::testing::writeFile(p, "<old/>");
+    const pid_t child = fork();
+    if (child == 0) {
+        // Files of this process may not grow beyond 4 bytes, so the write must fail.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{4, 4};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        cGString s;
+        s.LoadCString("<new and longer/>");
+        _exit(s.WriteToFile(p) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(qm::testing::readFile(p), "<old/>");
+    EXPECT_EQ(std::distance(fs::directory_iterator(env.root()), fs::directory_iterator()), 3);
+}
+
+TEST(GString, AppendNeedsAFileAndSomethingToAppend) {
+    qm::testing::TempEnv env;
+    const std::string p = env.path("trace.log");
+    cGString s;
+    s.LoadString("line");
+    EXPECT_EQ(s.AppendToFile(p), 0);
+    EXPECT_FALSE(fs::exists(p));
+    qm::testing::writeFile(p, "first\n");
+    cGString empty;
+    EXPECT_EQ(empty.AppendToFile(p), 0);
+    EXPECT_EQ(qm::testing::readFile(p), "first\n");
+    s.LoadCString("second\n");
+    EXPECT_EQ(s.AppendToFile(p), 1);
+    EXPECT_EQ(qm::testing::readFile(p), "first\nsecond\n");
+}
+
+TEST(GString, TwoProcessesAppendingLoseNothing) {
+    qm::testing::TempEnv env;
+    const std::string p = env.path("scale.log");
+    qm::testing::writeFile(p, "");
+    constexpr int kLines = 200;
+    std::vector<pid_t> children;
+    for (char who : {'x', 'y'}) {
+        const pid_t c = fork();
+        if (c == 0) {
+            cGString s;
+            bool ok = true;
+            for (int i = 0; i < kLines && ok; ++i) {
+                const std::string line =
+                    std::string(1, who) + std::to_string(i) + " " + std::string(2000, who) + "\n";
+                s.LoadCString(line.c_str());
+                ok = s.AppendToFile(p) == 1;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(c);
+    }
+    for (pid_t c : children) {
+        int status = 0;
+        waitpid(c, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::istringstream in(qm::testing::readFile(p));
+    std::map<char, int> next;
+    std::string line;
+    int total = 0;
+    while (std::getline(in, line)) {
+        const auto blank = line.find(' ');
+        ASSERT_NE(blank, std::string::npos);
+        EXPECT_EQ(std::stoi(line.substr(1, blank - 1)), next[line[0]]++);
+        EXPECT_EQ(line.substr(blank + 1), std::string(2000, line[0]));
+        ++total;
+    }
+    EXPECT_EQ(total, 2 * kLines);
+}
+
+TEST(GString, FileHandlesOpenReadWriteLockAndSeek) {
+    qm::testing::TempEnv env;
+    const std::string p = env.path("h.dat");
+    cGString s;
+    const int32_t w = s.CreateOpenNewFile(p, 0);  // access 0: for writing
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(s.WriteULongBuffer(w, "0123456789", 10), 1);
+    uint32_t end = 0;
+    EXPECT_EQ(s.SeekToEnd(w, end), 1);
+    EXPECT_EQ(end, 10u);
+    char buf[4];
+    EXPECT_EQ(s.ReadFileToULong(w, buf, 4), 0);  // not opened for reading
+    s.CloseFile(w);
+    const int32_t r = s.OpenExistingFile(p, 0);  // access 0: for reading
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(s.WriteULongBuffer(r, "x", 1), 0);
+    EXPECT_EQ(s.ReadFileToULong(r, buf, 4), 1);
+    EXPECT_EQ(std::string(buf, 4), "0123");
+    EXPECT_EQ(s.M_BYTESTHISREAD, 4u);
+    // Shared reading lets another reader in; a second opener without sharing is refused.
+    cGString other;
+    const int32_t r2 = other.OpenExistingFile(p, 0);
+    EXPECT_GT(r2, 0);
+    EXPECT_EQ(other.OpenExistingFile(p, 0, cGString::Sharing::None), 0);
+    const int32_t rw =
+        other.OpenExistingFile(p, cGString::kGenericWrite, cGString::Sharing::Reading);
+    EXPECT_EQ(rw, 0);  // a writer is kept out while readers deny writing
+    EXPECT_EQ(s.LockFile(r, 0, 5), 1);
+    EXPECT_EQ(other.LockFile(r2, 4, 2), 0);
+    EXPECT_EQ(s.UnlockFile(r, 0, 5), 1);
+    EXPECT_EQ(other.LockFile(r2, 4, 2), 1);
+    for (int32_t bad : {0, -1, 987654}) {
+        EXPECT_EQ(s.WriteULongBuffer(bad, "x", 1), 0);
+        EXPECT_EQ(s.LockFile(bad, 0, 1), 0);
+        EXPECT_EQ(s.SeekToEnd(bad, end), 0);
+    }
+    s.CloseFile(r);
+    other.CloseFile(r2);
+    // A new file replaces one of the same name.
+    const int32_t again = s.CreateOpenNewFile(p, 0);
+    ASSERT_GT(again, 0);
+    s.CloseFile(again);
+    EXPECT_EQ(fs::file_size(p), 0u);
+    EXPECT_EQ(s.FileSize(p), 0);
+    EXPECT_EQ(s.FileExists(env.path("h.*")), 1);
+}
