@@ -88,6 +88,10 @@ void raiseInPeakSeason2020(const cRateCase& rc, TYPRTQUERYDATA& q, double amount
 
 bool finishPerPiece(TYPRTQUERYDATA& q) {
     q.O_PERPIECEPOSTAGE = q.O_PERPIECERATE;
+    return finishWithPiecePostage(q);
+}
+
+bool finishWithPiecePostage(TYPRTQUERYDATA& q) {
     q.O_POSTAGE = q.O_PERPIECEPOSTAGE + q.O_SURCHARGEPOSTAGE;
     q.H_COMPLETIONCODE = result::kSuccess;
     return true;

@@ -75,5 +75,8 @@ void raiseInPeakSeason2020(const cRateCase& rc, TYPRTQUERYDATA& q, double amount
 // Steps 13 and 15 of a family priced per piece: the postage is the per-piece rate plus the
 // surcharges; success.
 bool finishPerPiece(TYPRTQUERYDATA& q);
+// Step 15 of a family that set O_PERPIECEPOSTAGE itself (a split price): the postage is that
+// per-piece postage plus the surcharges; success.
+bool finishWithPiecePostage(TYPRTQUERYDATA& q);
 
 }  // namespace qm::tariff
