@@ -11,7 +11,9 @@
 //   }
 //
 // Dialogs asked for from another thread are shown on the GUI thread while that thread waits.
+// When the desktop session ends, every open window gets the close-down event.
 
+#include <QObject>
 #include <memory>
 
 #include "platform/qtui/qt_ui.hpp"
@@ -34,6 +36,7 @@ class Desktop {
     rt::MessageHook previousMessage_;
     rt::StopHook previousStop_;
     rt::ClipboardHook previousClipboard_;
+    QMetaObject::Connection sessionEnd_;
 };
 
 // The dialogs themselves, on the calling (GUI) thread.

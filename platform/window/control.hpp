@@ -79,8 +79,9 @@ struct ControlDef {
     Range range{};
     bool hidden = false;
     bool disabled = false;
-    bool boxed = true;  // a Group or Option drawn with a frame
-    bool flat = false;  // a Radio drawn as a button that stays down while chosen
+    bool boxed = true;       // a Group or Option drawn with a frame
+    bool flat = false;       // a Radio drawn as a button that stays down while chosen
+    bool immediate = false;  // an Entry or Spin whose every edit is a NewSelection
     ListFormat format{};
 };
 
@@ -111,6 +112,7 @@ struct Control {
     bool disabled = false;
     bool boxed = true;
     bool flat = false;
+    bool immediate = false;
 
     int choice = 0;       // Option: chosen radio; Sheet: shown tab (1-based, 0 none)
     int selectedRow = 0;  // List: 1-based, 0 none

@@ -16,8 +16,9 @@ namespace qm::win::user {
 // sheet).
 bool click(Window& w, Ref control);
 // Types into an entry or spin box: the text is read through the picture into the value (a
-// spin box holds it within its range, except an emptied box, which reads 0). No event: the
-// value is accepted when the user leaves the field or presses Enter.
+// spin box holds it within its range, except an emptied box, which reads 0). The value is
+// accepted when the user leaves the field or presses Enter; until then only a field marked
+// immediate raises an event: a NewSelection for every edit.
 bool type(Window& w, Ref control, std::string_view text);
 // type() followed by the Accepted of the field.
 bool enter(Window& w, Ref control, std::string_view text);

@@ -52,6 +52,7 @@ enum class Prop {
     WindowHide,
     WindowFont,
     WindowBackground,
+    WindowIcon,
     Timer,
 };
 
@@ -212,7 +213,7 @@ class Window {
     Colour windowBackground() const { return background_; }
     void setWindowBackground(Colour c);
     std::string windowIcon() const { return icon_; }
-    void setWindowIcon(std::string icon) { icon_ = std::move(icon); }
+    void setWindowIcon(std::string icon);
     bool windowHidden() const { return windowHidden_; }
     void hideWindow();
     void showWindow();

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QThread>
 
 namespace qm::qtui {
@@ -109,9 +110,16 @@ Desktop::Desktop() {
         [] {
             return onGuiThread([] { return QApplication::clipboard()->text().toStdString(); });
         }});
+    sessionEnd_ =
+        QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager&) {
+            for (win::Window* w : ui_.windows()) {
+                w->post(win::events::CloseDown);
+            }
+        });
 }
 
 Desktop::~Desktop() {
+    QObject::disconnect(sessionEnd_);
     rt::setClipboardHook(std::move(previousClipboard_));
     rt::setStopHook(std::move(previousStop_));
     rt::setMessageHook(std::move(previousMessage_));

@@ -526,12 +526,20 @@ void connectUser(Shown& s, ControlId id, QWidget* w) {
             }
         });
     }
+    // Typing keeps the model's value current; a field marked immediate reports every edit.
+    auto edited = [=](const QString& text) {
+        if (!mine()) {
+            return;
+        }
+        win->userTyped(id, win::readValue(win->picture(id), text.toStdString()));
+        if (win->control(id).immediate) {
+            win->post(win::events::NewSelection, id);
+        }
+    };
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QObject::connect(e, &QLineEdit::textEdited, [=](const QString& text) {
-            if (mine()) {
-                win->userTyped(id, win::readValue(win->picture(id), text.toStdString()));
-                e->setModified(true);
-            }
+            e->setModified(true);
+            edited(text);
         });
         QObject::connect(e, &QLineEdit::editingFinished, [=] {
             if (mine() && e->isModified()) {
@@ -547,7 +555,10 @@ void connectUser(Shown& s, ControlId id, QWidget* w) {
             }
         };
         QLineEdit* e = spin->findChild<QLineEdit*>();
-        QObject::connect(e, &QLineEdit::textEdited, [=] { e->setModified(true); });
+        QObject::connect(e, &QLineEdit::textEdited, [=](const QString& text) {
+            e->setModified(true);
+            edited(text);
+        });
         QObject::connect(spin, &QAbstractSpinBox::editingFinished, [=] {
             if (mine() && e->isModified()) {
                 e->setModified(false);
@@ -882,6 +893,9 @@ void applyWindow(Shown& s, Prop prop) {
         case Prop::WindowBackground:
             setBackground(s.top, qcolour(w.windowBackground(), s.top->palette()));
             break;
+        case Prop::WindowIcon:
+            s.top->setWindowIcon(icon(w.windowIcon()));
+            break;
         case Prop::WindowRect: {
             const win::Rect r = w.windowRect();
             if (r.width != win::kAuto && r.height != win::kAuto) {
@@ -1055,6 +1069,7 @@ void QtUi::opened(win::Window& w) {
         applyWindow(s, Prop::WindowFont);
         applyWindow(s, Prop::Caption);
         applyWindow(s, Prop::WindowBackground);
+        applyWindow(s, Prop::WindowIcon);
         for (size_t i = 1; i <= w.count(); ++i) {
             build(s, static_cast<ControlId>(i));
         }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -231,6 +232,80 @@ TEST_F(QtUiTest, PlacedControlsStandAtTheirDialogUnits) {
     w.setPosition("?B", 60, 70);
     pump();
     EXPECT_NEAR(b->mapTo(top, QPoint(0, 0)).x(), 60 * du, 1.5);
+}
+
+TEST_F(QtUiTest, MenuItemsAreAcceptedAndFollowHideAndDisable) {
+    Shown s({{.kind = ControlKind::Menu, .label = "?FILEMENU", .text = "&File"},
+             {.kind = ControlKind::Item,
+              .label = "?FILEOPENSTEELYARD",
+              .text = "Open &Steelyard",
+              .parent = "?FILEMENU"},
+             {.kind = ControlKind::Separator, .parent = "?FILEMENU"},
+             {.kind = ControlKind::Item, .label = "?EXIT", .text = "E&xit", .parent = "?FILEMENU"},
+             {.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"}});
+    win::Window& w = s.window();
+    QAction* open = ui().action(w, "?FILEOPENSTEELYARD");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text().toStdString(), "Open &Steelyard");
+    open->trigger();
+    auto ev = drain(w);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, win::events::Accepted);
+    EXPECT_EQ(ev[0].control, w.id("?FILEOPENSTEELYARD"));
+    w.hide("?FILEOPENSTEELYARD");
+    EXPECT_FALSE(open->isVisible());
+    w.disable("?EXIT");
+    EXPECT_FALSE(ui().action(w, "?EXIT")->isEnabled());
+    w.setText("?FILEMENU", "&Datei");
+    EXPECT_EQ(ui().action(w, "?FILEMENU")->text().toStdString(), "&Datei");
+}
+
+TEST_F(QtUiTest, PanelsCreatedWhileTheWindowRunsAppearOnTheirTab) {
+    Shown s({{.kind = ControlKind::Sheet, .label = "?SHEET", .at = {0, 0, 200, 120}},
+             {.kind = ControlKind::Tab, .label = "?TAB1", .text = "Retail", .parent = "?SHEET"},
+             {.kind = ControlKind::Prompt,
+              .label = "?P",
+              .text = "x",
+              .at = {10, 30, 20, 10},
+              .parent = "?TAB1"}},
+            {.width = 220, .height = 140});
+    win::Window& w = s.window();
+    pump();
+    const win::ControlId panel = w.create(ControlKind::Panel, "?TAB1");
+    w.setRect(panel, {5, 20, 100, 40});
+    w.setFill(panel, win::rgb(227, 227, 227));
+    QWidget* made = ui().widget(w, panel);
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->isVisible());  // created hidden
+    w.unhide(panel);
+    pump();
+    EXPECT_TRUE(made->isVisible());
+    EXPECT_EQ(made->parentWidget(), ui().widget(w, "?TAB1"));
+    const auto [du, dv] = ui().dialogUnit(w);
+    EXPECT_NEAR(made->mapTo(ui().topWidget(w), QPoint(0, 0)).y(), 20 * dv, 1.5);
+    EXPECT_NEAR(made->width(), 100 * du, 1.5);
+}
+
+TEST_F(QtUiTest, TypingIntoAnImmediateFieldReportsEachEdit) {
+    Shown s({{.kind = ControlKind::Entry,
+              .label = "?NWEIGHTINPUT",
+              .picture = "@n7.2",
+              .immediate = true}});
+    win::Window& w = s.window();
+    auto* edit = qobject_cast<QLineEdit*>(ui().widget(w, "?NWEIGHTINPUT"));
+    edit->setFocus();
+    drain(w);
+    edit->clear();
+    for (const QChar ch : QString("2.5")) {  // three key presses, as typed
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_DOUBLE_EQ(w.value("?NWEIGHTINPUT").real(), 2.5);
+    int selections = 0;
+    for (const win::Event& e : drain(w)) {
+        selections += e.code == win::events::NewSelection ? 1 : 0;
+    }
+    EXPECT_EQ(selections, 3);
 }
 
 TEST_F(QtUiTest, TheTimerPostsOneEventAtATime) {

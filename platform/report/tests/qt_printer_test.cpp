@@ -153,6 +153,75 @@ TEST_F(QtPrinterTest, TwoPageJobInPdfHasTwoPagesAndTextsAtTheirPlaces) {
     EXPECT_NEAR(price->yMin, 288.0, 4.0);
 }
 
+TEST_F(QtPrinterTest, AReportThatBreaksOntoASecondPagePrintsBothPagesInPdf) {
+    if (!havePoppler()) {
+        GTEST_SKIP() << "pdftotext/pdfinfo not installed";
+    }
+    Layout l;
+    l.jobTitle = "Print Rate";
+    l.bodyX = 500;
+    l.bodyY = 1000;
+    l.bodyWidth = 7500;
+    l.bodyHeight = 9000;  // 50 details of 177
+    l.font = Font{"Courier New", 8};
+    l.header = Band{.x = 500,
+                    .y = 396,
+                    .width = 7500,
+                    .height = 646,
+                    .fields = {{.name = "TITLE",
+                                .x = 0,
+                                .y = 73,
+                                .width = 7500,
+                                .height = 219,
+                                .align = Align::Centre,
+                                .font = Font{"Arial", 12}}}};
+    l.detail = Band{
+        .height = 177,
+        .fields = {{.name = "LABEL", .x = 31, .width = 667, .height = 135, .align = Align::Right}}};
+    l.footer =
+        Band{.x = 500,
+             .y = 10000,
+             .width = 7500,
+             .height = 833,
+             .fields = {{.name = "FOOTER", .y = 219, .width = 7500, .align = Align::Centre}}};
+    Report r(l);
+    r.set("TITLE", "RateTitle");
+    r.set("FOOTER", "Printed");
+    r.open();
+    for (int i = 1; i <= 51; ++i) {
+        r.set("LABEL", "Row" + std::to_string(i));
+        r.printDetail();
+    }
+    const std::string pdf = (dir / "rates.pdf").string();
+    ASSERT_TRUE(renderPdf(r.finish(), pdf));
+    EXPECT_NE(run("pdfinfo '" + pdf + "'").find("Pages:           2"), std::string::npos);
+    int titles = 0;
+    int footers = 0;
+    const Word* row51 = nullptr;
+    const Word* row50 = nullptr;
+    const auto found = words(pdf);
+    for (const auto& [text, box] : found) {
+        titles += text == "RateTitle" ? 1 : 0;
+        footers += text == "Printed" ? 1 : 0;
+        if (text == "Row51") {
+            row51 = &box;
+        }
+        if (text == "Row50") {
+            row50 = &box;
+        }
+    }
+    EXPECT_EQ(titles, 2);
+    EXPECT_EQ(footers, 2);
+    ASSERT_NE(row51, nullptr);
+    ASSERT_NE(row50, nullptr);
+    EXPECT_EQ(row50->page, 1);
+    EXPECT_EQ(row51->page, 2);
+    EXPECT_NEAR(row51->yMin, 72.0, 3.0);  // the top of the body, y 1000
+    // Right-aligned in 667 from x 531: the text ends at 1198 thousandths.
+    EXPECT_NEAR(row51->xMax, 1198 * 0.072, 2.0);
+    EXPECT_NEAR(row50->yMin, (1000 + 49 * 177) * 0.072, 3.0);
+}
+
 TEST_F(QtPrinterTest, WithoutAPrinterTheJobGoesToAPdfFileAndTheUserIsTold) {
     if (hasDefaultPrinter()) {
         GTEST_SKIP() << "this machine has a default printer";

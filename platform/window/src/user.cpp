@@ -66,6 +66,9 @@ bool type(Window& w, Ref ref, std::string_view text) {
         v = Value(held(w.range(c), v.real()));
     }
     w.setValue(c, std::move(v));
+    if (w.control(c).immediate) {
+        w.post(events::NewSelection, c);
+    }
     return true;
 }
 

@@ -64,6 +64,7 @@ ControlId Window::add(const ControlDef& def) {
     c.disabled = def.disabled;
     c.boxed = def.boxed;
     c.flat = def.flat;
+    c.immediate = def.immediate;
     c.format = def.format;
     if (c.kind == ControlKind::Check && def.value == Value()) {
         c.value = Value(0);
@@ -523,6 +524,11 @@ void Window::setWindowFont(Font f) {
 void Window::setWindowBackground(Colour c) {
     background_ = c;
     notify(kNoControl, Prop::WindowBackground);
+}
+
+void Window::setWindowIcon(std::string icon) {
+    icon_ = std::move(icon);
+    notify(kNoControl, Prop::WindowIcon);
 }
 
 void Window::hideWindow() {

@@ -183,6 +183,24 @@ TEST(Window, EntriesReadAndShowThroughTheirPictures) {
     EXPECT_FALSE(user::type(w, "?SHOW", "x"));
 }
 
+TEST(Window, AnImmediateFieldReportsEveryEditAsANewSelection) {
+    Window w;
+    w.add({
+        {.kind = ControlKind::Spin, .label = "?NZONE", .immediate = true},
+        {.kind = ControlKind::Entry, .label = "?NAME"},
+    });
+    EXPECT_TRUE(user::type(w, "?NZONE", "5"));
+    EXPECT_TRUE(user::type(w, "?NAME", "x"));
+    Event e;
+    ASSERT_TRUE(w.takeEvent(e));
+    EXPECT_EQ(e.code, events::NewSelection);
+    EXPECT_EQ(e.control, w.id("?NZONE"));
+    EXPECT_FALSE(w.takeEvent(e));  // the plain entry waits for its Accepted
+    EXPECT_TRUE(user::enter(w, "?NAME", "y"));
+    ASSERT_TRUE(w.takeEvent(e));
+    EXPECT_EQ(e.code, events::Accepted);
+}
+
 TEST(Window, KeysAcceptTheirControlOnlyWithinReach) {
     Window w;
     const Key pgUp{KeyCode::PageUp, NoModifier};
