@@ -1,19 +1,14 @@
 #include "common/gstring.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <sstream>
 
 #include "common/tests/support.hpp"
 #include "platform/os/files.hpp"
+#include "platform/os/tests/child_process.hpp"
 
 using qm::common::cGString;
 namespace fs = std::filesystem;
@@ -164,20 +159,14 @@ TEST(GString, AFailingWriteLeavesTheOldFileIntact) {
     qm::testing::TempEnv env;
     const std::string p = env.path("keep.xml");
     qm::testing::writeFile(p, "<old/>");
-    const pid_t child = fork();
-    if (child == 0) {
-        // Files of this process may not grow beyond 4 bytes, so the write must fail.
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit lim{4, 4};
-        setrlimit(RLIMIT_FSIZE, &lim);
-        cGString s;
-        s.LoadCString("<new and longer/>");
-        _exit(s.WriteToFile(p) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The child may not grow a file beyond 4 bytes, so its write must fail.
+    EXPECT_EQ(qm::testing::inChildWithFileLimit(4,
+                                                [&] {
+                                                    cGString s;
+                                                    s.LoadCString("<new and longer/>");
+                                                    return s.WriteToFile(p) == 0 ? 0 : 1;
+                                                }),
+              0);
     EXPECT_EQ(qm::testing::readFile(p), "<old/>");
     EXPECT_EQ(std::distance(fs::directory_iterator(env.root()), fs::directory_iterator()), 3);
 }
@@ -202,40 +191,13 @@ TEST(GString, TwoProcessesAppendingLoseNothing) {
     qm::testing::TempEnv env;
     const std::string p = env.path("scale.log");
     qm::testing::writeFile(p, "");
-    constexpr int kLines = 200;
-    std::vector<pid_t> children;
-    for (char who : {'x', 'y'}) {
-        const pid_t c = fork();
-        if (c == 0) {
+    EXPECT_TRUE(
+        qm::testing::appendConcurrently({'x', 'y'}, 200, 2000, [&](const std::string& line) {
             cGString s;
-            bool ok = true;
-            for (int i = 0; i < kLines && ok; ++i) {
-                const std::string line =
-                    std::string(1, who) + std::to_string(i) + " " + std::string(2000, who) + "\n";
-                s.LoadCString(line.c_str());
-                ok = s.AppendToFile(p) == 1;
-            }
-            _exit(ok ? 0 : 1);
-        }
-        children.push_back(c);
-    }
-    for (pid_t c : children) {
-        int status = 0;
-        waitpid(c, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    std::istringstream in(qm::testing::readFile(p));
-    std::map<char, int> next;
-    std::string line;
-    int total = 0;
-    while (std::getline(in, line)) {
-        const auto blank = line.find(' ');
-        ASSERT_NE(blank, std::string::npos);
-        EXPECT_EQ(std::stoi(line.substr(1, blank - 1)), next[line[0]]++);
-        EXPECT_EQ(line.substr(blank + 1), std::string(2000, line[0]));
-        ++total;
-    }
-    EXPECT_EQ(total, 2 * kLines);
+            s.LoadCString(line.c_str());
+            return s.AppendToFile(p) == 1;
+        }));
+    EXPECT_TRUE(qm::testing::allLinesArrived(qm::testing::readFile(p), 2, 200, 2000));
 }
 
 TEST(GString, FileHandlesOpenReadWriteLockAndSeek) {

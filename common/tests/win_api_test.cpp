@@ -14,6 +14,7 @@
 #include "platform/os/error.hpp"
 #include "platform/os/files.hpp"
 #include "platform/os/process.hpp"
+#include "platform/os/tests/child_process.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 
 using namespace qm::common;
@@ -171,17 +172,14 @@ TEST(WinApi, MutexesAcrossProcesses) {
     const LONG h = api.CreateMutex("__Guard_$_Private_Mutex", existed, 0);
     ASSERT_GT(h, 0);
     EXPECT_EQ(existed, 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        BYTE e = 0;
-        const LONG other = cWinAPI().CreateMutex("__Guard_$_Private_Mutex", e, 0);
-        const bool ok = other > 0 && e == 1 && cWinAPI().GetLastErrorCode() == 183 &&
-                        cWinAPI().WaitForObject(other, 20, 0) == 0;
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(qm::testing::inChild([] {
+                  BYTE e = 0;
+                  const LONG other = cWinAPI().CreateMutex("__Guard_$_Private_Mutex", e, 0);
+                  const bool ok = other > 0 && e == 1 && cWinAPI().GetLastErrorCode() == 183 &&
+                                  cWinAPI().WaitForObject(other, 20, 0) == 0;
+                  return ok ? 0 : 1;
+              }),
+              0);
     EXPECT_EQ(api.ReleaseMutex(h, 0), 1);
     EXPECT_EQ(api.ReleaseMutex(h, 0), 0);  // no longer owned
     EXPECT_EQ(api.WaitForObject(h, 100, 0), 1);

@@ -7,10 +7,9 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <map>
-#include <sstream>
 
 #include "platform/os/error.hpp"
+#include "platform/os/tests/child_process.hpp"
 #include "platform/os/tests/temp_env.hpp"
 #include "platform/runtime/file_replace.hpp"
 
@@ -79,43 +78,13 @@ TEST(OsFiles, CreateFolderMakesOneLevel) {
 TEST(OsFiles, TwoProcessesAppendingLoseNothing) {
     qm::testing::TempEnv env;
     const std::string p = env.path("log.txt");
-    constexpr int kLines = 300;
-    std::vector<pid_t> children;
-    for (char who : {'a', 'b'}) {
-        const pid_t c = fork();
-        if (c == 0) {
-            bool ok = true;
-            for (int i = 0; i < kLines && ok; ++i) {
-                // Long lines, so that a torn or interleaved write would show.
-                const std::string line =
-                    std::string(1, who) + std::to_string(i) + ":" + std::string(3000, who) + "\n";
-                ok = os::appendToFile(p, line, true);
-            }
-            _exit(ok ? 0 : 1);
-        }
-        children.push_back(c);
-    }
-    for (pid_t c : children) {
-        int status = 0;
-        waitpid(c, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    // Long lines, so that a torn or interleaved write would show.
+    EXPECT_TRUE(qm::testing::appendConcurrently(
+        {'a', 'b'}, 300, 3000,
+        [&](const std::string& line) { return os::appendToFile(p, line, true); }));
     const auto text = readText(p);
     ASSERT_TRUE(text);
-    std::istringstream in(*text);
-    std::map<char, int> next;
-    std::string line;
-    int total = 0;
-    while (std::getline(in, line)) {
-        ASSERT_FALSE(line.empty());
-        const char who = line[0];
-        const auto colon = line.find(':');
-        ASSERT_NE(colon, std::string::npos);
-        EXPECT_EQ(std::stoi(line.substr(1, colon - 1)), next[who]++);
-        EXPECT_EQ(line.substr(colon + 1), std::string(3000, who));
-        ++total;
-    }
-    EXPECT_EQ(total, 2 * kLines);
+    EXPECT_TRUE(qm::testing::allLinesArrived(*text, 2, 300, 3000));
 }
 
 TEST(OsFiles, AppendWithoutCreateNeedsTheFile) {

@@ -9,25 +9,13 @@
 #include <thread>
 
 #include "platform/os/error.hpp"
+#include "platform/os/tests/child_process.hpp"
 #include "platform/os/tests/temp_env.hpp"
 
 namespace os = qm::os;
 using namespace std::chrono_literals;
 
-namespace {
-
-// Runs f in a child process; its result is the exit code.
-int inChild(const std::function<int()>& f) {
-    const pid_t c = fork();
-    if (c == 0) {
-        _exit(f());
-    }
-    int status = 0;
-    waitpid(c, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
-}  // namespace
+using qm::testing::inChild;
 
 TEST(OsNamedObjects, NamesBecomeSafeFileNames) {
     EXPECT_EQ(os::encodeObjectName("__$$$-NewTariffDeskWindow-$$$__"),

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/os/tests/child_process.hpp"
 #include "platform/os/tests/temp_env.hpp"
 
 namespace os = qm::os;
@@ -66,14 +67,12 @@ TEST(OsWindowPort, RegisteredMessageNumbersAgreeAcrossProcesses) {
     EXPECT_EQ(os::registerMessageName("__SWITCHBOARD201$_qmk_message_number"), n);
     const uint32_t other = os::registerMessageName("Another");
     EXPECT_NE(other, n);
-    const pid_t c = fork();
-    if (c == 0) {
-        const bool same = os::registerMessageName("__Switchboard201$_QMK_Message_Number") == n &&
-                          os::registerMessageName("Another") == other;
-        _exit(same ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(c, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(qm::testing::inChild([&] {
+                  const bool same =
+                      os::registerMessageName("__Switchboard201$_QMK_Message_Number") == n &&
+                      os::registerMessageName("Another") == other;
+                  return same ? 0 : 1;
+              }),
+              0);
     EXPECT_EQ(os::registerMessageName(""), 0u);
 }
