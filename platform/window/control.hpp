@@ -34,13 +34,6 @@ enum class ControlKind {
     Separator,  // a line between menu items
 };
 
-const char* kindName(ControlKind kind);
-
-// Which kinds hold a value (an entry's text or number, a check box's state).
-bool holdsValue(ControlKind kind);
-// Which kinds may hold children.
-bool isContainer(ControlKind kind);
-
 struct Range {
     double low = 0;
     double high = 0;

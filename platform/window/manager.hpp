@@ -15,6 +15,40 @@
 //
 // Events posted while a handler runs (post()) wait behind the event in hand and behind each
 // other: a handler always finishes before the next event starts.
+//
+// A window procedure:
+//
+//   class ZoneChartWindow : public qm::win::WindowManager {
+//   public:
+//       qm::win::Level Init() override {
+//           window().setCaption("Zone Chart");
+//           window().add({   // the window's table; no coordinates: the cells lay it out
+//               {.kind = ControlKind::String, .label = "?TITLE", .cell = {0, 0, 1, 2}},
+//               {.kind = ControlKind::List, .label = "?LIST", .cell = {1, 0, 1, 2}, .format = ...},
+//               {.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close", .cell = {2, 0}},
+//               {.kind = ControlKind::Button, .label = "?PRINT", .text = "Print This Zone Chart",
+//                .cell = {2, 1}},
+//           });
+//           window().setSource("?LIST", qm::win::queueSource<Row>(chart_, {...}));
+//           setCloseControl("?CLOSE");
+//           Open();
+//           settings_.Fetch("ZC:ShowZoneChart", window());
+//           return qm::win::Level::Benign;
+//       }
+//       qm::win::Level TakeAccepted() override {
+//           const qm::win::Level l = WindowManager::TakeAccepted();
+//           if (field() == window().id("?PRINT")) { print(); }
+//           return l;
+//       }
+//       qm::win::Level Kill() override {
+//           const qm::win::Level l = WindowManager::Kill();
+//           if (wasOpened()) { settings_.Update("ZC:ShowZoneChart", window()); }
+//           return l;
+//       }
+//   };
+//
+// Tests drive it through qm::win::HeadlessUi and qm::win::user; a program shows it with the
+// Qt backend installed by qm::qtui::Desktop.
 
 #include <string>
 

@@ -225,7 +225,8 @@ class Window {
     bool alerted(Key key) const;
 
     // ---- Events -----------------------------------------------------------------------
-    // Queues an event behind those already waiting. Safe from any thread.
+    // Queues an event behind those already waiting. Safe from any thread; a worker that posts
+    // must be done before the window object goes.
     void post(EventCode code, Ref control = kNoControl);
     void post(Event event);
     // Queues an event ahead of all others (the window's opening).

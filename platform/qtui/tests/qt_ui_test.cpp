@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -306,6 +307,38 @@ TEST_F(QtUiTest, TypingIntoAnImmediateFieldReportsEachEdit) {
         selections += e.code == win::events::NewSelection ? 1 : 0;
     }
     EXPECT_EQ(selections, 3);
+}
+
+TEST_F(QtUiTest, ControlsWithoutCoordinatesGoIntoTheirContainersGrid) {
+    Shown s({{.kind = ControlKind::String,
+              .label = "?TITLE",
+              .text = "606 -- CHICAGO IL",
+              .cell = {0, 0, 1, 2}},
+             {.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close", .cell = {2, 0}},
+             {.kind = ControlKind::Button, .label = "?PRINT", .text = "Print", .cell = {2, 1}},
+             {.kind = ControlKind::Group, .label = "?G", .text = "Options", .cell = {1, 0, 1, 2}},
+             {.kind = ControlKind::Check, .label = "?A", .text = "A", .parent = "?G"},
+             {.kind = ControlKind::Check, .label = "?B", .text = "B", .parent = "?G"}});
+    win::Window& w = s.window();
+    pump();
+    auto* grid = qobject_cast<QGridLayout*>(ui().widget(w, "?TITLE")->parentWidget()->layout());
+    ASSERT_NE(grid, nullptr);
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(ui().widget(w, "?PRINT")), &row, &column, &rowSpan,
+                          &columnSpan);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 1);
+    grid->getItemPosition(grid->indexOf(ui().widget(w, "?TITLE")), &row, &column, &rowSpan,
+                          &columnSpan);
+    EXPECT_EQ(columnSpan, 2);
+    // Inside the group, children without a cell follow one another down.
+    auto* inner = qobject_cast<QGridLayout*>(ui().widget(w, "?G")->layout());
+    ASSERT_NE(inner, nullptr);
+    grid = inner;
+    grid->getItemPosition(grid->indexOf(ui().widget(w, "?B")), &row, &column, &rowSpan,
+                          &columnSpan);
+    EXPECT_EQ(row, 1);
+    EXPECT_LT(ui().widget(w, "?TITLE")->y(), ui().widget(w, "?CLOSE")->y());
 }
 
 TEST_F(QtUiTest, TheTimerPostsOneEventAtATime) {

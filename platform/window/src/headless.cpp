@@ -63,6 +63,9 @@ void HeadlessUi::closeUnscripted(Window& w) {
     if (!again) {
         askedToClose_.push_back(&w);
         ++unscriptedCloses_;
+        if (!installed_) {
+            rt::debugOut("window '" + w.caption() + "' closed: no window system to show it");
+        }
     }
     w.post(again ? events::CloseDown : events::CloseWindow);
 }

@@ -1,5 +1,4 @@
 #include "platform/window/types.hpp"
-#include "platform/window/control.hpp"
 
 namespace qm::win {
 
@@ -30,70 +29,6 @@ std::string keyName(Key key) {
         out += names[code];
     }
     return out;
-}
-
-const char* kindName(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::Prompt:
-            return "prompt";
-        case ControlKind::String:
-            return "string";
-        case ControlKind::Text:
-            return "text";
-        case ControlKind::Entry:
-            return "entry";
-        case ControlKind::Spin:
-            return "spin";
-        case ControlKind::Check:
-            return "check";
-        case ControlKind::Option:
-            return "option";
-        case ControlKind::Radio:
-            return "radio";
-        case ControlKind::Button:
-            return "button";
-        case ControlKind::List:
-            return "list";
-        case ControlKind::Sheet:
-            return "sheet";
-        case ControlKind::Tab:
-            return "tab";
-        case ControlKind::Group:
-            return "group";
-        case ControlKind::Panel:
-            return "panel";
-        case ControlKind::Box:
-            return "box";
-        case ControlKind::Line:
-            return "line";
-        case ControlKind::Image:
-            return "image";
-        case ControlKind::Menu:
-            return "menu";
-        case ControlKind::Item:
-            return "item";
-        case ControlKind::Separator:
-            return "separator";
-    }
-    return "?";
-}
-
-bool holdsValue(ControlKind kind) {
-    return kind == ControlKind::Entry || kind == ControlKind::Spin || kind == ControlKind::Check;
-}
-
-bool isContainer(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::Option:
-        case ControlKind::Sheet:
-        case ControlKind::Tab:
-        case ControlKind::Group:
-        case ControlKind::Panel:
-        case ControlKind::Menu:
-            return true;
-        default:
-            return false;
-    }
 }
 
 }  // namespace qm::win

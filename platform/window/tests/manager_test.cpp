@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/hook_recorder.hpp"
 #include "platform/window/headless.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/user.hpp"
@@ -266,6 +267,15 @@ TEST(WindowManager, NestedModalRunsInsideTheCallersHandler) {
     EXPECT_EQ(ui.opened(), (std::vector<std::string>{"Recorder", "Inner"}));
     EXPECT_TRUE(ui.problems().empty());
     EXPECT_EQ(ui.unscriptedCloses(), 0);
+}
+
+TEST(WindowManager, WithoutAnyBackendAWindowClosesInsteadOfWaitingForever) {
+    rt::HookRecorder rec;  // the trace goes to the debugger stream, not to standard error
+    Recorder r;
+    EXPECT_EQ(r.Run(), Level::Benign);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"Init", "Open", "Close", "Kill"}));
+    ASSERT_FALSE(rec.debugLines().empty());
+    EXPECT_NE(rec.debugLines().back().find("no window system"), std::string::npos);
 }
 
 TEST(BusyCursor, ShowsTheWaitCursorForItsLifeOnly) {
