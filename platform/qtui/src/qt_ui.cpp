@@ -23,6 +23,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <cmath>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "platform/qtui/icons.hpp"
@@ -984,6 +985,9 @@ void TopWidget::layoutSoon() {
 // ---- QtUi -----------------------------------------------------------------------------
 
 QtUi::QtUi() : dispatcher_(std::make_unique<QObject>()) {
+    if (qApp == nullptr) {
+        throw std::logic_error("qm::qtui::QtUi needs a QApplication");
+    }
     focusConnection_ = QObject::connect(
         qApp, &QApplication::focusChanged, dispatcher_.get(), [this](QWidget*, QWidget* now) {
             for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {

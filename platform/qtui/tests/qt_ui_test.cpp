@@ -69,7 +69,7 @@ class Shown : public win::WindowManager {
 
 class QtUiTest : public ::testing::Test {
   protected:
-    void SetUp() override { test::app(); }
+    QApplication& app = test::app();  // before the desktop, which needs it
     Desktop desktop;
     QtUi& ui() { return desktop.ui(); }
 };

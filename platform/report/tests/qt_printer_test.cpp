@@ -19,14 +19,30 @@
 namespace qm::report {
 namespace {
 
+QGuiApplication* made = nullptr;
+
+// The application ends with the test program's environment, before the exit handlers run.
+class AppEnvironment final : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        delete made;
+        made = nullptr;
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
 QGuiApplication& app() {
-    // Without a display the tests draw off screen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "report_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication a(argc, argv);
-    return a;
+    if (made == nullptr) {
+        // Without a display the tests draw off screen.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "report_tests";
+        static char* argv[] = {name, nullptr};
+        made = new QGuiApplication(argc, argv);
+    }
+    return *made;
 }
 
 std::string run(const std::string& command) {

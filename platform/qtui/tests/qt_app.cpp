@@ -1,0 +1,39 @@
+#include "platform/qtui/tests/qt_app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace qm::qtui::test {
+
+namespace {
+
+QApplication* made = nullptr;
+
+class AppEnvironment final : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        delete made;
+        made = nullptr;
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+}  // namespace
+
+QApplication& app() {
+    if (made == nullptr) {
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        }
+        static int argc = 1;
+        static char name[] = "qtui_tests";
+        static char* argv[] = {name, nullptr};
+        made = new QApplication(argc, argv);
+    }
+    return *made;
+}
+
+}  // namespace qm::qtui::test
