@@ -172,8 +172,8 @@ TEST_F(FirstClassHandler, SplitsAPresortedNonmachinableLetterButNotACard) {
     testing::expectOutcome(
         lookUp({.rate_case = 20, .designator = 303, .preparation = "405", .sort = "507"}, &q),
         price(0.720), "nonmachinable letter");
-    EXPECT_DOUBLE_EQ(q.W_MK_ALTERNATEPOSTAGE, 0.460);
-    EXPECT_NEAR(q.W_MK_ALTERNATESURCHARGE, 0.720 - 0.460, 1e-12);
+    EXPECT_DOUBLE_EQ(+q.W_MK_ALTERNATEPOSTAGE, 0.460);
+    EXPECT_NEAR(+q.W_MK_ALTERNATESURCHARGE, 0.720 - 0.460, 1e-12);
     EXPECT_NE(q.W_BINARYWORKINDICATORS & 0x10000, 0);
 
     testing::expectOutcome(lookUp({.rate_case = 20,
@@ -184,7 +184,7 @@ TEST_F(FirstClassHandler, SplitsAPresortedNonmachinableLetterButNotACard) {
                                   &q),
                            refused(-10), "nonmachinable card");
     EXPECT_EQ(q.W_BINARYWORKINDICATORS & 0x10000, 0);
-    EXPECT_EQ(q.W_MK_ALTERNATEPOSTAGE, 0.0);
+    EXPECT_EQ(+q.W_MK_ALTERNATEPOSTAGE, 0.0);
 }
 
 TEST_F(FirstClassHandler, RefusesCombinationsWithoutAPriceInsteadOfKeepingAStaleOne) {

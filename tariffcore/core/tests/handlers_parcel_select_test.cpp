@@ -226,13 +226,13 @@ TEST_F(ParcelSelectHandler, TheExportedCubicHandlerServesTheCubicTableAlone) {
     TYPRTQUERYDATA q =
         testing::makeQuery({.mail_class = "213", .designator = 518, .lookup = 0.306, .zone = 4});
     EXPECT_EQ(HANDLER__PARCELSELECT_CUBIC(&q), 1);
-    EXPECT_DOUBLE_EQ(q.O_PERPIECERATE, 7.02);
+    EXPECT_DOUBLE_EQ(+q.O_PERPIECERATE, 7.02);
 
     q = testing::makeQuery({.mail_class = "213", .designator = 510, .lookup = 2, .zone = 3});
     q.O_PERPIECERATE = testing::kStalePrice;
     EXPECT_EQ(HANDLER__PARCELSELECT_CUBIC(&q), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -17);
-    EXPECT_DOUBLE_EQ(q.O_PERPIECERATE, testing::kStalePrice);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -17);
+    EXPECT_DOUBLE_EQ(+q.O_PERPIECERATE, testing::kStalePrice);
 
     EXPECT_EQ(HANDLER__PARCELSELECT_CUBIC(nullptr), 0);
 }
@@ -252,15 +252,15 @@ TEST(ParcelSelectCubicExport, IsCallableThroughTheSharedLibrary) {
     TYPRTQUERYDATA q =
         testing::makeQuery({.mail_class = "213", .designator = 518, .lookup = 0.3, .zone = 12});
     EXPECT_EQ(cubic(&q), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -16);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -16);
 
     q = testing::makeQuery({.mail_class = "213", .designator = 517, .lookup = 0.3});
     EXPECT_EQ(cubic(&q), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -17);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -17);
 
     q = testing::makeQuery({.mail_class = "213", .designator = 518, .lookup = 0.3, .zone = 3});
     EXPECT_EQ(cubic(&q), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -18);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -18);
     EXPECT_TRUE(q.H_ERRORDIAGNOSTIC.str().starts_with("I/O Error: "));
     EXPECT_TRUE(q.H_ERRORDIAGNOSTIC.str().ends_with(" [PrclSel:Grnd:Cubic]"));
     dlclose(lib);
