@@ -1,0 +1,75 @@
+#include "common/install_ini.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/runtime/ini.hpp"
+
+namespace qm::common {
+
+namespace {
+
+constexpr const char* kSection = "Quillmark";
+
+}  // namespace
+
+bool makeFolders(const std::string& path, mode_t mode) {
+    for (size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos == path.size() || path[pos] == '/') {
+            const std::string part = path.substr(0, pos);
+            if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
+                return false;
+            }
+        }
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+std::string withoutTrailingSeparator(std::string s) {
+    while (s.size() > 1 && s.back() == '/') {
+        s.pop_back();
+    }
+    return s;
+}
+
+}  // namespace
+
+std::vector<InstallEntry> installEntries(const InstallFolders& folders) {
+    const std::string shelf = withoutTrailingSeparator(folders.programFolder);
+    // Every program of the suite lies in the one program folder, its data below it in "Data".
+    return {
+        {"PrivateDir", withoutTrailingSeparator(folders.privateFolder)},
+        {"Cabinet", shelf},
+        {"NetCabinet", shelf},
+        {"Tools707", "%CB%/"},
+        {"Tools707Data", "%CB%/Data"},
+        {"Hub707Data", "%CB%/Data"},
+        {"Hub707ProgPath", "%CB%/MessageHub"},
+        {"WeighStationProgPath", "%CB%/WeighStation"},
+        {"CONCIERGE707ProgPath", "%CB%/ConciergeStarter"},
+        {"Almanac707ProgPath", "%CB%/AlmanacStarter"},
+    };
+}
+
+bool writeInstallIni(const std::string& iniPath, const InstallFolders& folders) {
+    if (folders.programFolder.empty() || folders.programFolder[0] != '/' ||
+        folders.privateFolder.empty() || folders.privateFolder[0] != '/') {
+        return false;  // the programs look the folders up from anywhere: they must be absolute
+    }
+    const auto slash = iniPath.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeFolders(iniPath.substr(0, slash), 0700)) {
+        return false;
+    }
+    for (const auto& e : installEntries(folders)) {
+        if (!rt::iniWrite(iniPath, kSection, e.key, e.value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qm::common

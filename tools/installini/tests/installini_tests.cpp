@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/gen_lib.hpp"
+#include "common/install_ini.hpp"
+#include "common/prod_locator.hpp"
+#include "common/tests/support.hpp"
+#include "platform/runtime/ini.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string tool() {
+    const char* bin = std::getenv("QM_TEST_BIN_DIR");
+    return bin == nullptr ? std::string() : std::string(bin) + "/QmInstallIni";
+}
+
+int run(const std::vector<std::string>& args) {
+    std::vector<std::string> all{tool()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, all[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(InstallIni, TheProgramsFindTheirProductsThroughIt) {
+    qm::testing::TempEnv env;
+    const std::string bin = env.path("suite/bin");
+    fs::create_directories(bin);
+    const std::string ini = env.settings() + "/QMKInstall.Ini";
+    ASSERT_TRUE(qm::common::writeInstallIni(ini, {bin + "/", env.path("private")}));
+    struct stat st {};
+    ASSERT_EQ(stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::exists(env.path("private")));  // the set-up makes the folders
+
+    const qm::common::cGenLib g;
+    EXPECT_EQ(g.QmDir(0), bin);
+    EXPECT_EQ(g.QmNetDir(1), bin + "/");
+    EXPECT_EQ(g.QmPrivDir(0), env.path("private"));
+    EXPECT_EQ(g.GlobalSettingsInipath(), bin + "/QMKGlobalSettings.Ini");
+    const qm::common::cProdLocator p;
+    EXPECT_EQ(p.ProgramSpecs(5, 1), bin + "/ConciergeStarter");
+    EXPECT_EQ(p.ProgramSpecs(12, 1), bin + "/AlmanacStarter");
+    EXPECT_EQ(p.ProgramSpecs(20, 1), bin + "/WeighStation");
+    EXPECT_EQ(p.ProgramSpecs(25, 1), bin + "/MessageHub");
+    EXPECT_EQ(p.DataPath(5, 1, 1), bin + "/Data/");
+    EXPECT_EQ(p.DataPath(25, 1, 0), bin + "/Data");
+    EXPECT_EQ(p.ServerTestIniPath(), env.path("private") + "/SwitchboardServerTest.Ini");
+}
+
+TEST(InstallIni, RewritingKeepsOtherEntriesAndRelativeFoldersAreRefused) {
+    qm::testing::TempEnv env;
+    const std::string ini = env.path("QMKInstall.Ini");
+    qm::rt::iniWrite(ini, "Quillmark", "Fennick707Path", "/opt/fennick/Fennick");
+    ASSERT_TRUE(qm::common::writeInstallIni(ini, {env.path("a"), env.path("p")}));
+    ASSERT_TRUE(qm::common::writeInstallIni(ini, {env.path("b"), env.path("p")}));
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "Cabinet"), env.path("b"));
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "Fennick707Path"), "/opt/fennick/Fennick");
+    EXPECT_FALSE(qm::common::writeInstallIni(ini, {"relative/bin", env.path("p")}));
+    EXPECT_FALSE(qm::common::writeInstallIni(ini, {env.path("b"), ""}));
+}
+
+TEST(InstallIni, TheToolWritesIntoTheUsersSettingsFolderByDefault) {
+    qm::testing::TempEnv env;
+    ASSERT_FALSE(tool().empty());
+    const std::string bin = env.path("prefix/bin");
+    fs::create_directories(bin);
+    ASSERT_EQ(run({"--program-dir", bin}), 0);
+    const std::string ini = env.settings() + "/QMKInstall.Ini";
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "Cabinet"), bin);
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "PrivateDir"), env.settings() + "/Private");
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "CONCIERGE707ProgPath"), "%CB%/ConciergeStarter");
+    struct stat st {};
+    ASSERT_EQ(stat((env.settings() + "/Private").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::is_directory(bin + "/Data"));
+    // Told where, it writes there, with the private folder beside the file.
+    const std::string other = env.path("other/bin");
+    fs::create_directories(other);
+    ASSERT_EQ(run({"--program-dir", other, "--output", other + "/QMKInstall.Ini"}), 0);
+    EXPECT_FALSE(fs::exists(other + "/Data"));
+    EXPECT_EQ(qm::rt::iniRead(other + "/QMKInstall.Ini", "Quillmark", "PrivateDir"),
+              other + "/Private");
+    EXPECT_EQ(run({"--bogus"}), 2);
+}
+
+TEST(InstallIni, TheBuildWroteOneBesideItsPrograms) {
+    const char* binDir = std::getenv("QM_TEST_BIN_DIR");
+    ASSERT_NE(binDir, nullptr);
+    const std::string bin = binDir;
+    EXPECT_EQ(qm::rt::iniRead(bin + "/QMKInstall.Ini", "Quillmark", "Cabinet"), bin);
+    EXPECT_EQ(qm::rt::iniRead(bin + "/QMKInstall.Ini", "Quillmark", "PrivateDir"),
+              bin + "/Private");
+}
