@@ -44,23 +44,28 @@ inline std::string readFile(const std::string& path) {
     return out;
 }
 
-// Runs the disabled test `name` ("Suite.DISABLED_Case") of the given test binary in a new
-// process; its exit code (0 when the test passed).
-inline int runTestProcess(const std::string& binary, const std::string& name) {
-    const std::string filter = "--gtest_filter=" + name;
-    std::vector<std::string> args{binary, "--gtest_also_run_disabled_tests", filter};
+// Runs a program (args[0], a path) with its arguments and waits for it; its exit code, or -1
+// when it could not start or did not exit.
+inline int runProgram(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    if (args.empty() ||
+        posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
         return -1;
     }
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the disabled test `name` ("Suite.DISABLED_Case") of the given test binary in a new
+// process; its exit code (0 when the test passed).
+inline int runTestProcess(const std::string& binary, const std::string& name) {
+    return runProgram({binary, "--gtest_also_run_disabled_tests", "--gtest_filter=" + name});
 }
 
 inline int runSelf(const std::string& name) {
