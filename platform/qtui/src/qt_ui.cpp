@@ -815,9 +815,11 @@ void apply(Shown& s, ControlId id, Prop prop) {
                 }
             } else if (auto* l = qobject_cast<QLabel*>(w);
                        l != nullptr && c.kind == ControlKind::Image) {
+                // Drawn large and scaled to the control, whatever size it gets.
                 const QIcon i = icon(c.icon);
+                l->setScaledContents(true);
                 l->setPixmap(i.isNull() ? QPixmap(QString::fromStdString(c.icon))
-                                        : i.pixmap(l->size()));
+                                        : i.pixmap(QSize(64, 64)));
             }
             break;
         case Prop::Tip:

@@ -5,10 +5,12 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -339,6 +341,131 @@ TEST_F(QtUiTest, ControlsWithoutCoordinatesGoIntoTheirContainersGrid) {
                           &columnSpan);
     EXPECT_EQ(row, 1);
     EXPECT_LT(ui().widget(w, "?TITLE")->y(), ui().widget(w, "?CLOSE")->y());
+}
+
+// Every kind of control on one window, drawn: nothing is left out or fails to draw.
+TEST_F(QtUiTest, SmokeAWindowWithEveryKindOfControlDraws) {
+    rt::Queue<Row> q;
+    for (int i = 1; i <= 4; ++i) {
+        q.add(Row{i * 1.25, rt::FixedText<10>(i % 2 == 0 ? "LTR" : "FLAT")});
+    }
+    const win::Colour gold = win::rgb(218, 165, 32);
+    Shown s(
+        {{.kind = ControlKind::Menu, .label = "?FILEMENU", .text = "&File"},
+         {.kind = ControlKind::Item, .label = "?EXIT", .text = "E&xit", .parent = "?FILEMENU"},
+         {.kind = ControlKind::Prompt, .label = "?PRMP", .text = "&Weight:", .at = {6, 6, 40, 10}},
+         {.kind = ControlKind::Entry,
+          .label = "?W",
+          .at = {48, 5, 50, 12},
+          .picture = "@n7.2",
+          .value = win::Value(2.5)},
+         {.kind = ControlKind::Spin,
+          .label = "?Z",
+          .at = {104, 5, 40, 12},
+          .value = win::Value(4),
+          .range = {.low = 0, .high = 9}},
+         {.kind = ControlKind::Check, .label = "?C", .text = "&Balloon", .at = {150, 6, 60, 10}},
+         {.kind = ControlKind::Sheet, .label = "?SHEET", .at = {4, 22, 240, 110}},
+         {.kind = ControlKind::Tab, .label = "?T1", .text = "Retail", .parent = "?SHEET"},
+         {.kind = ControlKind::Tab, .label = "?T2", .text = "Commercial", .parent = "?SHEET"},
+         {.kind = ControlKind::Option,
+          .label = "?OPT",
+          .text = "Piece",
+          .at = {10, 40, 90, 50},
+          .parent = "?T1"},
+         {.kind = ControlKind::Radio,
+          .label = "?R1",
+          .text = "Letter",
+          .at = {16, 52, 60, 10},
+          .parent = "?OPT"},
+         {.kind = ControlKind::Radio,
+          .label = "?R2",
+          .text = "Flat",
+          .at = {16, 64, 60, 10},
+          .parent = "?OPT",
+          .background = gold},
+         {.kind = ControlKind::List,
+          .label = "?LIST",
+          .at = {106, 40, 132, 86},
+          .parent = "?T1",
+          .format = {.columns = {{.field = 2, .heading = "Code", .width = 40},
+                                 {.field = 1,
+                                  .heading = "Per\nPiece",
+                                  .width = 40,
+                                  .align = win::Align::Right,
+                                  .picture = "@n6.2"},
+                                 {.field = 0, .width = 10, .constant = "+"}},
+                     .groups = {{.heading = "Retail", .firstColumn = 1, .columns = 2}}}},
+         {.kind = ControlKind::Box,
+          .label = "?BOX",
+          .at = {10, 94, 90, 14},
+          .parent = "?T1",
+          .fill = gold,
+          .lineColour = win::colours::Black},
+         {.kind = ControlKind::String,
+          .label = "?POSTAGE",
+          .text = "$ 7.50",
+          .at = {14, 96, 80, 10},
+          .parent = "?T1",
+          .font = {.weight = win::kWeightBold, .colour = win::colours::Blue}},
+         {.kind = ControlKind::Line,
+          .label = "?LINE",
+          .at = {4, 136, 240, 0},
+          .lineColour = win::colours::Grey},
+         {.kind = ControlKind::Panel,
+          .label = "?PANEL",
+          .at = {4, 140, 120, 16},
+          .fill = win::colours::Black},
+         {.kind = ControlKind::String,
+          .label = "?READING",
+          .text = "3 lb 4.5 oz",
+          .at = {8, 143, 110, 10},
+          .font = {.colour = win::colours::Lime}},
+         {.kind = ControlKind::Button,
+          .label = "?CLOSE",
+          .text = "&Close",
+          .at = {190, 140, 54, 16},
+          .icon = "Select.gif"},
+         {.kind = ControlKind::Image,
+          .label = "?IMG",
+          .at = {170, 140, 16, 16},
+          .icon = "today.gif"},
+         {.kind = ControlKind::Text,
+          .label = "?DIAG",
+          .text = "The device at COM1, does not respond.",
+          .at = {130, 160, 114, 20}}},
+        {.width = 250, .height = 185});
+    win::Window& w = s.window();
+    w.setSource("?LIST",
+                win::queueSource<Row>(q, {win::field(&Row::price), win::field(&Row::code)}));
+    w.setChoice("?OPT", 2);
+    w.setBackground("?T1", gold);
+    w.setFontWeight("?T1", win::kWeightBold);
+    w.setSelectedRow("?LIST", 2);
+    pump(100);
+    QImage shot = ui().topWidget(w)->grab().toImage();
+    QDir().mkpath(QM_SCREENSHOT_DIR);
+    shot.save(QString(QM_SCREENSHOT_DIR) + "/controls.png");
+    // The drawn window holds the colours it was given.
+    auto has = [&](QColor c) {
+        for (int y = 0; y < shot.height(); y += 2) {
+            for (int x = 0; x < shot.width(); x += 2) {
+                if (QColor(shot.pixel(x, y)) == c) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(has(QColor(218, 165, 32)));
+    EXPECT_TRUE(has(QColor(0, 0, 0)));
+    for (const char* label : {"?PRMP", "?W", "?Z", "?C", "?SHEET", "?OPT", "?R1", "?LIST", "?BOX",
+                              "?POSTAGE", "?LINE", "?PANEL", "?CLOSE", "?IMG", "?DIAG"}) {
+        QWidget* widget = ui().widget(w, label);
+        ASSERT_NE(widget, nullptr) << label;
+        EXPECT_TRUE(widget->isVisible()) << label;
+    }
+    EXPECT_TRUE(has(QColor(200, 40, 40)));  // the red head of the drawn "today" image
 }
 
 TEST_F(QtUiTest, TheTimerPostsOneEventAtATime) {
