@@ -2,7 +2,10 @@
 // What the suite asks of the desktop's window manager by window handle: state and placement,
 // properties, window procedures and posted messages. The window layer installs the port that
 // drives real windows; until then (and in tests) a headless port keeps windows as records,
-// so every call has a defined answer. Handles are 32-bit values; 0 is no window.
+// so every call has a defined answer. Handles are 32-bit values; 0 is no window. A port's
+// methods may be called from any thread (the single-instance guard raises its window from the
+// thread that answers later instances); a port that drives real windows hands such calls to
+// the thread of its windows.
 
 #include <cstdint>
 #include <functional>
