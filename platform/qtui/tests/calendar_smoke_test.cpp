@@ -96,6 +96,8 @@ TEST(CalendarSmoke, TheGoToWindowOpensOverTheCalendarAndItsDateIsTaken) {
     schedule({
         [&] {
             win::Window& w = *desktop.ui().windows().front();
+            desktop.ui().topWidget(w)->grab().save(
+                QString::fromStdString(screenshotPath("calendar-one-month")));
             button(desktop.ui(), w, "?GoToButton")->click();
         },
         [&] {
