@@ -1,0 +1,182 @@
+#pragma once
+// What the First-Class Mail and First-Class Package Service tests share: a piece as a
+// calculator describes it, turned into a cleared rate query; a mailing date inside each rate
+// case; the extras list as a list; and the rate data file the build ships.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tariffcore/core/engine.hpp"
+#include "tariffcore/core/tests/rate_fixture.hpp"
+#include "tariffcore/rate_groups.h"
+#include "tariffcore/tariffcore.h"
+
+namespace qm::tariff::firstclass {
+
+using fixture::day;
+
+// A mailing date on which rate case `n` (14 ... 28) is in force.
+inline int32_t dateIn(int n) {
+    static const std::pair<int, int32_t> dates[] = {
+        {14, day(3, 1, 2014)},  {15, day(10, 1, 2014)}, {16, day(6, 15, 2015)},
+        {17, day(2, 1, 2016)},  {18, day(5, 2, 2016)},  {19, day(2, 1, 2017)},
+        {20, day(10, 2, 2017)}, {21, day(2, 1, 2018)},  {22, day(2, 4, 2019)},
+        {23, day(7, 1, 2019)},  {24, day(2, 3, 2020)},  {25, day(2, 1, 2021)},
+        {26, day(9, 1, 2021)},  {27, day(2, 1, 2022)},  {28, day(3, 1, 2023)},
+    };
+    for (const auto& [rateCase, date] : dates) {
+        if (rateCase == n) {
+            return date;
+        }
+    }
+    ADD_FAILURE() << "no rate case " << n;
+    return 0;
+}
+
+inline std::string rateCaseId(int n) {
+    return "RATE0" + std::to_string(n);
+}
+
+// One piece as the calculator fills the query for it.
+struct Mailing {
+    int rateCase = 28;
+    int32_t date = 0;  // 0: the date dateIn(rateCase)
+    const char* priceType = "101";
+    const char* mailClass = "201";
+    const char* piece = "301";
+    const char* preparation = "401";
+    const char* sort = "506";
+    const char* entry = "601";
+    double weight = 1.0;
+    uint8_t weightCode = 2;
+    int16_t zone = 0;
+    int32_t bitsA = 0;
+    int32_t bitsB = 0;
+};
+
+inline TYPRTQUERYDATA queryOf(const Mailing& m) {
+    fixture::Piece p;
+    p.date = m.date != 0 ? m.date : dateIn(m.rateCase);
+    p.priceType = m.priceType;
+    p.mailClass = m.mailClass;
+    p.piece = m.piece;
+    p.preparation = m.preparation;
+    p.sort = m.sort;
+    p.entry = m.entry;
+    p.weight = m.weight;
+    p.weightCode = m.weightCode;
+    TYPRTQUERYDATA q = fixture::query(p);
+    q.I_ZONE = m.zone;
+    q.I_BINARYINDICATORSA = m.bitsA;
+    q.I_BINARYINDICATORSB = m.bitsB;
+    return q;
+}
+
+struct Item {
+    int16_t code;
+    double fee;
+    bool operator==(const Item&) const = default;
+};
+
+inline std::vector<Item> extrasOf(const TYPRTQUERYDATA& q) {
+    std::vector<Item> items;
+    for (int i = 0; i < q.O_EXTRACOUNT; ++i) {
+        items.push_back({q.O_EXTRACODE[i], q.O_EXTRARATE[i]});
+    }
+    return items;
+}
+
+inline double feesOf(const std::vector<Item>& items) {
+    double sum = 0.0;
+    for (const Item& item : items) {
+        sum += item.fee;
+    }
+    return sum;
+}
+
+inline void PrintTo(const Item& item, std::ostream* os) {
+    *os << "item " << item.code << " of " << item.fee;
+}
+
+// A piece that is priced, and how.
+struct Priced {
+    Mailing mailing;
+    const char* description;
+    int16_t designator;
+    double rated;  // O_EFFECTIVEWEIGHT
+    double rate;   // O_PERPIECERATE, which is also the per-piece postage
+    double postage;
+    std::vector<Item> items = {};
+};
+
+inline void expectPricedAs(const TYPRTQUERYDATA& q, const Priced& c) {
+    EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
+    EXPECT_EQ(q.O_DESCRIPTION.view(), c.description);
+    EXPECT_EQ(+q.W_TPSRATETABLEDESIGNATION, c.designator);
+    EXPECT_EQ(+q.O_EFFECTIVEWEIGHT, c.rated);
+    EXPECT_EQ(+q.O_PERPIECERATE, c.rate);
+    EXPECT_EQ(+q.O_PERPIECEPOSTAGE, c.rate);
+    EXPECT_DOUBLE_EQ(+q.O_POSTAGE, c.postage);
+    EXPECT_DOUBLE_EQ(+q.O_SURCHARGEPOSTAGE, feesOf(c.items));
+    EXPECT_EQ(extrasOf(q), c.items);
+}
+
+// A test suite over one small rate data file, built once for the suite from
+// Suite::tables(); every test points the engine at it first.
+template <class Suite>
+class RateFileTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new fixture::TempFolder;
+        fixture::writeRateFile(folder_->file("Schedula.Tps"), Suite::tables());
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    void SetUp() override { Engine::instance().startWith(folder_->file("Schedula.Tps")); }
+
+    // The query of the mailing, rated through the exported call.
+    static TYPRTQUERYDATA rate(const Mailing& m) {
+        TYPRTQUERYDATA q = queryOf(m);
+        TARIFF_COMPUTERATE(&q, 0);
+        return q;
+    }
+
+  private:
+    static inline fixture::TempFolder* folder_ = nullptr;
+};
+
+// The rate data file that the build puts beside the programs.
+inline std::string shippedRateFile() {
+    const char* bin = std::getenv("QM_TEST_BIN_DIR");
+    if (bin == nullptr || *bin == '\0') {
+        ADD_FAILURE() << "QM_TEST_BIN_DIR is not set";
+        return {};
+    }
+    const std::string file = (std::filesystem::path(bin) / "Schedula.Tps").string();
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    return file;
+}
+
+// Rates the mailing through the exported call on the data file the engine has open, and
+// expects a price under the mailing's own rate case.
+inline void expectPriced(const Mailing& m) {
+    SCOPED_TRACE(rateCaseId(m.rateCase) + " price type " + m.priceType + " piece " + m.piece +
+                 " sort " + m.sort + " zone " + std::to_string(m.zone) + " weight " +
+                 std::to_string(m.weight));
+    TYPRTQUERYDATA q = queryOf(m);
+    EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 1) << q.H_ERRORDIAGNOSTIC.view();
+    EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
+    EXPECT_EQ(q.O_RATECASEUSED.view(), rateCaseId(m.rateCase));
+    EXPECT_GT(+q.O_PERPIECERATE, 0.0);
+    EXPECT_EQ(+q.O_STATUSINDICATORSA, 0);
+}
+
+}  // namespace qm::tariff::firstclass
