@@ -30,7 +30,8 @@ function(qm_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   qm_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR};QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
+               ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
 endfunction()
 
 # Adds the listed sub-folders that already have a CMakeLists.txt, so that modules can land one
