@@ -20,7 +20,21 @@ using firstclass::rateCaseId;
 constexpr int32_t kIrregular = 2048;
 constexpr int32_t kNoImpb = 64;
 
-// Invented prices, each cell distinct. RATE024 4 oz has no price.
+// Rows of 1 oz for rate cases `first` to `last`, all of whose `columns` prices are 1.50.
+std::string oneOunceRows(int first, int last, int columns) {
+    std::string rows;
+    for (int n = first; n <= last; ++n) {
+        rows += rateCaseId(n) + "\t1";
+        for (int c = 0; c < columns; ++c) {
+            rows += "\t1.50";
+        }
+        rows += "\n";
+    }
+    return rows;
+}
+
+// Invented prices, each cell distinct but for the 1 oz rows of oneOunceRows. RATE024 4 oz has
+// no price.
 fixture::TableText zonedCommercial() {
     return {"FCPS$022$Commercial",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:Z12\tPOSTAGE:Z3\tPOSTAGE:Z4\tPOSTAGE:Z5\tPOSTAGE:Z6\t"
@@ -31,14 +45,16 @@ fixture::TableText zonedCommercial() {
             "RATE028\t15.999\t4.60\t4.63\t4.64\t4.65\t4.66\t4.67\t4.68\t4.69\n"
             "RATE024\t3\t2.80\t2.83\t2.84\t2.85\t2.86\t2.87\t2.88\t2.89\n"
             "RATE024\t4\t0\t0\t0\t0\t0\t0\t0\t0\n"
-            "RATE022\t3\t2.70\t2.73\t2.74\t2.75\t2.76\t2.77\t2.78\t2.79\n"};
+            "RATE022\t3\t2.70\t2.73\t2.74\t2.75\t2.76\t2.77\t2.78\t2.79\n" +
+                oneOunceRows(22, 27, 8)};
 }
 
 fixture::TableText singlePriceCommercial() {
     return {"FCPS$017$Commercial",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:SINGLEPC\n"
             "RATE021\t5\t2.61\n"
-            "RATE017\t15.999\t3.09\n"};
+            "RATE017\t15.999\t3.09\n" +
+                oneOunceRows(17, 21, 1)};
 }
 
 fixture::TableText commercialBase() {
@@ -47,14 +63,17 @@ fixture::TableText commercialBase() {
             "RATE016\t1\t2.11\t2.12\t2.13\t2.14\n"
             "RATE016\t13\t3.11\t3.12\t3.13\t3.14\n"
             "RATE015\t2\t2.21\t2.22\t2.23\t2.24\n"
-            "RATE014\t2\t2.31\t2.32\t2.33\t2.34\n"};
+            "RATE014\t2\t2.31\t2.32\t2.33\t2.34\n" +
+                oneOunceRows(14, 15, 4)};
 }
 
 fixture::TableText commercialPlus() {
     return {"FCPS$CommPlusParcel",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:5DIG\tPOSTAGE:3DIG\tPOSTAGE:ADC\tPOSTAGE:MIXED\n"
             "RATE016\t1\t1.91\t1.92\t1.93\t1.94\n"
+            "RATE016\t4\t2.01\t2.02\t2.03\t2.04\n"
             "RATE016\t15.999\t2.91\t2.92\t2.93\t2.94\n"
+            "RATE014\t4\t1.61\t1.62\t1.63\t1.64\n"
             "RATE015\t3.5\t1.71\t1.72\t1.73\t1.74\n"
             "RATE015\t4\t1.81\t1.82\t1.83\t1.84\n"
             "RATE015\t15.999\t2.81\t2.82\t2.83\t2.84\n"};
@@ -159,6 +178,25 @@ TEST_F(FirstClassPackage, PricesByRateCaseWeightAndZone) {
         firstclass::expectPricedAs(q, c);
         EXPECT_EQ(+q.W_BINARYWORKINDICATORS & 1, 1);
         EXPECT_EQ(+q.W_TABLELOOKUPVALUE, 0.0);
+    }
+}
+
+// Both surcharges of every rate case, on a piece that is irregular and without IMpb.
+TEST_F(FirstClassPackage, SurchargesOfEachRateCase) {
+    for (int n = 14; n <= 28; ++n) {
+        SCOPED_TRACE(rateCaseId(n));
+        const double fee = n <= 24 ? 0.20 : 0.25;
+        const Mailing m = n <= 16 ? sorted(n, "103", "510", 1, kIrregular | kNoImpb)
+                                  : parcel(n, 1, 5, kIrregular | kNoImpb);
+        const TYPRTQUERYDATA q = rate(m);
+        EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
+        EXPECT_EQ(extrasOf(q), (std::vector<Item>{{7, fee}, {4, fee}}));
+        EXPECT_DOUBLE_EQ(+q.O_POSTAGE, q.O_PERPIECERATE + 2 * fee);
+        // Commercial Plus pieces pay no irregular-shape surcharge.
+        if (n <= 16) {
+            const TYPRTQUERYDATA plus = rate(sorted(n, "104", "510", 4, kIrregular | kNoImpb));
+            EXPECT_EQ(extrasOf(plus), (std::vector<Item>{{4, fee}}));
+        }
     }
 }
 
