@@ -1,5 +1,7 @@
 #include "tariffcore/families/family_frame.hpp"
 
+#include <string>
+
 #include "platform/runtime/dates.hpp"
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/number_helpers.hpp"
@@ -55,6 +57,31 @@ bool ratePoundWeight(const cRateCase& rc, TYPRTQUERYDATA& q, double minimum, dou
     }
     rc.RoundUpPounds(q, halfPound);
     return true;
+}
+
+bool appendZoneText(const cRateCase& rc, TYPRTQUERYDATA& q) {
+    const std::string zone = rc.ZoneText(q);
+    if (q.H_COMPLETIONCODE != result::kSuccess) {
+        return false;
+    }
+    appendQualifier(rc, q, zone);
+    return true;
+}
+
+bool appendParcelMark(const cRateCase& rc, TYPRTQUERYDATA& q, int32_t balloonRefusal) {
+    if (rc.TestIndicatorA(q, kOversizedParcelBit)) {
+        appendWord(rc, q, "(Oversized > 108\")");
+    } else if (rc.TestIndicatorA(q, kBalloonParcelBit)) {
+        if (balloonRefusal != 0) {
+            return refuse(q, balloonRefusal);
+        }
+        appendWord(rc, q, "(Balloon > 84\")");
+    }
+    return true;
+}
+
+double parcelLookupValue(const cRateCase& rc, const TYPRTQUERYDATA& q, double key) {
+    return rc.TestIndicatorA(q, kOversizedParcelBit) ? kOversizedRow : key;
 }
 
 bool lookupRate(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t designator, double lookupValue) {

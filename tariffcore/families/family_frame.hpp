@@ -50,6 +50,24 @@ bool requireWeightUnit(TYPRTQUERYDATA& q, uint8_t unit);
 bool ratePoundWeight(const cRateCase& rc, TYPRTQUERYDATA& q, double minimum, double maximum,
                      bool halfPound);
 
+// Step 5 of a zoned family: the zone text appended with ","; false when ZoneText refused the
+// zone code (-16).
+bool appendZoneText(const cRateCase& rc, TYPRTQUERYDATA& q);
+
+// Parcels: I_BINARYINDICATORSA marks a balloon (over 84 inches; rated at 20 pounds at least)
+// and an oversized parcel (over 108 inches; priced from the table's row 999).
+inline constexpr int32_t kBalloonParcelBit = 8;
+inline constexpr int32_t kOversizedParcelBit = 16;
+inline constexpr double kOversizedRow = 999.0;
+// The designator a package-services family holds until it has chosen its table.
+inline constexpr int16_t kPackageServicesUndefined = 500;
+// The mark of a parcel as a flag: " (Oversized > 108\")" for an oversized parcel, else
+// " (Balloon > 84\")" for a balloon. A family that refuses balloons passes its code as
+// `balloonRefusal` (0: none); a balloon that is not oversized then sets it and gives false.
+bool appendParcelMark(const cRateCase& rc, TYPRTQUERYDATA& q, int32_t balloonRefusal);
+// The lookup value of a parcel: `key`, or the row 999 for an oversized parcel.
+double parcelLookupValue(const cRateCase& rc, const TYPRTQUERYDATA& q, double key);
+
 // Steps 10 to 12: the table's designator, the lookup value, and the rate lookup.
 bool lookupRate(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t designator, double lookupValue);
 

@@ -1,0 +1,182 @@
+#pragma once
+// Helpers of the parcel family tests (Retail Ground, Bound Printed Matter, Parcel Return,
+// Parcel Select): a parcel query as a calculator fills it, rated through the exported call;
+// a mailing date in each rate case; zoned fixture rows whose prices tell where they came from;
+// and the test suites that rate on a fixture file or on the shipped rate data file.
+//
+// Zoned fixture prices are "<base + weight>.<zone>": the Z12 column holds base + weight + 0.12,
+// the column of zone n base + weight + 0.0n, so 103.07 is weight 3 in zone 7 of a table whose
+// rate case has base 100.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tariffcore/core/engine.hpp"
+#include "tariffcore/core/tests/rate_fixture.hpp"
+#include "tariffcore/rate_groups.h"
+#include "tariffcore/tariffcore.h"
+
+namespace qm::tariff::parcel_fixture {
+
+// A mailing date in force of each rate case, 14 ... 28.
+inline int32_t dateIn(int rateCase) {
+    struct D {
+        int month, day, year;
+    };
+    static constexpr D kDates[] = {
+        {3, 1, 2014}, {1, 1, 2015},  {7, 1, 2015},  {2, 1, 2016}, {5, 1, 2016},
+        {3, 1, 2017}, {10, 1, 2017}, {3, 1, 2018},  {3, 1, 2019}, {8, 1, 2019},
+        {3, 1, 2020}, {3, 1, 2021},  {10, 1, 2021}, {3, 1, 2022}, {3, 1, 2023},
+    };
+    const D& d = kDates[rateCase - 14];
+    return fixture::day(d.month, d.day, d.year);
+}
+
+inline std::string rateCaseId(int rateCase) {
+    return "RATE0" + std::to_string(rateCase);
+}
+
+struct Parcel {
+    int rateCase = 28;
+    int32_t date = 0;  // 0: dateIn(rateCase)
+    std::string_view priceType = "102";
+    std::string_view mailClass = "213";
+    std::string_view piece = "304";
+    std::string_view preparation = "408";
+    std::string_view sort = "506";
+    std::string_view entry = "601";
+    double weight = 1.0;
+    uint8_t weightCode = 3;
+    int16_t zone = 0;
+    uint8_t zoneCode = 2;
+    int32_t bitsA = 0;
+    int32_t bitsB = 0;
+    double length = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    double given = 0.0;  // IX_VOLUMETRICWEIGHT
+};
+
+inline TYPRTQUERYDATA query(const Parcel& p) {
+    fixture::Piece piece;
+    piece.date = p.date != 0 ? p.date : dateIn(p.rateCase);
+    piece.priceType = p.priceType;
+    piece.mailClass = p.mailClass;
+    piece.piece = p.piece;
+    piece.preparation = p.preparation;
+    piece.sort = p.sort;
+    piece.entry = p.entry;
+    piece.weight = p.weight;
+    piece.weightCode = p.weightCode;
+    TYPRTQUERYDATA q = fixture::query(piece);
+    q.I_ZONE = p.zone;
+    q.I_ZONECODE = p.zoneCode;
+    q.I_BINARYINDICATORSA = p.bitsA;
+    q.I_BINARYINDICATORSB = p.bitsB;
+    q.I_DIM_LENGTH = p.length;
+    q.I_DIM_WIDTH = p.width;
+    q.I_DIM_HEIGHT = p.height;
+    q.IX_VOLUMETRICWEIGHT = p.given;
+    return q;
+}
+
+// The query after TARIFF:COMPUTERATE (without extra services).
+inline TYPRTQUERYDATA rate(const Parcel& p) {
+    TYPRTQUERYDATA q = query(p);
+    TARIFF_COMPUTERATE(&q, 0);
+    return q;
+}
+
+// What a rating ended with, as most cases check it.
+struct Outcome {
+    int32_t code;
+    double postage = 0.0;
+    double rated = 0.0;  // O_EFFECTIVEWEIGHT
+    std::string_view description = {};
+};
+
+inline void expectOutcome(const TYPRTQUERYDATA& q, const Outcome& o, const std::string& label) {
+    EXPECT_EQ(+q.H_COMPLETIONCODE, o.code) << label;
+    EXPECT_NEAR(+q.O_POSTAGE, o.postage, 1e-9) << label;
+    EXPECT_EQ(+q.O_EFFECTIVEWEIGHT, o.rated) << label;
+    EXPECT_EQ(q.O_DESCRIPTION.view(), o.description) << label;
+}
+
+inline std::string weightText(double w) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", w);
+    return text;
+}
+
+inline std::string priceText(double p) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", p);
+    return text;
+}
+
+inline constexpr std::string_view kZoneHeader =
+    "POSTAGE:Z12\tPOSTAGE:Z3\tPOSTAGE:Z4\tPOSTAGE:Z5\tPOSTAGE:Z6\tPOSTAGE:Z7\tPOSTAGE:Z8"
+    "\tPOSTAGE:Z9";
+inline constexpr std::string_view kLongZoneHeader =
+    "POSTAGE:ZONESL12\tPOSTAGE:ZONE3\tPOSTAGE:ZONE4\tPOSTAGE:ZONE5\tPOSTAGE:ZONE6"
+    "\tPOSTAGE:ZONE7\tPOSTAGE:ZONE8\tPOSTAGE:ZONE9";
+
+// Rows "RATE0nn <key> <zone prices>" for each key, prices base + key + zone as above.
+inline std::string zoneRows(int rateCase, const std::vector<double>& keys, double base) {
+    std::string text;
+    for (const double key : keys) {
+        text += rateCaseId(rateCase) + "\t" + weightText(key);
+        text += "\t" + priceText(base + key + 0.12);
+        for (int zone = 3; zone <= 9; ++zone) {
+            text += "\t" + priceText(base + key + zone / 100.0);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// A zoned table keyed by WEIGHT (or `keyField`) with the given rows.
+inline fixture::TableText zoneTable(const std::string& table, const std::string& rows,
+                                    std::string_view keyField = "WEIGHT",
+                                    std::string_view header = kZoneHeader) {
+    return {table,
+            "RTTBLCODE\t" + std::string(keyField) + "\t" + std::string(header) + "\n" + rows};
+}
+
+// The suite of a test file that rates on a fixture file of its own: `Tables::tables()` gives
+// the tables, built once per suite.
+template <class Tables>
+class RatedOnFixture : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new fixture::TempFolder;
+        fixture::writeRateFile(folder_->file("Schedula.Tps"), Tables::tables());
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    void SetUp() override { Engine::instance().startWith(folder_->file("Schedula.Tps")); }
+
+    static inline fixture::TempFolder* folder_ = nullptr;
+};
+
+// Ratings on the rate data file shipped with the suite (built beside the programs).
+class ShippedRateData : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* dir = std::getenv("QM_TEST_BIN_DIR");
+        const std::string file = std::string(dir != nullptr ? dir : ".") + "/Schedula.Tps";
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        Engine::instance().startWith(file);
+    }
+};
+
+}  // namespace qm::tariff::parcel_fixture
