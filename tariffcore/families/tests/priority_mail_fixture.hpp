@@ -1,0 +1,240 @@
+#pragma once
+// A small rate data file with the Priority Mail and Priority Mail Express tables of every rate
+// case, and rate queries for them. Every price of the fixture tells where it came from:
+// "<table base + rate case>.<key><zone>", so 128.0103 is the retail table (100) of RATE028 at
+// 1 pound (key 010) in zone 3, and a wrong row or column shows in the price itself.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tariffcore/core/engine.hpp"
+#include "tariffcore/core/tests/rate_fixture.hpp"
+#include "tariffcore/rate_groups.h"
+
+namespace qm::tariff::priority_fixture {
+
+// Table bases.
+inline constexpr int kRetail = 100;
+inline constexpr int kCommBase = 200;
+inline constexpr int kCommPlus = 300;
+inline constexpr int kCubic = 400;
+inline constexpr int kRegional = 500;
+inline constexpr int kTrayBox = 600;
+inline constexpr int kCritical = 700;
+inline constexpr int kExpressRetail = 800;
+inline constexpr int kExpressCommBase = 900;
+inline constexpr int kExpressCommPlus = 1000;
+
+// The column of a zone: zones 0 to 2 share the first.
+inline int zoneDigit(int zone) {
+    return zone <= 2 ? 2 : zone;
+}
+
+inline std::string cell(int base, int rateCase, int key, int zone) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%03d%d", base + rateCase, key, zoneDigit(zone));
+    return text;
+}
+
+// The fixture's price of a table, rate case, key and zone.
+inline double price(int base, int rateCase, int key, int zone) {
+    return std::stod(cell(base, rateCase, key, zone));
+}
+
+// The key of a weight (or a cubic tier) in a fixture price: tenths.
+inline int weightKey(double weight) {
+    return static_cast<int>(weight * 10.0 + 0.5);
+}
+
+inline std::string zoneCells(int base, int rateCase, int key) {
+    std::string text;
+    for (int zone = 2; zone <= 9; ++zone) {
+        text += "\t" + cell(base, rateCase, key, zone);
+    }
+    return text;
+}
+
+inline std::string rateCaseId(int n) {
+    return "RATE0" + std::to_string(n);
+}
+
+// A weight or tier table: the given keys in every rate case; `zeroRow` is a row of RATE024 whose
+// cells are all 0 (no price), `dropped` one that is left out of RATE014.
+inline fixture::TableText weightTable(const std::string& table, int base,
+                                      const std::vector<double>& keys, double zeroRow = -1,
+                                      double dropped = -1) {
+    std::string text =
+        "RTTBLCODE\tWEIGHT\tPOSTAGE:ZONESL12\tPOSTAGE:ZONE3\tPOSTAGE:ZONE4\tPOSTAGE:ZONE5"
+        "\tPOSTAGE:ZONE6\tPOSTAGE:ZONE7\tPOSTAGE:ZONE8\tPOSTAGE:ZONE9\n";
+    for (int n = 14; n <= 28; ++n) {
+        for (const double key : keys) {
+            if (n == 14 && key == dropped) {
+                continue;
+            }
+            char weight[16];
+            std::snprintf(weight, sizeof weight, "%g", key);
+            text += rateCaseId(n) + "\t" + weight;
+            text += n == 24 && key == zeroRow ? "\t0\t0\t0\t0\t0\t0\t0\t0"
+                                              : zoneCells(base, n, weightKey(key));
+            text += "\n";
+        }
+    }
+    return {table, text};
+}
+
+inline std::vector<double> weights(bool halfPound) {
+    std::vector<double> w;
+    if (halfPound) {
+        w.push_back(0.5);
+    }
+    for (int p = 1; p <= 70; ++p) {
+        w.push_back(p);
+    }
+    return w;
+}
+
+// Regional boxes: key 13, 14, 15 for boxes A, B, C; box C only in RATE014 to RATE016.
+inline fixture::TableText regionalTable() {
+    std::string text =
+        "RTTBLCODE\tBOXES\tPOSTAGE:Z12\tPOSTAGE:Z3\tPOSTAGE:Z4\tPOSTAGE:Z5\tPOSTAGE:Z6"
+        "\tPOSTAGE:Z7\tPOSTAGE:Z8\tPOSTAGE:Z9\n";
+    for (int n = 14; n <= 28; ++n) {
+        for (int box = 313; box <= (n <= 16 ? 315 : 314); ++box) {
+            text += rateCaseId(n) + "\t" + std::to_string(box) +
+                    zoneCells(kRegional, n, box - 300) + "\n";
+        }
+    }
+    return {"Priority$CommP$RegBox", text};
+}
+
+// Tray boxes: entries 604 (keys 23 to 26) and 613 (keys 123 to 126).
+inline int trayBoxKey(int entry, int box) {
+    return (entry == 613 ? 100 : 0) + box - 300;
+}
+
+inline fixture::TableText trayBoxTable() {
+    std::string text =
+        "RTTBLCODE\tENTRY\tITEMCODE\tPOSTAGE:Z12\tPOSTAGE:Z3\tPOSTAGE:Z4\tPOSTAGE:Z5\tPOSTAGE:Z6"
+        "\tPOSTAGE:Z7\tPOSTAGE:Z8\tPOSTAGE:Z9\n";
+    for (int n = 14; n <= 28; ++n) {
+        for (const int entry : {604, 613}) {
+            for (int box = 323; box <= 326; ++box) {
+                text += rateCaseId(n) + "\t" + std::to_string(entry) + "\t" + std::to_string(box) +
+                        zoneCells(kTrayBox, n, trayBoxKey(entry, box)) + "\n";
+            }
+        }
+    }
+    return {"Priority$CommP$PMOD", text};
+}
+
+// Critical Mail: pieces 318 to 320 (keys 18 to 20) in RATE014 to RATE016; 321 has no row.
+inline fixture::TableText criticalMailTable() {
+    std::string text =
+        "RTTBLCODE\tPIECETYPE\tPOSTAGE:Z12\tPOSTAGE:Z3\tPOSTAGE:Z4\tPOSTAGE:Z5\tPOSTAGE:Z6"
+        "\tPOSTAGE:Z7\tPOSTAGE:Z8\tPOSTAGE:Z9\n";
+    for (int n = 14; n <= 16; ++n) {
+        for (int piece = 318; piece <= 320; ++piece) {
+            text += rateCaseId(n) + "\t" + std::to_string(piece) +
+                    zoneCells(kCritical, n, piece - 300) + "\n";
+        }
+    }
+    return {"Priority$CommP$CritMail", text};
+}
+
+// Every table of both families. The commercial base tables of RATE024 have no price at 69
+// pounds; Express Comm.Plus of RATE014 has no row at 70 pounds.
+inline std::vector<fixture::TableText> tables() {
+    return {
+        weightTable("Priority$Retail", kRetail, weights(false)),
+        weightTable("Priority$CommBase", kCommBase, weights(false), 69),
+        weightTable("Priority$CommPlus", kCommPlus, weights(true)),
+        weightTable("Priority$CommP$Cubic", kCubic, {0.1, 0.2, 0.3, 0.4, 0.5}),
+        regionalTable(),
+        trayBoxTable(),
+        criticalMailTable(),
+        weightTable("Expr$Retail", kExpressRetail, weights(true)),
+        weightTable("Expr$CommBase", kExpressCommBase, weights(true), 69),
+        weightTable("Expr$CommPlus", kExpressCommPlus, weights(true), -1, 70),
+    };
+}
+
+// The fixture file, built once for a test program and handed to the engine by each test.
+class PriorityRates {
+  public:
+    static const std::string& path() {
+        static PriorityRates rates;
+        return rates.path_;
+    }
+
+  private:
+    PriorityRates() : path_(folder_.file("Schedula.Tps")) {
+        fixture::writeRateFile(path_, tables());
+    }
+    fixture::TempFolder folder_;
+    std::string path_;
+};
+
+inline void useFixture() {
+    Engine::instance().startWith(PriorityRates::path());
+}
+
+// A day inside each rate case: three weeks after it took effect.
+inline int32_t dateIn(int rateCase) {
+    struct Start {
+        int month, day, year;
+    };
+    static constexpr Start kStarts[] = {
+        {1, 26, 2014}, {9, 7, 2014},  {5, 31, 2015}, {1, 17, 2016}, {4, 10, 2016},
+        {1, 22, 2017}, {9, 3, 2017},  {1, 21, 2018}, {1, 27, 2019}, {6, 23, 2019},
+        {1, 26, 2020}, {1, 24, 2021}, {8, 29, 2021}, {1, 9, 2022},  {7, 10, 2022},
+    };
+    const Start& s = kStarts[rateCase - 14];
+    return fixture::day(s.month, s.day, s.year) + 21;
+}
+
+struct Dims {
+    double length = 0, width = 0, height = 0;
+};
+
+// One piece of a query. A date of 0 stands for a day inside `rateCase`.
+struct PieceQuery {
+    int rateCase = 28;
+    const char* priceType = "101";
+    const char* piece = "304";
+    double weight = 1.0;
+    int16_t zone = 3;
+    int32_t bitsA = 0;
+    int32_t bitsB = 0;
+    Dims dims = {};
+    double given = 0.0;  // IX_VOLUMETRICWEIGHT
+    const char* entry = "601";
+    uint8_t weightCode = 3;
+    uint8_t zoneCode = 2;
+    int32_t date = 0;
+    const char* mailClass = "204";
+};
+
+inline TYPRTQUERYDATA query(const PieceQuery& p) {
+    fixture::Piece f;
+    f.date = p.date != 0 ? p.date : dateIn(p.rateCase);
+    f.priceType = p.priceType;
+    f.mailClass = p.mailClass;
+    f.piece = p.piece;
+    f.entry = p.entry;
+    f.weight = p.weight;
+    f.weightCode = p.weightCode;
+    TYPRTQUERYDATA q = fixture::query(f);
+    q.I_ZONE = p.zone;
+    q.I_ZONECODE = p.zoneCode;
+    q.I_BINARYINDICATORSA = p.bitsA;
+    q.I_BINARYINDICATORSB = p.bitsB;
+    q.I_DIM_LENGTH = p.dims.length;
+    q.I_DIM_WIDTH = p.dims.width;
+    q.I_DIM_HEIGHT = p.dims.height;
+    q.IX_VOLUMETRICWEIGHT = p.given;
+    return q;
+}
+
+}  // namespace qm::tariff::priority_fixture
