@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "tariffcore/core/codes.hpp"
-#include "tariffcore/core/handler_columns.hpp"
 #include "tariffcore/core/number_helpers.hpp"
 #include "tariffcore/families/family_frame.hpp"
 
@@ -223,11 +222,7 @@ bool isPresortedPreparation(const TYPRTQUERYDATA& q, const BpmRateCase& rules) {
 class cBoundPrintedMatter final : public RatingFamily {
   public:
     bool ComputeRate(const cRateCase& rc, TYPRTQUERYDATA& q) const override {
-        const BpmRateCase* rules =
-            newestGeneration(kRateCases, rc.number(), [](const auto&) { return true; });
-        if (rules == nullptr) {
-            return refuse(q, result::kBadMailClass);
-        }
+        const BpmRateCase& rules = rateCaseRow(kRateCases, rc);
         if (!codeIs(q.H_PRICETYPE.raw(), kCommercial)) {
             return refuse(q, result::kBadPriceType);
         }
@@ -237,14 +232,14 @@ class cBoundPrintedMatter final : public RatingFamily {
             return refuse(q, result::kBadPiece);
         }
         appendWord(rc, q, piece->text);
-        if (!requireWeightUnit(q, kPounds) || !rateEnteredWeight(rc, *rules, q)) {
+        if (!requireWeightUnit(q, kPounds) || !rateEnteredWeight(rc, rules, q)) {
             return false;
         }
 
         if (codeIs(q.I_MAILPREPARATION.raw(), kNonpresorted)) {
             rateNonpresorted(rc, q);
-        } else if (isPresortedPreparation(q, *rules)) {
-            ratePresorted(rc, *rules, q);
+        } else if (isPresortedPreparation(q, rules)) {
+            ratePresorted(rc, rules, q);
         } else {
             return refuse(q, result::kBadPreparation);
         }

@@ -9,6 +9,7 @@
 // Every step that can fail sets the completion code (or keeps the one a base method set) and
 // returns false; the family then returns false at once, leaving what earlier steps wrote.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,6 +29,20 @@ struct CodeText {
 
 // The row of `codes` whose code the field holds (compared as text), or nullptr.
 const CodeText* findCode(std::span<const CodeText> codes, std::string_view field);
+
+// The row of a family's table of rate cases that is in force for the rate case `rc`. The rows
+// stand oldest first, each holding from its member first_rate_case until the next row's; the
+// first row serves any rate case before it.
+template <class Row, size_t N>
+const Row& rateCaseRow(const Row (&rows)[N], const cRateCase& rc) {
+    const Row* chosen = &rows[0];
+    for (const Row& row : rows) {
+        if (row.first_rate_case <= rc.number()) {
+            chosen = &row;
+        }
+    }
+    return *chosen;
+}
 
 // Sets the completion code and returns false, for `return refuse(q, -9);`.
 bool refuse(TYPRTQUERYDATA& q, int32_t code);

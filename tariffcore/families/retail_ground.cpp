@@ -3,7 +3,6 @@
 // name Standard Post in its descriptions; nothing else changed between rate cases.
 
 #include "tariffcore/core/codes.hpp"
-#include "tariffcore/core/handler_columns.hpp"
 #include "tariffcore/families/family_frame.hpp"
 
 namespace qm::tariff {
@@ -44,12 +43,11 @@ class cRetailGround final : public RatingFamily {
   public:
     bool ComputeRate(const cRateCase& rc, TYPRTQUERYDATA& q) const override {
         const RetailGroundClass* cls = classOf(q);
-        const RetailGroundRateCase* rules =
-            newestGeneration(kRateCases, rc.number(), [](const auto&) { return true; });
-        if (cls == nullptr || rules == nullptr) {
+        if (cls == nullptr) {
             return refuse(q, result::kBadMailClass);
         }
-        setTitle(q, cls->mailClass == 211 ? rules->title : rules->lorTitle);
+        const RetailGroundRateCase& rules = rateCaseRow(kRateCases, rc);
+        setTitle(q, cls->mailClass == 211 ? rules.title : rules.lorTitle);
 
         if (!codeIs(q.H_PRICETYPE.raw(), kRetail)) {
             return refuse(q, result::kBadPriceType);
