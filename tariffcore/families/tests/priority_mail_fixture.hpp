@@ -4,14 +4,18 @@
 // "<table base + rate case>.<key><zone>", so 128.0103 is the retail table (100) of RATE028 at
 // 1 pound (key 010) in zone 3, and a wrong row or column shows in the price itself.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tariffcore/core/engine.hpp"
 #include "tariffcore/core/tests/rate_fixture.hpp"
 #include "tariffcore/rate_groups.h"
+#include "tariffcore/tariffcore.h"
 
 namespace qm::tariff::priority_fixture {
 
@@ -235,6 +239,91 @@ inline TYPRTQUERYDATA query(const PieceQuery& p) {
     q.I_DIM_HEIGHT = p.dims.height;
     q.IX_VOLUMETRICWEIGHT = p.given;
     return q;
+}
+
+using Extras = std::vector<std::pair<int, double>>;
+
+// What a rating left in the query.
+struct Rated {
+    uint8_t ok = 0;
+    int32_t code = 0;
+    std::string description;
+    double rate = 0, piecePostage = 0, surcharge = 0, postage = 0;
+    double rated = 0, minimum = 0, maximum = 0, lookup = 0, tier = 0;
+    int16_t designator = 0;
+    int32_t status = 0, work = 0;
+    uint8_t weightCode = 0;
+    std::vector<std::pair<int, double>> extras;
+    std::string diagnostic;
+};
+
+inline Rated rate(const PieceQuery& p) {
+    TYPRTQUERYDATA q = query(p);
+    Rated r;
+    r.ok = TARIFF_COMPUTERATE(&q, 0);
+    r.code = q.H_COMPLETIONCODE;
+    r.description = q.O_DESCRIPTION.str();
+    r.rate = q.O_PERPIECERATE;
+    r.piecePostage = q.O_PERPIECEPOSTAGE;
+    r.surcharge = q.O_SURCHARGEPOSTAGE;
+    r.postage = q.O_POSTAGE;
+    r.rated = q.O_EFFECTIVEWEIGHT;
+    r.minimum = q.O_MINIMUMWEIGHT;
+    r.maximum = q.O_MAXIMUMWEIGHT;
+    r.lookup = q.W_TABLELOOKUPVALUE;
+    r.tier = q.O_CUBICRANGE;
+    r.designator = q.W_TPSRATETABLEDESIGNATION;
+    r.status = q.O_STATUSINDICATORSA;
+    r.work = q.W_BINARYWORKINDICATORS;
+    r.weightCode = q.I_WEIGHTCODE;
+    for (int i = 0; i < q.O_EXTRACOUNT; ++i) {
+        r.extras.emplace_back(q.O_EXTRACODE[i], q.O_EXTRARATE[i]);
+    }
+    r.diagnostic = q.H_ERRORDIAGNOSTIC.str();
+    return r;
+}
+
+// The three price types and their description texts.
+inline constexpr const char* kPriceTypes[] = {"101", "103", "104"};
+inline constexpr const char* kPriceTexts[] = {"Retail", "Comm.Base", "Comm.Plus"};
+
+// A flat-rate piece as a caller may send it: any weight in any unit, a bad zone code, and not
+// IMpb-compliant.
+inline PieceQuery flatRatePiece(int rateCase, int priceType, const char* piece,
+                                const char* mailClass) {
+    return {.rateCase = rateCase,
+            .priceType = kPriceTypes[priceType],
+            .piece = piece,
+            .weight = 90,
+            .bitsA = 64,
+            .weightCode = 2,
+            .zoneCode = 5,
+            .mailClass = mailClass};
+}
+
+// The IMpb fee of such a piece: at commercial price types from RATE019 on.
+inline double flatRateImpbFee(int rateCase, int priceType) {
+    if (priceType == 0 || rateCase < 19) {
+        return 0.0;
+    }
+    return rateCase >= 25 ? 0.25 : 0.20;
+}
+
+// A flat-rate piece rated at its fixed price, with the IMpb item when `impbFee` is not 0; no
+// weight, limit or designator is written for it.
+inline void expectFlatRated(const Rated& r, double fixedPrice, double impbFee,
+                            const std::string& description, const std::string& what) {
+    EXPECT_EQ(r.ok, 1) << what;
+    EXPECT_EQ(r.code, 1) << what;
+    EXPECT_EQ(r.rate, fixedPrice) << what;
+    EXPECT_EQ(r.piecePostage, fixedPrice) << what;
+    EXPECT_DOUBLE_EQ(r.postage, fixedPrice + impbFee) << what;
+    EXPECT_EQ(r.extras, (impbFee > 0 ? Extras{{4, impbFee}} : Extras{})) << what;
+    EXPECT_EQ(r.description, description) << what;
+    EXPECT_EQ(r.designator, 0) << what;
+    EXPECT_EQ(r.rated, 0.0) << what;
+    EXPECT_EQ(r.minimum, 0.0) << what;
+    EXPECT_EQ(r.maximum, 0.0) << what;
 }
 
 }  // namespace qm::tariff::priority_fixture

@@ -13,48 +13,6 @@ namespace {
 
 using namespace priority_fixture;
 
-// What a rating left in the query.
-struct Rated {
-    uint8_t ok = 0;
-    int32_t code = 0;
-    std::string description;
-    double rate = 0, piecePostage = 0, surcharge = 0, postage = 0;
-    double rated = 0, minimum = 0, maximum = 0, lookup = 0, tier = 0;
-    int16_t designator = 0;
-    int32_t status = 0, work = 0;
-    uint8_t weightCode = 0;
-    std::vector<std::pair<int, double>> extras;
-    std::string diagnostic;
-};
-
-Rated rate(const PieceQuery& p) {
-    TYPRTQUERYDATA q = query(p);
-    Rated r;
-    r.ok = TARIFF_COMPUTERATE(&q, 0);
-    r.code = q.H_COMPLETIONCODE;
-    r.description = q.O_DESCRIPTION.str();
-    r.rate = q.O_PERPIECERATE;
-    r.piecePostage = q.O_PERPIECEPOSTAGE;
-    r.surcharge = q.O_SURCHARGEPOSTAGE;
-    r.postage = q.O_POSTAGE;
-    r.rated = q.O_EFFECTIVEWEIGHT;
-    r.minimum = q.O_MINIMUMWEIGHT;
-    r.maximum = q.O_MAXIMUMWEIGHT;
-    r.lookup = q.W_TABLELOOKUPVALUE;
-    r.tier = q.O_CUBICRANGE;
-    r.designator = q.W_TPSRATETABLEDESIGNATION;
-    r.status = q.O_STATUSINDICATORSA;
-    r.work = q.W_BINARYWORKINDICATORS;
-    r.weightCode = q.I_WEIGHTCODE;
-    for (int i = 0; i < q.O_EXTRACOUNT; ++i) {
-        r.extras.emplace_back(q.O_EXTRACODE[i], q.O_EXTRARATE[i]);
-    }
-    r.diagnostic = q.H_ERRORDIAGNOSTIC.str();
-    return r;
-}
-
-using Extras = std::vector<std::pair<int, double>>;
-
 constexpr int32_t kPaidAtRetail = 32;
 constexpr int32_t kNoImpb = 64;
 constexpr int32_t kBalloon = 8;
@@ -206,33 +164,14 @@ TEST_F(PriorityMail, FlatRatePiecesInEveryRateCase) {
     const char* texts[] = {"FR envelope",         "FR legal envelope", "FR padded envelope",
                            "Small FR box",        "Medium FR box",     "Large FR box",
                            "Large FR box APO/FPO"};
-    const char* priceTypes[] = {"101", "103", "104"};
-    const char* priceTexts[] = {"Retail", "Comm.Base", "Comm.Plus"};
     for (const FlatRow& row : kFlatRates) {
-        const double impb = row.rateCase >= 25 ? 0.25 : 0.20;
         for (int s = 0; s < 7; ++s) {
             for (int t = 0; t < 3; ++t) {
-                const std::string what =
-                    std::to_string(row.rateCase) + " " + pieces[s] + " " + priceTypes[t];
-                const Rated r = rate({.rateCase = row.rateCase,
-                                      .priceType = priceTypes[t],
-                                      .piece = pieces[s],
-                                      .weight = 90,
-                                      .bitsA = kNoImpb,
-                                      .weightCode = 2,
-                                      .zoneCode = 5});
-                const double fee = t > 0 && row.rateCase >= 19 ? impb : 0.0;
-                EXPECT_EQ(r.ok, 1) << what;
-                EXPECT_EQ(r.code, 1) << what;
-                EXPECT_EQ(r.rate, row.prices[s][t]) << what;
-                EXPECT_EQ(r.piecePostage, row.prices[s][t]) << what;
-                EXPECT_DOUBLE_EQ(r.postage, row.prices[s][t] + fee) << what;
-                EXPECT_EQ(r.extras, (fee > 0 ? Extras{{4, impb}} : Extras{})) << what;
-                EXPECT_EQ(r.description,
-                          std::string("Priority Mail ") + priceTexts[t] + ": " + texts[s]);
-                EXPECT_EQ(r.designator, 0) << what;
-                EXPECT_EQ(r.rated, 0.0) << what;
-                EXPECT_EQ(r.maximum, 0.0) << what;
+                const Rated r = rate(flatRatePiece(row.rateCase, t, pieces[s], "204"));
+                expectFlatRated(
+                    r, row.prices[s][t], flatRateImpbFee(row.rateCase, t),
+                    std::string("Priority Mail ") + kPriceTexts[t] + ": " + texts[s],
+                    std::to_string(row.rateCase) + " " + pieces[s] + " " + kPriceTypes[t]);
             }
         }
     }
