@@ -44,7 +44,7 @@ constexpr FixedPrice kFlatRate027[] = {
     {306, 26.95, 23.50, 23.50}, {312, 27.10, 23.75, 23.75}, {311, 27.50, 23.95, 23.95}};
 
 struct ExpressRules {
-    int rateCase;
+    int first_rate_case;  // serves from this rate case until the next row's
     std::span<const FixedPrice> flatRate;
     double minimumPounds;
     // A commercial price type marks the price for the IMpb fee as soon as it is known; before
@@ -57,14 +57,10 @@ struct ExpressRules {
 };
 
 constexpr ExpressRules kRateCases[] = {
-    // n, flat, minimum, IMpb mark at price type, dim weight, 10:30, IMpb, peak
+    // from, flat rate, minimum, IMpb mark at price type, dim weight, 10:30 fee, IMpb fee, peak
     {14, kFlatRate014, 0.01, false, false, 5.00, 0.20, false},
-    {15, kFlatRate014, 0.01, false, false, 5.00, 0.20, false},
-    {16, kFlatRate014, 0.01, false, false, 5.00, 0.20, false},
     {17, kFlatRate017, 0.01, false, false, 5.00, 0.20, false},
-    {18, kFlatRate017, 0.01, false, false, 5.00, 0.20, false},
     {19, kFlatRate019, 0.001, true, false, 5.00, 0.20, false},
-    {20, kFlatRate019, 0.001, true, false, 5.00, 0.20, false},
     {21, kFlatRate021, 0.001, true, false, 5.00, 0.20, false},
     {22, kFlatRate022, 0.001, true, false, 5.00, 0.20, false},
     {23, kFlatRate022, 0.001, true, true, 5.00, 0.20, false},
@@ -72,7 +68,6 @@ constexpr ExpressRules kRateCases[] = {
     {25, kFlatRate024, 0.001, true, true, 5.00, 0.25, false},
     {26, kFlatRate024, 0.001, true, true, 0.00, 0.25, false},
     {27, kFlatRate027, 0.001, true, true, 0.00, 0.25, false},
-    {28, kFlatRate027, 0.001, true, true, 0.00, 0.25, false},
 };
 
 constexpr std::string_view kTitle = "PM Express";
@@ -90,22 +85,19 @@ constexpr int16_t kDesignators[] = {101, 102, 103};
 class cPriorityMailExpress final : public RatingFamily {
   public:
     bool ComputeRate(const cRateCase& rc, TYPRTQUERYDATA& q) const override {
-        const ExpressRules* rules = priority::rowOf<ExpressRules>(kRateCases, rc);
-        if (rules == nullptr) {
-            return refuse(q, result::kMailClassNotRated);
-        }
+        const ExpressRules& rules = rateCaseRow(kRateCases, rc);
         const priority::PriceType* price = priority::startRating(rc, q, kTitle);
         if (price == nullptr) {
             return false;
         }
         const bool commercial = priority::commercial(price->kind);
-        if (commercial && rules->impbMarkAtPriceType) {
+        if (commercial && rules.impbMarkAtPriceType) {
             rc.SetWorkIndicator(q, kImpbPriceWorkBit);
         }
 
         const CodeText* weighted = findCode(kWeightPieces, q.I_MAILPIECE.raw());
         const FixedPrice* flat =
-            weighted == nullptr ? priority::fixedPriceOf(rules->flatRate, q) : nullptr;
+            weighted == nullptr ? priority::fixedPriceOf(rules.flatRate, q) : nullptr;
         if (weighted == nullptr && flat == nullptr) {
             return refuse(q, result::kPieceNotRated);
         }
@@ -116,20 +108,20 @@ class cPriorityMailExpress final : public RatingFamily {
                 return false;
             }
             q.O_PERPIECERATE = flat->at(price->kind);
-        } else if (!priceByWeight(rc, *rules, price->kind, q)) {
+        } else if (!priceByWeight(rc, rules, price->kind, q)) {
             return false;
         }
 
-        if (rules->peakSeason2020 && commercial) {
+        if (rules.peakSeason2020 && commercial) {
             raiseInPeakSeason2020(rc, q, kPeakSeasonIncrease);
         }
         if (rc.TestIndicatorA(q, kSundayBit)) {
             addSurchargeItem(rc, q, kSundayItem, kSundayFee);
         }
         if (rc.TestIndicatorA(q, kTenThirtyBit)) {
-            addSurchargeItem(rc, q, kTenThirtyItem, rules->tenThirtyFee);
+            addSurchargeItem(rc, q, kTenThirtyItem, rules.tenThirtyFee);
         }
-        addImpbItem(rc, q, rules->impbFee);
+        addImpbItem(rc, q, rules.impbFee);
         return finishPerPiece(q);
     }
 
@@ -145,11 +137,9 @@ class cPriorityMailExpress final : public RatingFamily {
 
     static bool priceByWeight(const cRateCase& rc, const ExpressRules& rules, PriceKind kind,
                               TYPRTQUERYDATA& q) {
-        const std::string zone = rc.ZoneText(q);
-        if (q.H_COMPLETIONCODE != result::kSuccess) {
+        if (!appendZoneText(rc, q)) {
             return false;
         }
-        appendQualifier(rc, q, zone);
 
         if (!requireWeightUnit(q, kPounds) ||
             !ratePoundWeight(rc, q, rules.minimumPounds, kMaximumPounds, true)) {

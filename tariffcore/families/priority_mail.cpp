@@ -137,7 +137,7 @@ constexpr FixedPrice kFlatRate028[] = {
 };
 
 struct PriorityRules {
-    int rateCase;
+    int first_rate_case;  // serves from this rate case until the next row's
     std::span<const FixedPrice> flatRate;
     double keysUpToOnePound;
     double keysUpToTwoPounds;
@@ -156,40 +156,26 @@ struct PriorityRules {
 constexpr DimWeightRule kOldDim = kDimWeightBy194OutsideLowZones;
 constexpr DimWeightRule kNewDim = kDimWeightBy166;
 
+// clang-format off
 constexpr PriorityRules kRateCases[] = {
-    // n, flat, keys 1 lb, 2 lb, cubic base, C+critical, balloon, dim, regional 1-4, other,
-    // IMpb, IMpb flat, peak, tray weight code
-    {14, kFlatRate014, 6.68, 7.68, false, true, true, kOldDim, 0.75, 0.75, 0.20, false, false,
-     true},
-    {15, kFlatRate015, 6.68, 7.68, false, true, true, kOldDim, 0.75, 0.75, 0.20, false, false,
-     false},
-    {16, kFlatRate015, 6.85, 7.90, false, true, true, kOldDim, 0.75, 0.75, 0.20, false, false,
-     false},
-    {17, kFlatRate017, 7.67, 8.57, false, false, true, kOldDim, 0.75, 0.75, 0.20, false, false,
-     false},
-    {18, kFlatRate017, 7.67, 8.57, false, false, true, kOldDim, 0.75, 0.75, 0.20, false, false,
-     false},
-    {19, kFlatRate019, 8.08, 9.48, false, false, true, kOldDim, 2.25, 1.00, 0.20, true, false,
-     false},
-    {20, kFlatRate019, 8.08, 9.48, false, false, true, kOldDim, 2.25, 1.00, 0.20, true, false,
-     false},
-    {21, kFlatRate021, 8.14, 9.59, false, false, true, kOldDim, 2.25, 2.25, 0.20, true, false,
-     false},
-    {22, kFlatRate022, 8.68, 10.28, false, false, false, kOldDim, 2.30, 2.30, 0.20, true, false,
-     false},
-    {23, kFlatRate022, 8.68, 10.28, false, false, false, kNewDim, 2.30, 2.30, 0.20, true, false,
-     false},
-    {24, kFlatRate024, 8.85, 10.75, false, false, false, kNewDim, 2.30, 2.30, 0.20, true, true,
-     false},
-    {25, kFlatRate025, 9.11, 10.96, false, false, false, kNewDim, 2.30, 2.30, 0.25, true, false,
-     false},
-    {26, kFlatRate025, 9.17, 11.02, false, false, false, kNewDim, 2.30, 2.30, 0.25, true, false,
-     false},
-    {27, kFlatRate027, 10.37, 11.62, false, false, false, kNewDim, 2.30, 2.30, 0.25, true, false,
-     false},
-    {28, kFlatRate028, 10.37, 11.62, true, false, false, kNewDim, 2.30, 2.30, 0.25, true, false,
-     false},
+    // from, flat rate, keys to 1 lb, to 2 lb, cubic at base, box C and Critical Mail, balloon,
+    // dim weight, regional fee zones 1-4, other zones, IMpb fee, IMpb on flat rate, peak 2020,
+    // tray box clears the weight code
+    {14, kFlatRate014, 6.68,  7.68,  false, true,  true,  kOldDim, 0.75, 0.75, 0.20, false, false, true},
+    {15, kFlatRate015, 6.68,  7.68,  false, true,  true,  kOldDim, 0.75, 0.75, 0.20, false, false, false},
+    {16, kFlatRate015, 6.85,  7.90,  false, true,  true,  kOldDim, 0.75, 0.75, 0.20, false, false, false},
+    {17, kFlatRate017, 7.67,  8.57,  false, false, true,  kOldDim, 0.75, 0.75, 0.20, false, false, false},
+    {19, kFlatRate019, 8.08,  9.48,  false, false, true,  kOldDim, 2.25, 1.00, 0.20, true,  false, false},
+    {21, kFlatRate021, 8.14,  9.59,  false, false, true,  kOldDim, 2.25, 2.25, 0.20, true,  false, false},
+    {22, kFlatRate022, 8.68,  10.28, false, false, false, kOldDim, 2.30, 2.30, 0.20, true,  false, false},
+    {23, kFlatRate022, 8.68,  10.28, false, false, false, kNewDim, 2.30, 2.30, 0.20, true,  false, false},
+    {24, kFlatRate024, 8.85,  10.75, false, false, false, kNewDim, 2.30, 2.30, 0.20, true,  true,  false},
+    {25, kFlatRate025, 9.11,  10.96, false, false, false, kNewDim, 2.30, 2.30, 0.25, true,  false, false},
+    {26, kFlatRate025, 9.17,  11.02, false, false, false, kNewDim, 2.30, 2.30, 0.25, true,  false, false},
+    {27, kFlatRate027, 10.37, 11.62, false, false, false, kNewDim, 2.30, 2.30, 0.25, true,  false, false},
+    {28, kFlatRate028, 10.37, 11.62, true,  false, false, kNewDim, 2.30, 2.30, 0.25, true,  false, false},
 };
+// clang-format on
 
 // In the 2020 peak season (RATE024) commercial prices rise by 0.40 and the paid-at-retail
 // surcharge of a regional box is 1.90.
@@ -235,16 +221,13 @@ const PieceRule* acceptedPiece(const PriorityRules& rules, PriceKind kind,
 class cPriorityMail final : public RatingFamily {
   public:
     bool ComputeRate(const cRateCase& rc, TYPRTQUERYDATA& q) const override {
-        const PriorityRules* rules = priority::rowOf<PriorityRules>(kRateCases, rc);
-        if (rules == nullptr) {
-            return refuse(q, result::kMailClassNotRated);
-        }
+        const PriorityRules& rules = rateCaseRow(kRateCases, rc);
         const priority::PriceType* price = priority::startRating(rc, q, kTitle);
         if (price == nullptr) {
             return false;
         }
 
-        const PieceRule* piece = acceptedPiece(*rules, price->kind, q);
+        const PieceRule* piece = acceptedPiece(rules, price->kind, q);
         if (piece == nullptr) {
             return refuse(q, result::kPieceNotRated);
         }
@@ -253,30 +236,30 @@ class cPriorityMail final : public RatingFamily {
         bool priced = false;
         switch (piece->pricing) {
             case FlatRate:
-                priced = priceFlatRate(*rules, price->kind, q);
+                priced = priceFlatRate(rules, price->kind, q);
                 break;
             case KeysAndIds:
-                priced = priceKeysAndIds(*rules, q);
+                priced = priceKeysAndIds(rules, q);
                 break;
             default:
-                priced = priceByZone(rc, *rules, *piece, price->kind, q);
+                priced = priceByZone(rc, rules, *piece, price->kind, q);
                 break;
         }
         if (!priced) {
             return false;
         }
 
-        if (rules->peakSeason2020 && priority::commercial(price->kind)) {
+        if (rules.peakSeason2020 && priority::commercial(price->kind)) {
             raiseInPeakSeason2020(rc, q, kPeakSeasonIncrease);
         }
         if (piece->pricing == FlatRate && priority::commercial(price->kind) &&
-            rules->impbOnFlatRate) {
+            rules.impbOnFlatRate) {
             rc.SetWorkIndicator(q, kImpbPriceWorkBit);
         }
         if (piece->pricing == Regional && rc.TestIndicatorA(q, kPaidAtRetailBit)) {
-            addSurchargeItem(rc, q, kPaidAtRetailItem, paidAtRetailFee(*rules, q));
+            addSurchargeItem(rc, q, kPaidAtRetailItem, paidAtRetailFee(rules, q));
         }
-        addImpbItem(rc, q, rules->impbFee);
+        addImpbItem(rc, q, rules.impbFee);
         return finishPerPiece(q);
     }
 
@@ -308,11 +291,9 @@ class cPriorityMail final : public RatingFamily {
 
     static bool priceByZone(const cRateCase& rc, const PriorityRules& rules, const PieceRule& piece,
                             PriceKind kind, TYPRTQUERYDATA& q) {
-        const std::string zone = rc.ZoneText(q);
-        if (q.H_COMPLETIONCODE != result::kSuccess) {
+        if (!appendZoneText(rc, q)) {
             return false;
         }
-        appendQualifier(rc, q, zone);
 
         const uint8_t unit = piece.pricing == Critical ? kOunces : kPounds;
         const bool halfPound = piece.pricing == ZoneWeight && kind == PriceKind::CommPlus;

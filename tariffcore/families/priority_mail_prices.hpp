@@ -54,17 +54,6 @@ struct FixedPrice {
 // The fixed price of the piece code I_MAILPIECE holds (compared as text), or nullptr.
 const FixedPrice* fixedPriceOf(std::span<const FixedPrice> prices, const TYPRTQUERYDATA& q);
 
-// The row of the rate case among rows with a `rateCase` number, or nullptr.
-template <class Row>
-const Row* rowOf(std::span<const Row> rows, const cRateCase& rc) {
-    for (const Row& r : rows) {
-        if (r.rateCase == rc.number()) {
-            return &r;
-        }
-    }
-    return nullptr;
-}
-
 // The weight of a flat-rate piece enters no price, but a negative one is still refused (-3).
 bool requireNonNegativeWeight(TYPRTQUERYDATA& q);
 
