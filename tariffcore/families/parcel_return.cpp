@@ -18,8 +18,11 @@ struct ParcelReturnRateCase {
 };
 
 constexpr ParcelReturnRateCase kRateCases[] = {
-    {14, true, true, 0.0},    {16, true, false, 0.0},  {17, false, false, 0.0},
-    {24, false, false, 0.24}, {25, false, false, 0.0},
+    {14, true, true, 0.0},     // RATE014, RATE015: RNDC entry and Full Network
+    {16, true, false, 0.0},    // RATE016: RNDC entry
+    {17, false, false, 0.0},   // RATE017 to RATE023
+    {24, false, false, 0.24},  // RATE024: peak season
+    {25, false, false, 0.0},   // RATE025 on
 };
 
 constexpr int kMachinable = 404;

@@ -365,12 +365,7 @@ TEST_F(BoundPrintedMatter, Refusals) {
          "I/O Error: Record Not Found [BPM:Flat:PrstCarRt]"},
     };
     for (const Refusal& c : cases) {
-        const TYPRTQUERYDATA q = rate(c.parcel);
-        const std::string label =
-            std::string(c.outcome.description) + " " + std::to_string(c.outcome.code);
-        expectOutcome(q, c.outcome, label);
-        EXPECT_EQ(q.H_ERRORDIAGNOSTIC.view(), c.diagnostic) << label;
-        EXPECT_EQ(+q.O_EXTRACOUNT, 0) << label;
+        expectRefused(c.parcel, c.outcome, c.diagnostic);
     }
 }
 

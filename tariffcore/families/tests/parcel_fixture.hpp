@@ -94,6 +94,20 @@ inline TYPRTQUERYDATA rate(const Parcel& p) {
     return q;
 }
 
+// A parcel changed by `change`, for the cases of a table: with(p, [](Parcel& c) { ... }).
+template <class Change>
+Parcel with(Parcel p, Change change) {
+    change(p);
+    return p;
+}
+
+inline Parcel measured(Parcel p, double length, double width, double height) {
+    p.length = length;
+    p.width = width;
+    p.height = height;
+    return p;
+}
+
 // What a rating ended with, as most cases check it.
 struct Outcome {
     int32_t code;
@@ -107,6 +121,16 @@ inline void expectOutcome(const TYPRTQUERYDATA& q, const Outcome& o, const std::
     EXPECT_NEAR(+q.O_POSTAGE, o.postage, 1e-9) << label;
     EXPECT_EQ(+q.O_EFFECTIVEWEIGHT, o.rated) << label;
     EXPECT_EQ(q.O_DESCRIPTION.view(), o.description) << label;
+}
+
+// A refused rating: its outcome and diagnostic, no postage and nothing in the extras list.
+inline void expectRefused(const Parcel& p, const Outcome& o, std::string_view diagnostic = {}) {
+    const TYPRTQUERYDATA q = rate(p);
+    const std::string label = std::string(o.description) + " " + std::to_string(o.code);
+    expectOutcome(q, o, label);
+    EXPECT_EQ(q.H_ERRORDIAGNOSTIC.view(), diagnostic) << label;
+    EXPECT_EQ(+q.O_PERPIECEPOSTAGE, 0.0) << label;
+    EXPECT_EQ(+q.O_EXTRACOUNT, 0) << label;
 }
 
 inline std::string weightText(double w) {
@@ -148,6 +172,34 @@ inline fixture::TableText zoneTable(const std::string& table, const std::string&
                                     std::string_view header = kZoneHeader) {
     return {table,
             "RTTBLCODE\t" + std::string(keyField) + "\t" + std::string(header) + "\n" + rows};
+}
+
+// Rows "RATE0nn <key> <prices>" of a table with `columns` price columns after its key: the
+// price of column c (1, 2, ...) is base + key + c / 100.
+inline std::string columnRows(int rateCase, const std::vector<double>& keys, double base,
+                              int columns) {
+    std::string text;
+    for (const double key : keys) {
+        text += rateCaseId(rateCase) + "\t" + weightText(key);
+        for (int c = 1; c <= columns; ++c) {
+            char price[32];
+            std::snprintf(price, sizeof price, "%.4f", base + key + c / 100.0);
+            text += "\t" + std::string(price);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// A table keyed by WEIGHT with the named price columns, in the order columnRows prices them.
+inline fixture::TableText columnTable(const std::string& table,
+                                      const std::vector<std::string_view>& columns,
+                                      const std::string& rows) {
+    std::string text = "RTTBLCODE\tWEIGHT";
+    for (const std::string_view c : columns) {
+        text += "\t" + std::string(c);
+    }
+    return {table, text + "\n" + rows};
 }
 
 // The suite of a test file that rates on a fixture file of its own: `Tables::tables()` gives

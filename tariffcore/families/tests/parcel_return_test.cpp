@@ -9,30 +9,18 @@ namespace {
 
 using namespace parcel_fixture;
 
-// Destination entry rows: base + weight + the column's hundredths, MACH:RDU .01, MACH:RSCF .02,
-// MACH:RNDC .03, NMACH:RDU .04, NMACH:RSCF .05, NMACH:RNDC .06.
-std::string returnRows(int rateCase, std::initializer_list<double> weights, double base) {
-    std::string text;
-    for (const double w : weights) {
-        text += rateCaseId(rateCase) + "\t" + weightText(w);
-        for (int column = 1; column <= 6; ++column) {
-            text += "\t" + priceText(base + w + column / 100.0);
-        }
-        text += "\n";
-    }
-    return text;
-}
-
-// RATE028 base 100, RATE024 base 200, RATE016 base 300; Full Network RATE014 base 400.
+// Destination entry prices: base + weight + the column's hundredths (MACH:RDU .01, MACH:RSCF
+// .02, MACH:RNDC .03, NMACH:RDU .04, NMACH:RSCF .05, NMACH:RNDC .06), RATE028 base 100,
+// RATE024 base 200, RATE016 base 300; Full Network RATE014 base 400.
 struct ParcelReturnTables {
     static std::vector<fixture::TableText> tables() {
         return {
-            {"Parcel$ReturnService",
-             "RTTBLCODE\tWEIGHT\tPOSTAGE:MACH:RDU\tPOSTAGE:MACH:RSCF\tPOSTAGE:MACH:RNDC"
-             "\tPOSTAGE:NMACH:RDU\tPOSTAGE:NMACH:RSCF\tPOSTAGE:NMACH:RNDC\n" +
-                 returnRows(28, {1, 2, 3, 12, 20, 25, 35, 40, 70, 999}, 100) +
-                 returnRows(24, {5}, 200) + returnRows(16, {3, 20}, 300) +
-                 returnRows(17, {3}, 500)},
+            columnTable("Parcel$ReturnService",
+                        {"POSTAGE:MACH:RDU", "POSTAGE:MACH:RSCF", "POSTAGE:MACH:RNDC",
+                         "POSTAGE:NMACH:RDU", "POSTAGE:NMACH:RSCF", "POSTAGE:NMACH:RNDC"},
+                        columnRows(28, {1, 2, 3, 12, 20, 25, 35, 40, 70, 999}, 100, 6) +
+                            columnRows(24, {5}, 200, 6) + columnRows(16, {3, 20}, 300, 6) +
+                            columnRows(17, {3}, 500, 6)),
             zoneTable("Parcel$ReturnService$FullNet", zoneRows(14, {2, 999}, 400)),
         };
     }
@@ -52,12 +40,6 @@ Parcel returned(std::string_view preparation, std::string_view entry, double pou
     p.entry = entry;
     p.weight = pounds;
     p.bitsA = bits;
-    return p;
-}
-
-template <class Change>
-Parcel with(Parcel p, Change change) {
-    change(p);
     return p;
 }
 

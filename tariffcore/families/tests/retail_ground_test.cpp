@@ -116,10 +116,6 @@ TEST_F(RetailGround, Refusals) {
         Outcome outcome;
         std::string_view diagnostic = {};
     };
-    auto with = [](Parcel p, auto change) {
-        change(p);
-        return p;
-    };
     const Case cases[] = {
         {with(retail(2), [](Parcel& p) { p.priceType = "102"; }), {-4, 0, 0, "Retail Ground:"}},
         {with(retail(2), [](Parcel& p) { p.piece = "303"; }), {-8, 0, 0, "Retail Ground:"}},
@@ -148,11 +144,7 @@ TEST_F(RetailGround, Refusals) {
          "I/O Error: Record Not Found [StdPost:LOR:Retail]"},
     };
     for (const Case& c : cases) {
-        const TYPRTQUERYDATA q = rate(c.parcel);
-        const std::string label =
-            std::string(c.outcome.description) + " " + std::to_string(c.outcome.code);
-        expectOutcome(q, c.outcome, label);
-        EXPECT_EQ(q.H_ERRORDIAGNOSTIC.view(), c.diagnostic) << label;
+        expectRefused(c.parcel, c.outcome, c.diagnostic);
     }
 }
 
