@@ -383,5 +383,15 @@ TEST_F(ShippedRateData, BoundPrintedMatter) {
     EXPECT_EQ(+single.O_POSTAGE, 6.0);
 }
 
+TEST_F(ShippedRateData, BoundPrintedMatterInEveryRateCase) {
+    expectPricedInRateCases([](int n) { return bpm("303", "408", "601", 3.2, 7, 0, n); });
+    expectPricedInRateCases([](int n) { return bpm("304", "408", "601", 14.5, 0, 0, n); });
+    expectPricedInRateCases([](int n) { return bpm("304", "407", "601", 6, 3, 0, n); });
+    expectPricedInRateCases([](int n) { return bpm("303", "409", "602", 2, 5, 0, n); });
+    expectPricedInRateCases([](int n) { return bpm("303", "407", "604", 4, 0, 0, n); });
+    expectPricedInRateCases([](int n) { return bpm("304", "409", "603", 1, 0, 0, n); });
+    expectPricedInRateCases([](int n) { return bpm("303", "407", "612", 2, 0, 0, n); }, 14, 18);
+}
+
 }  // namespace
 }  // namespace qm::tariff

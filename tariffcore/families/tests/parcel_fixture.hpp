@@ -220,6 +220,21 @@ class RatedOnFixture : public ::testing::Test {
     static inline fixture::TempFolder* folder_ = nullptr;
 };
 
+// Rates the parcel that `make` builds for each rate case from `first` to `last` and expects a
+// priced rating under that rate case (for the shipped data, which price every rate case).
+template <class Make>
+void expectPricedInRateCases(Make make, int first = 14, int last = 28) {
+    for (int n = first; n <= last; ++n) {
+        const TYPRTQUERYDATA q = rate(make(n));
+        const std::string label = rateCaseId(n) + " " + std::string(q.O_DESCRIPTION.view()) + " " +
+                                  std::string(q.H_ERRORDIAGNOSTIC.view());
+        EXPECT_EQ(+q.H_COMPLETIONCODE, 1) << label;
+        EXPECT_EQ(q.O_RATECASEUSED.view(), rateCaseId(n)) << label;
+        EXPECT_GT(+q.O_POSTAGE, 0.0) << label;
+        EXPECT_EQ(+q.O_STATUSINDICATORSA & 3, 0) << label;
+    }
+}
+
 // Ratings on the rate data file shipped with the suite (built beside the programs).
 class ShippedRateData : public ::testing::Test {
   protected:

@@ -215,5 +215,17 @@ TEST_F(ShippedRateData, ParcelReturn) {
     expectOutcome(old, {1, 7.41, 2, "Parcel Return Full Network: Single-piece, Zone 4"}, "RATE014");
 }
 
+TEST_F(ShippedRateData, ParcelReturnInEveryRateCase) {
+    expectPricedInRateCases([](int n) { return returned("404", "608", 7.5, 0, n); });
+    expectPricedInRateCases([](int n) { return returned("405", "609", 44, 0, n); });
+    expectPricedInRateCases([](int n) { return returned("404", "608", 3, kOversized, n); });
+    expectPricedInRateCases(
+        [](int n) { return with(returned("404", "607", 3, 0, n), [](Parcel& p) { p.zone = 4; }); },
+        14, 16);
+    expectPricedInRateCases(
+        [](int n) { return with(returned("401", "601", 3, 0, n), [](Parcel& p) { p.zone = 8; }); },
+        14, 15);
+}
+
 }  // namespace
 }  // namespace qm::tariff

@@ -275,5 +275,15 @@ TEST_F(ShippedRateData, ParcelSelectDestinationEntry) {
     EXPECT_NEAR(+q.O_POSTAGE, 12.97, 1e-9);
 }
 
+TEST_F(ShippedRateData, ParcelSelectDestinationEntryInEveryRateCase) {
+    expectPricedInRateCases([](int n) { return destination("404", "506", "604", 3, 0, 0, n); });
+    expectPricedInRateCases([](int n) { return destination("405", "510", "603", 50, 0, 0, n); });
+    expectPricedInRateCases([](int n) { return destination("405", "506", "602", 9, 4, 0, n); });
+    expectPricedInRateCases(
+        [](int n) { return destination("404", "506", "604", 2, 0, kOversized, n); });
+    expectPricedInRateCases([](int n) { return destination("404", "517", "603", 2, 0, 0, n); }, 27,
+                            28);
+}
+
 }  // namespace
 }  // namespace qm::tariff

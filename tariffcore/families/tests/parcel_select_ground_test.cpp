@@ -245,5 +245,13 @@ TEST_F(ShippedRateData, ParcelSelectGround) {
                   "RATE024");
 }
 
+TEST_F(ShippedRateData, ParcelSelectGroundInEveryRateCase) {
+    expectPricedInRateCases([](int n) { return ground("408", "601", 33.3, 9, 0, n); });
+    expectPricedInRateCases([](int n) { return ground("407", "601", 2, 0, 0, n); });
+    expectPricedInRateCases([](int n) { return ground("408", "605", 70, 4, 0, n); });
+    expectPricedInRateCases([](int n) { return ground("408", "601", 4, 6, kOversized, n); });
+    expectPricedInRateCases([](int) { return cubic(10, 10, 10, 7); }, 28, 28);
+}
+
 }  // namespace
 }  // namespace qm::tariff

@@ -315,5 +315,14 @@ TEST_F(ShippedRateData, ParcelSelectLightweight) {
     EXPECT_EQ(+q.O_PERPIECERATE, 3.52);
 }
 
+TEST_F(ShippedRateData, ParcelSelectLightweightInEveryRateCase) {
+    expectPricedInRateCases([](int n) { return lightweight("509", "603", 7.3, 0, n, "404"); }, 14,
+                            16);
+    expectPricedInRateCases([](int n) { return lightweight("517", "602", 0.4, 0, n, "406"); }, 14,
+                            16);
+    expectPricedInRateCases([](int n) { return lightweight("516", "601", 15.2, 0, n); }, 17, 28);
+    expectPricedInRateCases([](int n) { return lightweight("515", "602", 3, 0, n); }, 17, 28);
+}
+
 }  // namespace
 }  // namespace qm::tariff

@@ -155,5 +155,11 @@ TEST_F(ShippedRateData, RetailGround) {
     expectOutcome(old, {1, 9.64, 2, "Standard Post LOR: Parcel, Single-piece, Zone 3"}, "RATE016");
 }
 
+TEST_F(ShippedRateData, RetailGroundInEveryRateCase) {
+    expectPricedInRateCases([](int n) { return retail(4.5, 5, 0, n); });
+    expectPricedInRateCases([](int n) { return lor(12, 0, kBalloon, n); });
+    expectPricedInRateCases([](int n) { return retail(3, 8, kOversized, n); });
+}
+
 }  // namespace
 }  // namespace qm::tariff
