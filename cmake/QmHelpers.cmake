@@ -18,7 +18,8 @@ function(qm_library name)
   qm_warnings(${name})
 endfunction()
 
-# qm_test(NAME SOURCES ... [LIBS ...]): one test executable per module folder.
+# qm_test(NAME SOURCES ... [LIBS ...]): one test executable per module folder, linked with the
+# shared test support (testkit/).
 function(qm_test name)
   if(NOT QM_BUILD_TESTS)
     return()
@@ -27,7 +28,8 @@ function(qm_test name)
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} qm_test_support GTest::gtest GTest::gtest_main
+    Threads::Threads)
   qm_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"

@@ -1,8 +1,7 @@
 #include "common/caller_id.hpp"
+#include "testkit/command_line.hpp"
 
 #include <gtest/gtest.h>
-
-#include "common/tests/support.hpp"
 
 namespace c = qm::common;
 
@@ -47,12 +46,12 @@ TEST(CallerId, TheCallersNumberFromTheCommandLine) {
         {{"CalledBy=12x"}, 0},
     };
     for (const auto& c : cases) {
-        qm::testing::ScopedCommandLine cl(c.args);
+        qm::testkit::ScopedCommandLine cl(c.args);
         EXPECT_EQ(c::CalledByCode(), c.code) << (c.args.empty() ? "" : c.args[0]);
     }
 }
 
 TEST(CallerId, AProgramWithoutACallerPassesNoTail) {
-    qm::testing::ScopedCommandLine cl({"EffDateOption=1"});
+    qm::testkit::ScopedCommandLine cl({"EffDateOption=1"});
     EXPECT_TRUE(c::CalledByTail(c::CalledByCode(), 1, "").blank());
 }

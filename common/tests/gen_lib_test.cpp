@@ -4,18 +4,22 @@
 
 #include <filesystem>
 
-#include "common/tests/support.hpp"
+#include "platform/os/folders.hpp"
 #include "platform/os/process.hpp"
 #include "platform/os/window_port.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/runtime/ini.hpp"
+#include "testkit/command_line.hpp"
+#include "testkit/files.hpp"
+#include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
 
 using qm::common::cGenLib;
 namespace fs = std::filesystem;
 
 namespace {
 
-void writeInstallIni(const qm::testing::TempEnv& env, const std::string& key,
+void writeInstallIni(const qm::testkit::TempEnv& env, const std::string& key,
                      const std::string& value) {
     fs::create_directories(env.settings());
     qm::rt::iniWrite(env.settings() + "/QMKInstall.Ini", "Quillmark", key, value);
@@ -24,7 +28,7 @@ void writeInstallIni(const qm::testing::TempEnv& env, const std::string& key,
 }  // namespace
 
 TEST(GenLib, PathTextsWithAndWithoutTrailingSeparators) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cGenLib g;
     struct Case {
         const char* path;
@@ -47,7 +51,7 @@ TEST(GenLib, PathTextsWithAndWithoutTrailingSeparators) {
 }
 
 TEST(GenLib, FolderAndNameParts) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cGenLib g;
     struct DirCase {
         const char* path;
@@ -83,8 +87,8 @@ TEST(GenLib, FolderAndNameParts) {
 }
 
 TEST(GenLib, TraceLinesComeInTheOrderOfTheSteps) {
-    qm::testing::TempEnv env;
-    qm::testing::ScopedCommandLine cl({"/debug"});
+    qm::testkit::TempEnv env;
+    qm::testkit::ScopedCommandLine cl({"/debug"});
     qm::rt::HookRecorder rec;
     const cGenLib g;
     ASSERT_EQ(g.DEBUGACTIVE, 1);
@@ -105,7 +109,7 @@ TEST(GenLib, TraceLinesComeInTheOrderOfTheSteps) {
 }
 
 TEST(GenLib, TheDebugSwitch) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     struct Case {
         std::vector<std::string> args;
         uint8_t on;
@@ -116,20 +120,20 @@ TEST(GenLib, TheDebugSwitch) {
     const std::string old = fs::current_path();
     fs::current_path(env.root());  // no debug.txt here
     for (const auto& c : cases) {
-        qm::testing::ScopedCommandLine cl(c.args);
+        qm::testkit::ScopedCommandLine cl(c.args);
         EXPECT_EQ(cGenLib().DEBUGACTIVE, c.on) << (c.args.empty() ? "" : c.args[0]);
     }
-    qm::testing::writeFile(env.path("debug.txt"), "");
+    qm::testkit::writeFile(env.path("debug.txt"), "");
     {
-        qm::testing::ScopedCommandLine cl({});
+        qm::testkit::ScopedCommandLine cl({});
         EXPECT_EQ(cGenLib().DEBUGACTIVE, 1);
     }
     fs::current_path(old);
 }
 
 TEST(GenLib, NoTraceWhileTheSwitchIsOff) {
-    qm::testing::TempEnv env;
-    qm::testing::ScopedCommandLine cl({});
+    qm::testkit::TempEnv env;
+    qm::testkit::ScopedCommandLine cl({});
     const std::string old = fs::current_path();
     fs::current_path(env.root());
     qm::rt::HookRecorder rec;
@@ -144,7 +148,7 @@ TEST(GenLib, NoTraceWhileTheSwitchIsOff) {
 }
 
 TEST(GenLib, FoldersComeFromTheInstallIni) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cGenLib g;
     EXPECT_EQ(g.WindowsDir(1), env.settings() + "/");
     EXPECT_EQ(g.WindowsDir(0), env.settings());
@@ -165,7 +169,7 @@ TEST(GenLib, FoldersComeFromTheInstallIni) {
 }
 
 TEST(GenLib, TheSettingsLibrarysOwnFileIsTheSecondPlaceForAFolder) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cGenLib g;
     fs::create_directories(env.settings());
     qm::rt::iniWrite(env.settings() + "/QMProfile.ini", "Quillmark", "Cabinet", "/own/shelf");
@@ -177,7 +181,7 @@ TEST(GenLib, TheSettingsLibrarysOwnFileIsTheSecondPlaceForAFolder) {
 }
 
 TEST(GenLib, AProgramWithoutAnInstallIniInItsSettingsUsesTheOneBesideIt) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     // A copy of this test program in a folder of its own, with an install INI beside it.
     const std::string folder = env.path("bin");
     fs::create_directories(folder);
@@ -185,11 +189,11 @@ TEST(GenLib, AProgramWithoutAnInstallIniInItsSettingsUsesTheOneBesideIt) {
     fs::copy_file(qm::os::programPath(), copy);
     qm::rt::iniWrite(folder + "/QMKInstall.Ini", "Quillmark", "Cabinet", folder);
     env.set("QM_EXPECT_SHELF", folder);
-    EXPECT_EQ(qm::testing::runTestProcess(copy, "GenLibChild.DISABLED_ReportsItsShelf"), 0);
+    EXPECT_EQ(qm::testkit::runTestProcess(copy, "GenLibChild.DISABLED_ReportsItsShelf"), 0);
     // An install INI in the settings folder wins.
     writeInstallIni(env, "Cabinet", "/from/settings");
     env.set("QM_EXPECT_SHELF", std::string("/from/settings"));
-    EXPECT_EQ(qm::testing::runTestProcess(copy, "GenLibChild.DISABLED_ReportsItsShelf"), 0);
+    EXPECT_EQ(qm::testkit::runTestProcess(copy, "GenLibChild.DISABLED_ReportsItsShelf"), 0);
 }
 
 TEST(GenLibChild, DISABLED_ReportsItsShelf) {
@@ -199,7 +203,7 @@ TEST(GenLibChild, DISABLED_ReportsItsShelf) {
 }
 
 TEST(GenLib, TheProgramsOwnPathAndFolder) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cGenLib g;
     const std::string self = qm::os::programPath();
     EXPECT_EQ(g.AppCompletePathName(), self);
@@ -211,7 +215,7 @@ TEST(GenLib, TheProgramsOwnPathAndFolder) {
 }
 
 TEST(GenLib, DocumentsAlwaysOpenAsWebAddresses) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     std::vector<std::string> opened;
     auto old = qm::os::setDocumentOpener([&](const std::string& t) {
         opened.push_back(t);
@@ -231,7 +235,7 @@ TEST(GenLib, DocumentsAlwaysOpenAsWebAddresses) {
 }
 
 TEST(GenLib, BitFlags) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cGenLib g;
     EXPECT_EQ(g.ClearBitFlag(5, 4), 1);
     EXPECT_EQ(g.ClearBitFlag(1, 4), 1);
@@ -242,7 +246,7 @@ TEST(GenLib, BitFlags) {
 }
 
 TEST(GenLib, WindowPositionsKeptInAnIniFile) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     auto windows = std::make_shared<qm::os::HeadlessWindows>();
     auto old = qm::os::setWindowPort(windows);
     const auto main = windows->create({100, 50, 900, 650});

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/tests/support.hpp"
 #include "platform/os/files.hpp"
-#include "platform/os/tests/child_process.hpp"
+#include "testkit/files.hpp"
+#include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
 
 using qm::common::cGString;
 namespace fs = std::filesystem;
@@ -69,9 +70,9 @@ TEST(GString, AttachTakesTheBlockOver) {
 }
 
 TEST(GString, LoadFileRefusesWhatIsNoOrdinaryFile) {
-    qm::testing::TempEnv env;
-    qm::testing::writeFile(env.path("empty.txt"), "");
-    qm::testing::writeFile(env.path(".hidden"), "data");
+    qm::testkit::TempEnv env;
+    qm::testkit::writeFile(env.path("empty.txt"), "");
+    qm::testkit::writeFile(env.path(".hidden"), "data");
     fs::create_directories(env.path("folder"));
     cGString s;
     for (const char* p : {"missing.txt", "empty.txt", "folder", ".hidden"}) {
@@ -81,9 +82,9 @@ TEST(GString, LoadFileRefusesWhatIsNoOrdinaryFile) {
 }
 
 TEST(GString, LoadFileReadsAWholeFileAndClosesIt) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string p = env.path("doc.xml");
-    qm::testing::writeFile(p, std::string(5000, 'd'));
+    qm::testkit::writeFile(p, std::string(5000, 'd'));
     cGString s;
     ASSERT_EQ(s.LoadFile(p, 0), 1);
     EXPECT_EQ(s.StringSize(), 5000);
@@ -108,13 +109,13 @@ TEST(GString, TheLargeFileCapReadsWholeSectors) {
         EXPECT_EQ(cGString::CappedReadSize(c.size, c.maxKb, c.sector), c.read)
             << c.size << " " << c.maxKb << " " << c.sector;
     }
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string p = env.path("big.log");
     std::string text;
     for (int i = 0; i < 5000; ++i) {
         text.push_back(static_cast<char>('a' + i % 26));
     }
-    qm::testing::writeFile(p, text);
+    qm::testkit::writeFile(p, text);
     cGString s;
     ASSERT_EQ(s.LoadFile(p, 1), 1);
     const int32_t sector = s.GetSectorSize(p);
@@ -134,7 +135,7 @@ TEST(GString, TheLargeFileCapReadsWholeSectors) {
 }
 
 TEST(GString, SectorSizeOfTheFoldersDisk) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     cGString s;
     EXPECT_EQ(s.GetSectorSize(""), 0);
     EXPECT_EQ(s.GetSectorSize(env.path("x/y.txt")), 0);  // the folder does not exist
@@ -144,7 +145,7 @@ TEST(GString, SectorSizeOfTheFoldersDisk) {
 }
 
 TEST(GString, WriteToFileCreatesOrReplaces) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string p = env.path("out.xml");
     cGString s;
     ASSERT_EQ(s.WriteToFile(p), 1);  // nothing held: an empty file
@@ -152,56 +153,56 @@ TEST(GString, WriteToFileCreatesOrReplaces) {
     EXPECT_EQ(fs::file_size(p), 0u);
     s.LoadCString("<doc/>");
     ASSERT_EQ(s.WriteToFile(p), 1);
-    EXPECT_EQ(qm::testing::readFile(p), "<doc/>");
+    EXPECT_EQ(qm::testkit::readFile(p), "<doc/>");
 }
 
 TEST(GString, AFailingWriteLeavesTheOldFileIntact) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string p = env.path("keep.xml");
-    qm::testing::writeFile(p, "<old/>");
+    qm::testkit::writeFile(p, "<old/>");
     // The child may not grow a file beyond 4 bytes, so its write must fail.
-    EXPECT_EQ(qm::testing::inChildWithFileLimit(4,
+    EXPECT_EQ(qm::testkit::inChildWithFileLimit(4,
                                                 [&] {
                                                     cGString s;
                                                     s.LoadCString("<new and longer/>");
                                                     return s.WriteToFile(p) == 0 ? 0 : 1;
                                                 }),
               0);
-    EXPECT_EQ(qm::testing::readFile(p), "<old/>");
+    EXPECT_EQ(qm::testkit::readFile(p), "<old/>");
     EXPECT_EQ(std::distance(fs::directory_iterator(env.root()), fs::directory_iterator()), 3);
 }
 
 TEST(GString, AppendNeedsAFileAndSomethingToAppend) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string p = env.path("trace.log");
     cGString s;
     s.LoadString("line");
     EXPECT_EQ(s.AppendToFile(p), 0);
     EXPECT_FALSE(fs::exists(p));
-    qm::testing::writeFile(p, "first\n");
+    qm::testkit::writeFile(p, "first\n");
     cGString empty;
     EXPECT_EQ(empty.AppendToFile(p), 0);
-    EXPECT_EQ(qm::testing::readFile(p), "first\n");
+    EXPECT_EQ(qm::testkit::readFile(p), "first\n");
     s.LoadCString("second\n");
     EXPECT_EQ(s.AppendToFile(p), 1);
-    EXPECT_EQ(qm::testing::readFile(p), "first\nsecond\n");
+    EXPECT_EQ(qm::testkit::readFile(p), "first\nsecond\n");
 }
 
 TEST(GString, TwoProcessesAppendingLoseNothing) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string p = env.path("scale.log");
-    qm::testing::writeFile(p, "");
+    qm::testkit::writeFile(p, "");
     EXPECT_TRUE(
-        qm::testing::appendConcurrently({'x', 'y'}, 200, 2000, [&](const std::string& line) {
+        qm::testkit::appendConcurrently({'x', 'y'}, 200, 2000, [&](const std::string& line) {
             cGString s;
             s.LoadCString(line.c_str());
             return s.AppendToFile(p) == 1;
         }));
-    EXPECT_TRUE(qm::testing::allLinesArrived(qm::testing::readFile(p), 2, 200, 2000));
+    EXPECT_TRUE(qm::testkit::allLinesArrived(qm::testkit::readFile(p), 2, 200, 2000));
 }
 
 TEST(GString, FileHandlesOpenReadWriteLockAndSeek) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string p = env.path("h.dat");
     cGString s;
     const int32_t w = s.CreateOpenNewFile(p, 0);  // access 0: for writing

@@ -4,8 +4,9 @@
 
 #include <filesystem>
 
-#include "common/tests/support.hpp"
 #include "platform/runtime/ini.hpp"
+#include "testkit/files.hpp"
+#include "testkit/temp_folder.hpp"
 
 using qm::common::cIniHelper;
 namespace fs = std::filesystem;
@@ -13,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Products {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     Products() {
         fs::create_directories(env.settings());
         const std::string ini = env.settings() + "/QMKInstall.Ini";
@@ -45,7 +46,7 @@ TEST(IniHelper, AMissingStartupFileIsNeitherReadNorCreated) {
     EXPECT_TRUE(h.Get("Shell", "Colour").blank());
     // Once the file is there the same object reads and writes it.
     fs::create_directories(p.env.path("concierge/Data"));
-    qm::testing::writeFile(p.startup5(), "[Shell]\n");
+    qm::testkit::writeFile(p.startup5(), "[Shell]\n");
     h.Put("Shell  ", "Colour  ", "Blue  ");
     EXPECT_EQ(qm::rt::iniRead(p.startup5(), "Shell", "Colour"),
               "Blue  ");  // the value keeps its blanks

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "common/tests/support.hpp"
 #include "platform/runtime/ini.hpp"
+#include "testkit/temp_folder.hpp"
 
 using qm::common::cProdLocator;
 namespace fs = std::filesystem;
@@ -14,7 +14,7 @@ namespace {
 
 // The install INI and the private folder of one test.
 struct Install {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     std::string ini;
     std::string priv;
     Install() {
@@ -183,7 +183,7 @@ TEST(ProdLocator, NoTestBedFileMeansNothingIsWritten) {
 }
 
 TEST(ProdLocator, WithoutAPrivateFolderTheTestBedFileIsAtTheRoot) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cProdLocator p;
     EXPECT_EQ(p.ServerTestIniPath(), "/SwitchboardServerTest.Ini");
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/tests/support.hpp"
 #include "platform/os/registry.hpp"
+#include "testkit/temp_folder.hpp"
 
 using qm::common::cRegistryKey;
 namespace reg = qm::os::reg;
@@ -27,7 +27,7 @@ int32_t read(cRegistryKey& key, std::string_view path, std::string_view name,
 }  // namespace
 
 TEST(RegistryKey, ValuesOfEachTypeAsText) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string key = "Software\\Partner\\Tool";
     storeValue(key, "Folder", reg::kString, std::string("/opt/tool\0", 10));
     storeValue(key, "Empty", reg::kString, "");
@@ -62,7 +62,7 @@ TEST(RegistryKey, ValuesOfEachTypeAsText) {
 }
 
 TEST(RegistryKey, TheOpenKeyIsReusedForTheSameKeyAndAccess) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     storeValue("Software\\A", "One", reg::kDword, std::string(4, '\1'));
     storeValue("Software\\A", "Two", reg::kDword, std::string(4, '\2'));
     cRegistryKey k;
@@ -83,7 +83,7 @@ TEST(RegistryKey, TheOpenKeyIsReusedForTheSameKeyAndAccess) {
 }
 
 TEST(RegistryKey, AMissingKeyIsCreatedUnlessForbidden) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     cRegistryKey k;
     EXPECT_EQ(read(k, "Software\\New", "Folder", 1), -1);
     EXPECT_TRUE(k.VALUE.blank());
@@ -98,7 +98,7 @@ TEST(RegistryKey, AMissingKeyIsCreatedUnlessForbidden) {
 }
 
 TEST(RegistryKey, AValueLargerThanTheBufferFails) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     storeValue("Software\\Big", "Blob", reg::kBinary, std::string(5000, 'x'));
     cRegistryKey k;
     EXPECT_EQ(read(k, "Software\\Big", "Blob"), 234);

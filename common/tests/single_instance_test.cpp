@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "common/tests/support.hpp"
 #include "platform/os/window_port.hpp"
 #include "platform/runtime/hook_recorder.hpp"
+#include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
 
 using qm::common::cSingleInstance;
 
@@ -37,7 +38,7 @@ bool eventually(const std::function<bool()>& f) {
 }  // namespace
 
 TEST(SingleInstance, ASecondStartHandsOverToTheFirstAndEnds) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     Desktop d;
     const auto window = d.windows->create({0, 0, 400, 300});
     const auto other = d.windows->create({0, 0, 50, 50});
@@ -50,16 +51,16 @@ TEST(SingleInstance, ASecondStartHandsOverToTheFirstAndEnds) {
     // The second start is another process of the same user.
     env.set("QM_INSTANCE_NAME", std::string(kName));
     env.set("QM_BRING_TO_FRONT", std::string("1"));
-    EXPECT_EQ(qm::testing::runSelf("SingleInstanceChild.DISABLED_SecondStartStops"), 0);
+    EXPECT_EQ(qm::testkit::runSelf("SingleInstanceChild.DISABLED_SecondStartStops"), 0);
     EXPECT_TRUE(eventually([&] { return d.windows->foreground() == window; }));
     EXPECT_FALSE(d.windows->isIconic(window));
     // The first instance still holds the name and its property.
     EXPECT_EQ(d.windows->property(d.windows->desktop(), kName), window);
-    EXPECT_EQ(qm::testing::runSelf("SingleInstanceChild.DISABLED_SecondStartStops"), 0);
+    EXPECT_EQ(qm::testkit::runSelf("SingleInstanceChild.DISABLED_SecondStartStops"), 0);
 }
 
 TEST(SingleInstance, WithoutBringToFrontNoWindowChanges) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     Desktop d;
     const auto window = d.windows->create({});
     const auto other = d.windows->create({});
@@ -81,7 +82,7 @@ TEST(SingleInstance, WithoutBringToFrontNoWindowChanges) {
 }
 
 TEST(SingleInstance, AfterTheFirstEndsANewStartIsFirst) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     Desktop d;
     {
         cSingleInstance first;
@@ -96,7 +97,7 @@ TEST(SingleInstance, AfterTheFirstEndsANewStartIsFirst) {
 }
 
 TEST(SingleInstance, ALockThatCannotBeTakenIsShownAndTheProgramGoesOn) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     Desktop d;
     // A runtime folder that others may enter is refused, so no mutex can be made.
     std::filesystem::create_directories(env.runtime());

@@ -10,12 +10,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "common/tests/support.hpp"
 #include "platform/os/error.hpp"
 #include "platform/os/files.hpp"
 #include "platform/os/process.hpp"
-#include "platform/os/tests/child_process.hpp"
 #include "platform/runtime/hook_recorder.hpp"
+#include "testkit/files.hpp"
+#include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
 
 using namespace qm::common;
 namespace fs = std::filesystem;
@@ -23,9 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A program that writes its arguments, one a line, into the file named by ARGS_OUT.
-std::string argumentRecorder(const qm::testing::TempEnv& env) {
+std::string argumentRecorder(const qm::testkit::TempEnv& env) {
     const std::string script = env.path("record.sh");
-    qm::testing::writeFile(
+    qm::testkit::writeFile(
         script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ARGS_OUT\"\n");
     fs::permissions(script, fs::perms::owner_all);
     return script;
@@ -34,9 +35,9 @@ std::string argumentRecorder(const qm::testing::TempEnv& env) {
 }  // namespace
 
 TEST(WinApi, FileAndFolderQueries) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cWinAPI api;
-    qm::testing::writeFile(env.path("a.txt"), "x");
+    qm::testkit::writeFile(env.path("a.txt"), "x");
     fs::create_directories(env.path("dir"));
     EXPECT_EQ(api.FileExists(env.path("a.txt"), 0), 1);
     EXPECT_EQ(api.FileExists(env.path("dir"), 0), 1);  // a folder is found too
@@ -52,9 +53,9 @@ TEST(WinApi, FileAndFolderQueries) {
 }
 
 TEST(WinApi, FindFirstFileFillsTheRecordOnlyWhenGiven) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cWinAPI api;
-    qm::testing::writeFile(env.path("data.bin"), std::string(70000, 'x'));
+    qm::testkit::writeFile(env.path("data.bin"), std::string(70000, 'x'));
     WIN32_FIND_DATATYPE data;
     const LONG h = api.FindFirstFile(env.path("data.*"), &data, 0);
     ASSERT_GT(h, 0);
@@ -71,7 +72,7 @@ TEST(WinApi, FindFirstFileFillsTheRecordOnlyWhenGiven) {
 }
 
 TEST(WinApi, FailuresShowTheErrorBoxOnlyWhenAsked) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     qm::rt::HookRecorder rec;
     const cWinAPI api;
     EXPECT_EQ(api.WaitForObject(12345, 10, 0), 0);
@@ -105,20 +106,20 @@ TEST(WinApi, FailuresShowTheErrorBoxOnlyWhenAsked) {
 }
 
 TEST(WinApi, ProgramsStartWithTheirArgumentsAndAreWaitedFor) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cWinAPI api;
     const std::string program = argumentRecorder(env);
     const std::string out = env.path("args.txt");
     env.set("ARGS_OUT", out);
     ASSERT_EQ(api.RunProgramWait(program, "one \"two words\" $(three)", 1, 0), 1);
-    EXPECT_EQ(qm::testing::readFile(out), "one\ntwo words\n$(three)\n");
+    EXPECT_EQ(qm::testkit::readFile(out), "one\ntwo words\n$(three)\n");
     ASSERT_EQ(api.RunProgramWait(program + "   ", "", 1, 0), 1);  // the program alone
-    EXPECT_EQ(qm::testing::readFile(out), "");
+    EXPECT_EQ(qm::testkit::readFile(out), "");
     EXPECT_EQ(api.RunProgramWait(env.path("nothing"), "x", 1, 0), 0);
 }
 
 TEST(WinApi, CreateProcessInAFolderAndWaitWithATimeLimit) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cWinAPI api;
     STARTUPINFO si;
     PROCESS_INFORMATION pi;
@@ -133,11 +134,11 @@ TEST(WinApi, CreateProcessInAFolderAndWaitWithATimeLimit) {
     ASSERT_EQ(api.CreateProcess("/bin/sh", "-c \"pwd > where.txt\"", env.root(), 0, 0, si, pi, 0),
               1);
     EXPECT_EQ(api.WaitForObject(pi.HPROCESS, static_cast<LONG>(winfile::kInfinite), 0), 1);
-    EXPECT_EQ(qm::testing::readFile(env.path("where.txt")), env.root() + "\n");
+    EXPECT_EQ(qm::testkit::readFile(env.path("where.txt")), env.root() + "\n");
 }
 
 TEST(WinApi, ShellOpenStartsProgramsAndHandsDocumentsToTheOpener) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cWinAPI api;
     std::vector<std::string> opened;
     auto old = qm::os::setDocumentOpener([&](const std::string& t) {
@@ -151,7 +152,7 @@ TEST(WinApi, ShellOpenStartsProgramsAndHandsDocumentsToTheOpener) {
     ASSERT_GT(process, 0);
     EXPECT_EQ(api.WaitForObject(process, 5000, 0), 1);
     api.CloseHandle(process, 0);
-    EXPECT_EQ(qm::testing::readFile(env.path("args.txt")), "a\nb\n");
+    EXPECT_EQ(qm::testkit::readFile(env.path("args.txt")), "a\nb\n");
     EXPECT_EQ(api.ShellOpenFile(env.path("Readme.Txt"), 0), 1);
     EXPECT_EQ(api.ShellOpen("https://example.com", "ignored", "", "print", 0, 1, 0, 0, &process),
               1);
@@ -166,13 +167,13 @@ TEST(WinApi, ShellOpenStartsProgramsAndHandsDocumentsToTheOpener) {
 }
 
 TEST(WinApi, MutexesAcrossProcesses) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cWinAPI api;
     BYTE existed = 9;
     const LONG h = api.CreateMutex("__Guard_$_Private_Mutex", existed, 0);
     ASSERT_GT(h, 0);
     EXPECT_EQ(existed, 0);
-    EXPECT_EQ(qm::testing::inChild([] {
+    EXPECT_EQ(qm::testkit::inChild([] {
                   BYTE e = 0;
                   const LONG other = cWinAPI().CreateMutex("__Guard_$_Private_Mutex", e, 0);
                   const bool ok = other > 0 && e == 1 && cWinAPI().GetLastErrorCode() == 183 &&
@@ -188,7 +189,7 @@ TEST(WinApi, MutexesAcrossProcesses) {
 }
 
 TEST(WinApi, SharedMemoryThroughMappingsAndViews) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cWinAPI api;
     const char* name = "__Switchboard201$_ScaleCommAreaSegment";
     EXPECT_EQ(api.OpenFileMapping(name, 0), 0);
@@ -220,7 +221,7 @@ TEST(WinApi, SharedMemoryThroughMappingsAndViews) {
 }
 
 TEST(WinApi, WindowStateAndPlacement) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     auto windows = std::make_shared<qm::os::HeadlessWindows>();
     auto old = qm::os::setWindowPort(windows);
     const cWinAPI api;
@@ -263,7 +264,7 @@ intptr_t echoProc(qm::os::WindowHandle, uint32_t message, intptr_t wParam, intpt
 }  // namespace
 
 TEST(WinApi, MessagesAndSubclassing) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     auto windows = std::make_shared<qm::os::HeadlessWindows>();
     auto old = qm::os::setWindowPort(windows);
     const cWinAPI api;
@@ -318,7 +319,7 @@ TEST(WinApi, VersionTexts) {
 }
 
 TEST(WinApi, FilesSharingAndPositionedIo) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const cWinAPI api;
     const std::string p = env.path("f.dat");
     const LONG h = api.CreateFile(p, winfile::kGenericRead | winfile::kGenericWrite, 0, nullptr,

@@ -15,20 +15,16 @@
 #include "platform/tps/address.hpp"
 #include "platform/tps/table.hpp"
 #include "tariffcore/core/catalog/rate_catalog.hpp"
+#include "testkit/process.hpp"
 
 namespace {
 
 using qm::tariff::RateTable;
 using qm::tps::FieldType;
 
-std::string shippedFile() {
-    const char* dir = std::getenv("QM_TEST_BIN_DIR");
-    return std::string(dir ? dir : ".") + "/Schedula.Tps";
-}
-
 qm::tps::Table openShipped(const std::string& name) {
     qm::tps::Table t(*qm::tariff::findRateTable(name));
-    t.open(qm::tps::makeAddress(shippedFile(), name));
+    t.open(qm::tps::makeAddress(qm::testkit::binFile("Schedula.Tps"), name));
     return t;
 }
 
@@ -99,7 +95,7 @@ TEST(ShippedRates, EveryTableHoldsEveryRateCaseOfItsRangeAndNoOther) {
 
 TEST(ShippedRates, TheLastRetailLetterRowIsOfTheNewestRateCase) {
     auto t = openShipped("FCM$RetlLetter");
-    ASSERT_TRUE(t.isOpen()) << shippedFile();
+    ASSERT_TRUE(t.isOpen()) << qm::testkit::binFile("Schedula.Tps");
     ASSERT_TRUE(t.setToEnd());
     ASSERT_TRUE(t.previous());
     EXPECT_EQ(t.record().getString("RTTBLCODE"), "RATE028");

@@ -9,31 +9,16 @@
 #include <fstream>
 
 #include "platform/os/error.hpp"
-#include "platform/os/tests/child_process.hpp"
-#include "platform/os/tests/temp_env.hpp"
 #include "platform/runtime/file_replace.hpp"
+#include "testkit/files.hpp"
+#include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace os = qm::os;
 
-namespace {
-
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::optional<std::string> readText(const std::string& path) {
-    std::string out;
-    if (qm::rt::readWholeFile(path, out) != qm::rt::ReadResult::Ok) {
-        return std::nullopt;
-    }
-    return out;
-}
-
-}  // namespace
-
 TEST(OsFiles, InfoTellsFilesFromFoldersAndMissingPaths) {
-    qm::testing::TempEnv env;
-    writeText(env.path("a.txt"), "12345");
+    qm::testkit::TempEnv env;
+    qm::testkit::writeFile(env.path("a.txt"), "12345");
     const auto file = os::fileInfo(env.path("a.txt"));
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->isRegular);
@@ -48,9 +33,9 @@ TEST(OsFiles, InfoTellsFilesFromFoldersAndMissingPaths) {
 }
 
 TEST(OsFiles, ListingMatchesWildcardsInNameOrder) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     for (const char* n : {"b.ini", "a.ini", "c.txt", ".hidden.ini"}) {
-        writeText(env.path(n), "x");
+        qm::testkit::writeFile(env.path(n), "x");
     }
     const auto ini = os::listFolder(env.path("*.ini"));
     ASSERT_EQ(ini.size(), 2u);  // a leading dot is not matched by a wildcard
@@ -66,7 +51,7 @@ TEST(OsFiles, ListingMatchesWildcardsInNameOrder) {
 }
 
 TEST(OsFiles, CreateFolderMakesOneLevel) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     EXPECT_TRUE(os::createFolder(env.path("one")));
     EXPECT_TRUE(os::isDirectory(env.path("one")));
     EXPECT_FALSE(os::createFolder(env.path("one")));
@@ -76,28 +61,28 @@ TEST(OsFiles, CreateFolderMakesOneLevel) {
 }
 
 TEST(OsFiles, TwoProcessesAppendingLoseNothing) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string p = env.path("log.txt");
     // Long lines, so that a torn or interleaved write would show.
-    EXPECT_TRUE(qm::testing::appendConcurrently(
+    EXPECT_TRUE(qm::testkit::appendConcurrently(
         {'a', 'b'}, 300, 3000,
         [&](const std::string& line) { return os::appendToFile(p, line, true); }));
-    const auto text = readText(p);
+    const auto text = qm::testkit::readFileIfAny(p);
     ASSERT_TRUE(text);
-    EXPECT_TRUE(qm::testing::allLinesArrived(*text, 2, 300, 3000));
+    EXPECT_TRUE(qm::testkit::allLinesArrived(*text, 2, 300, 3000));
 }
 
 TEST(OsFiles, AppendWithoutCreateNeedsTheFile) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     EXPECT_FALSE(os::appendToFile(env.path("none"), "x", false));
     EXPECT_EQ(os::lastError(), os::err::kFileNotFound);
     EXPECT_FALSE(os::exists(env.path("none")));
 }
 
 TEST(OsFiles, RangeLocksOfTwoOpenFilesExcludeEachOther) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string p = env.path("r.dat");
-    writeText(p, std::string(100, 'x'));
+    qm::testkit::writeFile(p, std::string(100, 'x'));
     os::File a = os::File::open(p, O_RDWR);
     os::File b = os::File::open(p, O_RDWR);
     ASSERT_TRUE(a.valid() && b.valid());
@@ -110,7 +95,7 @@ TEST(OsFiles, RangeLocksOfTwoOpenFilesExcludeEachOther) {
 }
 
 TEST(OsFiles, ShortReadsLoopUntilTheEnd) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     os::File reader(fds[0]);
@@ -133,9 +118,9 @@ TEST(OsFiles, ShortReadsLoopUntilTheEnd) {
 }
 
 TEST(OsFiles, SharingRulesHoldBetweenOpeners) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string p = env.path("shared.dat");
-    writeText(p, "data");
+    qm::testkit::writeFile(p, "data");
     namespace share = os::share;
     struct Case {
         int firstFlags;

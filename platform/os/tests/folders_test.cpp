@@ -7,12 +7,12 @@
 #include <filesystem>
 
 #include "platform/os/error.hpp"
-#include "platform/os/tests/temp_env.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace os = qm::os;
 
 TEST(OsFolders, RuntimeFolderIsCreatedPrivate) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string folder = os::runtimeFolder();
     ASSERT_EQ(folder, env.runtime());
     struct stat st {};
@@ -21,7 +21,7 @@ TEST(OsFolders, RuntimeFolderIsCreatedPrivate) {
 }
 
 TEST(OsFolders, RuntimeFolderThatOthersMayEnterIsRefused) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     ASSERT_EQ(mkdir(env.runtime().c_str(), 0755), 0);
     chmod(env.runtime().c_str(), 0755);
     EXPECT_EQ(os::runtimeFolder(), "");
@@ -29,7 +29,7 @@ TEST(OsFolders, RuntimeFolderThatOthersMayEnterIsRefused) {
 }
 
 TEST(OsFolders, RuntimeFolderFallsBackToAFolderPerUserInTmp) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     env.set("XDG_RUNTIME_DIR", std::nullopt);
     const std::string expected = "/tmp/quillmark-" + std::to_string(getuid());
     EXPECT_EQ(os::runtimeFolder(), expected);

@@ -5,13 +5,13 @@
 #include <atomic>
 
 #include "platform/os/error.hpp"
-#include "platform/os/tests/temp_env.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace os = qm::os;
 using namespace std::chrono_literals;
 
 TEST(OsLocalSocket, AMessageGetsTheServersAnswer) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     std::atomic<int> calls{0};
     auto server = os::LocalServer::listen("__$$$-Some-Window-$$$__", [&](const std::string& m) {
         ++calls;
@@ -24,7 +24,7 @@ TEST(OsLocalSocket, AMessageGetsTheServersAnswer) {
 }
 
 TEST(OsLocalSocket, NoServerMeansNoAnswer) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     EXPECT_FALSE(os::sendLocalMessage("nobody", "show", 200ms));
     {
         auto server = os::LocalServer::listen("gone", [](const std::string&) { return "x"; });
@@ -34,7 +34,7 @@ TEST(OsLocalSocket, NoServerMeansNoAnswer) {
 }
 
 TEST(OsLocalSocket, AVeryLongNameStillWorks) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string name(300, 'n');
     auto server = os::LocalServer::listen(name, [](const std::string& m) { return m; });
     ASSERT_TRUE(server);

@@ -9,13 +9,13 @@
 #include <thread>
 
 #include "platform/os/error.hpp"
-#include "platform/os/tests/child_process.hpp"
-#include "platform/os/tests/temp_env.hpp"
+#include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace os = qm::os;
 using namespace std::chrono_literals;
 
-using qm::testing::inChild;
+using qm::testkit::inChild;
 
 TEST(OsNamedObjects, NamesBecomeSafeFileNames) {
     EXPECT_EQ(os::encodeObjectName("__$$$-NewTariffDeskWindow-$$$__"),
@@ -25,7 +25,7 @@ TEST(OsNamedObjects, NamesBecomeSafeFileNames) {
 }
 
 TEST(OsNamedMutex, ASecondOpenerSeesItExistsAndDoesNotOwnIt) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     bool existed = true;
     auto first = os::NamedMutex::create("guard", true, existed);
     ASSERT_TRUE(first);
@@ -55,7 +55,7 @@ TEST(OsNamedMutex, ASecondOpenerSeesItExistsAndDoesNotOwnIt) {
 }
 
 TEST(OsNamedMutex, TheNameIsNewAgainAfterEveryHolderHasGone) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     bool existed = true;
     {
         auto m = os::NamedMutex::create("once", false, existed);
@@ -82,7 +82,7 @@ TEST(OsNamedMutex, TheNameIsNewAgainAfterEveryHolderHasGone) {
 }
 
 TEST(OsNamedMutex, OwnershipIsPerThreadAndCounted) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     bool existed = false;
     auto m = os::NamedMutex::create("threads", false, existed);
     ASSERT_TRUE(m);
@@ -108,7 +108,7 @@ TEST(OsNamedMutex, OwnershipIsPerThreadAndCounted) {
 }
 
 TEST(OsSharedMemory, LiveHoldersShareTheBytes) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     bool existed = true;
     auto a = os::SharedMemory::create("area", 4096, existed);
     ASSERT_TRUE(a);
@@ -132,7 +132,7 @@ TEST(OsSharedMemory, LiveHoldersShareTheBytes) {
 }
 
 TEST(OsSharedMemory, ANewGenerationStartsCleared) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     EXPECT_FALSE(os::SharedMemory::open("gen"));
     EXPECT_EQ(os::lastError(), os::err::kFileNotFound);
     EXPECT_EQ(inChild([] {

@@ -5,8 +5,8 @@
 #include <signal.h>
 
 #include "platform/os/error.hpp"
-#include "platform/os/tests/temp_env.hpp"
 #include "platform/runtime/file_replace.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace os = qm::os;
 
@@ -32,7 +32,7 @@ TEST(OsProcess, ExitCodesComeBack) {
 }
 
 TEST(OsProcess, ArgumentsArePassedAsTheyAreWithoutAShell) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string out = env.path("args.txt");
     // A shell would expand these; the program must receive them unchanged.
     const std::string tricky = "a b;$(echo no)*'\"";
@@ -44,7 +44,7 @@ TEST(OsProcess, ArgumentsArePassedAsTheyAreWithoutAShell) {
 }
 
 TEST(OsProcess, TheChildStartsInTheGivenFolder) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     auto p = os::Process::start({"/bin/sh", "-c", "pwd > here.txt"}, env.root());
     ASSERT_TRUE(p);
     ASSERT_EQ(p->wait(5s), os::WaitResult::Exited);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os/tests/temp_env.hpp"
 #include "platform/runtime/file_replace.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace os = qm::os;
 namespace reg = qm::os::reg;
@@ -19,7 +19,7 @@ std::optional<os::RegistryKey> createKey(uint32_t root, std::string_view path) {
 }  // namespace
 
 TEST(OsRegistry, ValuesOfEveryTypeComeBackByteForByte) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     auto key = createKey(reg::kLocalMachine, "Software\\Partner\\Tool");
     ASSERT_TRUE(key);
     const os::RegistryValue values[] = {
@@ -53,7 +53,7 @@ TEST(OsRegistry, ValuesOfEveryTypeComeBackByteForByte) {
 }
 
 TEST(OsRegistry, KeysExistOnceCreatedWithEveryKeyAboveThem) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     std::optional<os::RegistryKey> k;
     EXPECT_EQ(os::RegistryKey::open(reg::kLocalMachine, "Software\\A", reg::kRead, k),
               os::err::kFileNotFound);
@@ -68,7 +68,7 @@ TEST(OsRegistry, KeysExistOnceCreatedWithEveryKeyAboveThem) {
 }
 
 TEST(OsRegistry, MissingValuesTooLargeValuesAndReadOnlyKeys) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     auto rw = createKey(reg::kLocalMachine, "Software\\Big");
     ASSERT_TRUE(rw);
     ASSERT_EQ(rw->write("Blob", {reg::kBinary, std::string(5000, 'x')}), 0u);
@@ -84,7 +84,7 @@ TEST(OsRegistry, MissingValuesTooLargeValuesAndReadOnlyKeys) {
 }
 
 TEST(OsRegistry, NamesThatAnIniLineCannotHoldAsTheyAreStillWork) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     auto key = createKey(reg::kCurrentUser, "Odd]Key\\ spaced ");
     ASSERT_TRUE(key);
     for (const char* name : {"", "a=b", ";remark", "[sec]", " edge ", "50%"}) {

@@ -1,11 +1,10 @@
 #include "platform/os/window_port.hpp"
+#include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "platform/os/tests/child_process.hpp"
-#include "platform/os/tests/temp_env.hpp"
 
 namespace os = qm::os;
 
@@ -61,13 +60,13 @@ TEST(OsWindowPort, SubclassingReturnsThePreviousProcedureAndPostsQueue) {
 }
 
 TEST(OsWindowPort, RegisteredMessageNumbersAgreeAcrossProcesses) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const uint32_t n = os::registerMessageName("__Switchboard201$_QMK_Message_Number");
     EXPECT_GE(n, 0xC000u);
     EXPECT_EQ(os::registerMessageName("__SWITCHBOARD201$_qmk_message_number"), n);
     const uint32_t other = os::registerMessageName("Another");
     EXPECT_NE(other, n);
-    EXPECT_EQ(qm::testing::inChild([&] {
+    EXPECT_EQ(qm::testkit::inChild([&] {
                   const bool same =
                       os::registerMessageName("__Switchboard201$_QMK_Message_Number") == n &&
                       os::registerMessageName("Another") == other;

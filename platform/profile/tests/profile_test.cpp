@@ -9,55 +9,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/tests/temp_folder.hpp"
+#include "testkit/files.hpp"
+#include "testkit/temp_folder.hpp"
 
 using qm::profile::joinPath;
 using qm::profile::QMINI_GET;
 using qm::profile::QMINI_GETQMFOLDER;
 using qm::profile::QMINI_PUT;
-using qm::rt::testing::TempFolder;
+using qm::testkit::fileMode;
+using qm::testkit::ScopedEnv;
+using qm::testkit::TempFolder;
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-mode_t modeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
 
 class Profile : public ::testing::Test {
   protected:
     TempFolder config;
-    ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
-    std::string folder = config.path() + "/quillmark";
+    ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().string()};
+    std::string folder = config.file("quillmark");
 };
 
 }  // namespace
@@ -66,19 +35,21 @@ TEST_F(Profile, SettingsFolderIsMadeForTheOwnerAndHasNoTrailingSeparator) {
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_EQ(QMINI_GETQMFOLDER(), folder);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
-    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(fileMode(folder), 0700u);
     EXPECT_NE(QMINI_GETQMFOLDER().back(), '/');
 }
 
 TEST_F(Profile, SettingsFolderFallsBackToHomeConfig) {
     TempFolder home;
-    ScopedEnv h("HOME", home.path().c_str());
-    for (const char* xdgValue : {static_cast<const char*>(nullptr), "", "relative/path"}) {
+    ScopedEnv h("HOME", home.path().string());
+    for (const std::optional<std::string>& xdgValue :
+         {std::optional<std::string>(), std::optional<std::string>(""),
+          std::optional<std::string>("relative/path")}) {
         ScopedEnv x("XDG_CONFIG_HOME", xdgValue);
-        EXPECT_EQ(QMINI_GETQMFOLDER(), home.path() + "/.config/quillmark")
-            << (xdgValue ? xdgValue : "(unset)");
+        EXPECT_EQ(QMINI_GETQMFOLDER(), home.file(".config/quillmark"))
+            << xdgValue.value_or("(unset)");
     }
-    EXPECT_EQ(modeOf(home.path() + "/.config"), 0700u) << "missing parents are made too";
+    EXPECT_EQ(fileMode(home.file(".config")), 0700u) << "missing parents are made too";
 }
 
 TEST_F(Profile, PutThenGetRoundTripsInTheLibrarysOwnFile) {
@@ -87,7 +58,7 @@ TEST_F(Profile, PutThenGetRoundTripsInTheLibrarysOwnFile) {
     EXPECT_EQ(QMINI_GET({.section = "QUILLMARK", .key = "cabinet"}, "x"), "/srv/cabinet  ");
     const std::string own = folder + "/" + std::string(qm::profile::kDefaultFileName);
     ASSERT_TRUE(std::filesystem::exists(own));
-    EXPECT_EQ(modeOf(own), 0600u);
+    EXPECT_EQ(fileMode(own), 0600u);
 }
 
 TEST_F(Profile, MissingEntriesGiveTheDefault) {

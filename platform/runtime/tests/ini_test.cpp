@@ -14,32 +14,15 @@
 #include <vector>
 
 #include "platform/runtime/file_replace.hpp"
-#include "platform/runtime/tests/temp_folder.hpp"
+#include "testkit/files.hpp"
+#include "testkit/temp_folder.hpp"
 
 using qm::rt::iniRead;
 using qm::rt::iniWrite;
-using qm::rt::testing::TempFolder;
-
-namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-mode_t modeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0);
-    return st.st_mode & 07777;
-}
-
-}  // namespace
+using qm::testkit::fileMode;
+using qm::testkit::readFile;
+using qm::testkit::TempFolder;
+using qm::testkit::writeFile;
 
 TEST(Ini, ValuesComeBackExactly) {
     const std::vector<std::string> values = {
@@ -78,7 +61,7 @@ TEST(Ini, MissingFileSectionOrKeyGivesTheDefault) {
     EXPECT_EQ(iniRead(dir.file("no/such/folder.ini"), "S", "K", "0"), "0") << "no folder";
     EXPECT_FALSE(std::filesystem::exists(ini)) << "reading creates nothing";
 
-    spit(ini, "[Quillmark]\nCabinet=/srv/cab\nEmpty=\n");
+    writeFile(ini, "[Quillmark]\nCabinet=/srv/cab\nEmpty=\n");
     EXPECT_EQ(iniRead(ini, "Other", "Cabinet", "dflt"), "dflt") << "no section";
     EXPECT_EQ(iniRead(ini, "Quillmark", "PrivateDir", "dflt"), "dflt") << "no key";
     EXPECT_EQ(iniRead(ini, "Quillmark", "Empty", "dflt"), "") << "a key with an empty value";
@@ -89,14 +72,14 @@ TEST(Ini, MissingFileSectionOrKeyGivesTheDefault) {
 TEST(Ini, SectionsAndKeysIgnoreCaseAndSurroundingBlanks) {
     TempFolder dir;
     const std::string ini = dir.file("Case.ini");
-    spit(ini,
-         "; remark\n"
-         "[ Quillmark ]\n"
-         "  PrivateDir = /home/u/priv\n"
-         "Cabinet=/first\n"
-         "CABINET=/second\n"
-         "[Quillmark]\n"
-         "NetCabinet=/in/second/section\n");
+    writeFile(ini,
+              "; remark\n"
+              "[ Quillmark ]\n"
+              "  PrivateDir = /home/u/priv\n"
+              "Cabinet=/first\n"
+              "CABINET=/second\n"
+              "[Quillmark]\n"
+              "NetCabinet=/in/second/section\n");
     EXPECT_EQ(iniRead(ini, "QUILLMARK", "privatedir"), "/home/u/priv");
     EXPECT_EQ(iniRead(ini, "quillmark ", " PRIVATEDIR"), "/home/u/priv");
     EXPECT_EQ(iniRead(ini, "Quillmark", "Cabinet"), "/first") << "the first key counts";
@@ -106,7 +89,7 @@ TEST(Ini, SectionsAndKeysIgnoreCaseAndSurroundingBlanks) {
     // Writing with another case replaces the key rather than adding a second one.
     ASSERT_TRUE(iniWrite(ini, "QUILLMARK", "privatedir", "/new"));
     EXPECT_EQ(iniRead(ini, "Quillmark", "PrivateDir"), "/new");
-    const std::string text = slurp(ini);
+    const std::string text = readFile(ini);
     EXPECT_EQ(text.find("/home/u/priv"), std::string::npos);
     EXPECT_EQ(text.find("[QUILLMARK]"), std::string::npos) << "no second section made";
 }
@@ -115,13 +98,13 @@ TEST(Ini, WritingCreatesFileSectionAndKeyAndKeepsEverythingElse) {
     TempFolder dir;
     const std::string ini = dir.file("Keep.ini");
     ASSERT_TRUE(iniWrite(ini, "First", "A", "1"));
-    EXPECT_EQ(slurp(ini), "[First]\nA=1\n");
+    EXPECT_EQ(readFile(ini), "[First]\nA=1\n");
 
-    spit(ini, "; kept remark\n[First]\nA=1\n\n[Second]\nX = spaced \n");
+    writeFile(ini, "; kept remark\n[First]\nA=1\n\n[Second]\nX = spaced \n");
     ASSERT_TRUE(iniWrite(ini, "First", "B", "2"));    // a new key in an existing section
     ASSERT_TRUE(iniWrite(ini, "Third", "C", "3"));    // a new section
     ASSERT_TRUE(iniWrite(ini, "First", "A", "one"));  // a changed key
-    EXPECT_EQ(slurp(ini),
+    EXPECT_EQ(readFile(ini),
               "; kept remark\n[First]\nA=one\nB=2\n\n[Second]\nX = spaced \n[Third]\nC=3\n");
     EXPECT_EQ(iniRead(ini, "Second", "X"), "spaced") << "a hand-written line reads trimmed";
 }
@@ -129,12 +112,12 @@ TEST(Ini, WritingCreatesFileSectionAndKeyAndKeepsEverythingElse) {
 TEST(Ini, CrLfFilesAreReadAndKeepTheirLineEnds) {
     TempFolder dir;
     const std::string ini = dir.file("Dos.ini");
-    spit(ini, "[Quillmark]\r\nCabinet=D:\\Cab\r\nTrail=x  \r\n");
+    writeFile(ini, "[Quillmark]\r\nCabinet=D:\\Cab\r\nTrail=x  \r\n");
     EXPECT_EQ(iniRead(ini, "Quillmark", "Cabinet"), "D:\\Cab");
     EXPECT_EQ(iniRead(ini, "Quillmark", "Trail"), "x") << "no CR in the value";
 
     ASSERT_TRUE(iniWrite(ini, "Quillmark", "PrivateDir", "P:"));
-    EXPECT_EQ(slurp(ini), "[Quillmark]\r\nCabinet=D:\\Cab\r\nTrail=x  \r\nPrivateDir=P:\r\n");
+    EXPECT_EQ(readFile(ini), "[Quillmark]\r\nCabinet=D:\\Cab\r\nTrail=x  \r\nPrivateDir=P:\r\n");
 }
 
 TEST(Ini, NewFilesAreForTheOwnerOnlyAndOldFilesKeepTheirMode) {
@@ -144,13 +127,13 @@ TEST(Ini, NewFilesAreForTheOwnerOnlyAndOldFilesKeepTheirMode) {
     const bool wrote = iniWrite(fresh, "S", "K", "V");
     ::umask(oldMask);
     ASSERT_TRUE(wrote);
-    EXPECT_EQ(modeOf(fresh), 0600u);
+    EXPECT_EQ(fileMode(fresh), 0600u);
 
     const std::string shared = dir.file("Shared.ini");
-    spit(shared, "[S]\nK=old\n");
+    writeFile(shared, "[S]\nK=old\n");
     ASSERT_EQ(::chmod(shared.c_str(), 0644), 0);
     ASSERT_TRUE(iniWrite(shared, "S", "K", "new"));
-    EXPECT_EQ(modeOf(shared), 0644u);
+    EXPECT_EQ(fileMode(shared), 0644u);
 }
 
 TEST(Ini, ReplaceLeavesNoTemporaryFile) {
@@ -167,7 +150,7 @@ TEST(Ini, AShortWriteFailsAndLeavesTheOldFileWhole) {
     TempFolder dir;
     const std::string ini = dir.file("Big.ini");
     const std::string before = "[S]\nK=old\n";
-    spit(ini, before);
+    writeFile(ini, before);
 
     // Let the process write no file bigger than 4 KiB: the replacement is cut short.
     rlimit old{};
@@ -181,7 +164,7 @@ TEST(Ini, AShortWriteFailsAndLeavesTheOldFileWhole) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(wrote);
-    EXPECT_EQ(slurp(ini), before);
+    EXPECT_EQ(readFile(ini), before);
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"Big.ini"}));
 }
 
@@ -205,11 +188,11 @@ TEST(Ini, WritesThatAnIniLineCannotHoldAreRefused) {
     };
     TempFolder dir;
     const std::string ini = dir.file("Safe.ini");
-    spit(ini, "[S]\nK=kept\n");
+    writeFile(ini, "[S]\nK=kept\n");
     for (const auto& c : cases) {
         EXPECT_FALSE(iniWrite(ini, c.section, c.key, c.value)) << c.what;
     }
-    EXPECT_EQ(slurp(ini), "[S]\nK=kept\n");
+    EXPECT_EQ(readFile(ini), "[S]\nK=kept\n");
     EXPECT_FALSE(iniWrite(dir.file("missing/folder/X.ini"), "S", "K", "v"));
 }
 
@@ -285,9 +268,9 @@ TEST(FileReplace, ReadsWholeFilesAndTellsMissingFromFailed) {
 
 TEST(FileReplace, ALinkedFileIsReplacedBehindItsLink) {
     TempFolder dir;
-    spit(dir.file("real.ini"), "old");
+    writeFile(dir.file("real.ini"), "old");
     std::filesystem::create_symlink(dir.file("real.ini"), dir.file("link.ini"));
     ASSERT_TRUE(qm::rt::replaceFile(dir.file("link.ini"), "new"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
-    EXPECT_EQ(slurp(dir.file("real.ini")), "new");
+    EXPECT_EQ(readFile(dir.file("real.ini")), "new");
 }

@@ -3,11 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,32 +12,10 @@
 #include "platform/tps/schema.hpp"
 #include "platform/tps/table.hpp"
 #include "platform/tps/writer.hpp"
+#include "testkit/files.hpp"
+#include "testkit/temp_folder.hpp"
 
-namespace qm::tps::testing {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string t = (std::filesystem::temp_directory_path() / "h3-tps-XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(path_)) {
-            out.push_back(e.path().filename().string());
-        }
-        return out;
-    }
-
-  private:
-    std::filesystem::path path_;
-};
+namespace qm::tps::fixture {
 
 // A retail letter table: a text and a REAL key, two prices (31 bytes).
 inline TableSchema letterSchema() {
@@ -124,21 +98,12 @@ inline std::vector<TableRows> sampleTables() {
     return {letters, codes, control};
 }
 
-inline std::string sampleFile(const TempDir& dir, const std::string& name = "Schedula.Tps") {
+inline std::string sampleFile(const qm::testkit::TempFolder& dir,
+                              const std::string& name = "Schedula.Tps") {
     const std::string path = dir.file(name);
     const Status st = writeFile(path, sampleTables());
     EXPECT_TRUE(st.ok()) << st.detail;
     return path;
-}
-
-inline std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 // One column of one query straight from SQLite, to check the stored form.
@@ -159,4 +124,4 @@ inline std::vector<std::string> query(const std::string& path, const std::string
     return out;
 }
 
-}  // namespace qm::tps::testing
+}  // namespace qm::tps::fixture

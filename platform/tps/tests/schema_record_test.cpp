@@ -11,8 +11,8 @@
 namespace qm::tps {
 namespace {
 
-using testing::codeSchema;
-using testing::letterSchema;
+using fixture::codeSchema;
+using fixture::letterSchema;
 
 #pragma pack(push, 1)
 struct LetterRow {

@@ -9,14 +9,15 @@
 namespace qm::tps {
 namespace {
 
-using namespace testing;
+using namespace fixture;
+using testkit::TempFolder;
 
 std::string at(const std::string& path, const TableSchema& s) {
     return makeAddress(path, s.name);
 }
 
 TEST(TableOpen, MissingFileIsFileNotFoundAndIsNotCreated) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("Schedula.Tps");
     for (Access access : {Access::ReadOnly, Access::ReadWrite}) {
         Table t(letterSchema());
@@ -34,7 +35,7 @@ TEST(TableOpen, MissingFileIsFileNotFoundAndIsNotCreated) {
 }
 
 TEST(TableOpen, SecondOpenIs52AndTheHandleStaysUsable) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
     Table t(letterSchema());
     ASSERT_TRUE(t.open(at(path, t.schema())));
@@ -55,7 +56,7 @@ TEST(TableOpen, SecondOpenIs52AndTheHandleStaysUsable) {
 }
 
 TEST(TableOpen, FileThatIsNoDataFileIsRefusedWithoutHarm) {
-    TempDir dir;
+    TempFolder dir;
     std::mt19937 gen(7);
     std::string noise(20000, '\0');
     for (char& c : noise) {
@@ -72,31 +73,31 @@ TEST(TableOpen, FileThatIsNoDataFileIsRefusedWithoutHarm) {
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string path = dir.file("bad" + std::to_string(i) + ".tps");
-        writeBytes(path, cases[i].bytes);
+        testkit::writeFile(path, cases[i].bytes);
         Table t(letterSchema());
         EXPECT_FALSE(t.open(at(path, t.schema())));
         EXPECT_EQ(t.errorCode(), cases[i].code) << i;
         EXPECT_EQ(t.errorText(), errorTextOf(cases[i].code));
         EXPECT_FALSE(t.fetch());
-        EXPECT_TRUE(fileBytes(path) == cases[i].bytes) << "a reader never changes the file";
+        EXPECT_TRUE(testkit::readFile(path) == cases[i].bytes) << "a reader never changes the file";
     }
 }
 
 TEST(TableOpen, DamagedPagesFailTheReadNotTheProcess) {
-    TempDir dir;
+    TempFolder dir;
     TableRows big{letterSchema(), {}};
     for (int i = 0; i < 3000; ++i) {
         big.rows.push_back(letterRow("RATE028", i, i * 0.01, i * 0.02));
     }
     const std::string path = dir.file("big.tps");
     ASSERT_TRUE(writeFile(path, {big}).ok());
-    std::string bytes = fileBytes(path);
+    std::string bytes = testkit::readFile(path);
     ASSERT_GT(bytes.size(), 3 * 4096u);
     std::mt19937 gen(11);
     for (size_t i = 2 * 4096; i < bytes.size(); ++i) {
         bytes[i] = static_cast<char>(gen());
     }
-    writeBytes(path, bytes);
+    testkit::writeFile(path, bytes);
 
     Table t(letterSchema());
     if (!t.open(at(path, t.schema()))) {
@@ -124,7 +125,7 @@ TEST(TableOpen, DamagedPagesFailTheReadNotTheProcess) {
 }
 
 TEST(TableOpen, MissingTableFailsOnlyItself) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("Schedula.Tps");
     ASSERT_TRUE(writeFile(path, {sampleTables()[0]}).ok());
     Table letters(letterSchema());
@@ -142,7 +143,7 @@ TEST(TableOpen, MissingTableFailsOnlyItself) {
 }
 
 TEST(TableOpen, AnotherLayoutIsAnInvalidRecordDeclaration) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
     struct Case {
         const char* what;
@@ -171,7 +172,7 @@ TEST(TableOpen, AnotherLayoutIsAnInvalidRecordDeclaration) {
 }
 
 TEST(TableFetch, ExactKeysOnly) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
     Table t(letterSchema());
     ASSERT_TRUE(t.open(at(path, t.schema())));
@@ -205,7 +206,7 @@ TEST(TableFetch, ExactKeysOnly) {
 }
 
 TEST(TableFetch, KeyOrderDiffersFromRecordOrder) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
     Table t(codeSchema());
     ASSERT_TRUE(t.open(at(path, t.schema())));
@@ -224,9 +225,9 @@ TEST(TableFetch, KeyOrderDiffersFromRecordOrder) {
 }
 
 TEST(TableWrite, ReadOnlyHandlesNeverWrite) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
-    const std::string before = fileBytes(path);
+    const std::string before = testkit::readFile(path);
     Table t(letterSchema());
     ASSERT_TRUE(t.open(at(path, t.schema())));
     t.record().setString("RTTBLCODE", "RATE028");
@@ -237,11 +238,11 @@ TEST(TableWrite, ReadOnlyHandlesNeverWrite) {
     EXPECT_EQ(t.errorCode(), kAccessDenied);
     EXPECT_FALSE(t.erase());
     EXPECT_FALSE(t.add());
-    EXPECT_TRUE(fileBytes(path) == before);
+    EXPECT_TRUE(testkit::readFile(path) == before);
 }
 
 TEST(TableWrite, AddPutEraseOnAKeyedTable) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
     Table t(letterSchema());
     ASSERT_TRUE(t.open(at(path, t.schema()), Access::ReadWrite));
@@ -293,7 +294,7 @@ TEST(TableWrite, AddPutEraseOnAKeyedTable) {
 }
 
 TEST(TableWrite, TablesWithoutKeyKeepTheOrderOfAdding) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("QmkModules.Tps");
     ASSERT_TRUE(createTable(makeAddress(path, "QmkListModules"), moduleSchema(), 0600).ok());
     struct stat sb {};
@@ -341,7 +342,7 @@ TEST(TableWrite, TablesWithoutKeyKeepTheOrderOfAdding) {
 }
 
 TEST(TableCreate, ReplacesOnlyItsTableAndRemoveDropsIt) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
     ASSERT_TRUE(createTable(at(path, letterSchema()), letterSchema()).ok());
     Table letters(letterSchema());
@@ -362,7 +363,7 @@ TEST(TableCreate, ReplacesOnlyItsTableAndRemoveDropsIt) {
 }
 
 TEST(TableNames, PathsAreTakenAsTheyStand) {
-    TempDir dir;
+    TempFolder dir;
     const std::filesystem::path odd = dir.path() / "Rate %41 Files?x=1#top" / "//Program$ Data";
     std::filesystem::create_directories(odd);
     const std::string path = (odd / "Schedula.Tps").string();
@@ -378,7 +379,7 @@ TEST(TableNames, PathsAreTakenAsTheyStand) {
 }
 
 TEST(TableNames, DollarsAndQuotesAreNamesNotSql) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("Names.tps");
     const std::vector<std::string> names = {"PERIOD$019$PerBundle", "Odd\"Name",
                                             "x\"; DROP TABLE \"PERIOD$019$PerBundle\"; --",
@@ -422,7 +423,7 @@ int writeAside(const std::string& path, const char* sql) {
 }
 
 TEST(TableSharing, ReadersDenyNothingAndWritersSeeEachOther) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
     Table reader(letterSchema());
     Table writer(letterSchema());
@@ -450,7 +451,7 @@ TEST(TableSharing, ReadersDenyNothingAndWritersSeeEachOther) {
 }
 
 TEST(TableSharing, ReadersFollowAWriterThatComesLater) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
     Table reader(letterSchema());
     ASSERT_TRUE(reader.open(at(path, reader.schema())));
@@ -478,7 +479,7 @@ TEST(TableSharing, ReadersFollowAWriterThatComesLater) {
 }
 
 TEST(TableSharing, AReplacedFileIsSeenByNewHandlesOnly) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
     Table before(letterSchema());
     ASSERT_TRUE(before.open(at(path, before.schema())));

@@ -8,7 +8,8 @@
 namespace qm::tps {
 namespace {
 
-using namespace testing;
+using namespace fixture;
+using testkit::TempFolder;
 
 class Walk : public ::testing::Test {
   protected:
@@ -41,7 +42,7 @@ class Walk : public ::testing::Test {
         letters_.record().setReal("WEIGHT", weight);
     }
 
-    TempDir dir_;
+    TempFolder dir_;
     std::string path_;
     Table letters_{letterSchema()};
 };
@@ -158,7 +159,7 @@ TEST_F(Walk, HandlesOnOneTableKeepTheirOwnBuffersAndPlaces) {
 }
 
 TEST(WalkDescending, NewestFirst) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir, "ZoneChart.tps");
     Table t(controlSchema());
     ASSERT_TRUE(t.open(makeAddress(path, "ZControl")));
@@ -180,7 +181,7 @@ TEST(WalkDescending, NewestFirst) {
 }
 
 TEST(Threads, TwoThreadsFetchingAtOnceGetTheirOwnRows) {
-    TempDir dir;
+    TempFolder dir;
     TableRows letters{letterSchema(), {}};
     for (int w = 1; w <= 200; ++w) {
         letters.rows.push_back(letterRow("RATE027", w, w * 0.01, w * 0.02));
@@ -224,7 +225,7 @@ TEST(Threads, TwoThreadsFetchingAtOnceGetTheirOwnRows) {
 }
 
 TEST(Threads, ReadersKeepGoingWhileAnotherThreadStartsWriting) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
     std::atomic<bool> writing_done{false};
     int failures = 0;

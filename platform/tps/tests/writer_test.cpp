@@ -2,16 +2,18 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 
 #include "platform/tps/tests/fixture.hpp"
 
 namespace qm::tps {
 namespace {
 
-using namespace testing;
+using namespace fixture;
+using testkit::TempFolder;
 
 TEST(Writer, StoresTheDesignedForm) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
     EXPECT_EQ(query(path, "SELECT sql FROM sqlite_schema WHERE name = 'FCM$RetlLetter'"),
               std::vector<std::string>{
@@ -36,11 +38,11 @@ TEST(Writer, StoresTheDesignedForm) {
               std::vector<std::string>{"text:7:real"});
     EXPECT_EQ(query(path, "SELECT typeof(ENTRY) FROM \"STDM$MktP$NProf\" LIMIT 1"),
               std::vector<std::string>{"integer"});
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"Schedula.Tps"}) << "no temporary left";
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"Schedula.Tps"}) << "no temporary left";
 }
 
 TEST(Writer, GroupsAndHeldBesideFieldsAreBlobs) {
-    TempDir dir;
+    TempFolder dir;
     TableSchema chart{"ZoneChartMain",
                       "ZCM",
                       {shrt("SETID"), str("ZIP3", 3), blob("CHART", 6)},
@@ -77,9 +79,9 @@ TEST(Writer, GroupsAndHeldBesideFieldsAreBlobs) {
 }
 
 TEST(Writer, AFailedBuildLeavesTheOldFileAsItWas) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
-    const std::string before = fileBytes(path);
+    const std::string before = testkit::readFile(path);
 
     std::vector<TableRows> dup = sampleTables();
     dup[0].rows.push_back(letterRow("RATE027", 2.0, 9.0, 9.0));  // key already there
@@ -110,15 +112,15 @@ TEST(Writer, AFailedBuildLeavesTheOldFileAsItWas) {
         EXPECT_EQ(b.status().code, 47);
     }
 
-    EXPECT_TRUE(fileBytes(path) == before);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"Schedula.Tps"});
+    EXPECT_TRUE(testkit::readFile(path) == before);
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"Schedula.Tps"});
     Table t(letterSchema());
     ASSERT_TRUE(t.open(makeAddress(path, "FCM$RetlLetter")));
     EXPECT_EQ(t.records(), 8);
 }
 
 TEST(Writer, ReplacesAWholeFileAndCreatesAMissingOne) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = sampleFile(dir);
     ASSERT_TRUE(writeFile(path, {{letterSchema(), {letterRow("RATE028", 1.0, 0.73, 0.69)}}}).ok());
     Table codes(codeSchema());

@@ -2,73 +2,45 @@
 // program folder, the data file lies beside the host program, and every call goes through
 // the exported C names.
 //
-// The first test copies this program into a folder of its own with a small Schedula.Tps and
-// runs the copy, which then runs the second test (skipped when run any other way).
+// The test copies this program into a folder of its own with a small Schedula.Tps and runs
+// itself in the copy, which rates.
 
 #include <dlfcn.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tariffcore/core/tests/rate_fixture.hpp"
 #include "tariffcore/tariffcore.h"
-
-extern char** environ;
+#include "testkit/process.hpp"
+#include "testkit/rate_file.hpp"
+#include "testkit/rate_query.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace {
 
 constexpr const char* kChildMark = "QM_TARIFF_HOST_CHILD";
 
-// The build's program folder: as the test run names it, else bin beside this program's folder.
-std::string binFolder() {
-    const char* bin = std::getenv("QM_TEST_BIN_DIR");
-    if (bin != nullptr && *bin != '\0') {
-        return bin;
-    }
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin")
-        .string();
-}
-
 std::string libraryPath() {
-    return binFolder() + "/libTariffCore.so";
+    return qm::testkit::binFile("libTariffCore.so");
 }
 
-TEST(HostProgram, RunsInAFolderWithItsDataFile) {
-    if (std::getenv(kChildMark) != nullptr) {
-        GTEST_SKIP() << "this is the copy";
-    }
-    qm::tariff::fixture::TempFolder folder;
-    const std::filesystem::path host = folder.path() / "host";
+// Copies this program into a folder of its own with a small Schedula.Tps, and runs this test
+// in the copy, which then rates (rateThroughTheExports).
+void runInACopyBesideItsDataFile() {
+    qm::testkit::TempFolder folder;
+    const std::string host = folder.file("host");
     std::filesystem::copy_file("/proc/self/exe", host);
     std::filesystem::permissions(host, std::filesystem::perms::owner_all);
-    qm::tariff::fixture::writeRateFile(
+    qm::testkit::writeRateFile(
         folder.file("Schedula.Tps"),
-        {qm::tariff::fixture::mediaTable(), qm::tariff::fixture::retailLetterTable("RATE028")});
-
-    std::vector<std::string> env{std::string(kChildMark) + "=1", "QM_TEST_BIN_DIR=" + binFolder()};
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string(*e).rfind("QM_TEST_BIN_DIR=", 0) != 0) {
-            env.emplace_back(*e);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    std::string program = host.string();
-    std::string filter = "--gtest_filter=HostProgram.RatesThroughTheExportsOnly";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy's test failed (its output is above)";
+        {qm::testkit::mediaTable(), qm::testkit::retailLetterTable("RATE028")});
+    EXPECT_EQ(
+        qm::testkit::runProgram({host, "--gtest_filter=HostProgram.RatesThroughTheExportsOnly"},
+                                {std::string(kChildMark) + "=1"}),
+        0)
+        << "the copy's test failed (its output is above)";
 }
 
 template <class F>
@@ -76,10 +48,7 @@ F* symbol(void* library, const char* name) {
     return reinterpret_cast<F*>(dlsym(library, name));
 }
 
-TEST(HostProgram, RatesThroughTheExportsOnly) {
-    if (std::getenv(kChildMark) == nullptr) {
-        GTEST_SKIP() << "runs in the copy made by RunsInAFolderWithItsDataFile";
-    }
+void rateThroughTheExports() {
     void* lib = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
 
@@ -112,11 +81,11 @@ TEST(HostProgram, RatesThroughTheExportsOnly) {
     EXPECT_EQ(check(&c), 1) << c.ERRORDIAGSTRING.str();
     EXPECT_EQ(c.TPSRATECASESTRING.view(), "RATE028");
     EXPECT_EQ(latest(), 80913);
-    EXPECT_EQ(effective("RATE014"), qm::tariff::fixture::day(1, 26, 2014));
+    EXPECT_EQ(effective("RATE014"), qm::testkit::day(1, 26, 2014));
 
-    qm::tariff::fixture::Piece piece;
+    qm::testkit::Piece piece;
     piece.weight = 2.5;
-    TYPRTQUERYDATA q = qm::tariff::fixture::query(piece);
+    TYPRTQUERYDATA q = qm::testkit::query(piece);
     EXPECT_EQ(compute(&q, 0), 1);
     EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
     EXPECT_EQ(+q.O_POSTAGE, 4.83);
@@ -127,20 +96,28 @@ TEST(HostProgram, RatesThroughTheExportsOnly) {
     char rc[7];
     getCurrent(rc);
     EXPECT_EQ(std::string(rc, 7), "RATE028");
-    EXPECT_EQ(setCurrent(qm::tariff::fixture::day(5, 1, 2016)), 1);
+    EXPECT_EQ(setCurrent(qm::testkit::day(5, 1, 2016)), 1);
     forDate(rc, 0);
     EXPECT_EQ(std::string(rc, 7), "RATE018");
 
     epilogue();
-    q = qm::tariff::fixture::query(piece);
+    q = qm::testkit::query(piece);
     EXPECT_EQ(compute(&q, 0), 0);
     EXPECT_EQ(+q.H_COMPLETIONCODE, -18);
     initialize();
-    q = qm::tariff::fixture::query(piece);
+    q = qm::testkit::query(piece);
     EXPECT_EQ(compute(&q, 0), 1);
 
     kill();
     EXPECT_EQ(dlclose(lib), 0);
+}
+
+TEST(HostProgram, RatesThroughTheExportsOnly) {
+    if (std::getenv(kChildMark) == nullptr) {
+        runInACopyBesideItsDataFile();
+    } else {
+        rateThroughTheExports();
+    }
 }
 
 }  // namespace

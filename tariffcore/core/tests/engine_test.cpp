@@ -8,13 +8,15 @@
 #include "tariffcore/core/agreement_tariff.hpp"
 #include "tariffcore/core/catalog/rate_catalog.hpp"
 #include "tariffcore/core/engine.hpp"
-#include "tariffcore/core/tests/rate_fixture.hpp"
 #include "tariffcore/tariffcore.h"
+#include "testkit/rate_file.hpp"
+#include "testkit/rate_query.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace qm::tariff {
 namespace {
 
-using fixture::day;
+using testkit::day;
 
 RATECASECHECK check() {
     RATECASECHECK c{};
@@ -33,9 +35,9 @@ void expectEngineFields(const RATECASECHECK& c) {
 }
 
 TYPRTQUERYDATA mediaPiece() {
-    fixture::Piece p;
+    testkit::Piece p;
     p.weight = 1.0;
-    return fixture::query(p);
+    return testkit::query(p);
 }
 
 TEST(EngineStartup, DataFileBesideTheProgram) {
@@ -44,17 +46,10 @@ TEST(EngineStartup, DataFileBesideTheProgram) {
 }
 
 TEST(EngineStartup, SettingsFileInTheSettingsFolder) {
-    fixture::TempFolder folder;
-    const char* before = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = before != nullptr ? before : "";
-    ::setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    const testkit::TempFolder folder;
+    const testkit::ScopedEnv xdg("XDG_CONFIG_HOME", folder.path().string());
     EXPECT_EQ(Engine::instance().settingsFilePath(),
               (folder.path() / "quillmark" / "TariffCore.ini").string());
-    if (before != nullptr) {
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_CONFIG_HOME");
-    }
 }
 
 TEST(EngineStartup, EveryRecordFitsTheRowCopy) {
@@ -64,7 +59,7 @@ TEST(EngineStartup, EveryRecordFitsTheRowCopy) {
 }
 
 TEST(EngineStartup, MissingDataFileIsReportedNotFatal) {
-    fixture::TempFolder folder;
+    testkit::TempFolder folder;
     Engine::instance().startWith(folder.file("Schedula.Tps"));
     EXPECT_EQ(Engine::instance().openTableCount(), 0);
 
@@ -84,7 +79,7 @@ TEST(EngineStartup, MissingDataFileIsReportedNotFatal) {
 }
 
 TEST(EngineStartup, CheckAgainstTheNewestRowsOfTheFile) {
-    fixture::TempFolder folder;
+    testkit::TempFolder folder;
     struct Case {
         const char* newest;
         uint8_t success;
@@ -93,7 +88,7 @@ TEST(EngineStartup, CheckAgainstTheNewestRowsOfTheFile) {
     for (const Case& c : {Case{"RATE027", 0, "DLL is RATE028 and schedula.tps is RATE027"},
                           Case{"RATE028", 1, ""}}) {
         const std::string file = folder.file(std::string(c.newest) + ".tps");
-        fixture::writeRateFile(file, {fixture::retailLetterTable(c.newest), fixture::mediaTable()});
+        testkit::writeRateFile(file, {testkit::retailLetterTable(c.newest), testkit::mediaTable()});
         Engine::instance().startWith(file);
         const RATECASECHECK r = check();
         EXPECT_EQ(+r.ISTESTRATESUCCESS, c.success);
@@ -108,7 +103,7 @@ TEST(EngineStartup, CheckAgainstTheNewestRowsOfTheFile) {
 }
 
 TEST(EngineStartup, DamagedOrIncompleteFile) {
-    fixture::TempFolder folder;
+    testkit::TempFolder folder;
     const std::string damaged = folder.file("Schedula.Tps");
     std::ofstream(damaged) << std::string(4096, 'x');
     Engine::instance().startWith(damaged);
@@ -121,11 +116,11 @@ TEST(EngineStartup, DamagedOrIncompleteFile) {
 
     // A file without the retail letter table, and one whose table holds no rows.
     const std::string noTable = folder.file("media-only.tps");
-    fixture::writeRateFile(noTable, {fixture::mediaTable()});
+    testkit::writeRateFile(noTable, {testkit::mediaTable()});
     Engine::instance().startWith(noTable);
     EXPECT_EQ(check().ERRORDIAGSTRING.view(), "2 - File Not Found");
     const std::string empty = folder.file("empty.tps");
-    fixture::writeRateFile(empty, {{"FCM$RetlLetter", "RTTBLCODE\tWEIGHT\n"}});
+    testkit::writeRateFile(empty, {{"FCM$RetlLetter", "RTTBLCODE\tWEIGHT\n"}});
     Engine::instance().startWith(empty);
     c = check();
     EXPECT_EQ(+c.ISTESTRATESUCCESS, 0);
@@ -134,13 +129,13 @@ TEST(EngineStartup, DamagedOrIncompleteFile) {
 }
 
 TEST(EngineStartup, OpensEveryTableButPndPeriod) {
-    fixture::TempFolder folder;
+    testkit::TempFolder folder;
     // A long folder name: addresses are never cut.
     const std::filesystem::path deep =
         folder.path() / std::string(150, 'd') / std::string(150, 'e');
     std::filesystem::create_directories(deep);
     const std::string file = (deep / "Schedula.Tps").string();
-    std::vector<fixture::TableText> tables;
+    std::vector<testkit::TableText> tables;
     for (const RateTable& t : rateTables()) {
         std::string header;
         for (const std::string& k : t.schema.key) {
@@ -148,7 +143,7 @@ TEST(EngineStartup, OpensEveryTableButPndPeriod) {
         }
         tables.push_back({t.schema.name, header.empty() ? "RTTBLCODE\n" : header + "\n"});
     }
-    fixture::writeRateFile(file, tables);
+    testkit::writeRateFile(file, tables);
     Engine::instance().startWith(file);
 
     const std::vector<std::string> addresses = Engine::instance().tableAddresses();

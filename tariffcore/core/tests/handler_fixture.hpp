@@ -1,6 +1,6 @@
 #pragma once
-// What the table handler tests share: a small Schedula.Tps built from a few rows per table and
-// handed to the engine, and rate and periodicals queries cleared as a host clears them.
+// What the table handler tests share: rate and periodicals queries cleared as a host clears
+// them, run through the table dispatch, and the outcomes a case expects of a lookup.
 
 #include <gtest/gtest.h>
 
@@ -13,88 +13,16 @@
 #include "platform/tps/status.hpp"
 #include "tariffcore/core/engine.hpp"
 #include "tariffcore/core/table_dispatch.hpp"
-#include "tariffcore/core/tests/rate_fixture.hpp"
 #include "tariffcore/rate_groups.h"
+#include "testkit/engine_rates.hpp"
+#include "testkit/rate_cases.hpp"
 
-namespace qm::tariff::testing {
-
-// One table of a fixture: its name, the columns given (the others are 0) and the rows.
-struct FixtureTable {
-    std::string table;
-    std::vector<std::string> columns;
-    std::vector<std::vector<std::string>> rows;
-};
-
-// A table with the given price columns after RTTBLCODE and its key fields, and one row per
-// key (the rate case, then the key values) whose prices count up by 0.01 in column order from
-// `first` (the next row from `first` + 1, and so on), so that each price names its row and
-// column.
-inline FixtureTable countingTable(const char* name, const std::vector<std::string>& key_fields,
-                                  const std::vector<std::string>& columns,
-                                  const std::vector<std::vector<std::string>>& keys, double first) {
-    FixtureTable t{name, {"RTTBLCODE"}, {}};
-    t.columns.insert(t.columns.end(), key_fields.begin(), key_fields.end());
-    t.columns.insert(t.columns.end(), columns.begin(), columns.end());
-    double row_first = first;
-    for (const std::vector<std::string>& key : keys) {
-        std::vector<std::string> row = key;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            row.push_back(std::to_string(row_first + double(i) / 100.0));
-        }
-        t.rows.push_back(row);
-        row_first += 1.0;
-    }
-    return t;
-}
-
-inline const std::vector<std::string> kShortZoneColumns = {
-    "POSTAGE:Z12", "POSTAGE:Z3", "POSTAGE:Z4", "POSTAGE:Z5",
-    "POSTAGE:Z6",  "POSTAGE:Z7", "POSTAGE:Z8", "POSTAGE:Z9"};
-inline const std::vector<std::string> kLongZoneColumns = {
-    "POSTAGE:ZONESL12", "POSTAGE:ZONE3", "POSTAGE:ZONE4", "POSTAGE:ZONE5",
-    "POSTAGE:ZONE6",    "POSTAGE:ZONE7", "POSTAGE:ZONE8", "POSTAGE:ZONE9"};
-
-// Builds the fixture file in a temporary folder and points the engine at it; the folder goes
-// when the object does.
-class RateFixtureFile {
-  public:
-    explicit RateFixtureFile(const std::vector<FixtureTable>& tables) {
-        std::vector<fixture::TableText> texts;
-        for (const FixtureTable& t : tables) {
-            std::string text = join(t.columns) + "\n";
-            for (const auto& row : t.rows) {
-                text += join(row) + "\n";
-            }
-            texts.emplace_back(t.table, text);
-        }
-        const std::string path = folder_.file("Schedula.Tps");
-        fixture::writeRateFile(path, texts);
-        Engine::instance().startWith(path);
-    }
-    ~RateFixtureFile() { Engine::instance().epilogue(); }
-    RateFixtureFile(const RateFixtureFile&) = delete;
-    RateFixtureFile& operator=(const RateFixtureFile&) = delete;
-
-  private:
-    static std::string join(const std::vector<std::string>& cells) {
-        std::string line;
-        for (const std::string& c : cells) {
-            line += (line.empty() ? "" : "\t") + c;
-        }
-        return line;
-    }
-
-    fixture::TempFolder folder_;
-};
+namespace qm::tariff::handler_fixture {
 
 // The text a failed read of a missing row leaves in H_ERRORDIAGNOSTIC.
 inline std::string missingRowText(std::string_view tag) {
     return "I/O Error: " + std::string(qm::tps::errorTextOf(qm::tps::kRecordNotFound)) +
            std::string(tag);
-}
-
-inline std::string rateCaseId(int n) {
-    return "RATE0" + std::to_string(n);
 }
 
 // A rate query as the families hand it to the table dispatch.
@@ -118,7 +46,7 @@ inline TYPRTQUERYDATA makeQuery(const RateQuery& r) {
     q.H_GROUPSIZE = TYPRTQUERYDATA::kSize;
     q.H_COMPLETIONCODE = 1;
     q.I_MAILCLASS = r.mail_class;
-    q.O_RATECASEUSED = rateCaseId(r.rate_case);
+    q.O_RATECASEUSED = testkit::rateCaseId(r.rate_case);
     q.W_TPSRATETABLEDESIGNATION = r.designator;
     q.W_TABLELOOKUPVALUE = r.lookup;
     q.O_EFFECTIVEWEIGHT = r.lookup;
@@ -230,4 +158,4 @@ inline void expectLookups(const std::vector<LookupCase>& cases) {
     }
 }
 
-}  // namespace qm::tariff::testing
+}  // namespace qm::tariff::handler_fixture

@@ -12,17 +12,17 @@
 namespace qm::tariff {
 namespace {
 
-using testing::countingTable;
-using testing::expectLookups;
-using testing::missingRow;
-using testing::price;
-using testing::refused;
+using handler_fixture::expectLookups;
+using handler_fixture::missingRow;
+using handler_fixture::price;
+using handler_fixture::refused;
+using testkit::countingTable;
 
 class BoundPrintedMatterAndRetailGround : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        file_ = new testing::RateFixtureFile({
-            countingTable("BndPm$SingleFlat", {"WEIGHT"}, testing::kShortZoneColumns,
+        file_ = new testkit::EngineOnRateFile({
+            countingTable("BndPm$SingleFlat", {"WEIGHT"}, testkit::kShortZoneColumns,
                           {{"RATE028", "1"}}, 1.00),
             // The 2 lb parcel has no price in zone 5.
             {"BndPm$SingleParcel",
@@ -50,9 +50,9 @@ class BoundPrintedMatterAndRetailGround : public ::testing::Test {
             countingTable("BPM$Prcl$PrstCarRt", {"DESTINATION"},
                           {"POSTAGE::PIECE:CARRT", "POSTAGE::PIECE:PRESORT", "POSTAGE::POUND"},
                           {{"RATE028", "315"}}, 0.40),
-            countingTable("StdPost$Retail", {"WEIGHT"}, testing::kShortZoneColumns,
+            countingTable("StdPost$Retail", {"WEIGHT"}, testkit::kShortZoneColumns,
                           {{"RATE028", "1"}, {"RATE028", "999"}}, 8.00),
-            countingTable("StdPost$LOR", {"WEIGHT"}, testing::kShortZoneColumns, {{"RATE028", "1"}},
+            countingTable("StdPost$LOR", {"WEIGHT"}, testkit::kShortZoneColumns, {{"RATE028", "1"}},
                           7.00),
         });
     }
@@ -60,12 +60,12 @@ class BoundPrintedMatterAndRetailGround : public ::testing::Test {
         delete file_;
         file_ = nullptr;
     }
-    static testing::RateFixtureFile* file_;
+    static testkit::EngineOnRateFile* file_;
 };
-testing::RateFixtureFile* BoundPrintedMatterAndRetailGround::file_ = nullptr;
+testkit::EngineOnRateFile* BoundPrintedMatterAndRetailGround::file_ = nullptr;
 
-testing::RateQuery presorted(int16_t designator, int rate_case, double row, const char* preparation,
-                             const char* sort = "") {
+handler_fixture::RateQuery presorted(int16_t designator, int rate_case, double row,
+                                     const char* preparation, const char* sort = "") {
     return {.mail_class = "215",
             .rate_case = rate_case,
             .designator = designator,
@@ -74,7 +74,8 @@ testing::RateQuery presorted(int16_t designator, int rate_case, double row, cons
             .sort = sort};
 }
 
-testing::RateQuery zoned(const char* mail_class, int16_t designator, double weight, int16_t zone) {
+handler_fixture::RateQuery zoned(const char* mail_class, int16_t designator, double weight,
+                                 int16_t zone) {
     return {.mail_class = mail_class, .designator = designator, .lookup = weight, .zone = zone};
 }
 

@@ -11,13 +11,13 @@
 namespace qm::tariff {
 namespace {
 
-using testing::expectLookups;
-using testing::lookUp;
-using testing::missingRow;
-using testing::price;
-using testing::refused;
+using handler_fixture::expectLookups;
+using handler_fixture::lookUp;
+using handler_fixture::missingRow;
+using handler_fixture::price;
+using handler_fixture::refused;
 
-const std::vector<testing::FixtureTable> kTables = {
+const std::vector<testkit::FixtureTable> kTables = {
     {"FCM$RetlLetter",
      {"RTTBLCODE", "WEIGHT", "POSTAGE:STAMPED", "POSTAGE:METERED"},
      {{"RATE028", "1", "0.60", "0.57"}}},
@@ -70,14 +70,14 @@ const std::vector<testing::FixtureTable> kTables = {
 
 class FirstClassHandler : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { file_ = new testing::RateFixtureFile(kTables); }
+    static void SetUpTestSuite() { file_ = new testkit::EngineOnRateFile(kTables); }
     static void TearDownTestSuite() {
         delete file_;
         file_ = nullptr;
     }
-    static testing::RateFixtureFile* file_;
+    static testkit::EngineOnRateFile* file_;
 };
-testing::RateFixtureFile* FirstClassHandler::file_ = nullptr;
+testkit::EngineOnRateFile* FirstClassHandler::file_ = nullptr;
 
 TEST_F(FirstClassHandler, TakesTheColumnOfEachDesignatorAndCodeCombination) {
     expectLookups({
@@ -169,20 +169,20 @@ TEST_F(FirstClassHandler, TakesTheColumnOfEachDesignatorAndCodeCombination) {
 
 TEST_F(FirstClassHandler, SplitsAPresortedNonmachinableLetterButNotACard) {
     TYPRTQUERYDATA q{};
-    testing::expectOutcome(
+    handler_fixture::expectOutcome(
         lookUp({.rate_case = 20, .designator = 303, .preparation = "405", .sort = "507"}, &q),
         price(0.720), "nonmachinable letter");
     EXPECT_DOUBLE_EQ(+q.W_MK_ALTERNATEPOSTAGE, 0.460);
     EXPECT_NEAR(+q.W_MK_ALTERNATESURCHARGE, 0.720 - 0.460, 1e-12);
     EXPECT_NE(q.W_BINARYWORKINDICATORS & 0x10000, 0);
 
-    testing::expectOutcome(lookUp({.rate_case = 20,
-                                   .designator = 303,
-                                   .lookup = 998,
-                                   .preparation = "405",
-                                   .sort = "507"},
-                                  &q),
-                           refused(-10), "nonmachinable card");
+    handler_fixture::expectOutcome(lookUp({.rate_case = 20,
+                                           .designator = 303,
+                                           .lookup = 998,
+                                           .preparation = "405",
+                                           .sort = "507"},
+                                          &q),
+                                   refused(-10), "nonmachinable card");
     EXPECT_EQ(q.W_BINARYWORKINDICATORS & 0x10000, 0);
     EXPECT_EQ(+q.W_MK_ALTERNATEPOSTAGE, 0.0);
 }
@@ -263,8 +263,9 @@ TEST_F(FirstClassHandler, AMissingRowFailsWithTheTagOfItsTable) {
 }
 
 TEST_F(FirstClassHandler, AZeroPriceIsTakenAndFlagged) {
-    const testing::Outcome o = lookUp({.designator = 302, .piece = "337"});
-    testing::expectOutcome(o, price(0.0), "keys and identification devices without a price");
+    const handler_fixture::Outcome o = lookUp({.designator = 302, .piece = "337"});
+    handler_fixture::expectOutcome(o, price(0.0),
+                                   "keys and identification devices without a price");
     EXPECT_EQ(o.status & 1, 1);
     EXPECT_EQ(o.status & 2, 0);
 }

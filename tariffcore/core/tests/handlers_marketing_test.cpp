@@ -12,11 +12,11 @@
 namespace qm::tariff {
 namespace {
 
-using testing::countingTable;
-using testing::expectLookups;
-using testing::missingRow;
-using testing::price;
-using testing::refused;
+using handler_fixture::expectLookups;
+using handler_fixture::missingRow;
+using handler_fixture::price;
+using handler_fixture::refused;
+using testkit::countingTable;
 
 const std::vector<std::string> kKey = {"ENTRY", "WEIGHTCODE"};
 const std::vector<std::string> kCarrierRoute = {"POSTAGE::CR:SATUR", "POSTAGE::CR:HDPLUS",
@@ -33,7 +33,7 @@ std::vector<std::string> with(std::vector<std::string> first,
 class MarketingHandler : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        file_ = new testing::RateFixtureFile({
+        file_ = new testkit::EngineOnRateFile({
             // Letters before RATE019. CR:SATUR .00, HDPLUS .01, HIDENS .02, BASIC .03,
             // AUTOM:5DIG .04, 3DIG .05, AADC .06, MIXEDAADC .07.
             countingTable("STDM$Ltr$Comm$CrAutom", kKey,
@@ -174,9 +174,9 @@ class MarketingHandler : public ::testing::Test {
         delete file_;
         file_ = nullptr;
     }
-    static testing::RateFixtureFile* file_;
+    static testkit::EngineOnRateFile* file_;
 };
-testing::RateFixtureFile* MarketingHandler::file_ = nullptr;
+testkit::EngineOnRateFile* MarketingHandler::file_ = nullptr;
 
 constexpr int32_t kPieceOnly = 16;
 
@@ -190,7 +190,7 @@ struct Piece {
     const char* preparation = "402";
 };
 
-testing::RateQuery query(const Piece& p) {
+handler_fixture::RateQuery query(const Piece& p) {
     return {.mail_class = "205",
             .rate_case = p.rate_case,
             .designator = p.designator,
@@ -234,10 +234,12 @@ TEST_F(MarketingHandler, LettersReadOnceOrTwiceByWeightCodeAndGeneration) {
 }
 
 TEST_F(MarketingHandler, ASecondReadThatFailsKeepsThePoundPriceOfTheFirst) {
-    const testing::Outcome o = testing::lookUp(query({"301", 15, 405, "502", "601", 0, "403"}));
-    testing::expectOutcome(o, missingRow(" [STDM:Ltr:NProf:NonAutom Pass2]"), "missing 995 row");
+    const handler_fixture::Outcome o =
+        handler_fixture::lookUp(query({"301", 15, 405, "502", "601", 0, "403"}));
+    handler_fixture::expectOutcome(o, missingRow(" [STDM:Ltr:NProf:NonAutom Pass2]"),
+                                   "missing 995 row");
     EXPECT_DOUBLE_EQ(o.pound, 60.02);
-    EXPECT_DOUBLE_EQ(o.piece, testing::kStalePrice);
+    EXPECT_DOUBLE_EQ(o.piece, handler_fixture::kStalePrice);
 }
 
 TEST_F(MarketingHandler, FlatsByGenerationWithTheEntryOfTheSecondRead) {
@@ -302,8 +304,8 @@ TEST_F(MarketingHandler, ParcelsInEveryRateCase) {
 
 TEST_F(MarketingHandler, AnotherShapeIsNotServedAndTouchesNothing) {
     TYPRTQUERYDATA q{};
-    const testing::Outcome o = testing::lookUp(query({"339", 28, 402, "509"}), &q);
-    testing::expectOutcome(o, refused(1), "shape 339");
+    const handler_fixture::Outcome o = handler_fixture::lookUp(query({"339", 28, 402, "509"}), &q);
+    handler_fixture::expectOutcome(o, refused(1), "shape 339");
     EXPECT_EQ(o.status, 0);
 }
 

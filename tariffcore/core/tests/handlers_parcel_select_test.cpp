@@ -11,15 +11,16 @@
 
 #include "tariffcore/core/tests/handler_fixture.hpp"
 #include "tariffcore/tariffcore.h"
+#include "testkit/process.hpp"
 
 namespace qm::tariff {
 namespace {
 
-using testing::countingTable;
-using testing::expectLookups;
-using testing::missingRow;
-using testing::price;
-using testing::refused;
+using handler_fixture::expectLookups;
+using handler_fixture::missingRow;
+using handler_fixture::price;
+using handler_fixture::refused;
+using testkit::countingTable;
 
 const std::vector<std::string> kLightweight = {
     "POSTAGE:5DIG:DDU",  "POSTAGE:5DIG:DSCF", "POSTAGE:5DIG:DNDC", "POSTAGE:3DIG:DSCF",
@@ -28,7 +29,7 @@ const std::vector<std::string> kLightweight = {
 class ParcelSelectHandler : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        file_ = new testing::RateFixtureFile({
+        file_ = new testkit::EngineOnRateFile({
             // 1.00 MACH:DDU, 1.01 MACH:DSCF, 1.02 MACH:Z12 ... 1.05 MACH:Z5, 1.06 NMACH:DDU,
             // 1.07 NMACH:5DIG, 1.08 NMACH:3DIG, 1.09 NMACH:Z12 ... 1.12 NMACH:Z5; the oversized
             // row 999 starts at 2.00.
@@ -49,11 +50,11 @@ class ParcelSelectHandler : public ::testing::Test {
                  "POSTAGE:NMACH:DDU", "POSTAGE:NMACH:5DIG", "POSTAGE:NMACH:3DIG",
                  "POSTAGE:NMACH:Z12", "POSTAGE:NMACH:Z3", "POSTAGE:NMACH:Z4", "POSTAGE:NMACH:Z5"},
                 {{"RATE027", "1"}, {"RATE028", "1"}}, 3.00),
-            countingTable("PrclSel$NdcPrst", {"WEIGHT"}, testing::kShortZoneColumns,
+            countingTable("PrclSel$NdcPrst", {"WEIGHT"}, testkit::kShortZoneColumns,
                           {{"RATE028", "2"}, {"RATE028", "999"}}, 5.00),
-            countingTable("PrclSel$OndcPrst", {"WEIGHT"}, testing::kShortZoneColumns,
+            countingTable("PrclSel$OndcPrst", {"WEIGHT"}, testkit::kShortZoneColumns,
                           {{"RATE028", "2"}}, 7.00),
-            countingTable("PrclSel$NonPrst", {"WEIGHT"}, testing::kShortZoneColumns,
+            countingTable("PrclSel$NonPrst", {"WEIGHT"}, testkit::kShortZoneColumns,
                           {{"RATE028", "2"}, {"RATE028", "999"}}, 8.00),
             countingTable("PrclSel$LiteMach", {"WEIGHT"},
                           {"POSTAGE:5DIG:DDU", "POSTAGE:5DIG:DSCF", "POSTAGE:5DIG:DNDC",
@@ -61,7 +62,7 @@ class ParcelSelectHandler : public ::testing::Test {
                           {{"RATE016", "4"}}, 0.50),
             countingTable("PrclSel$LiteIrreg", {"WEIGHT"}, kLightweight, {{"RATE016", "4"}}, 0.60),
             countingTable("PSLW$017$CommPrcl", {"WEIGHT"}, kLightweight, {{"RATE020", "4"}}, 0.70),
-            countingTable("PrclSel$Grnd$Cubic", {"TIER"}, testing::kLongZoneColumns,
+            countingTable("PrclSel$Grnd$Cubic", {"TIER"}, testkit::kLongZoneColumns,
                           {{"RATE028", "0.3"}, {"RATE028", "0.31"}}, 6.00),
         });
     }
@@ -69,12 +70,12 @@ class ParcelSelectHandler : public ::testing::Test {
         delete file_;
         file_ = nullptr;
     }
-    static testing::RateFixtureFile* file_;
+    static testkit::EngineOnRateFile* file_;
 };
-testing::RateFixtureFile* ParcelSelectHandler::file_ = nullptr;
+testkit::EngineOnRateFile* ParcelSelectHandler::file_ = nullptr;
 
-testing::RateQuery destination(int rate_case, const char* preparation, const char* entry,
-                               const char* sort = "", int16_t zone = 0, double weight = 1) {
+handler_fixture::RateQuery destination(int rate_case, const char* preparation, const char* entry,
+                                       const char* sort = "", int16_t zone = 0, double weight = 1) {
     return {.mail_class = "213",
             .rate_case = rate_case,
             .designator = 507,
@@ -138,8 +139,8 @@ TEST_F(ParcelSelectHandler, PresortAndNonpresortTakeTheZoneColumn) {
     });
 }
 
-testing::RateQuery lightweight(int16_t designator, const char* sort, const char* entry,
-                               int rate_case = 16) {
+handler_fixture::RateQuery lightweight(int16_t designator, const char* sort, const char* entry,
+                                       int rate_case = 16) {
     return {.mail_class = "214",
             .rate_case = rate_case,
             .designator = designator,
@@ -174,7 +175,7 @@ TEST_F(ParcelSelectHandler, LightweightBySortAndEntry) {
 
 TEST_F(ParcelSelectHandler, GroundCubicRoundsTheTierToTwoDecimals) {
     const auto cubic = [](double tier, int16_t zone) {
-        return testing::RateQuery{
+        return handler_fixture::RateQuery{
             .mail_class = "213", .designator = 518, .lookup = tier, .zone = zone};
     };
     expectLookups({
@@ -223,16 +224,17 @@ TEST_F(ParcelSelectHandler, RefusesDesignatorsItDoesNotServe) {
 }
 
 TEST_F(ParcelSelectHandler, TheExportedCubicHandlerServesTheCubicTableAlone) {
-    TYPRTQUERYDATA q =
-        testing::makeQuery({.mail_class = "213", .designator = 518, .lookup = 0.306, .zone = 4});
+    TYPRTQUERYDATA q = handler_fixture::makeQuery(
+        {.mail_class = "213", .designator = 518, .lookup = 0.306, .zone = 4});
     EXPECT_EQ(HANDLER__PARCELSELECT_CUBIC(&q), 1);
     EXPECT_DOUBLE_EQ(+q.O_PERPIECERATE, 7.02);
 
-    q = testing::makeQuery({.mail_class = "213", .designator = 510, .lookup = 2, .zone = 3});
-    q.O_PERPIECERATE = testing::kStalePrice;
+    q = handler_fixture::makeQuery(
+        {.mail_class = "213", .designator = 510, .lookup = 2, .zone = 3});
+    q.O_PERPIECERATE = handler_fixture::kStalePrice;
     EXPECT_EQ(HANDLER__PARCELSELECT_CUBIC(&q), 0);
     EXPECT_EQ(+q.H_COMPLETIONCODE, -17);
-    EXPECT_DOUBLE_EQ(+q.O_PERPIECERATE, testing::kStalePrice);
+    EXPECT_DOUBLE_EQ(+q.O_PERPIECERATE, handler_fixture::kStalePrice);
 
     EXPECT_EQ(HANDLER__PARCELSELECT_CUBIC(nullptr), 0);
 }
@@ -241,24 +243,23 @@ TEST_F(ParcelSelectHandler, TheExportedCubicHandlerServesTheCubicTableAlone) {
 // library's own engine reads the data file beside this test program, which has none, so a
 // lookup that gets as far as the read fails there with the cubic table's tag.
 TEST(ParcelSelectCubicExport, IsCallableThroughTheSharedLibrary) {
-    const char* bin = std::getenv("QM_TEST_BIN_DIR");
-    ASSERT_NE(bin, nullptr) << "QM_TEST_BIN_DIR is not set";
-    void* lib = dlopen((std::string(bin) + "/libTariffCore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* lib = dlopen(qm::testkit::binFile("libTariffCore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     using Cubic = uint8_t (*)(TYPRTQUERYDATA*);
     const auto cubic = reinterpret_cast<Cubic>(dlsym(lib, "HANDLER__PARCELSELECT_CUBIC"));
     ASSERT_NE(cubic, nullptr);
 
-    TYPRTQUERYDATA q =
-        testing::makeQuery({.mail_class = "213", .designator = 518, .lookup = 0.3, .zone = 12});
+    TYPRTQUERYDATA q = handler_fixture::makeQuery(
+        {.mail_class = "213", .designator = 518, .lookup = 0.3, .zone = 12});
     EXPECT_EQ(cubic(&q), 0);
     EXPECT_EQ(+q.H_COMPLETIONCODE, -16);
 
-    q = testing::makeQuery({.mail_class = "213", .designator = 517, .lookup = 0.3});
+    q = handler_fixture::makeQuery({.mail_class = "213", .designator = 517, .lookup = 0.3});
     EXPECT_EQ(cubic(&q), 0);
     EXPECT_EQ(+q.H_COMPLETIONCODE, -17);
 
-    q = testing::makeQuery({.mail_class = "213", .designator = 518, .lookup = 0.3, .zone = 3});
+    q = handler_fixture::makeQuery(
+        {.mail_class = "213", .designator = 518, .lookup = 0.3, .zone = 3});
     EXPECT_EQ(cubic(&q), 0);
     EXPECT_EQ(+q.H_COMPLETIONCODE, -18);
     EXPECT_TRUE(q.H_ERRORDIAGNOSTIC.str().starts_with("I/O Error: "));

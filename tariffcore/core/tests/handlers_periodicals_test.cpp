@@ -15,11 +15,11 @@
 namespace qm::tariff {
 namespace {
 
-using testing::countingTable;
-using testing::Expect;
-using testing::missingRow;
-using testing::price;
-using testing::refused;
+using handler_fixture::Expect;
+using handler_fixture::missingRow;
+using handler_fixture::price;
+using handler_fixture::refused;
+using testkit::countingTable;
 
 const std::vector<std::string> kPresort = {"PRESORT"};
 const std::vector<std::string> kEntry = {"ENTRY"};
@@ -27,7 +27,7 @@ const std::vector<std::string> kEntry = {"ENTRY"};
 class PeriodicalsHandler : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        file_ = new testing::RateFixtureFile({
+        file_ = new testkit::EngineOnRateFile({
             // AUTOM:LETTER .00, AUTOM:FLAT .01, NONAUTOM:PIECE .02
             countingTable(
                 "PERIOD$InCountyPerPiece", kPresort,
@@ -96,9 +96,9 @@ class PeriodicalsHandler : public ::testing::Test {
         delete file_;
         file_ = nullptr;
     }
-    static testing::RateFixtureFile* file_;
+    static testkit::EngineOnRateFile* file_;
 };
-testing::RateFixtureFile* PeriodicalsHandler::file_ = nullptr;
+testkit::EngineOnRateFile* PeriodicalsHandler::file_ = nullptr;
 
 struct Periodical {
     const char* mail_class;
@@ -118,7 +118,7 @@ TYPPERIODQUERYDATA periodicalsQuery(const Periodical& p) {
     q.H_GROUPSIZE = TYPPERIODQUERYDATA::kSize;
     q.H_COMPLETIONCODE = 1;
     q.I_MAILCLASS = p.mail_class;
-    q.O_RATECASEUSED = testing::rateCaseId(p.rate_case);
+    q.O_RATECASEUSED = testkit::rateCaseId(p.rate_case);
     q.I_MAILPIECE = p.piece;
     q.I_MAILPREPARATION = p.preparation;
     q.I_MAILSORT = p.sort;
@@ -126,15 +126,15 @@ TYPPERIODQUERYDATA periodicalsQuery(const Periodical& p) {
     q.I_BINARYINDICATORSA = p.indicators;
     q.W_TPSRATETABLEDESIGNATION = p.designator;
     q.W_TABLELOOKUPVALUE = p.lookup;
-    q.O_PERPIECERATE = testing::kStalePrice;
-    q.O_PERPOUNDRATE = testing::kStalePrice;
+    q.O_PERPIECERATE = handler_fixture::kStalePrice;
+    q.O_PERPOUNDRATE = handler_fixture::kStalePrice;
     return q;
 }
 
-testing::Outcome rate(const Periodical& p) {
+handler_fixture::Outcome rate(const Periodical& p) {
     TYPPERIODQUERYDATA q = periodicalsQuery(p);
     const bool ok = PeriodicalsTableHandler(q);
-    return testing::outcomeOf(ok, q);
+    return handler_fixture::outcomeOf(ok, q);
 }
 
 struct Case {
@@ -145,13 +145,13 @@ struct Case {
 
 void expectRatings(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        testing::expectOutcome(rate(c.query), c.expect, c.name);
+        handler_fixture::expectOutcome(rate(c.query), c.expect, c.name);
     }
 }
 
 // A pound price alone: the piece price stays as it was.
 Expect pound(double p) {
-    return price(testing::kStalePrice, p);
+    return price(handler_fixture::kStalePrice, p);
 }
 
 TEST_F(PeriodicalsHandler, PiecesAndPoundsOfOutsideAndInCountyMail) {
@@ -286,10 +286,10 @@ TEST_F(PeriodicalsHandler, StopsForWhatNoTableServesAndGoesOnWithFalse) {
     };
     for (const Stop& c : cases) {
         stops.clear();
-        const testing::Outcome o = rate(c.query);
+        const handler_fixture::Outcome o = rate(c.query);
         EXPECT_FALSE(o.ok) << c.name;
         EXPECT_EQ(o.code, 1) << c.name;
-        EXPECT_DOUBLE_EQ(o.piece, testing::kStalePrice) << c.name;
+        EXPECT_DOUBLE_EQ(o.piece, handler_fixture::kStalePrice) << c.name;
         EXPECT_EQ(stops, std::vector<std::string>{c.message}) << c.name;
     }
 }

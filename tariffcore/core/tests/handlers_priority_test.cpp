@@ -11,11 +11,11 @@
 namespace qm::tariff {
 namespace {
 
-using testing::countingTable;
-using testing::expectLookups;
-using testing::missingRow;
-using testing::price;
-using testing::refused;
+using handler_fixture::expectLookups;
+using handler_fixture::missingRow;
+using handler_fixture::price;
+using handler_fixture::refused;
+using testkit::countingTable;
 
 class PriorityHandlers : public ::testing::Test {
   protected:
@@ -23,21 +23,21 @@ class PriorityHandlers : public ::testing::Test {
         // Prices count up from the table's base by 0.01 a zone column (zones 1 and 2 the
         // first); the second row of a weight table is one dollar dearer.
         const auto weights = [](const char* table, double base) {
-            return countingTable(table, {"WEIGHT"}, testing::kLongZoneColumns,
+            return countingTable(table, {"WEIGHT"}, testkit::kLongZoneColumns,
                                  {{"RATE028", "1"}, {"RATE028", "2.5"}}, base);
         };
-        file_ = new testing::RateFixtureFile({
+        file_ = new testkit::EngineOnRateFile({
             weights("Expr$Retail", 26.0),
             weights("Expr$CommBase", 22.0),
             weights("Expr$CommPlus", 21.0),
             weights("Priority$Retail", 8.0),
             weights("Priority$CommBase", 7.0),
             weights("Priority$CommPlus", 6.0),
-            countingTable("Priority$CommP$Cubic", {"WEIGHT"}, testing::kLongZoneColumns,
+            countingTable("Priority$CommP$Cubic", {"WEIGHT"}, testkit::kLongZoneColumns,
                           {{"RATE028", "0.3"}, {"RATE028", "0.4"}}, 5.0),
-            countingTable("Priority$CommP$RegBox", {"BOXES"}, testing::kShortZoneColumns,
+            countingTable("Priority$CommP$RegBox", {"BOXES"}, testkit::kShortZoneColumns,
                           {{"RATE028", "313"}}, 9.0),
-            countingTable("Priority$CommP$CritMail", {"PIECETYPE"}, testing::kShortZoneColumns,
+            countingTable("Priority$CommP$CritMail", {"PIECETYPE"}, testkit::kShortZoneColumns,
                           {{"RATE016", "318"}}, 4.0),
             {"Priority$CommP$PMOD",
              {"RTTBLCODE", "ENTRY", "ITEMCODE", "POSTAGE:Z12", "POSTAGE:Z3", "POSTAGE:Z4",
@@ -50,9 +50,9 @@ class PriorityHandlers : public ::testing::Test {
         delete file_;
         file_ = nullptr;
     }
-    static testing::RateFixtureFile* file_;
+    static testkit::EngineOnRateFile* file_;
 };
-testing::RateFixtureFile* PriorityHandlers::file_ = nullptr;
+testkit::EngineOnRateFile* PriorityHandlers::file_ = nullptr;
 
 TEST_F(PriorityHandlers, TakeTheZoneColumnOfTheDesignatorsTable) {
     expectLookups({
@@ -142,7 +142,7 @@ TEST_F(PriorityHandlers, AMissingRowFailsWithTheTagOfItsTable) {
 
 TEST_F(PriorityHandlers, CriticalMailFailureTextHasNoIoErrorOpening) {
     // Critical Mail rows exist only for RATE016; later rate cases read the table all the same.
-    const testing::Outcome o = testing::lookUp(
+    const handler_fixture::Outcome o = handler_fixture::lookUp(
         {.mail_class = "204", .rate_case = 17, .designator = 208, .piece = "318", .zone = 3});
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.code, -18);

@@ -6,44 +6,30 @@
 #include "tariffcore/core/engine.hpp"
 #include "tariffcore/core/table_dispatch.hpp"
 #include "tariffcore/core/table_reading.hpp"
-#include "tariffcore/core/tests/rate_fixture.hpp"
+#include "testkit/engine_rates.hpp"
+#include "testkit/rate_query.hpp"
 
 namespace qm::tariff {
 namespace {
 
-class TableHandlers : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        folder_ = new fixture::TempFolder;
-        const std::string file = folder_->file("Schedula.Tps");
-        fixture::writeRateFile(
-            file,
-            {fixture::mediaTable(),
-             fixture::libraryTable(),
-             {"Parcel$ReturnService",
-              "RTTBLCODE\tWEIGHT\tPOSTAGE:MACH:RDU\tPOSTAGE:MACH:RSCF\tPOSTAGE:MACH:RNDC\t"
-              "POSTAGE:NMACH:RDU\tPOSTAGE:NMACH:RSCF\tPOSTAGE:NMACH:RNDC\n"
-              "RATE028\t1\t3.11\t3.12\t3.13\t4.11\t4.12\t4.13\n"
-              "RATE028\t999\t9.11\t9.12\t9.13\t9.21\t9.22\t9.23\n"},
-             {"Parcel$ReturnService$FullNet",
-              "RTTBLCODE\tWEIGHT\tPOSTAGE:Z12\tPOSTAGE:Z3\tPOSTAGE:Z4\tPOSTAGE:Z5\tPOSTAGE:Z6\t"
-              "POSTAGE:Z7\tPOSTAGE:Z8\tPOSTAGE:Z9\n"
-              "RATE028\t1\t5.12\t5.3\t5.4\t5.5\t5.6\t5.7\t5.8\t5.9\n"
-              "RATE028\t999\t8.12\t8.3\t8.4\t8.5\t8.6\t8.7\t8.8\t0\n"}});
-        Engine::instance().startWith(file);
+struct HandlerTables {
+    static std::vector<testkit::TableText> tables() {
+        return {testkit::mediaTable(),
+                testkit::libraryTable(),
+                {"Parcel$ReturnService",
+                 "RTTBLCODE\tWEIGHT\tPOSTAGE:MACH:RDU\tPOSTAGE:MACH:RSCF\tPOSTAGE:MACH:RNDC\t"
+                 "POSTAGE:NMACH:RDU\tPOSTAGE:NMACH:RSCF\tPOSTAGE:NMACH:RNDC\n"
+                 "RATE028\t1\t3.11\t3.12\t3.13\t4.11\t4.12\t4.13\n"
+                 "RATE028\t999\t9.11\t9.12\t9.13\t9.21\t9.22\t9.23\n"},
+                {"Parcel$ReturnService$FullNet",
+                 "RTTBLCODE\tWEIGHT\tPOSTAGE:Z12\tPOSTAGE:Z3\tPOSTAGE:Z4\tPOSTAGE:Z5\tPOSTAGE:Z6\t"
+                 "POSTAGE:Z7\tPOSTAGE:Z8\tPOSTAGE:Z9\n"
+                 "RATE028\t1\t5.12\t5.3\t5.4\t5.5\t5.6\t5.7\t5.8\t5.9\n"
+                 "RATE028\t999\t8.12\t8.3\t8.4\t8.5\t8.6\t8.7\t8.8\t0\n"}};
     }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-    }
-    void SetUp() override {
-        // Another suite may have pointed the engine elsewhere.
-        Engine::instance().startWith(folder_->file("Schedula.Tps"));
-    }
-
-    static fixture::TempFolder* folder_;
 };
-fixture::TempFolder* TableHandlers::folder_ = nullptr;
+
+class TableHandlers : public testkit::RateFileSuite<HandlerTables> {};
 
 struct Lookup {
     const char* mailClass;

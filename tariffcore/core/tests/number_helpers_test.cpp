@@ -9,6 +9,7 @@
 
 #include "platform/runtime/dates.hpp"
 #include "tariffcore/tariffcore.h"
+#include "testkit/process.hpp"
 
 namespace t = qm::tariff;
 
@@ -163,9 +164,7 @@ TEST(NumberHelpers, ExportsMatchTheHelpers) {
 }
 
 TEST(NumberHelpers, SharedLibraryExportsTheConversions) {
-    const char* bin = std::getenv("QM_TEST_BIN_DIR");
-    ASSERT_NE(bin, nullptr) << "QM_TEST_BIN_DIR is not set";
-    const std::string path = std::string(bin) + "/libTariffCore.so";
+    const std::string path = qm::testkit::binFile("libTariffCore.so");
     void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     using ToPounds = double (*)(double);

@@ -7,13 +7,15 @@
 
 #include "platform/runtime/hooks.hpp"
 #include "tariffcore/core/rate_case_registry.hpp"
-#include "tariffcore/core/tests/rate_fixture.hpp"
 #include "tariffcore/tariffcore.h"
+#include "testkit/rate_file.hpp"
+#include "testkit/rate_query.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace qm::tariff {
 namespace {
 
-using fixture::day;
+using testkit::day;
 
 // Runs f on a thread of its own, so that it starts with a thread that never selected.
 template <class F>

@@ -8,13 +8,15 @@
 #include "tariffcore/core/dispatcher.hpp"
 #include "tariffcore/core/family_registry.hpp"
 #include "tariffcore/core/rate_case_registry.hpp"
-#include "tariffcore/core/tests/rate_fixture.hpp"
 #include "tariffcore/tariffcore.h"
+#include "testkit/rate_file.hpp"
+#include "testkit/rate_query.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace qm::tariff {
 namespace {
 
-using fixture::day;
+using testkit::day;
 
 // A family that records its calls and leaves the completion code it is told to.
 class RecordingFamily final : public RatingFamily {
@@ -77,8 +79,8 @@ class ScopedExtras {
     const ExtraServicesStep* previous_;
 };
 
-fixture::Piece firstClassPiece(int32_t date) {
-    fixture::Piece p;
+testkit::Piece firstClassPiece(int32_t date) {
+    testkit::Piece p;
     p.date = date;
     p.priceType = "102";
     p.mailClass = "201";
@@ -92,7 +94,7 @@ fixture::Piece firstClassPiece(int32_t date) {
 }
 
 TYPRTQUERYDATA exampleQuery(int32_t date) {
-    TYPRTQUERYDATA q = fixture::query(firstClassPiece(date));
+    TYPRTQUERYDATA q = testkit::query(firstClassPiece(date));
     q.I_BINARYINDICATORSA = 512;
     return q;
 }

@@ -7,6 +7,7 @@
 namespace qm::tariff {
 namespace {
 
+using testkit::ShippedRateData;
 using namespace parcel_fixture;
 
 // Presorted rows "RATE0nn <destination> <piece columns> <pound>": each piece column holds its
@@ -40,7 +41,7 @@ constexpr auto kAllDestinations = {327, 303, 304, 305, 306, 307, 308,
 // DNDC zone 5 without a pound price); parcels 1.xxx, 2.xxx, pound 0.0xxx. The FSS tables of
 // RATE015 and RATE017 and the RATE014 parcels hold a few rows.
 struct BpmTables {
-    static std::vector<fixture::TableText> tables() {
+    static std::vector<testkit::TableText> tables() {
         return {
             zoneTable("BndPm$SingleFlat",
                       zoneRows(28, {1, 1.5, 5, 6, 15}, 100) + zoneRows(14, {1}, 300)),
@@ -68,7 +69,7 @@ struct BpmTables {
     }
 };
 
-class BoundPrintedMatter : public RatedOnFixture<BpmTables> {};
+class BoundPrintedMatter : public testkit::RateFileSuite<BpmTables> {};
 
 constexpr int32_t kFullService = 128;
 

@@ -16,6 +16,7 @@ using firstclass::Item;
 using firstclass::Mailing;
 using firstclass::Priced;
 using firstclass::queryOf;
+using firstclass::rate;
 using firstclass::rateCaseId;
 
 constexpr int32_t kMetered = 512;
@@ -37,7 +38,7 @@ std::string retailLetters() {
     return text;
 }
 
-fixture::TableText retailFlatsAndParcels() {
+testkit::TableText retailFlatsAndParcels() {
     return {"FCM$RetlFlatParcel",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:FLAT\tPOSTAGE:PARCEL\tPOSTAGE:KEYID\n"
             "RATE028\t1\t1.20\t4.10\t4.30\n"
@@ -50,7 +51,7 @@ fixture::TableText retailFlatsAndParcels() {
             "RATE018\t4\t1.41\t3.15\t3.35\n"};
 }
 
-fixture::TableText retailZonedParcels() {
+testkit::TableText retailZonedParcels() {
     return {"FCPS$022$Retail",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:Z12\tPOSTAGE:Z3\tPOSTAGE:Z4\tPOSTAGE:Z5\tPOSTAGE:Z6\t"
             "POSTAGE:Z7\tPOSTAGE:Z8\tPOSTAGE:Z9\n"
@@ -58,7 +59,7 @@ fixture::TableText retailZonedParcels() {
             "RATE022\t1\t3.50\t3.53\t3.54\t3.55\t3.56\t3.57\t3.58\t3.59\n"};
 }
 
-fixture::TableText commercialLetters026() {
+testkit::TableText commercialLetters026() {
     return {"FCM$026$CommLtr",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:5DIG\tPOSTAGE:AADC\tPOSTAGE:MIXEDAADC\tPOSTAGE:NM_AADC\t"
             "POSTAGE:NM_MIXEDAADC\tPOSTAGE:NN_5DIG\tPOSTAGE:NN_3DIG\tPOSTAGE:NN_MIXEDADC\n"
@@ -67,7 +68,7 @@ fixture::TableText commercialLetters026() {
             "RATE028\t998\t0.301\t0.302\t0.303\t0.304\t0.305\t0.306\t0.307\t0.308\n"};
 }
 
-fixture::TableText commercialLetters019() {
+testkit::TableText commercialLetters019() {
     return {"FCM$019$CommLtr",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:5DIG\tPOSTAGE:AADC\tPOSTAGE:MIXEDAADC\tPOSTAGE:PRESORTED\t"
             "POSTAGE:NONMACH\n"
@@ -75,7 +76,7 @@ fixture::TableText commercialLetters019() {
             "RATE020\t998\t0.281\t0.282\t0.283\t0.284\t0.294\n"};
 }
 
-fixture::TableText commercialLetters() {
+testkit::TableText commercialLetters() {
     return {"FCM$CommLtr",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:5DIG\tPOSTAGE:3DIG\tPOSTAGE:AADC\tPOSTAGE:MIXEDAADC\t"
             "POSTAGE:PRESORTED\tPOSTAGE:NONMACH\n"
@@ -85,7 +86,7 @@ fixture::TableText commercialLetters() {
             "RATE018\t1\t0.431\t0.432\t0.433\t0.434\t0.435\t0.455\n"};
 }
 
-fixture::TableText commercialFlats() {
+testkit::TableText commercialFlats() {
     return {"FCM$CommFlats",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:5DIG\tPOSTAGE:3DIG\tPOSTAGE:ADC\tPOSTAGE:MIXEDADC\t"
             "POSTAGE:PRESORTED\n"
@@ -93,7 +94,7 @@ fixture::TableText commercialFlats() {
             "RATE028\t13\t2.61\t2.62\t2.63\t2.64\t2.65\n"};
 }
 
-fixture::TableText residualLetters() {
+testkit::TableText residualLetters() {
     return {"Residual$SinglePc",
             "RTTBLCODE\tWEIGHT\tPOSTAGE\tXREF\n"
             "RATE028\t1\t0.55\tone\n"
@@ -102,9 +103,9 @@ fixture::TableText residualLetters() {
             "RATE014\t3.3\t0.92\tthree point three\n"};
 }
 
-class FirstClassMail : public firstclass::RateFileTest<FirstClassMail> {
+class FirstClassMail : public testkit::RateFileSuite<FirstClassMail> {
   public:
-    static std::vector<fixture::TableText> tables() {
+    static std::vector<testkit::TableText> tables() {
         return {{"FCM$RetlLetter", retailLetters()},
                 retailFlatsAndParcels(),
                 retailZonedParcels(),
@@ -454,8 +455,8 @@ TEST_F(FirstClassMail, FixedLightPiecePricesOfRate018) {
         int32_t code;
         double postage;
     };
-    const int32_t before = fixture::day(8, 27, 2016);
-    const int32_t from = fixture::day(8, 28, 2016);
+    const int32_t before = testkit::day(8, 27, 2016);
+    const int32_t from = testkit::day(8, 28, 2016);
     for (const F& f :
          {F{"304", before, 2, 1, 2.95}, F{"304", from, 2, 1, 2.62}, F{"304", from, 3, 1, 2.62},
           F{"337", from, 3, 1, 3.44}, F{"337", from, 3.01, 1, 3.35}, F{"305", from, 2, 1, 1.01},
@@ -473,7 +474,7 @@ TEST_F(FirstClassMail, FixedLightPiecePricesOfRate018) {
 
 // Every piece the family accepts, in every rate case, on the rate data file the build ships.
 TEST(FirstClassMailShipped, RatesEveryAcceptedPieceInEveryRateCase) {
-    Engine::instance().startWith(firstclass::shippedRateFile());
+    Engine::instance().startWith(testkit::shippedRateFile());
     for (int n = 14; n <= 28; ++n) {
         // Commercial letter columns differ by the generation of the commercial letter table.
         const char* machinableSort = n >= 26 ? "511" : "507";

@@ -15,6 +15,7 @@ using firstclass::Item;
 using firstclass::Mailing;
 using firstclass::Priced;
 using firstclass::queryOf;
+using firstclass::rate;
 using firstclass::rateCaseId;
 
 constexpr int32_t kIrregular = 2048;
@@ -35,7 +36,7 @@ std::string oneOunceRows(int first, int last, int columns) {
 
 // Invented prices, each cell distinct but for the 1 oz rows of oneOunceRows. RATE024 4 oz has
 // no price.
-fixture::TableText zonedCommercial() {
+testkit::TableText zonedCommercial() {
     return {"FCPS$022$Commercial",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:Z12\tPOSTAGE:Z3\tPOSTAGE:Z4\tPOSTAGE:Z5\tPOSTAGE:Z6\t"
             "POSTAGE:Z7\tPOSTAGE:Z8\tPOSTAGE:Z9\n"
@@ -49,7 +50,7 @@ fixture::TableText zonedCommercial() {
                 oneOunceRows(22, 27, 8)};
 }
 
-fixture::TableText singlePriceCommercial() {
+testkit::TableText singlePriceCommercial() {
     return {"FCPS$017$Commercial",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:SINGLEPC\n"
             "RATE021\t5\t2.61\n"
@@ -57,7 +58,7 @@ fixture::TableText singlePriceCommercial() {
                 oneOunceRows(17, 21, 1)};
 }
 
-fixture::TableText commercialBase() {
+testkit::TableText commercialBase() {
     return {"FCPS$CommBaseParcel",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:5DIG\tPOSTAGE:3DIG\tPOSTAGE:ADC\tPOSTAGE:MIXED\n"
             "RATE016\t1\t2.11\t2.12\t2.13\t2.14\n"
@@ -67,7 +68,7 @@ fixture::TableText commercialBase() {
                 oneOunceRows(14, 15, 4)};
 }
 
-fixture::TableText commercialPlus() {
+testkit::TableText commercialPlus() {
     return {"FCPS$CommPlusParcel",
             "RTTBLCODE\tWEIGHT\tPOSTAGE:5DIG\tPOSTAGE:3DIG\tPOSTAGE:ADC\tPOSTAGE:MIXED\n"
             "RATE016\t1\t1.91\t1.92\t1.93\t1.94\n"
@@ -79,9 +80,9 @@ fixture::TableText commercialPlus() {
             "RATE015\t15.999\t2.81\t2.82\t2.83\t2.84\n"};
 }
 
-class FirstClassPackage : public firstclass::RateFileTest<FirstClassPackage> {
+class FirstClassPackage : public testkit::RateFileSuite<FirstClassPackage> {
   public:
-    static std::vector<fixture::TableText> tables() {
+    static std::vector<testkit::TableText> tables() {
         return {zonedCommercial(), singlePriceCommercial(), commercialBase(), commercialPlus()};
     }
 };
@@ -317,10 +318,10 @@ TEST_F(FirstClassPackage, PeakSeasonOf2020) {
         int32_t status;
     };
     for (const P& p :
-         {P{fixture::day(10, 17, 2020), 3, 2.85, 0},
-          P{fixture::day(10, 18, 2020), 3, 2.85 + 0.25, 0},
-          P{fixture::day(12, 26, 2020), 3, 2.85 + 0.25, 0},
-          P{fixture::day(12, 27, 2020), 3, 2.85, 0}, P{fixture::day(11, 2, 2020), 4, 0, 1}}) {
+         {P{testkit::day(10, 17, 2020), 3, 2.85, 0},
+          P{testkit::day(10, 18, 2020), 3, 2.85 + 0.25, 0},
+          P{testkit::day(12, 26, 2020), 3, 2.85 + 0.25, 0},
+          P{testkit::day(12, 27, 2020), 3, 2.85, 0}, P{testkit::day(11, 2, 2020), 4, 0, 1}}) {
         Mailing m = parcel(24, p.ounces, 5, kNoImpb);
         m.date = p.date;
         const TYPRTQUERYDATA q = rate(m);
@@ -336,7 +337,7 @@ TEST_F(FirstClassPackage, PeakSeasonOf2020) {
 
 // Every accepted piece in every rate case, on the rate data file the build ships.
 TEST(FirstClassPackageShipped, RatesEveryRateCaseOnTheShippedData) {
-    Engine::instance().startWith(firstclass::shippedRateFile());
+    Engine::instance().startWith(testkit::shippedRateFile());
     for (int n = 14; n <= 28; ++n) {
         std::vector<Mailing> pieces;
         if (n <= 16) {

@@ -13,35 +13,16 @@
 #include <vector>
 
 #include "tariffcore/core/engine.hpp"
-#include "tariffcore/core/tests/rate_fixture.hpp"
 #include "tariffcore/rate_groups.h"
 #include "tariffcore/tariffcore.h"
+#include "testkit/engine_rates.hpp"
+#include "testkit/rate_query.hpp"
 
 namespace qm::tariff::firstclass {
 
-using fixture::day;
-
-// A mailing date on which rate case `n` (14 ... 28) is in force.
-inline int32_t dateIn(int n) {
-    static const std::pair<int, int32_t> dates[] = {
-        {14, day(3, 1, 2014)},  {15, day(10, 1, 2014)}, {16, day(6, 15, 2015)},
-        {17, day(2, 1, 2016)},  {18, day(5, 2, 2016)},  {19, day(2, 1, 2017)},
-        {20, day(10, 2, 2017)}, {21, day(2, 1, 2018)},  {22, day(2, 4, 2019)},
-        {23, day(7, 1, 2019)},  {24, day(2, 3, 2020)},  {25, day(2, 1, 2021)},
-        {26, day(9, 1, 2021)},  {27, day(2, 1, 2022)},  {28, day(3, 1, 2023)},
-    };
-    for (const auto& [rateCase, date] : dates) {
-        if (rateCase == n) {
-            return date;
-        }
-    }
-    ADD_FAILURE() << "no rate case " << n;
-    return 0;
-}
-
-inline std::string rateCaseId(int n) {
-    return "RATE0" + std::to_string(n);
-}
+using testkit::dateIn;
+using testkit::day;
+using testkit::rateCaseId;
 
 // One piece as the calculator fills the query for it.
 struct Mailing {
@@ -61,7 +42,7 @@ struct Mailing {
 };
 
 inline TYPRTQUERYDATA queryOf(const Mailing& m) {
-    fixture::Piece p;
+    testkit::Piece p;
     p.date = m.date != 0 ? m.date : dateIn(m.rateCase);
     p.priceType = m.priceType;
     p.mailClass = m.mailClass;
@@ -71,10 +52,17 @@ inline TYPRTQUERYDATA queryOf(const Mailing& m) {
     p.entry = m.entry;
     p.weight = m.weight;
     p.weightCode = m.weightCode;
-    TYPRTQUERYDATA q = fixture::query(p);
+    TYPRTQUERYDATA q = testkit::query(p);
     q.I_ZONE = m.zone;
     q.I_BINARYINDICATORSA = m.bitsA;
     q.I_BINARYINDICATORSB = m.bitsB;
+    return q;
+}
+
+// The query of the mailing, rated through the exported call (without extra services).
+inline TYPRTQUERYDATA rate(const Mailing& m) {
+    TYPRTQUERYDATA q = queryOf(m);
+    TARIFF_COMPUTERATE(&q, 0);
     return q;
 }
 
@@ -125,44 +113,6 @@ inline void expectPricedAs(const TYPRTQUERYDATA& q, const Priced& c) {
     EXPECT_DOUBLE_EQ(+q.O_POSTAGE, c.postage);
     EXPECT_DOUBLE_EQ(+q.O_SURCHARGEPOSTAGE, feesOf(c.items));
     EXPECT_EQ(extrasOf(q), c.items);
-}
-
-// A test suite over one small rate data file, built once for the suite from
-// Suite::tables(); every test points the engine at it first.
-template <class Suite>
-class RateFileTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        folder_ = new fixture::TempFolder;
-        fixture::writeRateFile(folder_->file("Schedula.Tps"), Suite::tables());
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-    }
-    void SetUp() override { Engine::instance().startWith(folder_->file("Schedula.Tps")); }
-
-    // The query of the mailing, rated through the exported call.
-    static TYPRTQUERYDATA rate(const Mailing& m) {
-        TYPRTQUERYDATA q = queryOf(m);
-        TARIFF_COMPUTERATE(&q, 0);
-        return q;
-    }
-
-  private:
-    static inline fixture::TempFolder* folder_ = nullptr;
-};
-
-// The rate data file that the build puts beside the programs.
-inline std::string shippedRateFile() {
-    const char* bin = std::getenv("QM_TEST_BIN_DIR");
-    if (bin == nullptr || *bin == '\0') {
-        ADD_FAILURE() << "QM_TEST_BIN_DIR is not set";
-        return {};
-    }
-    const std::string file = (std::filesystem::path(bin) / "Schedula.Tps").string();
-    EXPECT_TRUE(std::filesystem::exists(file)) << file;
-    return file;
 }
 
 // Rates the mailing through the exported call on the data file the engine has open, and

@@ -10,8 +10,9 @@
 
 #include "platform/runtime/hooks.hpp"
 #include "tariffcore/core/engine.hpp"
-#include "tariffcore/core/tests/rate_fixture.hpp"
 #include "tariffcore/tariffcore.h"
+#include "testkit/engine_rates.hpp"
+#include "testkit/rate_query.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -23,16 +24,14 @@ bool knownCode(int32_t code) {
     return codes.count(code) == 1;
 }
 
-class Fuzz : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        fixture::writeRateFile(folder_.file("Schedula.Tps"),
-                               {fixture::mediaTable(), fixture::libraryTable(),
-                                fixture::retailLetterTable("RATE028")});
-        Engine::instance().startWith(folder_.file("Schedula.Tps"));
+struct FuzzTables {
+    static std::vector<testkit::TableText> tables() {
+        return {testkit::mediaTable(), testkit::libraryTable(),
+                testkit::retailLetterTable("RATE028")};
     }
-    fixture::TempFolder folder_;
 };
+
+class Fuzz : public testkit::RateFileSuite<FuzzTables> {};
 
 // Codes from the engine's lists, or anything at all.
 void putCode(std::mt19937& rng, qm::rt::FixedText<5>& field, std::initializer_list<int> codes) {
@@ -51,16 +50,16 @@ TEST_F(Fuzz, RandomQueriesAlwaysEndWithACompletionCode) {
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<size_t> offset(8, sizeof(TYPRTQUERYDATA) - 1);
     std::uniform_int_distribution<int> few(1, 4);
-    std::uniform_int_distribution<int32_t> date(fixture::day(1, 1, 2014),
-                                                fixture::day(12, 31, 2023));
+    std::uniform_int_distribution<int32_t> date(testkit::day(1, 1, 2014),
+                                                testkit::day(12, 31, 2023));
     std::uniform_real_distribution<double> pounds(-1.0, 80.0);
-    fixture::Piece valid;  // a Media Mail parcel the fixture prices
+    testkit::Piece valid;  // a Media Mail parcel the fixture prices
     valid.weight = 2.0;
 
     std::set<int32_t> seen;
     int rated = 0;
     for (int i = 0; i < 30000; ++i) {
-        TYPRTQUERYDATA q = fixture::query(valid);
+        TYPRTQUERYDATA q = testkit::query(valid);
         auto* bytes = reinterpret_cast<unsigned char*>(&q);
         switch (i % 3) {
             case 0:  // everything random but, mostly, the header
@@ -119,7 +118,7 @@ TEST_F(Fuzz, RandomGroupsAndTextsForTheOtherCalls) {
             ch = static_cast<char>(byte(rng));
         }
         const int32_t d = TARIFF_EFFECTIVEDATEOFRATECASE(id.c_str());
-        ASSERT_TRUE(d == 0 || d >= fixture::day(1, 26, 2014)) << id;
+        ASSERT_TRUE(d == 0 || d >= testkit::day(1, 26, 2014)) << id;
         char out[8] = "xxxxxxx";
         TARIFF_RATECASEFORDATE(out, static_cast<int32_t>(rng()));
         ASSERT_EQ(out[7], '\0');  // exactly seven bytes written

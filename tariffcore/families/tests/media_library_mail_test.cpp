@@ -6,30 +6,22 @@
 
 #include "tariffcore/core/agreement_tariff.hpp"
 #include "tariffcore/core/engine.hpp"
-#include "tariffcore/core/tests/rate_fixture.hpp"
 #include "tariffcore/tariffcore.h"
+#include "testkit/engine_rates.hpp"
+#include "testkit/rate_query.hpp"
 
 namespace qm::tariff {
 namespace {
 
-using fixture::day;
+using testkit::day;
 
-class MediaLibraryMail : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        folder_ = new fixture::TempFolder;
-        fixture::writeRateFile(folder_->file("Schedula.Tps"),
-                               {fixture::mediaTable(), fixture::libraryTable()});
+struct MediaLibraryTables {
+    static std::vector<testkit::TableText> tables() {
+        return {testkit::mediaTable(), testkit::libraryTable()};
     }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-    }
-    void SetUp() override { Engine::instance().startWith(folder_->file("Schedula.Tps")); }
-
-    static fixture::TempFolder* folder_;
 };
-fixture::TempFolder* MediaLibraryMail::folder_ = nullptr;
+
+class MediaLibraryMail : public testkit::RateFileSuite<MediaLibraryTables> {};
 
 const int32_t k2014 = day(3, 1, 2014);  // RATE014
 const int32_t k2016 = day(5, 1, 2016);  // RATE018
@@ -45,13 +37,13 @@ struct Expect {
 };
 
 struct Case {
-    fixture::Piece piece;
+    testkit::Piece piece;
     Expect expect;
 };
 
-fixture::Piece media(int32_t date, const char* priceType, const char* piece, const char* sort,
+testkit::Piece media(int32_t date, const char* priceType, const char* piece, const char* sort,
                      double pounds) {
-    fixture::Piece p;
+    testkit::Piece p;
     p.date = date;
     p.priceType = priceType;
     p.mailClass = "209";
@@ -61,14 +53,14 @@ fixture::Piece media(int32_t date, const char* priceType, const char* piece, con
     return p;
 }
 
-fixture::Piece library(int32_t date, const char* priceType, const char* piece, const char* sort,
+testkit::Piece library(int32_t date, const char* priceType, const char* piece, const char* sort,
                        double pounds) {
-    fixture::Piece p = media(date, priceType, piece, sort, pounds);
+    testkit::Piece p = media(date, priceType, piece, sort, pounds);
     p.mailClass = "210";
     return p;
 }
 
-fixture::Piece withWeightCode(fixture::Piece p, uint8_t code) {
+testkit::Piece withWeightCode(testkit::Piece p, uint8_t code) {
     p.weightCode = code;
     return p;
 }
@@ -94,7 +86,7 @@ TEST_F(MediaLibraryMail, RatedEndToEndInSeveralRateCases) {
          {1, 1, 0.0, 3, "Media Mail Commercial: Parcel,  Basic Presort"}},
     };
     for (const Case& c : cases) {
-        TYPRTQUERYDATA q = fixture::query(c.piece);
+        TYPRTQUERYDATA q = testkit::query(c.piece);
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), c.expect.result) << c.expect.description;
         EXPECT_EQ(+q.H_COMPLETIONCODE, c.expect.code) << c.expect.description;
         EXPECT_EQ(+q.O_POSTAGE, c.expect.postage) << c.expect.description;
@@ -123,7 +115,7 @@ TEST_F(MediaLibraryMail, WeightLimitsAndSteps) {
     for (const W& w : {W{0.00004, -3, 0}, W{0.004, -19, 0.004}, W{0.01, 1, 1}, W{70, 1, 70},
                        W{70.00004, 1, 70}, W{70.0001, -20, 70.0001}, W{1.0001, 1, 2},
                        W{1.00004, 1, 1}, W{0, -3, 0}, W{-2, -3, -2}, W{1e12, -20, 0}}) {
-        TYPRTQUERYDATA q = fixture::query(media(k2023, "101", "304", "506", w.pounds));
+        TYPRTQUERYDATA q = testkit::query(media(k2023, "101", "304", "506", w.pounds));
         TARIFF_COMPUTERATE(&q, 0);
         EXPECT_EQ(+q.H_COMPLETIONCODE, w.code) << w.pounds;
         EXPECT_EQ(+q.O_EFFECTIVEWEIGHT, w.rated) << w.pounds;
@@ -149,7 +141,7 @@ TEST_F(MediaLibraryMail, CodesTheFamilyRefuses) {
          {0, -3, 0, 0, "Library Mail Commercial: Flat,  5-Digit Presort"}},
     };
     for (const Case& c : cases) {
-        TYPRTQUERYDATA q = fixture::query(c.piece);
+        TYPRTQUERYDATA q = testkit::query(c.piece);
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 0) << c.expect.description;
         EXPECT_EQ(+q.H_COMPLETIONCODE, c.expect.code) << c.expect.description;
         EXPECT_EQ(q.O_DESCRIPTION.view(), c.expect.description);
@@ -159,14 +151,14 @@ TEST_F(MediaLibraryMail, CodesTheFamilyRefuses) {
 
 TEST_F(MediaLibraryMail, MissingRowsGiveTheTableTag) {
     struct M {
-        fixture::Piece piece;
+        testkit::Piece piece;
         const char* diag;
     };
     for (const M& m :
          {M{media(k2023, "101", "304", "506", 3.5), "I/O Error: Record Not Found [Media:Mail]"},
           M{library(k2023, "101", "304", "506", 3), "I/O Error: Record Not Found [Library:Mail]"},
           M{media(k2019, "101", "304", "506", 1), "I/O Error: Record Not Found [Media:Mail]"}}) {
-        TYPRTQUERYDATA q = fixture::query(m.piece);
+        TYPRTQUERYDATA q = testkit::query(m.piece);
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 0);
         EXPECT_EQ(+q.H_COMPLETIONCODE, -18);
         EXPECT_EQ(q.H_ERRORDIAGNOSTIC.view(), m.diag);
@@ -176,7 +168,7 @@ TEST_F(MediaLibraryMail, MissingRowsGiveTheTableTag) {
 
 TEST_F(MediaLibraryMail, AgreementAccountAfterASuccessfulRating) {
     for (const int32_t date : {k2023, k2014}) {
-        TYPRTQUERYDATA q = fixture::query(media(date, "101", "304", "506", 1));
+        TYPRTQUERYDATA q = testkit::query(media(date, "101", "304", "506", 1));
         q.I_NSAPRICING_CUSTID = "C00042";
         EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 1);
         const bool agreements = date == k2023;
@@ -189,9 +181,9 @@ TEST_F(MediaLibraryMail, AgreementAccountAfterASuccessfulRating) {
 
 TEST_F(MediaLibraryMail, TwoThreadsRateDifferentDatesAtOnce) {
     std::atomic<int> wrong{0};
-    auto rate = [&wrong](fixture::Piece piece, double postage, const char* rateCase) {
+    auto rate = [&wrong](testkit::Piece piece, double postage, const char* rateCase) {
         for (int i = 0; i < 3000; ++i) {
-            TYPRTQUERYDATA q = fixture::query(piece);
+            TYPRTQUERYDATA q = testkit::query(piece);
             if (TARIFF_COMPUTERATE(&q, 0) != 1 || q.O_POSTAGE != postage ||
                 q.O_RATECASEUSED.view() != rateCase) {
                 ++wrong;

@@ -1,8 +1,7 @@
 #pragma once
 // Helpers of the parcel family tests (Retail Ground, Bound Printed Matter, Parcel Return,
-// Parcel Select): a parcel query as a calculator fills it, rated through the exported call;
-// a mailing date in each rate case; zoned fixture rows whose prices tell where they came from;
-// and the test suites that rate on a fixture file or on the shipped rate data file.
+// Parcel Select): a parcel query as a calculator fills it, rated through the exported call,
+// and zoned fixture rows whose prices tell where they came from.
 //
 // Zoned fixture prices are "<base + weight>.<zone>": the Z12 column holds base + weight + 0.12,
 // the column of zone n base + weight + 0.0n, so 103.07 is weight 3 in zone 7 of a table whose
@@ -19,29 +18,15 @@
 #include <vector>
 
 #include "tariffcore/core/engine.hpp"
-#include "tariffcore/core/tests/rate_fixture.hpp"
 #include "tariffcore/rate_groups.h"
 #include "tariffcore/tariffcore.h"
+#include "testkit/engine_rates.hpp"
+#include "testkit/rate_query.hpp"
 
 namespace qm::tariff::parcel_fixture {
 
-// A mailing date in force of each rate case, 14 ... 28.
-inline int32_t dateIn(int rateCase) {
-    struct D {
-        int month, day, year;
-    };
-    static constexpr D kDates[] = {
-        {3, 1, 2014}, {1, 1, 2015},  {7, 1, 2015},  {2, 1, 2016}, {5, 1, 2016},
-        {3, 1, 2017}, {10, 1, 2017}, {3, 1, 2018},  {3, 1, 2019}, {8, 1, 2019},
-        {3, 1, 2020}, {3, 1, 2021},  {10, 1, 2021}, {3, 1, 2022}, {3, 1, 2023},
-    };
-    const D& d = kDates[rateCase - 14];
-    return fixture::day(d.month, d.day, d.year);
-}
-
-inline std::string rateCaseId(int rateCase) {
-    return "RATE0" + std::to_string(rateCase);
-}
+using testkit::dateIn;
+using testkit::rateCaseId;
 
 struct Parcel {
     int rateCase = 28;
@@ -65,7 +50,7 @@ struct Parcel {
 };
 
 inline TYPRTQUERYDATA query(const Parcel& p) {
-    fixture::Piece piece;
+    testkit::Piece piece;
     piece.date = p.date != 0 ? p.date : dateIn(p.rateCase);
     piece.priceType = p.priceType;
     piece.mailClass = p.mailClass;
@@ -75,7 +60,7 @@ inline TYPRTQUERYDATA query(const Parcel& p) {
     piece.entry = p.entry;
     piece.weight = p.weight;
     piece.weightCode = p.weightCode;
-    TYPRTQUERYDATA q = fixture::query(piece);
+    TYPRTQUERYDATA q = testkit::query(piece);
     q.I_ZONE = p.zone;
     q.I_ZONECODE = p.zoneCode;
     q.I_BINARYINDICATORSA = p.bitsA;
@@ -167,7 +152,7 @@ inline std::string zoneRows(int rateCase, const std::vector<double>& keys, doubl
 }
 
 // A zoned table keyed by WEIGHT (or `keyField`) with the given rows.
-inline fixture::TableText zoneTable(const std::string& table, const std::string& rows,
+inline testkit::TableText zoneTable(const std::string& table, const std::string& rows,
                                     std::string_view keyField = "WEIGHT",
                                     std::string_view header = kZoneHeader) {
     return {table,
@@ -192,7 +177,7 @@ inline std::string columnRows(int rateCase, const std::vector<double>& keys, dou
 }
 
 // A table keyed by WEIGHT with the named price columns, in the order columnRows prices them.
-inline fixture::TableText columnTable(const std::string& table,
+inline testkit::TableText columnTable(const std::string& table,
                                       const std::vector<std::string_view>& columns,
                                       const std::string& rows) {
     std::string text = "RTTBLCODE\tWEIGHT";
@@ -201,24 +186,6 @@ inline fixture::TableText columnTable(const std::string& table,
     }
     return {table, text + "\n" + rows};
 }
-
-// The suite of a test file that rates on a fixture file of its own: `Tables::tables()` gives
-// the tables, built once per suite.
-template <class Tables>
-class RatedOnFixture : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        folder_ = new fixture::TempFolder;
-        fixture::writeRateFile(folder_->file("Schedula.Tps"), Tables::tables());
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-    }
-    void SetUp() override { Engine::instance().startWith(folder_->file("Schedula.Tps")); }
-
-    static inline fixture::TempFolder* folder_ = nullptr;
-};
 
 // Rates the parcel that `make` builds for each rate case from `first` to `last` and expects a
 // priced rating under that rate case (for the shipped data, which price every rate case).
@@ -234,16 +201,5 @@ void expectPricedInRateCases(Make make, int first = 14, int last = 28) {
         EXPECT_EQ(+q.O_STATUSINDICATORSA & 3, 0) << label;
     }
 }
-
-// Ratings on the rate data file shipped with the suite (built beside the programs).
-class ShippedRateData : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const char* dir = std::getenv("QM_TEST_BIN_DIR");
-        const std::string file = std::string(dir != nullptr ? dir : ".") + "/Schedula.Tps";
-        ASSERT_TRUE(std::filesystem::exists(file)) << file;
-        Engine::instance().startWith(file);
-    }
-};
 
 }  // namespace qm::tariff::parcel_fixture

@@ -7,13 +7,14 @@
 namespace qm::tariff {
 namespace {
 
+using testkit::ShippedRateData;
 using namespace parcel_fixture;
 
 // Destination entry prices: base + weight + the column's hundredths (MACH:RDU .01, MACH:RSCF
 // .02, MACH:RNDC .03, NMACH:RDU .04, NMACH:RSCF .05, NMACH:RNDC .06), RATE028 base 100,
 // RATE024 base 200, RATE016 base 300; Full Network RATE014 base 400.
 struct ParcelReturnTables {
-    static std::vector<fixture::TableText> tables() {
+    static std::vector<testkit::TableText> tables() {
         return {
             columnTable("Parcel$ReturnService",
                         {"POSTAGE:MACH:RDU", "POSTAGE:MACH:RSCF", "POSTAGE:MACH:RNDC",
@@ -26,7 +27,7 @@ struct ParcelReturnTables {
     }
 };
 
-class ParcelReturn : public RatedOnFixture<ParcelReturnTables> {};
+class ParcelReturn : public testkit::RateFileSuite<ParcelReturnTables> {};
 
 constexpr int32_t kBalloon = 8;
 constexpr int32_t kOversized = 16;
@@ -139,8 +140,8 @@ TEST_F(ParcelReturn, PeakSeason2020) {
         double postage;
     };
     for (const Case& c :
-         {Case{fixture::day(10, 17, 2020), 205.02}, Case{fixture::day(10, 18, 2020), 205.26},
-          Case{fixture::day(12, 26, 2020), 205.26}, Case{fixture::day(12, 27, 2020), 205.02}}) {
+         {Case{testkit::day(10, 17, 2020), 205.02}, Case{testkit::day(10, 18, 2020), 205.26},
+          Case{testkit::day(12, 26, 2020), 205.26}, Case{testkit::day(12, 27, 2020), 205.02}}) {
         Parcel p = returned("404", "608", 5, 0, 24);
         p.date = c.date;
         const TYPRTQUERYDATA q = rate(p);

@@ -7,6 +7,7 @@
 namespace qm::tariff {
 namespace {
 
+using testkit::ShippedRateData;
 using namespace parcel_fixture;
 
 // Prices: base + weight + the column's hundredths in the order of the lists below. RATE028
@@ -23,7 +24,7 @@ const std::vector<std::string_view> kColumns = {
     "POSTAGE:NMACH:Z5"};
 
 struct DestEntryTables {
-    static std::vector<fixture::TableText> tables() {
+    static std::vector<testkit::TableText> tables() {
         return {
             columnTable("PrclSel$027$DestEntry", kColumns027,
                         columnRows(28, {1, 3, 12, 13, 20, 35, 36, 70, 999}, 100, 14)),
@@ -34,7 +35,7 @@ struct DestEntryTables {
     }
 };
 
-class ParcelSelectDestEntry : public RatedOnFixture<DestEntryTables> {};
+class ParcelSelectDestEntry : public testkit::RateFileSuite<DestEntryTables> {};
 
 constexpr int32_t kBalloon = 8;
 constexpr int32_t kOversized = 16;
@@ -200,13 +201,13 @@ TEST_F(ParcelSelectDestEntry, PeakSeason2020) {
         std::string_view entry;
         double rate;
     };
-    for (const Peak& p : {Peak{fixture::day(12, 26, 2020), "404", "604", 303.01 + 0.24},
-                          Peak{fixture::day(12, 26, 2020), "404", "603", 303.02 + 0.40},
-                          Peak{fixture::day(10, 18, 2020), "404", "602", 303.03 + 0.40},
-                          Peak{fixture::day(12, 27, 2020), "404", "604", 303.01},
-                          Peak{fixture::day(12, 27, 2020), "404", "603", 303.02},
+    for (const Peak& p : {Peak{testkit::day(12, 26, 2020), "404", "604", 303.01 + 0.24},
+                          Peak{testkit::day(12, 26, 2020), "404", "603", 303.02 + 0.40},
+                          Peak{testkit::day(10, 18, 2020), "404", "602", 303.03 + 0.40},
+                          Peak{testkit::day(12, 27, 2020), "404", "604", 303.01},
+                          Peak{testkit::day(12, 27, 2020), "404", "603", 303.02},
                           // A rate that does not exist is not raised.
-                          Peak{fixture::day(11, 2, 2020), "405", "603", 0}}) {
+                          Peak{testkit::day(11, 2, 2020), "405", "603", 0}}) {
         Parcel parcel = destination(p.preparation, "506", p.entry, 3, 0, 0, 24);
         parcel.date = p.date;
         const TYPRTQUERYDATA q = rate(parcel);

@@ -7,13 +7,14 @@
 namespace qm::tariff {
 namespace {
 
+using testkit::ShippedRateData;
 using namespace parcel_fixture;
 
 // Zoned prices base + weight (or tier) + zone as in parcel_fixture.hpp. Nonpresorted RATE028
 // base 100, RATE024 500, RATE021 700, RATE016 800, RATE022 900; NDC presorted RATE028 200,
 // RATE024 600; ONDC presorted RATE028 300; cubic tiers RATE028 400.
 struct GroundTables {
-    static std::vector<fixture::TableText> tables() {
+    static std::vector<testkit::TableText> tables() {
         return {
             zoneTable("PrclSel$NonPrst", zoneRows(28, {1, 3, 12, 19, 20, 999}, 100) +
                                              zoneRows(24, {4, 19, 20, 999}, 500) +
@@ -27,7 +28,7 @@ struct GroundTables {
     }
 };
 
-class ParcelSelectGround : public RatedOnFixture<GroundTables> {};
+class ParcelSelectGround : public testkit::RateFileSuite<GroundTables> {};
 
 constexpr int32_t kBalloon = 8;
 constexpr int32_t kOversized = 16;
@@ -152,10 +153,10 @@ TEST_F(ParcelSelectGround, PeakSeason2020) {
         Parcel parcel;
         double rate;
     };
-    const int32_t inSeason = fixture::day(11, 2, 2020);
+    const int32_t inSeason = testkit::day(11, 2, 2020);
     const Peak peaks[] = {
         {inSeason, ground("408", "601", 4, 5, 0, 24), 504.05 + 0.40},
-        {fixture::day(3, 1, 2020), ground("408", "601", 4, 5, 0, 24), 504.05},
+        {testkit::day(3, 1, 2020), ground("408", "601", 4, 5, 0, 24), 504.05},
         {inSeason, ground("408", "601", 19, 8, 0, 24), 519.08},
         {inSeason, ground("408", "601", 20, 9, 0, 24), 520.09 + 0.06},
         {inSeason, ground("408", "601", 19, 7, 0, 24), 519.07 + 0.40},
@@ -240,7 +241,7 @@ TEST_F(ShippedRateData, ParcelSelectGround) {
     const TYPRTQUERYDATA tier = rate(cubic(12, 12, 6, 3));
     expectOutcome(tier, {1, 11.14, 3, text(kCubic, ", Single-piece, Zone 3")}, "cubic");
     Parcel peak = ground("408", "601", 19.2, 9, 0, 24);
-    peak.date = fixture::day(12, 1, 2020);
+    peak.date = testkit::day(12, 1, 2020);
     expectOutcome(rate(peak), {1, 64.69 + 0.06, 20, text(kGround, ", Single-piece, Zone 9")},
                   "RATE024");
 }

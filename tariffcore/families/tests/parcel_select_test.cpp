@@ -11,6 +11,7 @@
 namespace qm::tariff {
 namespace {
 
+using testkit::ShippedRateData;
 using namespace parcel_fixture;
 
 const std::vector<std::string_view> kLightweightColumns = {
@@ -23,7 +24,7 @@ const std::vector<std::string_view> kLightweightColumns = {
 // price), RATE024 base 200, RATE017 base 300, RATE016 machinable 400 and irregular 500, RATE014
 // irregular 600. One Ground and one Destination Entry row for the routing.
 struct LightweightTables {
-    static std::vector<fixture::TableText> tables() {
+    static std::vector<testkit::TableText> tables() {
         return {
             columnTable(
                 "PSLW$017$CommPrcl", kLightweightColumns,
@@ -45,7 +46,7 @@ struct LightweightTables {
     }
 };
 
-class ParcelSelectLightweight : public RatedOnFixture<LightweightTables> {};
+class ParcelSelectLightweight : public testkit::RateFileSuite<LightweightTables> {};
 using ParcelSelectRouter = ParcelSelectLightweight;
 
 constexpr int32_t kImpbNonCompliant = 64;
@@ -192,12 +193,12 @@ TEST_F(ParcelSelectLightweight, PeakSeason2020) {
         std::string_view entry;
         double rate;
     };
-    for (const Peak& p : {Peak{fixture::day(10, 17, 2020), "509", "604", 208.01},
-                          Peak{fixture::day(10, 18, 2020), "509", "604", 208.25},
-                          Peak{fixture::day(12, 26, 2020), "509", "604", 208.25},
-                          Peak{fixture::day(12, 27, 2020), "509", "604", 208.01},
+    for (const Peak& p : {Peak{testkit::day(10, 17, 2020), "509", "604", 208.01},
+                          Peak{testkit::day(10, 18, 2020), "509", "604", 208.25},
+                          Peak{testkit::day(12, 26, 2020), "509", "604", 208.25},
+                          Peak{testkit::day(12, 27, 2020), "509", "604", 208.01},
                           // A rate that does not exist is not raised.
-                          Peak{fixture::day(11, 2, 2020), "515", "603", 0.0}}) {
+                          Peak{testkit::day(11, 2, 2020), "515", "603", 0.0}}) {
         Parcel parcel = lightweight(p.sort, p.entry, 8, 0, 24);
         parcel.date = p.date;
         const TYPRTQUERYDATA q = rate(parcel);

@@ -28,10 +28,7 @@ int tableOf(const char* priceType) {
     return p == "101" ? kExpressRetail : p == "103" ? kExpressCommBase : kExpressCommPlus;
 }
 
-class PriorityMailExpress : public ::testing::Test {
-  protected:
-    void SetUp() override { useFixture(); }
-};
+class PriorityMailExpress : public testkit::RateFileSuite<priority_fixture::Tables> {};
 
 // The flat-rate envelopes of each rate case, Retail / Comm.Base / Comm.Plus, for 306, 312, 311
 // and, up to RATE016, the flat-rate box 308.
@@ -265,10 +262,10 @@ TEST_F(PriorityMailExpress, DimensionalWeightFromRate023) {
 }
 
 TEST_F(PriorityMailExpress, PeakSeasonOf2020) {
-    const int32_t dayBefore = fixture::day(10, 17, 2020);
-    const int32_t firstDay = fixture::day(10, 18, 2020);
-    const int32_t lastDay = fixture::day(12, 26, 2020);
-    const int32_t dayAfter = fixture::day(12, 27, 2020);
+    const int32_t dayBefore = testkit::day(10, 17, 2020);
+    const int32_t firstDay = testkit::day(10, 18, 2020);
+    const int32_t lastDay = testkit::day(12, 26, 2020);
+    const int32_t dayAfter = testkit::day(12, 27, 2020);
     struct C {
         const char* priceType;
         const char* piece;

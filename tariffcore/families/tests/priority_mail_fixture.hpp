@@ -13,11 +13,15 @@
 #include <vector>
 
 #include "tariffcore/core/engine.hpp"
-#include "tariffcore/core/tests/rate_fixture.hpp"
 #include "tariffcore/rate_groups.h"
 #include "tariffcore/tariffcore.h"
+#include "testkit/engine_rates.hpp"
+#include "testkit/rate_query.hpp"
 
 namespace qm::tariff::priority_fixture {
+
+using testkit::dateIn;
+using testkit::rateCaseId;
 
 // Table bases.
 inline constexpr int kRetail = 100;
@@ -60,13 +64,9 @@ inline std::string zoneCells(int base, int rateCase, int key) {
     return text;
 }
 
-inline std::string rateCaseId(int n) {
-    return "RATE0" + std::to_string(n);
-}
-
 // A weight or tier table: the given keys in every rate case; `zeroRow` is a row of RATE024 whose
 // cells are all 0 (no price), `dropped` one that is left out of RATE014.
-inline fixture::TableText weightTable(const std::string& table, int base,
+inline testkit::TableText weightTable(const std::string& table, int base,
                                       const std::vector<double>& keys, double zeroRow = -1,
                                       double dropped = -1) {
     std::string text =
@@ -100,7 +100,7 @@ inline std::vector<double> weights(bool halfPound) {
 }
 
 // Regional boxes: key 13, 14, 15 for boxes A, B, C; box C only in RATE014 to RATE016.
-inline fixture::TableText regionalTable() {
+inline testkit::TableText regionalTable() {
     std::string text =
         "RTTBLCODE\tBOXES\tPOSTAGE:Z12\tPOSTAGE:Z3\tPOSTAGE:Z4\tPOSTAGE:Z5\tPOSTAGE:Z6"
         "\tPOSTAGE:Z7\tPOSTAGE:Z8\tPOSTAGE:Z9\n";
@@ -118,7 +118,7 @@ inline int trayBoxKey(int entry, int box) {
     return (entry == 613 ? 100 : 0) + box - 300;
 }
 
-inline fixture::TableText trayBoxTable() {
+inline testkit::TableText trayBoxTable() {
     std::string text =
         "RTTBLCODE\tENTRY\tITEMCODE\tPOSTAGE:Z12\tPOSTAGE:Z3\tPOSTAGE:Z4\tPOSTAGE:Z5\tPOSTAGE:Z6"
         "\tPOSTAGE:Z7\tPOSTAGE:Z8\tPOSTAGE:Z9\n";
@@ -134,7 +134,7 @@ inline fixture::TableText trayBoxTable() {
 }
 
 // Critical Mail: pieces 318 to 320 (keys 18 to 20) in RATE014 to RATE016; 321 has no row.
-inline fixture::TableText criticalMailTable() {
+inline testkit::TableText criticalMailTable() {
     std::string text =
         "RTTBLCODE\tPIECETYPE\tPOSTAGE:Z12\tPOSTAGE:Z3\tPOSTAGE:Z4\tPOSTAGE:Z5\tPOSTAGE:Z6"
         "\tPOSTAGE:Z7\tPOSTAGE:Z8\tPOSTAGE:Z9\n";
@@ -149,7 +149,7 @@ inline fixture::TableText criticalMailTable() {
 
 // Every table of both families. The commercial base tables of RATE024 have no price at 69
 // pounds; Express Comm.Plus of RATE014 has no row at 70 pounds.
-inline std::vector<fixture::TableText> tables() {
+inline std::vector<testkit::TableText> tables() {
     return {
         weightTable("Priority$Retail", kRetail, weights(false)),
         weightTable("Priority$CommBase", kCommBase, weights(false), 69),
@@ -164,39 +164,10 @@ inline std::vector<fixture::TableText> tables() {
     };
 }
 
-// The fixture file, built once for a test program and handed to the engine by each test.
-class PriorityRates {
-  public:
-    static const std::string& path() {
-        static PriorityRates rates;
-        return rates.path_;
-    }
-
-  private:
-    PriorityRates() : path_(folder_.file("Schedula.Tps")) {
-        fixture::writeRateFile(path_, tables());
-    }
-    fixture::TempFolder folder_;
-    std::string path_;
+// The tables as a fixture suite takes them: class X : public testkit::RateFileSuite<Tables>.
+struct Tables {
+    static std::vector<testkit::TableText> tables() { return priority_fixture::tables(); }
 };
-
-inline void useFixture() {
-    Engine::instance().startWith(PriorityRates::path());
-}
-
-// A day inside each rate case: three weeks after it took effect.
-inline int32_t dateIn(int rateCase) {
-    struct Start {
-        int month, day, year;
-    };
-    static constexpr Start kStarts[] = {
-        {1, 26, 2014}, {9, 7, 2014},  {5, 31, 2015}, {1, 17, 2016}, {4, 10, 2016},
-        {1, 22, 2017}, {9, 3, 2017},  {1, 21, 2018}, {1, 27, 2019}, {6, 23, 2019},
-        {1, 26, 2020}, {1, 24, 2021}, {8, 29, 2021}, {1, 9, 2022},  {7, 10, 2022},
-    };
-    const Start& s = kStarts[rateCase - 14];
-    return fixture::day(s.month, s.day, s.year) + 21;
-}
 
 struct Dims {
     double length = 0, width = 0, height = 0;
@@ -221,7 +192,7 @@ struct PieceQuery {
 };
 
 inline TYPRTQUERYDATA query(const PieceQuery& p) {
-    fixture::Piece f;
+    testkit::Piece f;
     f.date = p.date != 0 ? p.date : dateIn(p.rateCase);
     f.priceType = p.priceType;
     f.mailClass = p.mailClass;
@@ -229,7 +200,7 @@ inline TYPRTQUERYDATA query(const PieceQuery& p) {
     f.entry = p.entry;
     f.weight = p.weight;
     f.weightCode = p.weightCode;
-    TYPRTQUERYDATA q = fixture::query(f);
+    TYPRTQUERYDATA q = testkit::query(f);
     q.I_ZONE = p.zone;
     q.I_ZONECODE = p.zoneCode;
     q.I_BINARYINDICATORSA = p.bitsA;

@@ -20,10 +20,7 @@ constexpr int32_t kNonRectangular = 256;
 constexpr int32_t kGivenDimWeight = 2;
 constexpr int32_t kGivenTier = 4;
 
-class PriorityMail : public ::testing::Test {
-  protected:
-    void SetUp() override { useFixture(); }
-};
+class PriorityMail : public testkit::RateFileSuite<priority_fixture::Tables> {};
 
 // ---- fixed prices ---------------------------------------------------------------------------
 
@@ -425,8 +422,8 @@ TEST_F(PriorityMail, NoPriceInTheTable) {
 // ---- dimensional weight ---------------------------------------------------------------------
 
 TEST_F(PriorityMail, DimensionalWeightOnBothSidesOfTheDivisorChange) {
-    const int32_t lastOf22 = fixture::day(6, 22, 2019);
-    const int32_t firstOf23 = fixture::day(6, 23, 2019);
+    const int32_t lastOf22 = testkit::day(6, 22, 2019);
+    const int32_t firstOf23 = testkit::day(6, 23, 2019);
     const Dims cube14{14, 14, 14};  // 2744 cubic inches: 15 pounds by 194, 17 by 166
     struct C {
         PieceQuery p;
@@ -789,12 +786,12 @@ TEST_F(PriorityMail, ImpbFeeByRateCase) {
 // ---- 2020 peak season -----------------------------------------------------------------------
 
 TEST_F(PriorityMail, PeakSeasonOf2020) {
-    const int32_t dayBefore = fixture::day(10, 17, 2020);
-    const int32_t firstDay = fixture::day(10, 18, 2020);
-    const int32_t lastDay = fixture::day(12, 26, 2020);
-    const int32_t dayAfter = fixture::day(12, 27, 2020);
-    const int32_t inside = fixture::day(11, 2, 2020);
-    const int32_t spring = fixture::day(3, 2, 2020);
+    const int32_t dayBefore = testkit::day(10, 17, 2020);
+    const int32_t firstDay = testkit::day(10, 18, 2020);
+    const int32_t lastDay = testkit::day(12, 26, 2020);
+    const int32_t dayAfter = testkit::day(12, 27, 2020);
+    const int32_t inside = testkit::day(11, 2, 2020);
+    const int32_t spring = testkit::day(3, 2, 2020);
 
     // Commercial flat-rate box.
     for (const auto& [date, expected] : {std::pair{dayBefore, 13.20}, std::pair{firstDay, 13.60},
@@ -847,7 +844,7 @@ TEST_F(PriorityMail, PeakSeasonOf2020) {
                              .weight = 10,
                              .bitsA = kNoImpb,
                              .entry = "604",
-                             .date = fixture::day(12, 1, 2020)});
+                             .date = testkit::day(12, 1, 2020)});
     EXPECT_DOUBLE_EQ(tray.postage, price(kTrayBox, 24, 23, 3) + 0.40);
     EXPECT_EQ(tray.extras, Extras{});
     EXPECT_EQ(tray.rated, 0.0);

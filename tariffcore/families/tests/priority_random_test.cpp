@@ -17,9 +17,10 @@ namespace {
 
 using namespace priority_fixture;
 
-TEST(PriorityRandomQueries, EndWithAKnownCodeAndAddUp) {
+class PriorityRandomQueries : public testkit::RateFileSuite<Tables> {};
+
+TEST_F(PriorityRandomQueries, EndWithAKnownCodeAndAddUp) {
     qm::rt::ScopedDebugHook traces([](const std::string&) {});
-    useFixture();
     std::mt19937 rng(4101);
     auto pick = [&rng](std::initializer_list<const char*> codes) {
         std::uniform_int_distribution<size_t> d(0, codes.size() - 1);

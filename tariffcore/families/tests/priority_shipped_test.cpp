@@ -17,17 +17,7 @@ namespace {
 
 using priority_fixture::PieceQuery;
 using priority_fixture::query;
-
-class PriorityShippedData : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const char* bin = std::getenv("QM_TEST_BIN_DIR");
-        ASSERT_NE(bin, nullptr) << "QM_TEST_BIN_DIR is not set";
-        const std::string file = (std::filesystem::path(bin) / "Schedula.Tps").string();
-        ASSERT_TRUE(std::filesystem::exists(file)) << file;
-        Engine::instance().startWith(file);
-    }
-};
+using testkit::ShippedRateData;
 
 // Rates the query and reports any rating that fails or finds no price.
 void expectPriced(PieceQuery p, int& ratings) {
@@ -54,7 +44,7 @@ std::vector<double> weightSteps(bool halfPound) {
     return w;
 }
 
-TEST_F(PriorityShippedData, EveryPieceOfEveryRateCaseFindsItsPrice) {
+TEST_F(ShippedRateData, EveryPieceOfEveryRateCaseFindsItsPrice) {
     int ratings = 0;
     for (int n = 14; n <= 28; ++n) {
         for (int16_t zone = 0; zone <= 9; ++zone) {
@@ -123,7 +113,7 @@ TEST_F(PriorityShippedData, EveryPieceOfEveryRateCaseFindsItsPrice) {
     EXPECT_GT(ratings, 60000);
 }
 
-TEST_F(PriorityShippedData, DemonstrationPrices) {
+TEST_F(ShippedRateData, DemonstrationPrices) {
     struct C {
         PieceQuery p;
         double postage;
@@ -162,7 +152,7 @@ TEST_F(PriorityShippedData, DemonstrationPrices) {
           .weight = 1.5,
           .zone = 0,
           .bitsA = 2,
-          .date = fixture::day(12, 26, 2020),
+          .date = testkit::day(12, 26, 2020),
           .mailClass = "203"},
          23.41 + 1.50 + 12.50,
          "PM Express Comm.Base: Parcel, Local zone"},

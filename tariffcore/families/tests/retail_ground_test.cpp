@@ -7,12 +7,13 @@
 namespace qm::tariff {
 namespace {
 
+using testkit::ShippedRateData;
 using namespace parcel_fixture;
 
 // RATE028 retail prices have base 100, LOR prices base 200; RATE016 base 300, RATE017 base 400.
 // RATE028 8 pounds has no price in zone 9.
 struct RetailGroundTables {
-    static std::vector<fixture::TableText> tables() {
+    static std::vector<testkit::TableText> tables() {
         std::string retail =
             zoneRows(28, {1, 2, 3, 5, 20, 25, 70, 999}, 100) + zoneRows(16, {2}, 300) +
             zoneRows(17, {2}, 400) +
@@ -22,7 +23,7 @@ struct RetailGroundTables {
     }
 };
 
-class RetailGround : public RatedOnFixture<RetailGroundTables> {};
+class RetailGround : public testkit::RateFileSuite<RetailGroundTables> {};
 
 Parcel retail(double pounds, int16_t zone = 5, int32_t bits = 0, int rateCase = 28) {
     Parcel p;

@@ -7,28 +7,24 @@
 #include "common/gen_lib.hpp"
 #include "common/install_ini.hpp"
 #include "common/prod_locator.hpp"
-#include "common/tests/support.hpp"
 #include "platform/runtime/ini.hpp"
+#include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string tool() {
-    const char* bin = std::getenv("QM_TEST_BIN_DIR");
-    return bin == nullptr ? std::string() : std::string(bin) + "/QmInstallIni";
-}
-
 int run(const std::vector<std::string>& args) {
-    std::vector<std::string> all{tool()};
+    std::vector<std::string> all{qm::testkit::binFile("QmInstallIni")};
     all.insert(all.end(), args.begin(), args.end());
-    return qm::testing::runProgram(all);
+    return qm::testkit::runProgram(all);
 }
 
 }  // namespace
 
 TEST(InstallIni, TheProgramsFindTheirProductsThroughIt) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string bin = env.path("suite/bin");
     fs::create_directories(bin);
     const std::string ini = env.settings() + "/QMKInstall.Ini";
@@ -54,7 +50,7 @@ TEST(InstallIni, TheProgramsFindTheirProductsThroughIt) {
 }
 
 TEST(InstallIni, RewritingKeepsOtherEntriesAndRelativeFoldersAreRefused) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     const std::string ini = env.path("QMKInstall.Ini");
     qm::rt::iniWrite(ini, "Quillmark", "Fennick707Path", "/opt/fennick/Fennick");
     ASSERT_TRUE(qm::common::writeInstallIni(ini, {env.path("a"), env.path("p")}));
@@ -66,8 +62,8 @@ TEST(InstallIni, RewritingKeepsOtherEntriesAndRelativeFoldersAreRefused) {
 }
 
 TEST(InstallIni, TheToolWritesIntoTheUsersSettingsFolderByDefault) {
-    qm::testing::TempEnv env;
-    ASSERT_FALSE(tool().empty());
+    qm::testkit::TempEnv env;
+    ASSERT_FALSE(qm::testkit::binDir().empty());
     const std::string bin = env.path("prefix/bin");
     fs::create_directories(bin);
     ASSERT_EQ(run({"--program-dir", bin}), 0);
@@ -90,9 +86,8 @@ TEST(InstallIni, TheToolWritesIntoTheUsersSettingsFolderByDefault) {
 }
 
 TEST(InstallIni, TheBuildWroteOneBesideItsPrograms) {
-    const char* binDir = std::getenv("QM_TEST_BIN_DIR");
-    ASSERT_NE(binDir, nullptr);
-    const std::string bin = binDir;
+    const std::string bin = qm::testkit::binDir();
+    ASSERT_FALSE(bin.empty());
     EXPECT_EQ(qm::rt::iniRead(bin + "/QMKInstall.Ini", "Quillmark", "Cabinet"), bin);
     EXPECT_EQ(qm::rt::iniRead(bin + "/QMKInstall.Ini", "Quillmark", "PrivateDir"),
               bin + "/Private");

@@ -10,37 +10,14 @@
 #include "platform/tps/address.hpp"
 #include "platform/tps/table.hpp"
 #include "tariffcore/core/catalog/rate_catalog.hpp"
+#include "testkit/files.hpp"
+#include "testkit/temp_folder.hpp"
 #include "tools/ratebuild/rate_build.hpp"
 
 namespace qm::ratebuild {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "ratebuild-XXXXXX").string();
-        path_ = mkdtemp(templ.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spit(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 const Options kFixture{false, false};
 
@@ -53,7 +30,7 @@ qm::tps::Table openTable(const fs::path& file, const std::string& name) {
 }
 
 TEST(RateBuild, FixtureReadsBackThroughTheFileLayer) {
-    TempDir dir;
+    qm::testkit::TempFolder dir;
     const auto out = dir.path() / "Schedula.Tps";
     const auto outcome = build({{"FCM$RetlLetter", "letters.tsv",
                                  kLetterHeader + "RATE027\t1\t0.58\t0.53\n"
@@ -98,7 +75,7 @@ TEST(RateBuild, FixtureReadsBackThroughTheFileLayer) {
 }
 
 TEST(RateBuild, TextCellsKeepTheirTextAndCrLfLinesReadAlike) {
-    TempDir dir;
+    qm::testkit::TempFolder dir;
     const auto out = dir.path() / "Schedula.Tps";
     const auto outcome =
         build({{"Residual$SinglePc", "res.tsv",
@@ -170,9 +147,9 @@ TEST(RateBuild, BadSourcesAreRefusedWithFileAndLineAndNothingIsWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
+        qm::testkit::TempFolder dir;
         const auto out = dir.path() / "Schedula.Tps";
-        spit(out, "the old file");
+        qm::testkit::writeFile(out, "the old file");
         const auto outcome = build({{c.table, "src.tsv", c.text}}, out.string(), kFixture);
         EXPECT_FALSE(outcome.ok());
         ASSERT_FALSE(outcome.problems.empty());
@@ -180,12 +157,12 @@ TEST(RateBuild, BadSourcesAreRefusedWithFileAndLineAndNothingIsWritten) {
         EXPECT_EQ(p.file, "src.tsv");
         EXPECT_EQ(p.line, c.line);
         EXPECT_NE(p.reason.find(c.reason), std::string::npos) << describe(p);
-        EXPECT_EQ(slurp(out), "the old file");
+        EXPECT_EQ(qm::testkit::readFile(out), "the old file");
     }
 }
 
 TEST(RateBuild, OneBadSourceStopsTheWholeBuildAndEveryProblemIsListed) {
-    TempDir dir;
+    qm::testkit::TempFolder dir;
     const auto out = dir.path() / "Schedula.Tps";
     const std::vector<Source> sources{
         {"FCM$RetlLetter", "good.tsv", kLetterHeader + "RATE028\t1\t0.6\t0.57\n"},
@@ -199,14 +176,14 @@ TEST(RateBuild, OneBadSourceStopsTheWholeBuildAndEveryProblemIsListed) {
     EXPECT_FALSE(fs::exists(out));
 
     // A sound build over an older file replaces it.
-    spit(out, "the old file");
+    qm::testkit::writeFile(out, "the old file");
     ASSERT_TRUE(build({sources[0]}, out.string(), kFixture).ok());
     auto t = openTable(out, "FCM$RetlLetter");
     EXPECT_TRUE(t.isOpen());
 }
 
 TEST(RateBuild, TheShippedBuildWantsEveryTableAndEveryColumn) {
-    TempDir dir;
+    qm::testkit::TempFolder dir;
     const auto out = dir.path() / "Schedula.Tps";
     const std::string partial = "RTTBLCODE\tWEIGHT\tPOSTAGE:STAMPED\nRATE028\t1\t0.6\n";
     const auto outcome = build({{"FCM$RetlLetter", "letters.tsv", partial}}, out.string());
@@ -243,24 +220,24 @@ TEST(RateBuild, SourceFilesAreNamedAfterTheirTables) {
 }
 
 TEST(RateBuild, FolderSourcesAreFoundByFileName) {
-    TempDir dir;
+    qm::testkit::TempFolder dir;
     const auto src = dir.path() / "rates";
     fs::create_directory(src);
-    spit(src / "FCM_RetlLetter.tsv", kLetterHeader + "RATE028\t1\t0.6\t0.57\n");
-    spit(src / "README.md", "not a source");
+    qm::testkit::writeFile(src / "FCM_RetlLetter.tsv", kLetterHeader + "RATE028\t1\t0.6\t0.57\n");
+    qm::testkit::writeFile(src / "README.md", "not a source");
     const auto out = dir.path() / "Schedula.Tps";
     ASSERT_TRUE(buildFolder(src, out.string(), kFixture).ok());
     auto t = openTable(out, "FCM$RetlLetter");
     EXPECT_EQ(t.records(), 1);
 
     // A source file that belongs to no table is refused, and the old file stays.
-    spit(src / "FCM$RetlLetter.tsv", kLetterHeader);
-    const std::string before = slurp(out);
+    qm::testkit::writeFile(src / "FCM$RetlLetter.tsv", kLetterHeader);
+    const std::string before = qm::testkit::readFile(out);
     const auto outcome = buildFolder(src, out.string(), kFixture);
     ASSERT_EQ(outcome.problems.size(), 1u);
     EXPECT_EQ(outcome.problems[0].file, (src / "FCM$RetlLetter.tsv").string());
     EXPECT_EQ(outcome.problems[0].reason, "the file belongs to no table");
-    EXPECT_EQ(slurp(out), before);
+    EXPECT_EQ(qm::testkit::readFile(out), before);
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+#include "testkit/process.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+extern char** environ;
+
+namespace qm::testkit {
+
+int inChild(const std::function<int()>& f) {
+    const pid_t c = ::fork();
+    if (c == 0) {
+        ::_exit(f());
+    }
+    int status = 0;
+    ::waitpid(c, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+int inChildWithFileLimit(rlim_t maxBytes, const std::function<int()>& f) {
+    return inChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{maxBytes, maxBytes};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        return f();
+    });
+}
+
+bool appendConcurrently(const std::vector<char>& writers, int lines, size_t width,
+                        const std::function<bool(const std::string& line)>& append) {
+    std::vector<pid_t> children;
+    for (const char who : writers) {
+        const pid_t c = ::fork();
+        if (c == 0) {
+            bool ok = true;
+            for (int i = 0; i < lines && ok; ++i) {
+                ok = append(std::string(1, who) + std::to_string(i) + ":" +
+                            std::string(width, who) + "\n");
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(c);
+    }
+    bool all = true;
+    for (const pid_t c : children) {
+        int status = 0;
+        ::waitpid(c, &status, 0);
+        all = all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return all;
+}
+
+::testing::AssertionResult allLinesArrived(const std::string& text, size_t writers, int lines,
+                                           size_t width) {
+    std::istringstream in(text);
+    std::map<char, int> next;
+    std::string line;
+    int total = 0;
+    while (std::getline(in, line)) {
+        const auto colon = line.find(':');
+        if (line.empty() || colon == std::string::npos ||
+            line.substr(colon + 1) != std::string(width, line[0]) ||
+            std::stoi(line.substr(1, colon - 1)) != next[line[0]]++) {
+            return ::testing::AssertionFailure() << "torn or misplaced line " << total;
+        }
+        ++total;
+    }
+    if (total != static_cast<int>(writers) * lines) {
+        return ::testing::AssertionFailure() << total << " lines arrived";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+// This process's variables with `extra` ("NAME=value") added or put in their place.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> out;
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        bool replaced = false;
+        for (const std::string& x : extra) {
+            replaced = replaced || nameOf(x) == nameOf(entry);
+        }
+        if (!replaced) {
+            out.push_back(entry);
+        }
+    }
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (std::string& t : texts) {
+        out.push_back(t.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    if (args.empty()) {
+        return -1;
+    }
+    std::vector<std::string> argTexts = args;
+    std::vector<std::string> envTexts = environmentWith(env);
+    std::vector<char*> argv = pointersTo(argTexts);
+    std::vector<char*> envp = pointersTo(envTexts);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runTestProcess(const std::string& binary, const std::string& name) {
+    return runProgram({binary, "--gtest_also_run_disabled_tests", "--gtest_filter=" + name});
+}
+
+int runSelf(const std::string& name) {
+    return runTestProcess(std::filesystem::read_symlink("/proc/self/exe").string(), name);
+}
+
+std::string binDir() {
+    const char* bin = std::getenv("QM_TEST_BIN_DIR");
+    if (bin == nullptr || *bin == '\0') {
+        ADD_FAILURE() << "QM_TEST_BIN_DIR is not set";
+        return {};
+    }
+    return bin;
+}
+
+std::string binFile(const std::string& name) {
+    return binDir() + "/" + name;
+}
+
+}  // namespace qm::testkit

@@ -1,0 +1,49 @@
+#pragma once
+// Other processes in tests: part of a test run in a forked child, concurrent appenders and the
+// check that they lost nothing, programs of the build started and waited for, and the folder
+// the build puts its programs, libraries and data files in (QM_TEST_BIN_DIR, set by CTest).
+//
+//   EXPECT_EQ(inChild([] { return lockHeld() ? 0 : 1; }), 0);
+//   EXPECT_EQ(runProgram({binFile("QmInstallIni"), "--help"}), 0);
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qm::testkit {
+
+// Runs f in a forked child; its result is the child's exit code (100 when it did not exit).
+int inChild(const std::function<int()>& f);
+
+// As inChild, with every file of the child limited to maxBytes, so that longer writes fail.
+int inChildWithFileLimit(rlim_t maxBytes, const std::function<int()>& f);
+
+// Each writer (a letter) appends `lines` numbered lines of `width` payload characters in a
+// process of its own through append; true when every writer succeeded.
+bool appendConcurrently(const std::vector<char>& writers, int lines, size_t width,
+                        const std::function<bool(const std::string& line)>& append);
+
+// Every line of every writer arrived whole, each writer's in its order.
+::testing::AssertionResult allLinesArrived(const std::string& text, size_t writers, int lines,
+                                           size_t width);
+
+// Runs a program (args[0], a path) with its arguments and waits for it; its exit code, or -1
+// when it could not start or did not exit. `env` ("NAME=value") adds to or replaces the
+// variables of this process for the program.
+int runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+// Runs the disabled test `name` ("Suite.DISABLED_Case") of the given test binary in a new
+// process; its exit code (0 when the test passed).
+int runTestProcess(const std::string& binary, const std::string& name);
+// The same with this test program.
+int runSelf(const std::string& name);
+
+// The build's program folder (QM_TEST_BIN_DIR); a test failure and "" when it is not set.
+std::string binDir();
+// A file of the program folder: binFile("Schedula.Tps").
+std::string binFile(const std::string& name);
+
+}  // namespace qm::testkit

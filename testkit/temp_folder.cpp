@@ -1,0 +1,60 @@
+#include "testkit/temp_folder.hpp"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+
+namespace qm::testkit {
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "qm-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::abort();
+    }
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::set<std::string> TempFolder::entries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(path_)) {
+        names.insert(e.path().filename().string());
+    }
+    return names;
+}
+
+ScopedEnv::~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second) {
+            ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        } else {
+            ::unsetenv(it->first.c_str());
+        }
+    }
+}
+
+void ScopedEnv::set(const std::string& name, std::optional<std::string> value) {
+    const char* old = ::getenv(name.c_str());
+    saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+    if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        ::unsetenv(name.c_str());
+    }
+}
+
+TempEnv::TempEnv() : root_(folder_.path().string()) {
+    fs::create_directories(root_ + "/config");
+    fs::create_directories(root_ + "/run");
+    fs::permissions(root_ + "/run", fs::perms::owner_all);
+    env_.set("XDG_CONFIG_HOME", root_ + "/config");
+    env_.set("XDG_RUNTIME_DIR", root_ + "/run");
+}
+
+}  // namespace qm::testkit

@@ -1,0 +1,74 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "testkit/files.hpp"
+#include "testkit/process.hpp"
+#include "testkit/rate_cases.hpp"
+#include "testkit/temp_folder.hpp"
+
+namespace qm::testkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TestKit, DateInFallsInsideItsRateCase) {
+    for (int n = kOldestRateCase; n <= kNewestRateCase; ++n) {
+        SCOPED_TRACE(rateCaseId(n));
+        EXPECT_GT(dateIn(n), effectiveDate(n));
+        if (n < kNewestRateCase) {
+            EXPECT_LT(dateIn(n), effectiveDate(n + 1));
+        }
+    }
+    EXPECT_EQ(effectiveDate(14), day(1, 26, 2014));
+    EXPECT_EQ(effectiveDate(28), day(7, 10, 2022));
+    EXPECT_EQ(rateCaseId(9 + 5), "RATE014");
+}
+
+TEST(TestKit, UnknownRateCaseIsATestFailure) {
+    static int32_t date = -1;
+    EXPECT_NONFATAL_FAILURE(date = dateIn(13), "no rate case 13");
+    EXPECT_EQ(date, 0);
+}
+
+TEST(TestKit, FoldersAndVariablesGoWithTheirObjects) {
+    ::setenv("QM_TESTKIT_PROBE", "before", 1);
+    std::string root;
+    {
+        TempEnv env;
+        root = env.root();
+        env.set("QM_TESTKIT_PROBE", std::nullopt);
+        EXPECT_EQ(std::getenv("QM_TESTKIT_PROBE"), nullptr);
+        EXPECT_EQ(std::string(std::getenv("XDG_CONFIG_HOME")), root + "/config");
+        EXPECT_EQ(fileMode(root + "/run"), 0700u);
+        const std::string bytes("a\0b\r\n", 5);
+        writeFile(env.path("x"), bytes);
+        EXPECT_EQ(readFile(env.path("x")), bytes);
+    }
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_STREQ(std::getenv("QM_TESTKIT_PROBE"), "before");
+    EXPECT_EQ(readFileIfAny(root + "/x"), std::nullopt);
+    ::unsetenv("QM_TESTKIT_PROBE");
+}
+
+TEST(TestKit, ProgramsSeeTheirVariablesAndGiveTheirExitCode) {
+    EXPECT_EQ(runProgram({"/bin/sh", "-c", "test \"$QM_PROBE\" = yes && exit 7"}, {"QM_PROBE=yes"}),
+              7);
+    EXPECT_EQ(runProgram({"/bin/sh", "-c", "exit 3"}), 3);
+    EXPECT_EQ(runProgram({"/no/such/program"}), -1);
+    EXPECT_EQ(runProgram({}), -1);
+    EXPECT_EQ(inChild([] { return getpid() == getppid() ? 1 : 5; }), 5);
+}
+
+TEST(TestKit, TornLinesAreFound) {
+    EXPECT_TRUE(allLinesArrived("a0:aa\nb0:bb\na1:aa\n", 2, 1, 2) == false);
+    EXPECT_TRUE(allLinesArrived("a0:aa\nb0:bb\na1:aa\nb1:bb\n", 2, 2, 2));
+    EXPECT_FALSE(allLinesArrived("a0:aa\nb0:bb\nb1:ba\na1:aa\n", 2, 2, 2));
+    EXPECT_FALSE(allLinesArrived("a1:aa\na0:aa\n", 1, 2, 2));
+}
+
+}  // namespace
+}  // namespace qm::testkit
