@@ -65,6 +65,17 @@ QM_EXPORT uint8_t TARIFF_COMPUTERATE(TYPRTQUERYDATA* query, uint8_t computeExtra
 
 /* ---- Periodicals ------------------------------------------------------------------------ */
 
+/* Rates one line of a Periodicals mailing (mail class 217 outside-county pieces and pounds, 218
+   in-county pieces, 219 bundles, 220 containers) for mailing dates from 10 April 2016 on. The
+   caller clears the group, sets H_GROUPVERSIONCODE 1 and H_GROUPSIZE 1033, fills the inputs and
+   passes the group's size (1033). The result is 1 when the line was priced: O_PERPIECERATE,
+   O_PERPOUNDRATE and the rate case's constants are filled (bit 1 or 2 of O_STATUSINDICATORSA:
+   no piece or pound price), and H_COMPLETIONCODE keeps the caller's value (a negative one is
+   cleared to 0). 0 when not, with H_COMPLETIONCODE -1 (group), -2 (date), -4 (price type), -6,
+   -8, -10, -12, -14, -16 (class, piece, preparation, sort, entry, zone) or -18 (rate table, the
+   reason in H_ERRORDIAGNOSTIC). */
+QM_EXPORT uint8_t TARIFF_COMPUTEPERIODICALS(TYPPERIODQUERYDATA* query, int32_t size);
+
 /* ---- Table handlers exported for hosts -------------------------------------------------- */
 
 /* HANDLER::PARCELSELECT:CUBIC: the Parcel Select Ground cubic price (designator 518) of a rate

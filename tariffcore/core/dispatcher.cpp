@@ -10,6 +10,7 @@
 #include "tariffcore/core/agreement_tariff.hpp"
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/family_registry.hpp"
+#include "tariffcore/core/key_text.hpp"
 #include "tariffcore/core/rate_case_registry.hpp"
 
 namespace qm::tariff {
@@ -49,28 +50,15 @@ std::array<cRateCaseDispatch, kRateCaseCount> makeDispatchers(std::index_sequenc
 }  // namespace
 
 std::string keyTextCodes(const TYPRTQUERYDATA& q, KeyTextForm form) {
-    using qm::rt::numberText;
-    std::string s(q.H_PRICETYPE.view());
-    for (const auto* code :
-         {&q.I_MAILCLASS, &q.I_MAILPIECE, &q.I_MAILPREPARATION, &q.I_MAILSORT, &q.I_MAILENTRY}) {
-        s.append("+").append(code->view());
-    }
     if (form == KeyTextForm::Codes) {
-        return s;
+        return keyTextOfCodes(q);
     }
-    s.append("/")
-        .append(numberText(q.I_BINARYINDICATORSA))
-        .append("+")
-        .append(numberText(q.I_BINARYINDICATORSB))
-        .append("+")
-        .append(numberText(int32_t{q.I_ZONE}))
-        .append("+")
-        .append(numberText(int32_t{q.I_WEIGHTCODE}));
+    std::string s = keyTextOfIndicators(q);
     if (form == KeyTextForm::CodesIndicators) {
         return s;
     }
     s.append("/")
-        .append(numberText(q.I_EXSVC_INPUTINDICATORS))
+        .append(qm::rt::numberText(q.I_EXSVC_INPUTINDICATORS))
         .append("+")
         .append(cents(q.I_EXSVC_DECLAREDVALUE, declaredValuePicture()))
         .append("+")

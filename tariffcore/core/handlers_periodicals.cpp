@@ -18,6 +18,8 @@ constexpr ColumnRule kInCountyRules[] = {
     {.piece = {301}, .preparation = {402}, .column = "POSTAGE::AUTOM:LETTER"},
     {.piece = {303}, .preparation = {402}, .column = "POSTAGE::AUTOM:FLAT"},
     {.piece = {301, 303, 304}, .preparation = {403}, .column = "POSTAGE::NONAUTOM:PIECE"},
+    // Automation parcels have no in-county price: 0.0, which the status bit reports.
+    {.piece = {304}, .preparation = {402}},
 };
 constexpr ColumnMap kInCounty{.rules = {kInCountyRules},
                               .order = {P::Preparation, P::Piece},
@@ -57,6 +59,9 @@ constexpr ColumnRule kBundleCommonRules[] = {
 constexpr ColumnRule kBundle019Rules[] = {
     {.preparation = {520}, .column = "POSTAGE::CARRIERROUTE"},
     {.preparation = {509}, .column = "POSTAGE::5DIGIT"},
+    // From RATE019 on the combined carrier route / 5-digit container has no bundle price of
+    // its own: 0.0, which the status bit reports.
+    {.preparation = {505}},
 };
 constexpr ColumnRule kBundleRules[] = {
     {.preparation = {505}, .column = "POSTAGE::CARRT:5DIGIT"},

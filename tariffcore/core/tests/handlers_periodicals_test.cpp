@@ -159,6 +159,7 @@ TEST_F(PeriodicalsHandler, PiecesAndPoundsOfOutsideAndInCountyMail) {
         {"in-county automation letter", {"218", 28, "301", "402", "509"}, price(1.00)},
         {"in-county automation flat", {"218", 28, "303", "402", "509"}, price(1.01)},
         {"in-county nonautomation parcel", {"218", 28, "304", "403", "509"}, price(1.02)},
+        {"in-county automation parcel: no price", {"218", 28, "304", "402", "509"}, price(0.0)},
         {"in-county preparation compared by number",
          {"218", 28, "303", " 403", "509"},
          price(1.02)},
@@ -197,6 +198,9 @@ TEST_F(PeriodicalsHandler, BundlesAndContainersByGeneration) {
         {"RATE018 FSS scheme bundle without a price", {"219", 18, "", "530", "530"}, price(0.0)},
         {"RATE019 bundle carrier route", {"219", 19, "", "520", "513"}, price(8.00)},
         {"RATE019 bundle mixed ADC", {"219", 19, "", "514", "513"}, price(8.04)},
+        {"RATE019 bundle in a carrier route / 5-digit container: no price",
+         {"219", 19, "", "505", "513"},
+         price(0.0)},
         {"RATE018 FSS facility pallet", {"220", 18, "344", "", "529", "601"}, price(9.03)},
         {"RATE018 tray or sack FSS scheme", {"220", 18, "345", "", "530", "601"}, price(9.10)},
         {"RATE024 pallet SCF", {"220", 24, "344", "", "518", "603"}, price(10.02)},
@@ -223,7 +227,6 @@ TEST_F(PeriodicalsHandler, BundlesAndContainersByGeneration) {
 
 TEST_F(PeriodicalsHandler, RefusalsAndFailedReads) {
     expectRatings({
-        {"in-county automation parcel", {"218", 28, "304", "402", "509"}, refused(-8)},
         {"in-county machinable", {"218", 28, "301", "404", "509"}, refused(-10)},
         {"per piece of a card", {"217", 28, "302", "", "509", "", 0, 602}, refused(-8)},
         {"RATE018 bundle carrier route", {"219", 18, "", "520", "513"}, refused(-10)},

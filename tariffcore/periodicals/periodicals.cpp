@@ -1,0 +1,239 @@
+#include "tariffcore/periodicals/periodicals.hpp"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "platform/runtime/decimal.hpp"
+#include "platform/runtime/text.hpp"
+#include "tariffcore/core/codes.hpp"
+#include "tariffcore/core/handlers_periodicals.hpp"
+#include "tariffcore/core/key_text.hpp"
+#include "tariffcore/core/rate_case.hpp"
+#include "tariffcore/core/rate_case_registry.hpp"
+
+namespace qm::tariff {
+namespace {
+
+namespace code {
+inline constexpr int kCommercial = 102;
+inline constexpr int kOutsideCounty = 217;
+inline constexpr int kInCounty = 218;
+inline constexpr int kBundles = 219;
+inline constexpr int kContainers = 220;
+inline constexpr int kBundle = 342;
+inline constexpr int kPallet = 344;
+inline constexpr int kOriginEntry = 601;
+inline constexpr int kDdu = 604;
+inline constexpr int kOtherThanDdu = 613;
+inline constexpr int kNoPreparation = 401;
+}  // namespace code
+
+// The tables the handler reads for an outside-county line.
+inline constexpr int16_t kPerPoundTable = 601;
+inline constexpr int16_t kPerPieceTable = 602;
+
+constexpr int kOutsideCountyPieces[] = {301, 303, 304};
+constexpr int kOutsideCountyPreparations[] = {401, 404};
+constexpr int kInCountyPieces[] = {301, 303, 304};
+constexpr int kInCountyPreparations[] = {402, 403};
+constexpr int kInCountySorts[] = {501, 502, 503, 508, 509, 510};
+constexpr int kBundleUnits[] = {code::kBundle};
+constexpr int kBundleEntries[] = {code::kOriginEntry};
+constexpr int kContainerPreparations[] = {code::kNoPreparation};
+
+// Origin entry is priced by zone: zones 1 and 2 share the row 327, zones 3 to 9 have the rows
+// 303 to 309.
+constexpr std::array<int, 10> kZoneRows = {0, 327, 327, 303, 304, 305, 306, 307, 308, 309};
+
+bool codeIn(std::string_view text, PeriodicalsCodes codes) {
+    const int n = codeOf(text);
+    for (const int c : codes) {
+        if (n != 0 && n == c) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One check of a line: the field must hold one of the codes, else the line is refused.
+struct Check {
+    std::string_view field;
+    PeriodicalsCodes codes;
+    int32_t refusal;
+};
+
+// Runs the checks in their order; the first that fails sets its code.
+template <size_t N>
+bool passes(TYPPERIODQUERYDATA& q, const std::array<Check, N>& checks) {
+    for (const Check& c : checks) {
+        if (!codeIn(c.field, c.codes)) {
+            q.H_COMPLETIONCODE = c.refusal;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool refuse(TYPPERIODQUERYDATA& q, int32_t code) {
+    q.H_COMPLETIONCODE = code;
+    return false;
+}
+
+// The per-pound row of an outside-county line, or the refusal of its entry or zone.
+struct PoundRow {
+    int row = 0;
+    int32_t refusal = 0;
+};
+
+PoundRow perPoundRow(const TYPPERIODQUERYDATA& q, PeriodicalsCodes entries) {
+    if (codeIn(q.I_MAILENTRY.raw(), entries)) {
+        return {.row = codeOf(q.I_MAILENTRY.raw())};
+    }
+    if (!codeIs(q.I_MAILENTRY.raw(), code::kOriginEntry)) {
+        return {.refusal = result::kBadEntry};
+    }
+    if (q.I_ZONE < 1 || q.I_ZONE > 9) {
+        return {.refusal = result::kBadZone};
+    }
+    return {.row = kZoneRows[size_t(q.I_ZONE)]};
+}
+
+void storeConstants(TYPPERIODQUERYDATA& q, const PeriodicalsConstants& c) {
+    q.O_RIDEALONG_PERPIECE = c.rideAlongPerPiece;
+    q.O_RIDEALONG_PERFIRMBUNDLE = c.rideAlongPerFirmBundle;
+    q.O_NONADVERTADJUSTMENTFACTOR = c.nonAdvertAdjustmentFactor;
+    q.O_DDUDISCOUNT_IC_PPIECE = c.dduDiscountInCountyPerPiece;
+    q.O_FSIMCOMPLIANCEDISCOUNT = c.fsimComplianceDiscount;
+    q.O_DALDMLFEE = c.dalDmlFee;
+    q.O_PREFERREDDISCOUNT = c.preferredDiscount;
+}
+
+template <size_t... I>
+std::array<cPeriodicals, sizeof...(I)> makeClasses(std::index_sequence<I...>) {
+    return {cPeriodicals(*periodicalsRateCaseOf(kFirstPeriodicalsRateCase + int(I)))...};
+}
+
+}  // namespace
+
+void storePeriodicalsKeyText(TYPPERIODQUERYDATA& q) {
+    q.O_QUERYSTRINGFORM.set(keyTextOfIndicators(q));
+    // Six decimals, so that 1.25 pounds reads 1.25 and not the double nearest to it.
+    const double weight = qm::rt::toSixDecimals(q.I_WEIGHT).value_or(q.I_WEIGHT);
+    q.O_QUERYSTRINGFORM.set(
+        std::string(q.O_QUERYSTRINGFORM.view()).append("$").append(qm::rt::numberText(weight)));
+}
+
+bool cPeriodicals::Rate(TYPPERIODQUERYDATA& q) const {
+    storePeriodicalsKeyText(q);
+    const RateCaseRules& rc = *rateCaseRulesOf(number());
+    q.O_RATECASEUSED.set(rc.id);
+    q.O_RATECASEEFFECTIVEDATE = effectiveDateOf(rc);
+    storeConstants(q, rules_->constants);
+
+    if (!codeIs(q.H_PRICETYPE.raw(), code::kCommercial)) {
+        return refuse(q, result::kBadPriceType);
+    }
+    if (!codeIn(q.I_MAILPIECE.raw(), rules_->pieces)) {
+        return refuse(q, result::kBadPiece);
+    }
+    switch (codeOf(q.I_MAILCLASS.raw())) {
+        case code::kInCounty:
+            return RateInCounty(q);
+        case code::kOutsideCounty:
+            return RatePiecePound(q);
+        case code::kBundles:
+            return RateBundles(q);
+        case code::kContainers:
+            return RateContainers(q);
+        default:
+            return refuse(q, result::kBadMailClass);
+    }
+}
+
+bool cPeriodicals::RatePiecePound(TYPPERIODQUERYDATA& q) const {
+    if (!passes(q, std::array{
+                       Check{q.I_MAILPIECE.raw(), kOutsideCountyPieces, result::kBadPiece},
+                       Check{q.I_MAILPREPARATION.raw(), kOutsideCountyPreparations,
+                             result::kBadPreparation},
+                   })) {
+        return false;
+    }
+    q.W_TABLELOOKUPVALUE = 0.0;
+    q.W_TPSRATETABLEDESIGNATION = kPerPoundTable;
+    const PoundRow pound = perPoundRow(q, rules_->outsideCountyEntries);
+    if (pound.refusal != 0) {
+        return refuse(q, pound.refusal);
+    }
+    q.W_TABLELOOKUPVALUE = pound.row;
+    if (!LookupRate(q)) {
+        return false;
+    }
+    q.W_TPSRATETABLEDESIGNATION = kPerPieceTable;
+    return LookupRate(q);
+}
+
+bool cPeriodicals::RateInCounty(TYPPERIODQUERYDATA& q) const {
+    if (!passes(
+            q, std::array{
+                   Check{q.I_MAILPIECE.raw(), kInCountyPieces, result::kBadPiece},
+                   Check{q.I_MAILPREPARATION.raw(), kInCountyPreparations, result::kBadPreparation},
+                   Check{q.I_MAILSORT.raw(), kInCountySorts, result::kBadSort},
+               })) {
+        return false;
+    }
+    if (codeIs(q.I_MAILENTRY.raw(), code::kDdu)) {
+        q.O_PERPOUNDRATE = rules_->inCountyPoundDdu;
+    } else if (codeIs(q.I_MAILENTRY.raw(), code::kOtherThanDdu)) {
+        q.O_PERPOUNDRATE = rules_->inCountyPoundOther;
+    } else {
+        return refuse(q, result::kBadEntry);
+    }
+    return LookupRate(q);
+}
+
+// Bundles test the levels before the entry.
+bool cPeriodicals::RateBundles(TYPPERIODQUERYDATA& q) const {
+    const BundleCodes& b = *rules_->bundles;
+    return passes(q,
+                  std::array{
+                      Check{q.I_MAILPIECE.raw(), kBundleUnits, result::kBadPiece},
+                      Check{q.I_MAILPREPARATION.raw(), b.containerLevels, result::kBadPreparation},
+                      Check{q.I_MAILSORT.raw(), b.bundleLevels, result::kBadSort},
+                      Check{q.I_MAILENTRY.raw(), kBundleEntries, result::kBadEntry},
+                  }) &&
+           LookupRate(q);
+}
+
+// Containers test the entry before the level, whose list depends on the unit.
+bool cPeriodicals::RateContainers(TYPPERIODQUERYDATA& q) const {
+    const ContainerCodes& c = *rules_->containers;
+    const bool pallet = codeIs(q.I_MAILPIECE.raw(), code::kPallet);
+    return passes(q,
+                  std::array{
+                      Check{q.I_MAILPIECE.raw(), c.units, result::kBadPiece},
+                      Check{q.I_MAILPREPARATION.raw(), kContainerPreparations,
+                            result::kBadPreparation},
+                      Check{q.I_MAILENTRY.raw(), c.entries, result::kBadEntry},
+                      Check{q.I_MAILSORT.raw(), pallet ? c.palletLevels : c.traySackLevels,
+                            result::kBadSort},
+                  }) &&
+           LookupRate(q);
+}
+
+bool cPeriodicals::LookupRate(TYPPERIODQUERYDATA& q) const {
+    return PeriodicalsTableHandler(q);
+}
+
+const cPeriodicals* periodicalsOf(int number) {
+    static const auto classes =
+        makeClasses(std::make_index_sequence<size_t(kPeriodicalsRateCaseCount)>());
+    for (const cPeriodicals& c : classes) {
+        if (c.number() == number) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace qm::tariff
