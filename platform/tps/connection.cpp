@@ -1,13 +1,14 @@
 #include "platform/tps/connection.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "platform/tps/sql_form.hpp"
@@ -18,8 +19,19 @@ namespace {
 
 // The live connections of this process, by file (device and inode).
 struct Registry {
+    // What a copy in memory was taken from: a file copied over in place keeps its inode but
+    // not its size and time of change.
+    struct Version {
+        off_t size = -1;
+        timespec changed{};
+        bool operator==(const Version& o) const {
+            return size == o.size && changed.tv_sec == o.changed.tv_sec &&
+                   changed.tv_nsec == o.changed.tv_nsec;
+        }
+    };
     struct Entry {
-        std::weak_ptr<Connection> reading;  // unlocked, for a file nobody here writes
+        std::weak_ptr<Connection> reading;  // a copy in memory, for a file nobody here writes
+        Version readingVersion;
         std::weak_ptr<Connection> writing;  // normal locking; serves readers too
     };
     std::mutex mu;
@@ -42,45 +54,93 @@ Status statFailure(const std::string& path, int err) {
     return Status::failure(kFileSystemError, why);
 }
 
-// A file opened for reading only is read as it stands, without SQLite's per-statement file
-// locks and change checks: those cost several system calls a fetch, which is most of a
-// fetch's time. The suite never changes such a file in place (a data file is replaced
-// whole, by rename, and a handle opened after that reads the new file), and holding no lock
-// denies nothing to anyone. Files that the suite writes in place are opened for writing by
-// every user and keep SQLite's normal locking.
-std::string unchangingUri(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    const std::string abs = ec ? path : absolute.string();
-    std::string uri = "file://";
-    for (char c : abs) {
-        if (c == '%' || c == '?' || c == '#') {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            const auto u = static_cast<unsigned char>(c);
-            uri += '%';
-            uri += kHex[u >> 4];
-            uri += kHex[u & 0xF];
-        } else {
-            uri += c;
+// A file opened for reading only is read once, whole, into memory, and served from there. The
+// suite never changes such a file in place (a data file is replaced whole, by rename, and a
+// handle opened after that reads the new file), but an administrator may still copy a new file
+// over the old one: a reader that took its pages from the file as it went would then mix the
+// two versions. The copy in memory is the version that was opened, and reading it takes no
+// file locks and no system calls per fetch. Files that the suite writes in place are opened
+// for writing by every user and keep SQLite's normal locking.
+//
+// Only regular files are read: a FIFO or a device under a data file's name would block the
+// reader or never end.
+class FileImage {
+  public:
+    static std::optional<FileImage> read(const std::string& path, Status& st) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            st = statFailure(path, errno);
+            return std::nullopt;
         }
+        FileImage image;
+        const bool ok = image.fill(fd, path, st);
+        ::close(fd);
+        if (!ok) {
+            return std::nullopt;
+        }
+        return image;
     }
-    return uri + "?immutable=1";
-}
 
-sqlite3* openDatabase(const std::string& path, Mode mode, Status& st) {
-    // Our own mutex guards each connection, so SQLite's per-connection one is not needed. A
-    // path for writing is taken exactly as given (no URI parsing).
-    const int flags = mode == Mode::ReadOnly
-                          ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
-                          : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    const std::string name = mode == Mode::ReadOnly ? unchangingUri(path) : path;
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    FileImage(FileImage&& other) noexcept
+        : bytes_(std::exchange(other.bytes_, nullptr)), size_(other.size_) {}
+    FileImage(const FileImage&) = delete;
+    FileImage& operator=(const FileImage&) = delete;
+    ~FileImage() { sqlite3_free(bytes_); }
+
+    // Hands the bytes to SQLite, which frees them with the connection.
+    unsigned char* release() { return std::exchange(bytes_, nullptr); }
+    sqlite3_int64 size() const { return size_; }
+
+  private:
+    FileImage() = default;
+
+    bool fill(int fd, const std::string& path, Status& st) {
+        struct stat sb {};
+        if (::fstat(fd, &sb) != 0) {
+            st = statFailure(path, errno);
+            return false;
+        }
+        if (!S_ISREG(sb.st_mode)) {
+            st = Status::failure(kInvalidDataFile, path + " is not a regular file");
+            return false;
+        }
+        if (sb.st_size == 0) {
+            st = Status::failure(kInvalidDataFile, path + " is empty");
+            return false;
+        }
+        size_ = sb.st_size;
+        bytes_ = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size_)));
+        if (bytes_ == nullptr) {
+            st = Status::failure(kFileSystemError, path + ": out of memory");
+            return false;
+        }
+        sqlite3_int64 done = 0;
+        while (done < size_) {
+            const ssize_t n = ::pread(fd, bytes_ + done, static_cast<size_t>(size_ - done), done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                // A file that shrank while it was read is being rewritten: not a data file now.
+                st = n < 0 ? statFailure(path, errno)
+                           : Status::failure(kInvalidDataFile, path + " changed while read");
+                return false;
+            }
+            done += n;
+        }
+        return true;
+    }
+
+    unsigned char* bytes_ = nullptr;
+    sqlite3_int64 size_ = 0;
+};
+
+// Ends an open: the connection ready for use, or closed with st set. SQLite reads the file
+// header only when first asked; ask now, so that a file that is no data file is refused at open.
+sqlite3* finishOpen(sqlite3* db, int rc, const std::string& path, Status& st) {
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyWaitMs);
-        // SQLite reads the file header only when first asked; ask now, so that a file that
-        // is no data file is refused at open.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
@@ -89,6 +149,35 @@ sqlite3* openDatabase(const std::string& path, Mode mode, Status& st) {
         return nullptr;
     }
     return db;
+}
+
+// Our own mutex guards each connection, so SQLite's per-connection one is not needed.
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+
+sqlite3* openInMemory(const std::string& path, Status& st) {
+    std::optional<FileImage> image = FileImage::read(path, st);
+    if (!image) {
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &db, kOpenFlags, nullptr);
+    if (rc == SQLITE_OK) {
+        const sqlite3_int64 size = image->size();
+        rc = sqlite3_deserialize(db, "main", image->release(), size, size,
+                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+    }
+    return finishOpen(db, rc, path, st);
+}
+
+// The path is taken exactly as given (no URI parsing).
+sqlite3* openForWriting(const std::string& path, Status& st) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, kOpenFlags, nullptr);
+    return finishOpen(db, rc, path, st);
+}
+
+sqlite3* openDatabase(const std::string& path, Mode mode, Status& st) {
+    return mode == Mode::ReadOnly ? openInMemory(path, st) : openForWriting(path, st);
 }
 
 }  // namespace
@@ -101,6 +190,10 @@ std::shared_ptr<Connection> Connection::acquire(const std::string& path, Mode mo
     }
     if (S_ISDIR(sb.st_mode)) {
         st = Status::failure(kFileNotFound, path + " is a folder");
+        return nullptr;
+    }
+    if (!S_ISREG(sb.st_mode)) {
+        st = Status::failure(kInvalidDataFile, path + " is not a regular file");
         return nullptr;
     }
     const int want = mode == Mode::ReadOnly ? R_OK : R_OK | W_OK;
@@ -120,8 +213,11 @@ std::shared_ptr<Connection> Connection::acquire(const std::string& path, Mode mo
         st = Status::success();
         return writing;
     }
+    const Registry::Version version{sb.st_size, sb.st_mtim};
     if (mode == Mode::ReadOnly) {
-        if (auto reading = entry.reading.lock(); reading && !reading->retired()) {
+        // Handles opened before a change keep the copy they read; new ones read the file anew.
+        if (auto reading = entry.reading.lock();
+            reading && !reading->retired() && entry.readingVersion == version) {
             st = Status::success();
             return reading;
         }
@@ -133,6 +229,7 @@ std::shared_ptr<Connection> Connection::acquire(const std::string& path, Mode mo
     std::shared_ptr<Connection> c(new Connection(db, mode));
     if (mode == Mode::ReadOnly) {
         entry.reading = c;
+        entry.readingVersion = version;
     } else {
         entry.writing = c;
         if (auto reading = entry.reading.lock()) {

@@ -4,8 +4,8 @@
 // is held for the whole of each operation, so handles on several threads may use the file at
 // once.
 //
-// A file that nobody in the process has open for writing is read through a connection without
-// SQLite's file locks and change checks (see unchangingUri). As soon as someone opens the
+// A file that nobody in the process has open for writing is read through a connection to a copy
+// of the whole file in memory, made at open (see FileImage). As soon as someone opens the
 // file for writing, that connection is retired: readers move to the writing connection, which
 // keeps SQLite's normal locking, so they see every change. A file replaced on disk (a new
 // inode) gets connections of its own, while handles opened before keep reading the copy they
@@ -31,7 +31,8 @@ enum class Mode { ReadOnly, ReadWrite };
 class Connection {
   public:
     // The open connection to the file at path; nullptr with st set when it cannot be opened
-    // (2 missing, 5 denied, 36 not a data file, 90 otherwise). Never creates the file.
+    // (2 missing, 5 denied, 36 not a data file — also an empty file read-only, or anything
+    // but a regular file —, 90 otherwise). Never creates the file.
     static std::shared_ptr<Connection> acquire(const std::string& path, Mode mode, Status& st);
 
     // The file has been opened for writing since: acquire a connection again before reading.

@@ -159,10 +159,37 @@ int bindRecord(sqlite3_stmt* st, int first, const Record& rec) {
     return SQLITE_OK;
 }
 
-void readRow(sqlite3_stmt* st, Record& rec) {
+namespace {
+
+// The storage classes a cell of each field kind may hold. A hand-edited file can hold "12,50"
+// or "abc" in a price column; read as a number it would be a price of 12 or 0.
+bool cellFits(FieldType type, int storage) {
+    switch (type) {
+        case FieldType::Long:
+        case FieldType::Short:
+        case FieldType::Byte:
+            return storage == SQLITE_INTEGER;
+        case FieldType::Real:
+            return storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+        case FieldType::String:
+        case FieldType::Blob:
+        case FieldType::VarBlob:
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool readRow(sqlite3_stmt* st, Record& rec, std::string& wrong) {
     const int n = std::min(rec.fieldCount(), sqlite3_column_count(st));
     for (int i = 0; i < n; ++i) {
-        switch (rec.field(i).type) {
+        const FieldType type = rec.field(i).type;
+        if (!cellFits(type, sqlite3_column_type(st, i))) {
+            wrong = "field " + rec.field(i).name + " holds no number";
+            return false;
+        }
+        switch (type) {
             case FieldType::String:
                 rec.setString(i, columnText(st, i));
                 break;
@@ -182,6 +209,7 @@ void readRow(sqlite3_stmt* st, Record& rec) {
                 break;
         }
     }
+    return true;
 }
 
 KeyValue columnValue(sqlite3_stmt* st, int col) {

@@ -287,7 +287,10 @@ sqlite3_stmt* Table::prepare(const std::string& use, const std::function<std::st
 
 bool Table::finishRead(sqlite3_stmt* stmt, int rc, int none_code) {
     if (rc == SQLITE_ROW) {
-        detail::readRow(stmt, record_);
+        std::string wrong;
+        if (!detail::readRow(stmt, record_, wrong)) {
+            return fail(Status::failure(kInvalidDataFile, "table " + schema().name + ": " + wrong));
+        }
         state_->markRow(stmt, record_.fieldCount());
         return succeed();
     }

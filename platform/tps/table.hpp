@@ -10,9 +10,9 @@
 // a mutex held for each whole operation, so any number of handles may work at once.
 //
 // Sharing (deny none): a read-only open takes no lock at all, so it never stands in anyone's
-// way. It reads the file as it stands and does not follow changes other processes make in
-// place, which the suite never does to a file it opens read-only: data files are replaced
-// whole (FileBuilder), and a handle opened after that reads the new file. Files that are
+// way. It reads the file once, whole, into memory and serves every read from that copy, so a
+// file copied over the old one in place never mixes with the version that was opened; data
+// files are replaced whole (FileBuilder), and a handle opened after that reads the new file. Files that are
 // changed in place are opened ReadWrite by all their users; such handles use SQLite's normal
 // locking, see each other's changes, and a write waits a while for another process's lock
 // before it fails with 32. Within the process, read-only handles on a file that someone opens

@@ -69,7 +69,7 @@ TEST(TableOpen, FileThatIsNoDataFileIsRefusedWithoutHarm) {
     const Case cases[] = {
         {noise, kInvalidDataFile},
         {"SQLite format 3" + noise, kInvalidDataFile},
-        {"", kFileNotFound},  // an empty file holds no tables
+        {"", kInvalidDataFile},  // an empty file is no data file, not a missing one
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string path = dir.file("bad" + std::to_string(i) + ".tps");

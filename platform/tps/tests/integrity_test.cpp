@@ -1,0 +1,127 @@
+// What a reader does with files that are not what they claim: a file copied over in place
+// while it is open, a FIFO under a data file's name, and cells whose type no number has.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/tps/tests/fixture.hpp"
+
+namespace qm::tps {
+namespace {
+
+using namespace fixture;
+using testkit::readFile;
+using testkit::TempFolder;
+using testkit::writeFile;
+
+double stampedAt(Table& t, const char* rateCase, double weight) {
+    t.record().setString("RTTBLCODE", rateCase);
+    t.record().setReal("WEIGHT", weight);
+    return t.fetch() ? t.record().getReal("POSTAGE:STAMPED") : -1.0;
+}
+
+// A second version of the sample letters with other prices and many rows, so that its pages
+// differ from the first version's wherever they lie in the file.
+std::string otherVersion(const TempFolder& dir) {
+    TableRows letters{letterSchema(), {}};
+    for (int i = 1; i <= 2000; ++i) {
+        letters.rows.push_back(letterRow("RATE028", i, 100.0 + i, 200.0 + i));
+    }
+    const std::string path = dir.file("new.tps");
+    EXPECT_TRUE(qm::tps::writeFile(path, {letters}).ok());
+    return readFile(path);
+}
+
+TEST(TableIntegrity, AFileCopiedOverInPlaceNeverMixesWithTheOpenedVersion) {
+    TempFolder dir;
+    const std::string path = sampleFile(dir);
+    const std::string replacement = otherVersion(dir);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    Table opened(letterSchema());
+    ASSERT_TRUE(opened.open(makeAddress(path, opened.schema().name)));
+    ASSERT_EQ(stampedAt(opened, "RATE028", 1.0), 0.60);
+
+    writeFile(path, replacement);  // same inode, new bytes, as `cp new old` does
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(before.st_ino, after.st_ino);
+
+    // The open handle answers from the version it opened, every row of it.
+    EXPECT_EQ(stampedAt(opened, "RATE028", 1.0), 0.60);
+    EXPECT_EQ(stampedAt(opened, "RATE028", 3.5), 1.32);
+    EXPECT_EQ(stampedAt(opened, "RATE026", 2.0), 0.70);
+    EXPECT_EQ(stampedAt(opened, "RATE028", 1500.0), -1.0);
+    EXPECT_EQ(opened.errorCode(), kRecordNotFound);
+
+    // A handle opened after the copy reads the new version, whole.
+    Table fresh(letterSchema());
+    ASSERT_TRUE(fresh.open(makeAddress(path, fresh.schema().name)));
+    EXPECT_EQ(stampedAt(fresh, "RATE028", 1.0), 101.0);
+    EXPECT_EQ(stampedAt(fresh, "RATE028", 1500.0), 1600.0);
+    EXPECT_EQ(stampedAt(fresh, "RATE026", 2.0), -1.0);
+}
+
+TEST(TableIntegrity, OnlyRegularFilesAreOpened) {
+    TempFolder dir;
+    const std::string fifo = dir.file("Schedula.Tps");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const Access access : {Access::ReadOnly, Access::ReadWrite}) {
+        Table t(letterSchema());
+        // Would block for a writer that never comes if the layer opened it.
+        EXPECT_FALSE(t.open(makeAddress(fifo, t.schema().name), access));
+        EXPECT_EQ(t.errorCode(), kInvalidDataFile);
+    }
+}
+
+// Rewrites one cell of the first letter row with SQLite itself, as a hand edit would.
+void setCell(const std::string& path, const std::string& value_sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE \"FCM$RetlLetter\" SET \"POSTAGE:STAMPED\" = " + value_sql +
+                            " WHERE RTTBLCODE = 'RATE028' AND WEIGHT = 1.0";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+}
+
+TEST(TableIntegrity, ACellWithoutANumberIsADamagedFileNotAPrice) {
+    struct Case {
+        const char* cell;
+        bool readable;
+        double value;
+    };
+    const Case cases[] = {
+        {"'12,50'", false, 0},  // would read as 12
+        {"'abc'", false, 0},    // would read as 0
+        {"NULL", false, 0},      {"x'00'", false, 0},
+        {"'12.50'", true, 12.5},  // stored as a number by the column's type
+        {"7", true, 7.0},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const std::string path = sampleFile(dir);
+        setCell(path, c.cell);
+        Table t(letterSchema());
+        ASSERT_TRUE(t.open(makeAddress(path, t.schema().name)));
+        const double got = stampedAt(t, "RATE028", 1.0);
+        if (c.readable) {
+            EXPECT_EQ(got, c.value) << c.cell;
+            continue;
+        }
+        EXPECT_EQ(got, -1.0) << c.cell;
+        EXPECT_EQ(t.errorCode(), kInvalidDataFile) << c.cell;
+        EXPECT_NE(t.errorDetail().find("FCM$RetlLetter"), std::string::npos) << t.errorDetail();
+        EXPECT_NE(t.errorDetail().find("POSTAGE:STAMPED"), std::string::npos) << t.errorDetail();
+        // The other rows of the table stay readable.
+        EXPECT_EQ(stampedAt(t, "RATE028", 2.0), 0.84) << c.cell;
+    }
+}
+
+}  // namespace
+}  // namespace qm::tps
