@@ -20,7 +20,7 @@ int codeOf(std::string_view text) {
     return n;
 }
 
-bool codeIsOneOf(std::string_view text, std::initializer_list<int> codes) {
+bool codeIsOneOf(std::string_view text, std::span<const int> codes) {
     const int n = codeOf(text);
     for (const int c : codes) {
         if (n != 0 && n == c) {

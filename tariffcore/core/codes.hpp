@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace qm::tariff {
@@ -19,7 +20,10 @@ int codeOf(std::string_view text);
 inline bool codeIs(std::string_view text, int code) {
     return code > 0 && codeOf(text) == code;
 }
-bool codeIsOneOf(std::string_view text, std::initializer_list<int> codes);
+bool codeIsOneOf(std::string_view text, std::span<const int> codes);
+inline bool codeIsOneOf(std::string_view text, std::initializer_list<int> codes) {
+    return codeIsOneOf(text, std::span<const int>(codes.begin(), codes.size()));
+}
 
 // The text's numeric value as the runtime assigns a string to a number ("304.0" and " 304"
 // are 304; a text that is not a number is 0).

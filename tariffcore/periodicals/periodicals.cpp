@@ -46,16 +46,6 @@ constexpr int kContainerPreparations[] = {code::kNoPreparation};
 // 303 to 309.
 constexpr std::array<int, 10> kZoneRows = {0, 327, 327, 303, 304, 305, 306, 307, 308, 309};
 
-bool codeIn(std::string_view text, PeriodicalsCodes codes) {
-    const int n = codeOf(text);
-    for (const int c : codes) {
-        if (n != 0 && n == c) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // One check of a line: the field must hold one of the codes, else the line is refused.
 struct Check {
     std::string_view field;
@@ -67,7 +57,7 @@ struct Check {
 template <size_t N>
 bool passes(TYPPERIODQUERYDATA& q, const std::array<Check, N>& checks) {
     for (const Check& c : checks) {
-        if (!codeIn(c.field, c.codes)) {
+        if (!codeIsOneOf(c.field, c.codes)) {
             q.H_COMPLETIONCODE = c.refusal;
             return false;
         }
@@ -87,7 +77,7 @@ struct PoundRow {
 };
 
 PoundRow perPoundRow(const TYPPERIODQUERYDATA& q, PeriodicalsCodes entries) {
-    if (codeIn(q.I_MAILENTRY.raw(), entries)) {
+    if (codeIsOneOf(q.I_MAILENTRY.raw(), entries)) {
         return {.row = codeOf(q.I_MAILENTRY.raw())};
     }
     if (!codeIs(q.I_MAILENTRY.raw(), code::kOriginEntry)) {
@@ -134,7 +124,7 @@ bool cPeriodicals::Rate(TYPPERIODQUERYDATA& q) const {
     if (!codeIs(q.H_PRICETYPE.raw(), code::kCommercial)) {
         return refuse(q, result::kBadPriceType);
     }
-    if (!codeIn(q.I_MAILPIECE.raw(), rules_->pieces)) {
+    if (!codeIsOneOf(q.I_MAILPIECE.raw(), rules_->pieces)) {
         return refuse(q, result::kBadPiece);
     }
     switch (codeOf(q.I_MAILCLASS.raw())) {
