@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -715,6 +716,31 @@ TEST_F(Periodicals, AZeroChargeKeepsTheBitsAlreadySet) {
     EXPECT_EQ(rate(q), 1);
     EXPECT_EQ(q.O_PERPIECERATE, 0.0);
     EXPECT_EQ(q.O_STATUSINDICATORSA, 9);
+}
+
+// Each thread rates under the rate case of its own dates and reads only its own rows.
+TEST_F(Periodicals, ThreadsRateAtOnceUnderTheirOwnRateCases) {
+    auto rateMany = [](int rc, int* wrong) {
+        for (int i = 0; i < 300; ++i) {
+            TYPPERIODQUERYDATA q = queryOf({.rc = rc, .zone = int16_t(3 + i % 2)});
+            const bool right = rate(q) == 1 && q.O_RATECASEUSED.view() == rateCaseId(rc) &&
+                               q.O_PERPIECERATE == price(rc, 509, 4) &&
+                               q.O_PERPOUNDRATE == price(rc, 303 + i % 2, 2) &&
+                               GetCurrRateCase().view() == rateCaseId(rc);
+            *wrong += right ? 0 : 1;
+        }
+    };
+    int wrong[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back(rateMany, 18 + 3 * t, &wrong[t]);
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(wrong[t], 0) << rateCaseId(18 + 3 * t);
+    }
 }
 
 }  // namespace
