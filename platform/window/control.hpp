@@ -32,6 +32,9 @@ enum class ControlKind {
     Menu,       // a menu of the menu bar, or a submenu of another Menu
     Item,       // a menu item
     Separator,  // a line between menu items
+    DropList,   // one line that drops down a list of choices; its value is the chosen text
+    Toolbar,    // a strip along the top of the window holding buttons, texts and drop lists
+    Progress,   // a bar filled as far as its value stands in its range (0 to 100 unless given)
 };
 
 struct Range {
@@ -76,6 +79,9 @@ struct ControlDef {
     bool flat = false;       // a Radio drawn as a button that stays down while chosen
     bool immediate = false;  // an Entry or Spin whose every edit is a NewSelection
     ListFormat format{};
+    // The fixed choices of a DropList, '|' between them ("Envelope|Package"); a drop list
+    // without them shows the rows of the source it is given (setSource).
+    std::string from{};
 };
 
 // The live state of one control. Owned by its Window; read it through the Window.
@@ -108,7 +114,7 @@ struct Control {
     bool immediate = false;
 
     int choice = 0;       // Option: chosen radio; Sheet: shown tab (1-based, 0 none)
-    int selectedRow = 0;  // List: 1-based, 0 none
+    int selectedRow = 0;  // List and DropList: 1-based, 0 none
     ListFormat format{};
     std::shared_ptr<const ListSource> source;
 };

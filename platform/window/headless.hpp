@@ -3,7 +3,10 @@
 // whenever the window in front waits for the user. A step looks at the window and acts on it
 // through qm::win::user (click, type, press ...); the events it causes run before the next
 // step. When the script has no step left for a waiting window, the window is closed (its
-// close box; if it refuses, the session ends for it), so a run never blocks.
+// close box; if it refuses, the session ends for it), so a run never blocks. While a window
+// waits, the modeless windows run their events, and a window with work in hand on a worker
+// thread waits for it before the next step. A step whose caption names an open modeless
+// window acts on that window.
 //
 //   qm::win::HeadlessUi ui;                       // installs itself for its life
 //   ui.then("Calendar", [](qm::win::Window& w) { qm::win::user::click(w, "?NextMonth"); });
@@ -11,8 +14,10 @@
 //   int32_t chosen = pop.Popup(...);
 //   EXPECT_TRUE(ui.problems().empty());
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,6 +70,8 @@ class HeadlessUi final : public Ui {
     };
 
     void closeUnscripted(Window& w);
+    void waitForWork(Window& w);
+    Window* modelessWith(const std::string& caption) const;
 
     bool installed_ = false;
     Ui* previous_ = nullptr;
@@ -76,6 +83,8 @@ class HeadlessUi final : public Ui {
     int unscriptedCloses_ = 0;
     size_t changes_ = 0;
     Cursor cursor_ = Cursor::Normal;
+    std::mutex wakeMutex_;
+    std::condition_variable woken_;
 };
 
 }  // namespace qm::win

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -49,6 +50,22 @@ struct ListGroup {
 struct ListFormat {
     std::vector<ListColumn> columns{};
     std::vector<ListGroup> groups{};
+};
+
+// ---- Fixed texts as a list source -----------------------------------------------------------
+
+// One text per row, as field 1: the choices of a drop list ("Envelope|Package").
+class TextListSource final : public ListSource {
+  public:
+    explicit TextListSource(std::vector<std::string> texts) : texts_(std::move(texts)) {}
+    // The texts between the '|' of a choice list; an empty list has no rows.
+    static std::shared_ptr<TextListSource> split(std::string_view choices);
+
+    size_t rows() const override { return texts_.size(); }
+    Value field(size_t row, int field) const override;
+
+  private:
+    std::vector<std::string> texts_;
 };
 
 // ---- A queue as a list source -------------------------------------------------------------

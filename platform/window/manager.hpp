@@ -48,9 +48,12 @@
 //   };
 //
 // Tests drive it through qm::win::HeadlessUi and qm::win::user; a program shows it with the
-// Qt backend installed by qm::qtui::Desktop.
+// Qt backend installed by qm::qtui::Desktop. A window that runs beside the others instead of
+// inside its caller is started with qm::win::startModeless (modeless.hpp); blocking work runs
+// on qm::win::WorkerJobs (worker.hpp) and comes back as the window's event.
 
 #include <string>
+#include <vector>
 
 #include "platform/window/types.hpp"
 #include "platform/window/window.hpp"
@@ -59,6 +62,16 @@ namespace qm::win {
 
 class WindowManager {
   public:
+    // Told when the window closes, before its waiting events are dropped: helpers that hold
+    // work for the window (WorkerJobs) drop it then.
+    class CloseListener {
+      public:
+        virtual void windowClosed() = 0;
+
+      protected:
+        ~CloseListener() = default;
+    };
+
     WindowManager();
     virtual ~WindowManager();
     WindowManager(const WindowManager&) = delete;
@@ -99,7 +112,16 @@ class WindowManager {
     // Runs one event through TakeEvent (the run's loop does this; tests may too).
     Level dispatch(const Event& e);
 
+    // Listeners are not owned; one must be removed before it goes.
+    void addCloseListener(CloseListener* listener);
+    void removeCloseListener(CloseListener* listener);
+
   private:
+    friend class ModelessWindows;
+
+    // The start of a run (Init), and whether the run is over (or never got its window).
+    Level begin();
+    bool ended() const { return closing_ || !opened_; }
     void close();
 
     Window window_;
@@ -108,6 +130,7 @@ class WindowManager {
     bool wasOpened_ = false;
     bool closing_ = false;
     ControlId closeControl_ = kNoControl;
+    std::vector<CloseListener*> closeListeners_;
 };
 
 }  // namespace qm::win

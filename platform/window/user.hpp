@@ -28,6 +28,11 @@ bool spin(Window& w, Ref control, int steps);
 // Chooses a list row (NewSelection on the list) or the n-th tab of a sheet.
 bool selectRow(Window& w, Ref list, int row);
 bool chooseTab(Window& w, Ref sheet, int tab);
+// Picks a row of a drop list: its text becomes the value, and the drop list is accepted
+// (a row already chosen changes nothing and raises nothing). By text: the first row that
+// shows it, trailing blanks not counting; false when none does.
+bool choose(Window& w, Ref drop, int row);
+bool choose(Window& w, Ref drop, std::string_view text);
 // A double click on a control (a list row, a day cell).
 bool doubleClick(Window& w, Ref control);
 // Moves the focus to a control (Selected).

@@ -179,7 +179,10 @@ class Window {
     Range range(Ref ref) const { return control(ref).range; }
     void setRange(Ref ref, Range r);
 
-    // ---- Lists ------------------------------------------------------------------------
+    // ---- Lists and drop lists -----------------------------------------------------------
+    // A drop list shows column 1 of its format, or field 1 of its source when it has no
+    // format; its value is the text of the chosen row, and a value set from the program
+    // chooses the row that shows it (none when no row does).
     void setSource(Ref list, std::shared_ptr<const ListSource> source);
     const ListFormat& format(Ref list) const { return control(list).format; }
     void setFormat(Ref list, ListFormat format);
@@ -187,9 +190,12 @@ class Window {
     // The text of one cell as the list shows it now (1-based row and column).
     std::string cell(Ref list, size_t row, int column) const;
     int selectedRow(Ref list) const { return control(list).selectedRow; }
+    // The text a drop list shows for one of its rows (1-based).
+    std::string choiceText(Ref drop, size_t row) const { return dropText(control(drop), row); }
     // Selects a row; 0 or a row past the end selects none.
     void setSelectedRow(Ref list, int row);
-    // The list's rows are to be read again (the caller changed its queue).
+    // The list's rows are to be read again (the caller changed its queue); a drop list
+    // chooses again the row that shows its value.
     void refresh(Ref list);
     // All lists are read again (after every event the runtime does this).
     void refreshLists();
@@ -220,6 +226,10 @@ class Window {
     // The timer in hundredths of a second; 0 stops it.
     int timer() const { return timer_; }
     void setTimer(int hundredths);
+    // A modeless window runs beside the others (see modeless.hpp); the backend shows it as a
+    // window of its own rather than a dialog over the one in front.
+    bool modeless() const { return modeless_; }
+    void setModeless(bool modeless) { modeless_ = modeless; }
     // Keys that raise AlertKey events when no control takes them.
     void alert(Key key);
     bool alerted(Key key) const;
@@ -236,6 +246,11 @@ class Window {
     bool hasEvents() const;
     bool takeEvent(Event& out);
     void discardEvents();
+    // Work for the window in hand on other threads (worker jobs whose result is still owed).
+    // A headless run waits for it before its script's next step. Safe from any thread.
+    void beginWork() { ++work_; }
+    void endWork() { --work_; }
+    int workInHand() const { return work_.load(); }
 
     // ---- Backend ----------------------------------------------------------------------
     // Set while a backend shows the window.
@@ -251,6 +266,8 @@ class Window {
     Control* find(Ref ref);
     void notify(ControlId id, Prop prop);
     ControlId resolveParent(const std::string& label) const;
+    void syncDropRow(Control& c) const;
+    std::string dropText(const Control& c, size_t row) const;
 
     std::string caption_;
     std::vector<Control> controls_;
@@ -262,6 +279,7 @@ class Window {
     Colour background_ = kNoColour;
     std::string icon_;
     bool windowHidden_ = false;
+    bool modeless_ = false;
     int timer_ = 0;
     std::vector<Key> alerts_;
 
@@ -269,6 +287,7 @@ class Window {
     std::deque<Event> events_;
 
     std::atomic<Ui*> ui_{nullptr};
+    std::atomic<int> work_{0};
 };
 
 }  // namespace qm::win

@@ -25,6 +25,7 @@
 #include "platform/qtui/desktop.hpp"
 #include "platform/qtui/src/widgets.hpp"
 #include "platform/qtui/tests/qt_app.hpp"
+#include "platform/qtui/tests/shown_window.hpp"
 #include "platform/runtime/queue.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/user.hpp"
@@ -34,40 +35,14 @@ namespace {
 
 using win::ControlKind;
 
-void pump(int ms = 50) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-std::vector<win::Event> drain(win::Window& w) {
-    std::vector<win::Event> out;
-    win::Event e;
-    while (w.takeEvent(e)) {
-        out.push_back(e);
-    }
-    return out;
-}
-
 struct Row {
     double price = 0;
     rt::FixedText<10> code;
 };
 
-// A window opened on the Qt backend without running its loop, so the test can look at the
-// widgets between changes.
-class Shown : public win::WindowManager {
-  public:
-    explicit Shown(const std::vector<win::ControlDef>& defs, win::Rect size = {}) {
-        window().setCaption("Test");
-        window().add(defs);
-        if (size.width != win::kAuto) {
-            window().setWindowRect(size);
-        }
-        Open();
-        drain(window());
-    }
-};
+using test::drain;
+using test::pump;
+using test::Shown;
 
 class QtUiTest : public ::testing::Test {
   protected:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/hooks.hpp"
+#include "platform/window/modeless.hpp"
 
 namespace qm::win {
 
@@ -53,7 +54,25 @@ void HeadlessUi::added(Window&, ControlId) {
     ++changes_;
 }
 
-void HeadlessUi::wake(Window&) {}
+void HeadlessUi::wake(Window&) {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    woken_.notify_all();
+}
+
+void HeadlessUi::waitForWork(Window& w) {
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    woken_.wait_for(lock, std::chrono::milliseconds(50),
+                    [&w] { return w.hasEvents() || w.workInHand() <= 0; });
+}
+
+Window* HeadlessUi::modelessWith(const std::string& caption) const {
+    for (Window* w : open_) {
+        if (w->modeless() && w->caption() == caption) {
+            return w;
+        }
+    }
+    return nullptr;
+}
 
 void HeadlessUi::closeUnscripted(Window& w) {
     // The first time the close box; a window that refuses to close (it hides itself instead)
@@ -72,13 +91,24 @@ void HeadlessUi::closeUnscripted(Window& w) {
 
 void HeadlessUi::wait(Window& w) {
     while (!w.hasEvents()) {
+        if (runModeless()) {
+            continue;
+        }
+        if (w.workInHand() > 0) {
+            waitForWork(w);
+            continue;
+        }
         if (steps_.empty()) {
             closeUnscripted(w);
             return;
         }
         Scripted s = std::move(steps_.front());
         steps_.pop_front();
+        Window* target = &w;
         if (!s.caption.empty() && s.caption != w.caption()) {
+            target = modelessWith(s.caption);
+        }
+        if (target == nullptr) {
             const std::string problem = "a step for '" + s.caption + "' met '" + w.caption() + "'";
             problems_.push_back(problem);
             rt::debugOut("headless ui: " + problem);
@@ -86,7 +116,7 @@ void HeadlessUi::wait(Window& w) {
             closeUnscripted(w);
             return;
         }
-        s.step(w);
+        s.step(*target);
     }
 }
 

@@ -12,10 +12,14 @@ WindowManager::~WindowManager() {
     }
 }
 
-Level WindowManager::Run() {
+Level WindowManager::begin() {
     closing_ = false;
     wasOpened_ = false;
-    const Level init = Init();
+    return Init();
+}
+
+Level WindowManager::Run() {
+    const Level init = begin();
     if (init == Level::Benign && opened_) {
         while (!closing_) {
             Event e;
@@ -65,7 +69,18 @@ void WindowManager::Open() {
     u.opened(window_);
 }
 
+void WindowManager::addCloseListener(CloseListener* listener) {
+    closeListeners_.push_back(listener);
+}
+
+void WindowManager::removeCloseListener(CloseListener* listener) {
+    std::erase(closeListeners_, listener);
+}
+
 void WindowManager::close() {
+    for (CloseListener* l : closeListeners_) {
+        l->windowClosed();
+    }
     Ui* u = window_.ui();
     window_.attach(nullptr);
     if (u != nullptr) {

@@ -120,6 +120,29 @@ bool chooseTab(Window& w, Ref sheet, int tab) {
     return true;
 }
 
+bool choose(Window& w, Ref drop, int row) {
+    const ControlId c = w.id(drop);
+    if (c == kNoControl || w.kind(c) != ControlKind::DropList || !w.reachable(c) || row < 1 ||
+        static_cast<size_t>(row) > w.rows(c)) {
+        return false;
+    }
+    if (w.selectedRow(c) != row) {
+        w.setSelectedRow(c, row);
+        w.post(events::Accepted, c);
+    }
+    return true;
+}
+
+bool choose(Window& w, Ref drop, std::string_view text) {
+    const ControlId c = w.id(drop);
+    for (size_t row = 1; row <= w.rows(c); ++row) {
+        if (rt::clipView(w.choiceText(c, row)) == rt::clipView(text)) {
+            return choose(w, c, static_cast<int>(row));
+        }
+    }
+    return false;
+}
+
 bool doubleClick(Window& w, Ref ref) {
     const ControlId c = w.id(ref);
     if (c == kNoControl || !w.reachable(c)) {

@@ -69,6 +69,13 @@ ControlId Window::add(const ControlDef& def) {
     if (c.kind == ControlKind::Check && def.value == Value()) {
         c.value = Value(0);
     }
+    if (c.kind == ControlKind::DropList && !def.from.empty()) {
+        c.source = TextListSource::split(def.from);
+        syncDropRow(c);
+    }
+    if (c.kind == ControlKind::Progress && !c.range.set()) {
+        c.range = Range{.low = 0, .high = 100, .step = 1};
+    }
     if (!c.label.empty()) {
         byLabel_.emplace(labelKey(c.label), c.id);
     }
@@ -201,8 +208,32 @@ void Window::setText(Ref ref, std::string text) {
 void Window::setValue(Ref ref, Value value) {
     if (Control* c = find(ref)) {
         c->value = std::move(value);
+        syncDropRow(*c);
         notify(c->id, Prop::Value);
     }
+}
+
+// A drop list shows the row whose text is its value (trailing blanks do not count), or none.
+void Window::syncDropRow(Control& c) const {
+    if (c.kind != ControlKind::DropList) {
+        return;
+    }
+    const std::string wanted = rt::clip(c.value.text());
+    const size_t n = c.source ? c.source->rows() : 0;
+    c.selectedRow = 0;
+    for (size_t row = 1; row <= n; ++row) {
+        if (rt::clip(dropText(c, row)) == wanted) {
+            c.selectedRow = static_cast<int>(row);
+            return;
+        }
+    }
+}
+
+std::string Window::dropText(const Control& c, size_t row) const {
+    if (c.format.columns.empty()) {
+        return c.source ? c.source->field(row, 1).text() : std::string();
+    }
+    return cell(c.id, row, 1);
 }
 
 void Window::userTyped(ControlId i, Value v) {
@@ -422,6 +453,7 @@ void Window::setRange(Ref ref, Range r) {
 void Window::setSource(Ref list, std::shared_ptr<const ListSource> source) {
     if (Control* c = find(list)) {
         c->source = std::move(source);
+        syncDropRow(*c);
         notify(c->id, Prop::Rows);
     }
 }
@@ -456,6 +488,11 @@ void Window::setSelectedRow(Ref list, int row) {
     if (Control* c = find(list)) {
         const size_t n = c->source ? c->source->rows() : 0;
         c->selectedRow = row >= 1 && static_cast<size_t>(row) <= n ? row : 0;
+        // Choosing a row of a drop list chooses its text; choosing none leaves the value.
+        if (c->kind == ControlKind::DropList && c->selectedRow != 0) {
+            c->value = Value(dropText(*c, static_cast<size_t>(c->selectedRow)));
+            notify(c->id, Prop::Value);
+        }
         notify(c->id, Prop::SelectedRow);
     }
 }
@@ -463,7 +500,9 @@ void Window::setSelectedRow(Ref list, int row) {
 void Window::refresh(Ref list) {
     if (Control* c = find(list)) {
         const size_t n = c->source ? c->source->rows() : 0;
-        if (static_cast<size_t>(c->selectedRow) > n) {
+        if (c->kind == ControlKind::DropList) {
+            syncDropRow(*c);
+        } else if (static_cast<size_t>(c->selectedRow) > n) {
             c->selectedRow = n > 0 ? static_cast<int>(n) : 0;
         }
         notify(c->id, Prop::Rows);
@@ -472,7 +511,7 @@ void Window::refresh(Ref list) {
 
 void Window::refreshLists() {
     for (const Control& c : controls_) {
-        if (c.kind == ControlKind::List) {
+        if (c.kind == ControlKind::List || c.kind == ControlKind::DropList) {
             refresh(c.id);
         }
     }

@@ -1,0 +1,209 @@
+// The table of adapters and what every kind of control shares: where its widget goes, and
+// the properties that every widget shows alike.
+
+#include <QGridLayout>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <array>
+#include <stdexcept>
+
+#include "platform/qtui/src/adapter.hpp"
+#include "platform/qtui/src/shown.hpp"
+#include "platform/window/user.hpp"
+
+namespace qm::qtui::detail {
+
+using win::ControlId;
+using win::ControlKind;
+using win::Prop;
+
+namespace {
+
+constexpr size_t kKinds = static_cast<size_t>(ControlKind::Progress) + 1;
+
+std::array<const Adapter*, kKinds> makeTable() {
+    std::array<const Adapter*, kKinds> table{};
+    for (const Adapter* a :
+         {&kPromptAdapter, &kStringAdapter, &kTextAdapter,     &kImageAdapter, &kProgressAdapter,
+          &kEntryAdapter,  &kSpinAdapter,   &kCheckAdapter,    &kRadioAdapter, &kButtonAdapter,
+          &kOptionAdapter, &kGroupAdapter,  &kSheetAdapter,    &kTabAdapter,   &kToolbarAdapter,
+          &kPanelAdapter,  &kBoxAdapter,    &kLineAdapter,     &kListAdapter,  &kDropListAdapter,
+          &kMenuAdapter,   &kItemAdapter,   &kSeparatorAdapter}) {
+        table[static_cast<size_t>(a->kind)] = a;
+    }
+    for (const Adapter* a : table) {
+        if (a == nullptr) {
+            throw std::logic_error("qm::qtui: a kind of control has no adapter");
+        }
+    }
+    return table;
+}
+
+// A control inside a toolbar is one of its actions; elsewhere it goes into its container's
+// grid at its cell, unless it stands at coordinates of its own.
+void place(Shown& s, ControlId id, QWidget* host, QWidget* made) {
+    const win::Control& c = s.c(id);
+    if (auto* bar = qobject_cast<QToolBar*>(host)) {
+        s.toolActions[id] = bar->addWidget(made);
+        return;
+    }
+    if (c.rect.placed()) {
+        return;
+    }
+    if (QGridLayout* grid = gridOf(host)) {
+        int& next = s.nextRow[host];
+        const int row = c.cell.row >= 0 ? c.cell.row : next;
+        grid->addWidget(made, row, c.cell.column, c.cell.rowSpan, c.cell.columnSpan);
+        next = std::max(next, row + c.cell.rowSpan);
+    }
+}
+
+}  // namespace
+
+const Adapter& adapterFor(ControlKind kind) {
+    static const std::array<const Adapter*, kKinds> table = makeTable();
+    return *table.at(static_cast<size_t>(kind));
+}
+
+QWidget* hostOf(Shown& s, ControlId parent) {
+    if (parent == win::kNoControl) {
+        return s.content;
+    }
+    switch (s.c(parent).kind) {
+        case ControlKind::Tab:
+        case ControlKind::Group:
+        case ControlKind::Option:
+        case ControlKind::Panel:
+        case ControlKind::Toolbar:
+            if (QWidget* w = s.at(parent)) {
+                return w;
+            }
+            break;
+        default:
+            break;
+    }
+    return hostOf(s, s.c(parent).parent);
+}
+
+QGridLayout* gridOf(QWidget* host) {
+    if (auto* g = qobject_cast<QGridLayout*>(host->layout())) {
+        return g;
+    }
+    if (host->layout() != nullptr) {
+        return nullptr;
+    }
+    return new QGridLayout(host);
+}
+
+QMenuBar* menuBarOf(Shown& s) {
+    if (s.menuBar == nullptr) {
+        s.menuBar = new QMenuBar(s.top);
+        static_cast<QVBoxLayout*>(s.top->layout())->setMenuBar(s.menuBar);
+    }
+    return s.menuBar;
+}
+
+void build(Shown& s, ControlId id) {
+    const win::Control& c = s.c(id);
+    const Adapter& a = adapterFor(c.kind);
+    QWidget* host = hostOf(s, c.parent);
+    const Made made = a.make(s, id, host);
+    const size_t slot = static_cast<size_t>(id - 1);
+    if (s.widgets.size() <= slot) {
+        s.widgets.resize(slot + 1);
+        s.actions.resize(slot + 1);
+    }
+    s.widgets[slot] = made.widget;
+    s.actions[slot] = made.action;
+    if (made.widget == nullptr || made.action != nullptr) {
+        return;
+    }
+    if (!a.ownsEverything && !a.placesItself) {
+        place(s, id, host, made.widget);
+    }
+    if (a.connect != nullptr) {
+        a.connect(s, id, made.widget);
+    }
+}
+
+void apply(Shown& s, ControlId id, Prop prop) {
+    const Adapter& a = adapterFor(s.c(id).kind);
+    QWidget* w = s.at(id);
+    if (a.ownsEverything) {
+        a.apply(s, id, w, prop);
+        return;
+    }
+    if (w == nullptr) {
+        return;
+    }
+    Applying guard(s);
+    if (a.apply == nullptr || !a.apply(s, id, w, prop)) {
+        applyCommon(s, id, w, prop);
+    }
+}
+
+void applyCommon(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    const win::Control& c = s.c(id);
+    switch (prop) {
+        case Prop::Hide:
+            // A toolbar shows and hides what it holds through its action.
+            if (auto it = s.toolActions.find(id); it != s.toolActions.end() && it->second) {
+                it->second->setVisible(!c.hidden);
+            } else {
+                w->setVisible(!c.hidden);
+            }
+            break;
+        case Prop::Disable:
+            w->setEnabled(!c.disabled);
+            break;
+        case Prop::Background:
+            setBackground(w, qcolour(c.background, w->palette()));
+            break;
+        case Prop::Font:
+            w->setFont(qfont(c.font, s.top->font()));
+            setForeground(w, qcolour(c.font.colour, w->palette()));
+            break;
+        case Prop::Rect:
+            layoutSoon(s);
+            break;
+        case Prop::Tip:
+            w->setToolTip(QString::fromStdString(c.tip));
+            w->setStatusTip(QString::fromStdString(c.message));
+            break;
+        case Prop::Key:
+            applyShortcut(s, id);
+            break;
+        case Prop::Focus:
+            w->setFocus();
+            break;
+        default:
+            break;
+    }
+}
+
+void applyShortcut(Shown& s, ControlId id) {
+    const win::Key k = s.c(id).key;
+    if (auto it = s.shortcuts.find(id); it != s.shortcuts.end()) {
+        delete it->second;
+        s.shortcuts.erase(it);
+    }
+    const QKeySequence seq = sequence(k);
+    if (seq.isEmpty()) {
+        return;
+    }
+    auto* sc = new QShortcut(seq, s.top);
+    sc->setContext(Qt::WindowShortcut);
+    win::Window* win = s.window;
+    QObject::connect(sc, &QShortcut::activated, [win, k] { win::user::press(*win, k); });
+    s.shortcuts[id] = sc;
+}
+
+void applyAll(Shown& s, ControlId id) {
+    for (const Prop p :
+         {Prop::Font, Prop::Text, Prop::Value, Prop::Background, Prop::Fill, Prop::Icon, Prop::Tip,
+          Prop::Key, Prop::Align, Prop::Format, Prop::Choice, Prop::Hide, Prop::Disable}) {
+        apply(s, id, p);
+    }
+}
+
+}  // namespace qm::qtui::detail

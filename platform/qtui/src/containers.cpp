@@ -1,0 +1,162 @@
+// What holds other controls: option groups, frames, sheets with their tabs, and toolbars.
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "platform/qtui/src/adapter.hpp"
+#include "platform/window/user.hpp"
+
+namespace qm::qtui::detail {
+
+using win::ControlId;
+using win::Prop;
+
+namespace {
+
+TabWidget* sheetOf(Shown& s, ControlId tab) {
+    return dynamic_cast<TabWidget*>(s.at(s.c(tab).parent));
+}
+
+int tabIndex(Shown& s, ControlId tab) {
+    const std::vector<ControlId> m = s.window->members(s.c(tab).parent);
+    const auto it = std::find(m.begin(), m.end(), tab);
+    return it == m.end() ? -1 : static_cast<int>(it - m.begin());
+}
+
+// A frame with its caption, or a bare area when it has no box.
+Made makeFrame(Shown& s, ControlId id, QWidget* host) {
+    return {s.c(id).boxed ? new QGroupBox(host) : new QWidget(host)};
+}
+
+bool applyFrame(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    if (!showsValue(prop)) {
+        return false;
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        g->setTitle(QString::fromStdString(s.c(id).text));
+    }
+    return true;
+}
+
+// The focus of an option is on its chosen radio.
+bool applyOption(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    switch (prop) {
+        case Prop::Choice:
+            resyncOption(s, id);
+            return true;
+        case Prop::Focus:
+            if (QWidget* radio = s.at(s.window->chosen(id))) {
+                radio->setFocus();
+            }
+            return true;
+        default:
+            return applyFrame(s, id, w, prop);
+    }
+}
+
+Made makeSheet(Shown&, ControlId, QWidget* host) {
+    return {new TabWidget(host)};
+}
+
+// A tab the model refuses (hidden, disabled) does not come to the front.
+void connectSheet(Shown& s, ControlId id, QWidget* w) {
+    Shown* sp = &s;
+    QObject::connect(static_cast<TabWidget*>(w), &QTabWidget::currentChanged, [sp, id](int i) {
+        if (!sp->users()) {
+            return;
+        }
+        if (!win::user::chooseTab(*sp->window, id, i + 1)) {
+            apply(*sp, id, Prop::Choice);
+        }
+    });
+}
+
+bool applySheet(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    if (prop != Prop::Choice) {
+        return false;
+    }
+    auto* sheet = static_cast<TabWidget*>(w);
+    const int choice = s.c(id).choice;
+    if (choice >= 1 && choice <= sheet->count()) {
+        sheet->setCurrentIndex(choice - 1);
+    }
+    return true;
+}
+
+Made makeTab(Shown& s, ControlId id, QWidget*) {
+    auto* page = new QWidget();
+    if (TabWidget* sheet = sheetOf(s, id)) {
+        sheet->addTab(page, QString());
+    }
+    return {page};
+}
+
+bool applyTab(Shown& s, ControlId id, QWidget*, Prop prop) {
+    TabWidget* sheet = sheetOf(s, id);
+    const int i = tabIndex(s, id);
+    if (sheet == nullptr || i < 0) {
+        return true;
+    }
+    const win::Control& c = s.c(id);
+    switch (prop) {
+        case Prop::Text:
+            sheet->setTabText(i, QString::fromStdString(c.text));
+            break;
+        case Prop::Hide:
+            sheet->setTabVisible(i, !c.hidden);
+            break;
+        case Prop::Disable:
+            sheet->setTabEnabled(i, !c.disabled);
+            break;
+        case Prop::Background:
+        case Prop::Font:
+            sheet->bar()->setTabLook(i, qcolour(c.background, sheet->palette()),
+                                     qcolour(c.font.colour, sheet->palette()), c.font.bold());
+            break;
+        case Prop::Tip:
+            sheet->setTabToolTip(i, QString::fromStdString(c.tip));
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+// Toolbars stand along the top of the window, under the menu bar, in table order.
+Made makeToolbar(Shown& s, ControlId, QWidget*) {
+    auto* bar = new QToolBar(s.top);
+    bar->setMovable(false);
+    auto* layout = static_cast<QVBoxLayout*>(s.top->layout());
+    layout->insertWidget(layout->indexOf(s.content), bar);
+    return {bar};
+}
+
+}  // namespace
+
+void resyncOption(Shown& s, ControlId option) {
+    Applying guard(s);
+    const std::vector<ControlId> m = s.window->members(option);
+    const int choice = s.c(option).choice;
+    for (size_t i = 0; i < m.size(); ++i) {
+        if (auto* b = qobject_cast<QAbstractButton*>(s.at(m[i]))) {
+            b->setChecked(static_cast<int>(i) + 1 == choice);
+        }
+    }
+}
+
+constinit const Adapter kOptionAdapter{
+    .kind = win::ControlKind::Option, .make = makeFrame, .apply = applyOption};
+constinit const Adapter kGroupAdapter{
+    .kind = win::ControlKind::Group, .make = makeFrame, .apply = applyFrame};
+constinit const Adapter kSheetAdapter{.kind = win::ControlKind::Sheet,
+                                      .make = makeSheet,
+                                      .connect = connectSheet,
+                                      .apply = applySheet};
+constinit const Adapter kTabAdapter{
+    .kind = win::ControlKind::Tab, .make = makeTab, .apply = applyTab, .ownsEverything = true};
+constinit const Adapter kToolbarAdapter{
+    .kind = win::ControlKind::Toolbar, .make = makeToolbar, .placesItself = true};
+
+}  // namespace qm::qtui::detail

@@ -1,0 +1,98 @@
+// What the user only reads: prompts, display texts, images and progress bars.
+
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qtui/icons.hpp"
+#include "platform/qtui/src/adapter.hpp"
+
+namespace qm::qtui::detail {
+
+using win::ControlId;
+using win::Prop;
+
+namespace {
+
+Made makeLabel(Shown&, ControlId, QWidget* host) {
+    return {new QLabel(host)};
+}
+
+Made makeTextLabel(Shown&, ControlId, QWidget* host) {
+    auto* l = new QLabel(host);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return {l};
+}
+
+// Strings and texts show their value through the picture; every label keeps the vertical
+// alignment it was made with.
+bool applyLabel(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    auto* l = static_cast<QLabel*>(w);
+    if (showsValue(prop)) {
+        l->setText(QString::fromStdString(s.window->displayText(id)));
+        return true;
+    }
+    if (prop == Prop::Align) {
+        l->setAlignment(qtAlign(s.c(id).align) | (l->alignment() & Qt::AlignVertical_Mask));
+        return true;
+    }
+    return false;
+}
+
+// A prompt that names a field keeps its mnemonic, which moves the focus there.
+bool applyPrompt(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    if (!showsValue(prop)) {
+        return applyLabel(s, id, w, prop);
+    }
+    auto* l = static_cast<QLabel*>(w);
+    const std::string& text = s.c(id).text;
+    l->setText(l->buddy() != nullptr ? QString::fromStdString(text) : withoutMnemonic(text));
+    return true;
+}
+
+// Drawn large and scaled to the control, whatever size it gets.
+bool applyImage(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    if (prop != Prop::Icon) {
+        return applyLabel(s, id, w, prop);
+    }
+    auto* l = static_cast<QLabel*>(w);
+    const std::string& name = s.c(id).icon;
+    const QIcon i = icon(name);
+    l->setScaledContents(true);
+    l->setPixmap(i.isNull() ? QPixmap(QString::fromStdString(name)) : i.pixmap(QSize(64, 64)));
+    return true;
+}
+
+Made makeProgress(Shown&, ControlId, QWidget* host) {
+    return {new QProgressBar(host)};
+}
+
+bool applyProgress(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    if (!showsValue(prop)) {
+        return false;
+    }
+    auto* bar = static_cast<QProgressBar*>(w);
+    const win::Range r = s.c(id).range;
+    const int low = static_cast<int>(std::lround(std::min(r.low, r.high)));
+    const int high = static_cast<int>(std::lround(std::max(r.low, r.high)));
+    bar->setRange(low, high);
+    bar->setValue(std::clamp(static_cast<int>(std::lround(s.c(id).value.real())), low, high));
+    return true;
+}
+
+}  // namespace
+
+constinit const Adapter kPromptAdapter{
+    .kind = win::ControlKind::Prompt, .make = makeLabel, .apply = applyPrompt};
+constinit const Adapter kStringAdapter{
+    .kind = win::ControlKind::String, .make = makeLabel, .apply = applyLabel};
+constinit const Adapter kTextAdapter{
+    .kind = win::ControlKind::Text, .make = makeTextLabel, .apply = applyLabel};
+constinit const Adapter kImageAdapter{
+    .kind = win::ControlKind::Image, .make = makeLabel, .apply = applyImage};
+constinit const Adapter kProgressAdapter{
+    .kind = win::ControlKind::Progress, .make = makeProgress, .apply = applyProgress};
+
+}  // namespace qm::qtui::detail

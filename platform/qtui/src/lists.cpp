@@ -1,0 +1,140 @@
+// Rows of the caller's queue: lists in columns and drop lists. Both read the queue through
+// the window at every refresh, never a copy of their own.
+
+#include <QComboBox>
+#include <QTreeView>
+#include <cmath>
+
+#include "platform/qtui/src/adapter.hpp"
+#include "platform/window/user.hpp"
+
+namespace qm::qtui::detail {
+
+using win::ControlId;
+using win::Prop;
+namespace user = win::user;
+
+namespace {
+
+Made makeList(Shown& s, ControlId id, QWidget* host) {
+    auto* view = new QTreeView(host);
+    view->setHeader(new GroupHeader(view));
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* model = new ListModel(*s.window, id, view);
+    view->setModel(model);
+    s.models[id] = model;
+    return {view};
+}
+
+void connectList(Shown& s, ControlId id, QWidget* w) {
+    auto* view = static_cast<QTreeView*>(w);
+    Shown* sp = &s;
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     [sp, id](const QModelIndex& now) {
+                         if (sp->users() && now.isValid()) {
+                             user::selectRow(*sp->window, id, now.row() + 1);
+                         }
+                     });
+    QObject::connect(view, &QAbstractItemView::doubleClicked, [sp, id] {
+        if (sp->users()) {
+            user::doubleClick(*sp->window, id);
+        }
+    });
+}
+
+bool applyList(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    auto* view = static_cast<QTreeView*>(w);
+    const win::Control& c = s.c(id);
+    switch (prop) {
+        case Prop::SelectedRow:
+            if (c.selectedRow >= 1) {
+                view->setCurrentIndex(view->model()->index(c.selectedRow - 1, 0));
+            } else {
+                view->clearSelection();
+            }
+            return true;
+        case Prop::Format: {
+            s.models[id]->formatChanged();
+            const auto& cols = c.format.columns;
+            for (size_t i = 0; i < cols.size(); ++i) {
+                view->setColumnWidth(static_cast<int>(i),
+                                     static_cast<int>(std::lround(cols[i].width * s.du)));
+            }
+            static_cast<GroupHeader*>(view->header())->setGroups(c.format.groups);
+            applyList(s, id, w, Prop::SelectedRow);
+            return true;
+        }
+        case Prop::Rows:
+            s.models[id]->rowsChanged();
+            applyList(s, id, w, Prop::SelectedRow);
+            return true;
+        default:
+            return false;
+    }
+}
+
+Made makeDropList(Shown&, ControlId, QWidget* host) {
+    auto* combo = new QComboBox(host);
+    combo->setEditable(false);
+    return {combo};
+}
+
+// The model decides what a pick chooses; a pick it refuses shows its own choice again.
+void connectDropList(Shown& s, ControlId id, QWidget* w) {
+    Shown* sp = &s;
+    QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, [sp, id](int index) {
+        if (sp->users() && !user::choose(*sp->window, id, index + 1)) {
+            apply(*sp, id, Prop::SelectedRow);
+        }
+    });
+}
+
+// The items are set again only when their texts changed, so that a refresh after every event
+// does not close a list the user holds open.
+void syncItems(Shown& s, ControlId id, QComboBox* combo) {
+    QStringList texts;
+    const size_t rows = s.window->rows(id);
+    for (size_t row = 1; row <= rows; ++row) {
+        texts.push_back(QString::fromStdString(s.window->choiceText(id, row)));
+    }
+    QStringList now;
+    for (int i = 0; i < combo->count(); ++i) {
+        now.push_back(combo->itemText(i));
+    }
+    if (texts != now) {
+        combo->clear();
+        combo->addItems(texts);
+    }
+}
+
+bool applyDropList(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    auto* combo = static_cast<QComboBox*>(w);
+    switch (prop) {
+        case Prop::Rows:
+        case Prop::Format:
+            syncItems(s, id, combo);
+            combo->setCurrentIndex(s.c(id).selectedRow - 1);
+            return true;
+        case Prop::Value:
+        case Prop::SelectedRow:
+            combo->setCurrentIndex(s.c(id).selectedRow - 1);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+constinit const Adapter kListAdapter{
+    .kind = win::ControlKind::List, .make = makeList, .connect = connectList, .apply = applyList};
+constinit const Adapter kDropListAdapter{.kind = win::ControlKind::DropList,
+                                         .make = makeDropList,
+                                         .connect = connectDropList,
+                                         .apply = applyDropList};
+
+}  // namespace qm::qtui::detail

@@ -1,0 +1,177 @@
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "platform/qtui/src/shown.hpp"
+
+namespace qm::qtui::detail {
+
+namespace {
+
+int qtKey(win::KeyCode k) {
+    switch (k) {
+        case win::KeyCode::Enter:
+            return Qt::Key_Return;
+        case win::KeyCode::Escape:
+            return Qt::Key_Escape;
+        case win::KeyCode::Tab:
+            return Qt::Key_Tab;
+        case win::KeyCode::PageUp:
+            return Qt::Key_PageUp;
+        case win::KeyCode::PageDown:
+            return Qt::Key_PageDown;
+        case win::KeyCode::Home:
+            return Qt::Key_Home;
+        case win::KeyCode::End:
+            return Qt::Key_End;
+        case win::KeyCode::Left:
+            return Qt::Key_Left;
+        case win::KeyCode::Right:
+            return Qt::Key_Right;
+        case win::KeyCode::Up:
+            return Qt::Key_Up;
+        case win::KeyCode::Down:
+            return Qt::Key_Down;
+        case win::KeyCode::Delete:
+            return Qt::Key_Delete;
+        default:
+            break;
+    }
+    const auto code = static_cast<int32_t>(k);
+    if (code >= static_cast<int32_t>(win::KeyCode::F1) &&
+        code <= static_cast<int32_t>(win::KeyCode::F12)) {
+        return Qt::Key_F1 + (code - static_cast<int32_t>(win::KeyCode::F1));
+    }
+    if (code >= static_cast<int32_t>(win::KeyCode::Char)) {
+        return code - static_cast<int32_t>(win::KeyCode::Char);
+    }
+    return 0;
+}
+
+Qt::KeyboardModifiers qtModifiers(int32_t m) {
+    Qt::KeyboardModifiers q;
+    if ((m & win::Shift) != 0) {
+        q |= Qt::ShiftModifier;
+    }
+    if ((m & win::Ctrl) != 0) {
+        q |= Qt::ControlModifier;
+    }
+    if ((m & win::Alt) != 0) {
+        q |= Qt::AltModifier;
+    }
+    return q;
+}
+
+}  // namespace
+
+QColor qcolour(win::Colour c, const QPalette& pal) {
+    if (c == win::kNoColour) {
+        return {};
+    }
+    if (win::isSystemColour(c)) {
+        switch (static_cast<win::SystemColour>(c & 0xFFFF)) {
+            case win::SystemColour::ButtonFace:
+                return pal.color(QPalette::Button);
+            case win::SystemColour::ActiveCaption:
+                return pal.color(QPalette::Highlight);
+            case win::SystemColour::Window:
+                return pal.color(QPalette::Base);
+            case win::SystemColour::WindowText:
+                return pal.color(QPalette::WindowText);
+        }
+        return {};
+    }
+    return QColor(win::redOf(c), win::greenOf(c), win::blueOf(c));
+}
+
+QFont qfont(const win::Font& f, const QFont& base) {
+    QFont q = base;
+    if (!f.face.empty()) {
+        q.setFamily(QString::fromStdString(f.face));
+    }
+    if (f.points > 0) {
+        q.setPointSizeF(f.points);
+    }
+    q.setBold(f.bold());
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    return q;
+}
+
+win::Key fromQt(const QKeyEvent& e) {
+    static const std::pair<int, win::KeyCode> named[] = {
+        {Qt::Key_Return, win::KeyCode::Enter},      {Qt::Key_Enter, win::KeyCode::Enter},
+        {Qt::Key_Escape, win::KeyCode::Escape},     {Qt::Key_PageUp, win::KeyCode::PageUp},
+        {Qt::Key_PageDown, win::KeyCode::PageDown}, {Qt::Key_Home, win::KeyCode::Home},
+        {Qt::Key_End, win::KeyCode::End},           {Qt::Key_Delete, win::KeyCode::Delete},
+    };
+    int32_t mods = win::NoModifier;
+    if ((e.modifiers() & Qt::ShiftModifier) != 0) {
+        mods |= win::Shift;
+    }
+    if ((e.modifiers() & Qt::ControlModifier) != 0) {
+        mods |= win::Ctrl;
+    }
+    if ((e.modifiers() & Qt::AltModifier) != 0) {
+        mods |= win::Alt;
+    }
+    for (const auto& [q, k] : named) {
+        if (e.key() == q) {
+            return win::Key{k, mods};
+        }
+    }
+    if (e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F12) {
+        return win::Key{static_cast<win::KeyCode>(static_cast<int32_t>(win::KeyCode::F1) +
+                                                  (e.key() - Qt::Key_F1)),
+                        mods};
+    }
+    if (e.key() >= Qt::Key_Space && e.key() <= Qt::Key_AsciiTilde) {
+        return win::Key::character(static_cast<char>(e.key()), mods);
+    }
+    return {};
+}
+
+QKeySequence sequence(win::Key k) {
+    const int key = qtKey(k.code);
+    return key == 0
+               ? QKeySequence()
+               : QKeySequence(QKeyCombination(qtModifiers(k.modifiers), static_cast<Qt::Key>(key)));
+}
+
+QString withoutMnemonic(const std::string& text) {
+    const QString in = QString::fromStdString(text);
+    QString out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == '&') {
+            if (i + 1 < in.size() && in[i + 1] == '&') {
+                out += '&';
+                ++i;
+            }
+            continue;
+        }
+        out += in[i];
+    }
+    return out;
+}
+
+void setForeground(QWidget* w, QColor c) {
+    QPalette p = w->palette();
+    const QPalette base =
+        w->parentWidget() != nullptr ? w->parentWidget()->palette() : QApplication::palette();
+    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        p.setColor(role, c.isValid() ? c : base.color(role));
+    }
+    w->setPalette(p);
+}
+
+void setBackground(QWidget* w, QColor c) {
+    QPalette p = w->palette();
+    const QPalette base =
+        w->parentWidget() != nullptr ? w->parentWidget()->palette() : QApplication::palette();
+    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+        p.setColor(role, c.isValid() ? c : base.color(role));
+    }
+    w->setPalette(p);
+    w->setAutoFillBackground(c.isValid());
+}
+
+}  // namespace qm::qtui::detail

@@ -1,0 +1,143 @@
+#pragma once
+// Inside the Qt backend: what it keeps for each shown window, and the helpers that every
+// control adapter uses (colours, fonts, keys, the containers a control goes into).
+
+#include <QAction>
+#include <QEventLoop>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QPointer>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/qtui/qt_ui.hpp"
+#include "platform/qtui/src/widgets.hpp"
+#include "platform/window/window.hpp"
+
+class QGridLayout;
+class QKeyEvent;
+class QMenu;
+
+namespace qm::qtui {
+
+class TopWidget;
+
+struct QtUi::Shown {
+    QtUi* ui = nullptr;
+    win::Window* window = nullptr;
+    TopWidget* top = nullptr;
+    QWidget* content = nullptr;
+    QMenuBar* menuBar = nullptr;
+    std::vector<QPointer<QWidget>> widgets;  // by control number - 1
+    std::vector<QPointer<QAction>> actions;  // menus and their items
+    std::map<win::ControlId, QShortcut*> shortcuts;
+    std::map<win::ControlId, detail::ListModel*> models;
+    std::map<win::ControlId, QPointer<QAction>> toolActions;  // what a toolbar holds
+    std::map<QWidget*, int> nextRow;                          // grid rows taken per container
+    QTimer* timer = nullptr;
+    QEventLoop* loop = nullptr;
+    double du = 1;
+    double dv = 1;
+    int applying = 0;  // programmatic changes under way: the widgets' signals are not the user's
+    bool allowClose = false;
+    bool layoutQueued = false;
+
+    QWidget* at(win::ControlId id) const {
+        return id >= 1 && static_cast<size_t>(id) <= widgets.size()
+                   ? widgets[static_cast<size_t>(id - 1)].data()
+                   : nullptr;
+    }
+    QAction* actionAt(win::ControlId id) const {
+        return id >= 1 && static_cast<size_t>(id) <= actions.size()
+                   ? actions[static_cast<size_t>(id - 1)].data()
+                   : nullptr;
+    }
+    const win::Control& c(win::ControlId id) const { return window->control(id); }
+    // The user's signals count only while the backend is not changing the widgets itself.
+    bool users() const { return applying == 0; }
+};
+
+// The window's own widget: its close box, keys, activation and moves go to the model.
+class TopWidget final : public QWidget {
+  public:
+    TopWidget(QtUi::Shown* s, QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f), s_(s) {}
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+  private:
+    void reportPlace();
+    QtUi::Shown* s_;
+};
+
+namespace detail {
+
+using Shown = QtUi::Shown;
+
+struct Applying {
+    explicit Applying(Shown& s) : s_(s) { ++s_.applying; }
+    ~Applying() { --s_.applying; }
+    Applying(const Applying&) = delete;
+    Applying& operator=(const Applying&) = delete;
+    Shown& s_;
+};
+
+class TabWidget final : public QTabWidget {
+  public:
+    explicit TabWidget(QWidget* parent) : QTabWidget(parent), bar_(new ColourTabBar(this)) {
+        setTabBar(bar_);
+    }
+    ColourTabBar* bar() const { return bar_; }
+
+  private:
+    ColourTabBar* bar_;
+};
+
+// ---- Conversions ----------------------------------------------------------------------
+QColor qcolour(win::Colour c, const QPalette& pal);
+QFont qfont(const win::Font& f, const QFont& base);
+win::Key fromQt(const QKeyEvent& e);
+QKeySequence sequence(win::Key k);
+// A prompt without a field to name shows its text without the mnemonic mark ("&&" is "&").
+QString withoutMnemonic(const std::string& text);
+void setForeground(QWidget* w, QColor c);
+void setBackground(QWidget* w, QColor c);
+
+// ---- Containers -----------------------------------------------------------------------
+// The widget that holds the children of a control (the window's content for none).
+QWidget* hostOf(Shown& s, win::ControlId parent);
+// The grid of a container, made on first use; null when it has a layout of another kind.
+QGridLayout* gridOf(QWidget* host);
+QMenuBar* menuBarOf(Shown& s);
+// Lays the placed controls out again once the changes in hand are done.
+void layoutSoon(Shown& s);
+
+// The radios of an option show its choice.
+void resyncOption(Shown& s, win::ControlId option);
+
+// ---- Properties shown the same way for every kind of widget ---------------------------
+// The properties that change what a control shows as its text or value.
+inline bool showsValue(win::Prop p) {
+    return p == win::Prop::Text || p == win::Prop::Value || p == win::Prop::Picture ||
+           p == win::Prop::Range;
+}
+void applyCommon(Shown& s, win::ControlId id, QWidget* w, win::Prop prop);
+void applyShortcut(Shown& s, win::ControlId id);
+// Shows a property of any control through its kind's adapter.
+void apply(Shown& s, win::ControlId id, win::Prop prop);
+// Makes the widget of a control, puts it in its container and connects its signals.
+void build(Shown& s, win::ControlId id);
+void applyAll(Shown& s, win::ControlId id);
+
+}  // namespace detail
+}  // namespace qm::qtui
