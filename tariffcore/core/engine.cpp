@@ -108,9 +108,7 @@ void Engine::buildHandlesLocked() {
 
 void Engine::shutdown() {
     epilogue();
-    std::lock_guard lock(mutex_);
-    hostError_ = nullptr;
-    hostSettings_ = nullptr;
+    host_.forgetObjects();
 }
 
 void Engine::initialize() {
@@ -136,31 +134,15 @@ void Engine::closeAllLocked() {
 }
 
 void Engine::hostInit(void* errorObject, void* settingsObject) {
-    {
-        std::lock_guard lock(mutex_);
-        if (hostStarted_) {
-            return;
-        }
-        hostStarted_ = true;
-        if (errorObject != nullptr) {
-            hostError_ = errorObject;
-        }
-        if (settingsObject != nullptr) {
-            hostSettings_ = settingsObject;
-        }
+    if (host_.init(errorObject, settingsObject)) {
+        AgreementTariff::instance().init(errorObject, settingsObject);
     }
-    AgreementTariff::instance().init(errorObject, settingsObject);
 }
 
 void Engine::hostKill() {
-    {
-        std::lock_guard lock(mutex_);
-        if (hostStopped_) {
-            return;
-        }
-        hostStopped_ = true;
+    if (host_.kill()) {
+        AgreementTariff::instance().kill();
     }
-    AgreementTariff::instance().kill();
 }
 
 std::string Engine::dataFilePath() const {
@@ -183,13 +165,11 @@ std::string Engine::settingsFilePath() const {
 }
 
 void* Engine::currentErrorObject() const {
-    std::lock_guard lock(mutex_);
-    return hostError_;
+    return host_.errorObject();
 }
 
 void* Engine::currentSettingsObject() const {
-    std::lock_guard lock(mutex_);
-    return hostSettings_;
+    return host_.settingsObject();
 }
 
 Engine::Handle* Engine::find(std::string_view table) {

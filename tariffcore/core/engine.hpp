@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/runtime/library_host.hpp"
 #include "platform/tps/table.hpp"
 
 namespace qm::tariff {
@@ -118,10 +119,7 @@ class Engine {
     mutable std::mutex mutex_;
     std::string dataFilePath_;
     std::vector<Handle> handles_;
-    void* hostError_ = nullptr;
-    void* hostSettings_ = nullptr;
-    bool hostStarted_ = false;
-    bool hostStopped_ = false;
+    qm::rt::LibraryHost host_;
 };
 
 }  // namespace qm::tariff

@@ -1,0 +1,66 @@
+#pragma once
+// What every shared library of the suite does the same way at start-up and shut-down: the
+// host's error and settings objects with once-only INIT and KILL, and the start that runs when
+// the library is loaded (with its stop at unload or process exit).
+//
+// A library keeps one LibraryHost and answers its INIT/KILL exports with it:
+//
+//   qm::rt::LibraryHost& host() { static qm::rt::LibraryHost h; return h; }
+//   QM_EXPORT void SECTORGRID_INIT(void* error, void* settings) {
+//       if (host().init(error, settings)) { /* the library's own first start-up */ }
+//   }
+//   QM_EXPORT void SECTORGRID_KILL(void) { if (host().kill()) { /* its own last words */ } }
+//
+// All members may be called from any thread.
+
+#include <mutex>
+
+namespace qm::rt {
+
+class LibraryHost {
+  public:
+    // INIT: the first call keeps the objects that are not null (null keeps the library's own)
+    // and gives true, so the caller runs its own start-up once; every later call does nothing
+    // and gives false.
+    bool init(void* errorObject, void* settingsObject);
+    // KILL: true on the first call only.
+    bool kill();
+    // Library unload: the host's objects are forgotten (the once-only flags stay).
+    void forgetObjects();
+
+    // The host's objects; null while the library uses its own.
+    void* errorObject() const;
+    void* settingsObject() const;
+
+  private:
+    mutable std::mutex mutex_;
+    void* error_ = nullptr;
+    void* settings_ = nullptr;
+    bool initDone_ = false;
+    bool killDone_ = false;
+};
+
+}  // namespace qm::rt
+
+// QM_LIBRARY_LOAD(start, stop): `start()` runs when the shared library is loaded (before
+// dlopen returns, or before the host's main), `stop()` when it is unloaded or the process
+// ends, before the static objects that `start` made are destroyed. Use it once, in one source
+// file of the shared library itself (not in a static library it links), with two functions
+// of no arguments:
+//
+//   void startEngine() { Engine::instance().startAtLoad(); }
+//   void stopEngine() { Engine::instance().shutdown(); }
+//   QM_LIBRARY_LOAD(startEngine, stopEngine)
+//
+// Neither may depend on another library's static objects.
+#define QM_LIBRARY_LOAD(start, stop)                                \
+    namespace {                                                     \
+    struct QmLibraryUnloadGuard {                                   \
+        ~QmLibraryUnloadGuard() { (stop)(); }                       \
+    };                                                              \
+    __attribute__((constructor)) void qmLibraryLoad() {             \
+        (start)();                                                  \
+        /* Made after start's objects, so destroyed before them. */ \
+        static QmLibraryUnloadGuard guard;                          \
+    }                                                               \
+    }

@@ -1,0 +1,99 @@
+#include "platform/runtime/library_host.hpp"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/runtime/packed_group.hpp"
+
+namespace {
+
+using qm::rt::LibraryHost;
+
+TEST(LibraryHost, OnlyTheFirstInitKeepsTheHostsObjects) {
+    LibraryHost host;
+    int error = 0;
+    int settings = 0;
+    int other = 0;
+    EXPECT_EQ(host.errorObject(), nullptr);
+    EXPECT_TRUE(host.init(&error, nullptr));
+    EXPECT_EQ(host.errorObject(), &error);
+    EXPECT_EQ(host.settingsObject(), nullptr) << "null keeps the library's own";
+    EXPECT_FALSE(host.init(&other, &settings));
+    EXPECT_EQ(host.errorObject(), &error);
+    EXPECT_EQ(host.settingsObject(), nullptr);
+
+    host.forgetObjects();
+    EXPECT_EQ(host.errorObject(), nullptr);
+    EXPECT_FALSE(host.init(&other, &settings)) << "unloading does not make INIT new";
+}
+
+TEST(LibraryHost, KillRunsOnceAndDoesNotNeedInit) {
+    LibraryHost host;
+    EXPECT_TRUE(host.kill());
+    EXPECT_FALSE(host.kill());
+    EXPECT_TRUE(host.init(nullptr, nullptr));
+}
+
+TEST(LibraryHost, OneThreadWinsInit) {
+    LibraryHost host;
+    std::vector<int> won(8, 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < won.size(); ++i) {
+        threads.emplace_back([&, i] { won[i] = host.init(&won[i], nullptr) ? 1 : 0; });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    int winners = 0;
+    for (size_t i = 0; i < won.size(); ++i) {
+        winners += won[i];
+        if (won[i] == 1) {
+            EXPECT_EQ(host.errorObject(), &won[i]);
+        }
+    }
+    EXPECT_EQ(winners, 1);
+}
+
+TEST(LibraryLoad, StartsAtLoadAndStopsAtUnload) {
+    ::unsetenv("QM_LOAD_PROBE_STOPPED");
+    void* lib = dlopen(QM_LOAD_PROBE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto* starts = reinterpret_cast<int (*)()>(dlsym(lib, "QM_LOAD_PROBE_STARTS"));
+    ASSERT_NE(starts, nullptr);
+    EXPECT_EQ(starts(), 1);
+    EXPECT_EQ(std::getenv("QM_LOAD_PROBE_STOPPED"), nullptr);
+    ASSERT_EQ(dlclose(lib), 0);
+    ASSERT_NE(std::getenv("QM_LOAD_PROBE_STOPPED"), nullptr);
+    EXPECT_STREQ(std::getenv("QM_LOAD_PROBE_STOPPED"), "1") << "stopped once";
+    ::unsetenv("QM_LOAD_PROBE_STOPPED");
+}
+
+QM_PACKED_BEGIN
+struct ProbeGroup {
+    int32_t VERSION;
+    char NAME[3];
+    double AMOUNT;
+};
+QM_PACKED_END
+QM_GROUP_SIZE(ProbeGroup, 15);
+QM_GROUP_AT(ProbeGroup, NAME, 4, 3);
+QM_GROUP_AT(ProbeGroup, AMOUNT, 7, 8);
+
+TEST(PackedGroup, FieldsSitWhereTheLayoutSays) {
+    ProbeGroup g{};
+    g.AMOUNT = 2.5;
+    unsigned char bytes[sizeof g];
+    std::memcpy(bytes, &g, sizeof g);
+    double amount = 0;
+    std::memcpy(&amount, bytes + 7, sizeof amount);
+    EXPECT_EQ(amount, 2.5);
+    EXPECT_EQ(+g.AMOUNT, 2.5);
+}
+
+}  // namespace
