@@ -3,7 +3,8 @@
 // class and the code that prices extra services. Each family registers itself, for the mail
 // classes it rates, from its own source file:
 //
-//   const FamilyRegistration kMediaLibrary({209, 210}, mediaLibraryMail);
+//   const FamilyRegistration kMediaLibrary({mail_class::kMedia, mail_class::kLibrary},
+//   mediaLibraryMail);
 //
 // and the extra-services rules install themselves once the same way
 // (ExtraServicesRegistration). A mail class without a family is answered by the dispatcher as

@@ -83,8 +83,9 @@ inline constexpr ZoneColumns kZoneColumnsLong{
     9};
 
 // One rule of a column map. Every member has a default, so a rule names only its conditions
-// and its price: {.preparation = {404}, .sort = {507, 511}, .column = "POSTAGE:NM_AADC"}.
-// A rule with neither `zoned` nor `column` gives the fixed `price` (0.0 unless given).
+// and its price: {.preparation = {prep::kMachinable}, .sort = {sort::kPresorted, sort::kAadc},
+// .column = "POSTAGE:NM_AADC"}. A rule with neither `zoned` nor `column` gives the fixed `price`
+// (0.0 unless given).
 struct ColumnRule {
     CodeSet piece = {};
     CodeSet preparation = {};

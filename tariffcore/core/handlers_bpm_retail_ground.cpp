@@ -4,6 +4,7 @@
 // per pound in the row of its entry and zone.
 
 #include "tariffcore/core/table_reading.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -14,17 +15,23 @@ using P = CodeParam;
 // RATE014 and RATE015 also had FSS prices by preparation, those of RATE016 to RATE018 by FSS
 // sort level.
 constexpr ColumnRule kPresortRules[] = {
-    {.preparation = {409}, .column = "POSTAGE::PIECE:CARRT"},
-    {.preparation = {407}, .column = "POSTAGE::PIECE:PRESORT"},
+    {.preparation = {prep::kCarrierRoute}, .column = "POSTAGE::PIECE:CARRT"},
+    {.preparation = {prep::kPresorted}, .column = "POSTAGE::PIECE:PRESORT"},
 };
 constexpr ColumnRule kFlatFssRules[] = {
-    {.preparation = {410}, .column = "POSTAGE::PIECE:PRESORT:FSS"},
-    {.preparation = {411}, .column = "POSTAGE::PIECE:CARRT:FSS"},
+    {.preparation = {prep::kFssPresort}, .column = "POSTAGE::PIECE:PRESORT:FSS"},
+    {.preparation = {prep::kFssCarrierRoute}, .column = "POSTAGE::PIECE:CARRT:FSS"},
 };
 constexpr ColumnRule kFlat016FssRules[] = {
-    {.preparation = {410}, .sort = {530}, .column = "POSTAGE::PIECE:FSS:SCHEME"},
-    {.preparation = {410}, .sort = {536}, .column = "POSTAGE::PIECE:FSS:SCH:CONT"},
-    {.preparation = {410}, .sort = {535}, .column = "POSTAGE::PIECE:FSS:FAC:CONT"},
+    {.preparation = {prep::kFssPresort},
+     .sort = {sort::kFssScheme},
+     .column = "POSTAGE::PIECE:FSS:SCHEME"},
+    {.preparation = {prep::kFssPresort},
+     .sort = {sort::kFssSchemeContainer},
+     .column = "POSTAGE::PIECE:FSS:SCH:CONT"},
+    {.preparation = {prep::kFssPresort},
+     .sort = {sort::kFssFacilityContainer},
+     .column = "POSTAGE::PIECE:FSS:FAC:CONT"},
 };
 
 constexpr ColumnMap kPresort{.rules = {kPresortRules}, .order = {P::Preparation, P::Sort}};
@@ -62,8 +69,11 @@ constexpr TableGeneration kRetailGroundTables[] = {
 const TableGenerationHandler kBoundPrintedMatterHandler(kBoundPrintedMatterTables);
 const TableGenerationHandler kRetailGroundHandler(kRetailGroundTables);
 
-const TableHandlerRegistration kBoundPrintedMatterRegistration({215}, kBoundPrintedMatterHandler);
-const TableHandlerRegistration kRetailGroundRegistration({211, 212}, kRetailGroundHandler);
+const TableHandlerRegistration kBoundPrintedMatterRegistration({mail_class::kBoundPrintedMatter},
+                                                               kBoundPrintedMatterHandler);
+const TableHandlerRegistration kRetailGroundRegistration({mail_class::kRetailGround,
+                                                          mail_class::kRetailGroundLor},
+                                                         kRetailGroundHandler);
 
 }  // namespace
 }  // namespace qm::tariff

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tariffcore/core/table_reading.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -19,24 +20,28 @@ constexpr ColumnRule kRetailLetterRules[] = {
     {.bits_mask = 1024, .bits_want = 1024, .column = "POSTAGE:STAMPED"},
 };
 constexpr ColumnRule kRetailFlatParcelRules[] = {
-    {.piece = {305}, .column = "POSTAGE:FLAT"},
-    {.piece = {304}, .column = "POSTAGE:PARCEL"},
-    {.piece = {337}, .column = "POSTAGE:KEYID"},
+    {.piece = {piece::kLargeEnvelope}, .column = "POSTAGE:FLAT"},
+    {.piece = {piece::kParcel}, .column = "POSTAGE:PARCEL"},
+    {.piece = {piece::kKeysAndIds}, .column = "POSTAGE:KEYID"},
 };
 constexpr ColumnRule kCommercialFlatRules[] = {
-    {.sort = {507}, .column = "POSTAGE:PRESORTED"}, {.sort = {514}, .column = "POSTAGE:MIXEDADC"},
-    {.sort = {513}, .column = "POSTAGE:ADC"},       {.sort = {510}, .column = "POSTAGE:3DIG"},
-    {.sort = {509}, .column = "POSTAGE:5DIG"},
+    {.sort = {sort::kPresorted}, .column = "POSTAGE:PRESORTED"},
+    {.sort = {sort::kMixedAdc}, .column = "POSTAGE:MIXEDADC"},
+    {.sort = {sort::kAdc}, .column = "POSTAGE:ADC"},
+    {.sort = {sort::kThreeDigit}, .column = "POSTAGE:3DIG"},
+    {.sort = {sort::kFiveDigit}, .column = "POSTAGE:5DIG"},
 };
 constexpr ColumnRule kPackageSortRules[] = {
-    {.sort = {513}, .column = "POSTAGE:ADC"},
-    {.sort = {510}, .column = "POSTAGE:3DIG"},
-    {.sort = {509}, .column = "POSTAGE:5DIG"},
+    {.sort = {sort::kAdc}, .column = "POSTAGE:ADC"},
+    {.sort = {sort::kThreeDigit}, .column = "POSTAGE:3DIG"},
+    {.sort = {sort::kFiveDigit}, .column = "POSTAGE:5DIG"},
 };
 // Commercial base parcels price single-piece sorting at the mixed price; commercial plus
 // parcels have no single-piece price.
-constexpr ColumnRule kCommercialBaseMixedRule[] = {{.sort = {506, 514}, .column = "POSTAGE:MIXED"}};
-constexpr ColumnRule kCommercialPlusMixedRule[] = {{.sort = {514}, .column = "POSTAGE:MIXED"}};
+constexpr ColumnRule kCommercialBaseMixedRule[] = {
+    {.sort = {sort::kSinglePiece, sort::kMixedAdc}, .column = "POSTAGE:MIXED"}};
+constexpr ColumnRule kCommercialPlusMixedRule[] = {
+    {.sort = {sort::kMixedAdc}, .column = "POSTAGE:MIXED"}};
 constexpr ColumnRule kSinglePieceRule[] = {{.column = "POSTAGE:SINGLEPC"}};
 constexpr ColumnRule kResidualRule[] = {{.column = "POSTAGE"}};
 
@@ -45,27 +50,37 @@ constexpr ColumnRule kResidualRule[] = {{.column = "POSTAGE"}};
 // except on the card row, which has no nonmachinable price. The 3-Digit column exists only up
 // to RATE018.
 constexpr ColumnRule kCommercialLetterRules[] = {
-    {.preparation = {404}, .sort = {507}, .column = "POSTAGE:PRESORTED"},
-    {.preparation = {405},
-     .sort = {507},
+    {.preparation = {prep::kMachinable}, .sort = {sort::kPresorted}, .column = "POSTAGE:PRESORTED"},
+    {.preparation = {prep::kNonmachinable},
+     .sort = {sort::kPresorted},
      .not_card = true,
      .column = "POSTAGE:NONMACH",
      .split_base = "POSTAGE:PRESORTED"},
-    {.sort = {512}, .column = "POSTAGE:MIXEDAADC"},
-    {.sort = {511}, .column = "POSTAGE:AADC"},
-    {.sort = {510}, .last_rate_case = 18, .column = "POSTAGE:3DIG"},
-    {.sort = {509}, .column = "POSTAGE:5DIG"},
+    {.sort = {sort::kMixedAadc}, .column = "POSTAGE:MIXEDAADC"},
+    {.sort = {sort::kAadc}, .column = "POSTAGE:AADC"},
+    {.sort = {sort::kThreeDigit}, .last_rate_case = 18, .column = "POSTAGE:3DIG"},
+    {.sort = {sort::kFiveDigit}, .column = "POSTAGE:5DIG"},
 };
 // Commercial letters from RATE026: automation, machinable and nonmachinable columns.
 constexpr ColumnRule kCommercialLetter026Rules[] = {
-    {.preparation = {402}, .sort = {512}, .column = "POSTAGE:MIXEDAADC"},
-    {.preparation = {402}, .sort = {511}, .column = "POSTAGE:AADC"},
-    {.preparation = {402}, .sort = {509}, .column = "POSTAGE:5DIG"},
-    {.preparation = {404}, .sort = {507, 511}, .column = "POSTAGE:NM_AADC"},
-    {.preparation = {404}, .sort = {512}, .column = "POSTAGE:NM_MIXEDAADC"},
-    {.preparation = {405}, .sort = {514}, .column = "POSTAGE:NN_MIXEDADC"},
-    {.preparation = {405}, .sort = {510}, .column = "POSTAGE:NN_3DIG"},
-    {.preparation = {405}, .sort = {509}, .column = "POSTAGE:NN_5DIG"},
+    {.preparation = {prep::kAutomation}, .sort = {sort::kMixedAadc}, .column = "POSTAGE:MIXEDAADC"},
+    {.preparation = {prep::kAutomation}, .sort = {sort::kAadc}, .column = "POSTAGE:AADC"},
+    {.preparation = {prep::kAutomation}, .sort = {sort::kFiveDigit}, .column = "POSTAGE:5DIG"},
+    {.preparation = {prep::kMachinable},
+     .sort = {sort::kPresorted, sort::kAadc},
+     .column = "POSTAGE:NM_AADC"},
+    {.preparation = {prep::kMachinable},
+     .sort = {sort::kMixedAadc},
+     .column = "POSTAGE:NM_MIXEDAADC"},
+    {.preparation = {prep::kNonmachinable},
+     .sort = {sort::kMixedAdc},
+     .column = "POSTAGE:NN_MIXEDADC"},
+    {.preparation = {prep::kNonmachinable},
+     .sort = {sort::kThreeDigit},
+     .column = "POSTAGE:NN_3DIG"},
+    {.preparation = {prep::kNonmachinable},
+     .sort = {sort::kFiveDigit},
+     .column = "POSTAGE:NN_5DIG"},
 };
 
 constexpr ColumnMap kRetailLetter{.rules = {kRetailLetterRules}, .order = {P::Indicators}};
@@ -117,7 +132,9 @@ class FirstClassTableHandler : public TableGenerationHandler {
 };
 
 const FirstClassTableHandler kHandler;
-const TableHandlerRegistration kRegistration({201, 202}, kHandler);
+const TableHandlerRegistration kRegistration({mail_class::kFirstClassMail,
+                                              mail_class::kFirstClassPackage},
+                                             kHandler);
 
 }  // namespace
 }  // namespace qm::tariff

@@ -9,6 +9,7 @@
 
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/table_reading.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -17,25 +18,27 @@ using P = CodeParam;
 
 // ---- letters ----
 constexpr ColumnRule kCarrierRouteLetterRules[] = {
-    {.sort = {501, 522}, .column = "POSTAGE::CR:SATUR"},  // letter tables have no EDDM column
-    {.sort = {504}, .column = "POSTAGE::CR:HDPLUS"},
-    {.sort = {502}, .column = "POSTAGE::CR:HIDENS"},
-    {.sort = {503}, .column = "POSTAGE::CR:BASIC"},
+    {.sort = {sort::kCarrierRouteSaturation, sort::kCarrierRouteEddm},
+     .column = "POSTAGE::CR:SATUR"},  // letter tables have no EDDM column
+    {.sort = {sort::kCarrierRouteHighDensityPlus}, .column = "POSTAGE::CR:HDPLUS"},
+    {.sort = {sort::kCarrierRouteHighDensity}, .column = "POSTAGE::CR:HIDENS"},
+    {.sort = {sort::kCarrierRouteBasic}, .column = "POSTAGE::CR:BASIC"},
 };
 constexpr ColumnRule kAutomationLetterRules[] = {
-    {.sort = {509}, .column = "POSTAGE::AUTOM:5DIG"},
-    {.sort = {511}, .column = "POSTAGE::AUTOM:AADC"},
-    {.sort = {512}, .column = "POSTAGE::AUTOM:MIXEDAADC"},
+    {.sort = {sort::kFiveDigit}, .column = "POSTAGE::AUTOM:5DIG"},
+    {.sort = {sort::kAadc}, .column = "POSTAGE::AUTOM:AADC"},
+    {.sort = {sort::kMixedAadc}, .column = "POSTAGE::AUTOM:MIXEDAADC"},
 };
-constexpr ColumnRule kAutomation3DigitRule[] = {{.sort = {510}, .column = "POSTAGE::AUTOM:3DIG"}};
-constexpr ColumnRule kPlusOneRule[] = {{.sort = {540}, .price = 0.10}};
+constexpr ColumnRule kAutomation3DigitRule[] = {
+    {.sort = {sort::kThreeDigit}, .column = "POSTAGE::AUTOM:3DIG"}};
+constexpr ColumnRule kPlusOneRule[] = {{.sort = {sort::kPlusOne}, .price = 0.10}};
 constexpr ColumnRule kNonAutomationLetterRules[] = {
-    {.sort = {511}, .column = "POSTAGE::MACH:AADC"},
-    {.sort = {512}, .column = "POSTAGE::MACH:MIXEDAADC"},
-    {.sort = {509}, .column = "POSTAGE::NONMACH:5DIG"},
-    {.sort = {510}, .column = "POSTAGE::NONMACH:3DIG"},
-    {.sort = {513}, .column = "POSTAGE::NONMACH:ADC"},
-    {.sort = {514}, .column = "POSTAGE::NONMACH:MIXEDADC"},
+    {.sort = {sort::kAadc}, .column = "POSTAGE::MACH:AADC"},
+    {.sort = {sort::kMixedAadc}, .column = "POSTAGE::MACH:MIXEDAADC"},
+    {.sort = {sort::kFiveDigit}, .column = "POSTAGE::NONMACH:5DIG"},
+    {.sort = {sort::kThreeDigit}, .column = "POSTAGE::NONMACH:3DIG"},
+    {.sort = {sort::kAdc}, .column = "POSTAGE::NONMACH:ADC"},
+    {.sort = {sort::kMixedAdc}, .column = "POSTAGE::NONMACH:MIXEDADC"},
 };
 constexpr ColumnMap kLettersAutomation{
     .rules = {kCarrierRouteLetterRules, kAutomationLetterRules, kAutomation3DigitRule}};
@@ -46,24 +49,26 @@ constexpr ColumnMap kLettersNonAutomation{
 
 // ---- flats ----
 constexpr ColumnRule kCarrierRouteFlatRules[] = {
-    {.sort = {501}, .column = "POSTAGE::CR:SATUR"},
-    {.sort = {522}, .column = "POSTAGE::CR:SATUR:EDDM"},
-    {.sort = {504}, .column = "POSTAGE::CR:HDPLUS"},
-    {.sort = {502}, .column = "POSTAGE::CR:HIDENS"},
-    {.sort = {503}, .column = "POSTAGE::CR:BASIC"},
+    {.sort = {sort::kCarrierRouteSaturation}, .column = "POSTAGE::CR:SATUR"},
+    {.sort = {sort::kCarrierRouteEddm}, .column = "POSTAGE::CR:SATUR:EDDM"},
+    {.sort = {sort::kCarrierRouteHighDensityPlus}, .column = "POSTAGE::CR:HDPLUS"},
+    {.sort = {sort::kCarrierRouteHighDensity}, .column = "POSTAGE::CR:HIDENS"},
+    {.sort = {sort::kCarrierRouteBasic}, .column = "POSTAGE::CR:BASIC"},
 };
 constexpr ColumnRule kCarrierRouteFssRules[] = {
-    {.sort = {523}, .column = "POSTAGE::CR:HDPLUS:DFSS:F"},
-    {.sort = {524}, .column = "POSTAGE::CR:HDPLUS:DFSS:S"},
-    {.sort = {525}, .column = "POSTAGE::CR:HD:DFSS:F"},
-    {.sort = {526}, .column = "POSTAGE::CR:HD:DFSS:S"},
-    {.sort = {527}, .column = "POSTAGE::CR:BASIC:DFSS:F"},
-    {.sort = {528}, .column = "POSTAGE::CR:BASIC:DFSS:S"},
+    {.sort = {sort::kCarrierRouteHighDensityPlusFssFacility},
+     .column = "POSTAGE::CR:HDPLUS:DFSS:F"},
+    {.sort = {sort::kCarrierRouteHighDensityPlusFssScheme}, .column = "POSTAGE::CR:HDPLUS:DFSS:S"},
+    {.sort = {sort::kCarrierRouteHighDensityFssFacility}, .column = "POSTAGE::CR:HD:DFSS:F"},
+    {.sort = {sort::kCarrierRouteHighDensityFssScheme}, .column = "POSTAGE::CR:HD:DFSS:S"},
+    {.sort = {sort::kCarrierRouteBasicFssFacility}, .column = "POSTAGE::CR:BASIC:DFSS:F"},
+    {.sort = {sort::kCarrierRouteBasicFssScheme}, .column = "POSTAGE::CR:BASIC:DFSS:S"},
 };
 constexpr ColumnRule kBasicBundleRule[] = {
-    {.sort = {537}, .column = "POSTAGE::CR:BASIC:CR:BUNDLE"}};
+    {.sort = {sort::kCarrierRouteBasicBundles}, .column = "POSTAGE::CR:BASIC:CR:BUNDLE"}};
 constexpr ColumnRule kHiDensityBundleRule[] = {
-    {.sort = {539}, .column = "POSTAGE::CR:HIDENS:CR:BUNDLE"}};
+    {.sort = {sort::kCarrierRouteHighDensityBasicBundles},
+     .column = "POSTAGE::CR:HIDENS:CR:BUNDLE"}};
 constexpr ColumnMap kFlatsCarrierRoute{.rules = {kCarrierRouteFlatRules, kCarrierRouteFssRules}};
 constexpr ColumnMap kFlats016CarrierRoute{.rules = {kCarrierRouteFlatRules, kBasicBundleRule}};
 constexpr ColumnMap kFlats026CarrierRoute{
@@ -72,26 +77,40 @@ constexpr ColumnMap kFlats028CarrierRoute{.rules = {kCarrierRouteFlatRules}};
 
 // Regular flats: automation columns for preparation 402, nonautomation for any other.
 constexpr ColumnRule kRegularFlatRules[] = {
-    {.preparation = {402}, .sort = {509}, .column = "POSTAGE::AUTOM:5DIG"},
-    {.sort = {509}, .column = "POSTAGE::NONAUTOM:5DIG"},
-    {.preparation = {402}, .sort = {510}, .column = "POSTAGE::AUTOM:3DIG"},
-    {.sort = {510}, .column = "POSTAGE::NONAUTOM:3DIG"},
-    {.preparation = {402}, .sort = {513}, .column = "POSTAGE::AUTOM:ADC"},
-    {.sort = {513}, .column = "POSTAGE::NONAUTOM:ADC"},
-    {.preparation = {402}, .sort = {514}, .column = "POSTAGE::AUTOM:MIXEDADC"},
-    {.sort = {514}, .column = "POSTAGE::NONAUTOM:MIXEDADC"},
+    {.preparation = {prep::kAutomation},
+     .sort = {sort::kFiveDigit},
+     .column = "POSTAGE::AUTOM:5DIG"},
+    {.sort = {sort::kFiveDigit}, .column = "POSTAGE::NONAUTOM:5DIG"},
+    {.preparation = {prep::kAutomation},
+     .sort = {sort::kThreeDigit},
+     .column = "POSTAGE::AUTOM:3DIG"},
+    {.sort = {sort::kThreeDigit}, .column = "POSTAGE::NONAUTOM:3DIG"},
+    {.preparation = {prep::kAutomation}, .sort = {sort::kAdc}, .column = "POSTAGE::AUTOM:ADC"},
+    {.sort = {sort::kAdc}, .column = "POSTAGE::NONAUTOM:ADC"},
+    {.preparation = {prep::kAutomation},
+     .sort = {sort::kMixedAdc},
+     .column = "POSTAGE::AUTOM:MIXEDADC"},
+    {.sort = {sort::kMixedAdc}, .column = "POSTAGE::NONAUTOM:MIXEDADC"},
 };
 constexpr ColumnRule kRegularFlatFssRules[] = {
-    {.preparation = {402}, .sort = {533}, .column = "POSTAGE::AUTOM:5DIG:DFSS:F"},
-    {.sort = {533}, .column = "POSTAGE::NONAUTOM:5DIG:DFSS:F"},
-    {.preparation = {402}, .sort = {534}, .column = "POSTAGE::AUTOM:5DIG:DFSS:S"},
-    {.sort = {534}, .column = "POSTAGE::NONAUTOM:5DIG:DFSS:S"},
+    {.preparation = {prep::kAutomation},
+     .sort = {sort::kFiveDigitFssFacility},
+     .column = "POSTAGE::AUTOM:5DIG:DFSS:F"},
+    {.sort = {sort::kFiveDigitFssFacility}, .column = "POSTAGE::NONAUTOM:5DIG:DFSS:F"},
+    {.preparation = {prep::kAutomation},
+     .sort = {sort::kFiveDigitFssScheme},
+     .column = "POSTAGE::AUTOM:5DIG:DFSS:S"},
+    {.sort = {sort::kFiveDigitFssScheme}, .column = "POSTAGE::NONAUTOM:5DIG:DFSS:S"},
 };
 constexpr ColumnRule kRegularFlat016FssRules[] = {
-    {.preparation = {402}, .sort = {531}, .column = "POSTAGE::FSS:SCHEME:PALLET"},
-    {.sort = {531}, .column = "POSTAGE::NONAUTOM:FSS:SCHEME:PALLET"},
-    {.preparation = {402}, .sort = {532}, .column = "POSTAGE::FSS:OTHER"},
-    {.sort = {532}, .column = "POSTAGE::NONAUTOM:FSS:OTHER"},
+    {.preparation = {prep::kAutomation},
+     .sort = {sort::kFiveDigitFssPallet},
+     .column = "POSTAGE::FSS:SCHEME:PALLET"},
+    {.sort = {sort::kFiveDigitFssPallet}, .column = "POSTAGE::NONAUTOM:FSS:SCHEME:PALLET"},
+    {.preparation = {prep::kAutomation},
+     .sort = {sort::kFiveDigitFssOther},
+     .column = "POSTAGE::FSS:OTHER"},
+    {.sort = {sort::kFiveDigitFssOther}, .column = "POSTAGE::NONAUTOM:FSS:OTHER"},
 };
 constexpr ColumnMap kFlatsRegular{.rules = {kRegularFlatRules, kRegularFlatFssRules}};
 constexpr ColumnMap kFlats016Regular{.rules = {kRegularFlatRules, kRegularFlat016FssRules}};
@@ -99,22 +118,26 @@ constexpr ColumnMap kFlats019Regular{.rules = {kRegularFlatRules}};
 
 // ---- parcels ----
 constexpr ColumnRule kMarketingParcelRules[] = {
-    {.sort = {509}, .column = "POSTAGE::5DIG"},
-    {.sort = {517}, .column = "POSTAGE::SCF"},
-    {.sort = {515}, .column = "POSTAGE::NDC"},
-    {.sort = {516}, .column = "POSTAGE::MIXEDNDC"},
+    {.sort = {sort::kFiveDigit}, .column = "POSTAGE::5DIG"},
+    {.sort = {sort::kScf}, .column = "POSTAGE::SCF"},
+    {.sort = {sort::kNdc}, .column = "POSTAGE::NDC"},
+    {.sort = {sort::kMixedNdc}, .column = "POSTAGE::MIXEDNDC"},
 };
 constexpr ColumnRule kNonprofitParcelRules[] = {
-    {.preparation = {404}, .sort = {509}, .column = "POSTAGE::MACH:5DIG"},
-    {.sort = {509}, .column = "POSTAGE::IRREG:5DIG"},
-    {.preparation = {404},
-     .sort = {517},
+    {.preparation = {prep::kMachinable},
+     .sort = {sort::kFiveDigit},
+     .column = "POSTAGE::MACH:5DIG"},
+    {.sort = {sort::kFiveDigit}, .column = "POSTAGE::IRREG:5DIG"},
+    {.preparation = {prep::kMachinable},
+     .sort = {sort::kScf},
      .refusal = result::kBadPreparation},  // machinable parcels have no SCF price
-    {.sort = {517}, .column = "POSTAGE::IRREG:SCF"},
-    {.preparation = {404}, .sort = {515}, .column = "POSTAGE::MACH:NDC"},
-    {.sort = {515}, .column = "POSTAGE::IRREG:NDC"},
-    {.preparation = {404}, .sort = {516}, .column = "POSTAGE::MACH:MIXEDNDC"},
-    {.sort = {516}, .column = "POSTAGE::IRREG:MIXEDNDC"},
+    {.sort = {sort::kScf}, .column = "POSTAGE::IRREG:SCF"},
+    {.preparation = {prep::kMachinable}, .sort = {sort::kNdc}, .column = "POSTAGE::MACH:NDC"},
+    {.sort = {sort::kNdc}, .column = "POSTAGE::IRREG:NDC"},
+    {.preparation = {prep::kMachinable},
+     .sort = {sort::kMixedNdc},
+     .column = "POSTAGE::MACH:MIXEDNDC"},
+    {.sort = {sort::kMixedNdc}, .column = "POSTAGE::IRREG:MIXEDNDC"},
 };
 constexpr ColumnMap kMarketingParcels{.rules = {kMarketingParcelRules}};
 constexpr ColumnMap kNonprofitParcels{.rules = {kNonprofitParcelRules},
@@ -132,7 +155,6 @@ inline constexpr int32_t kPiecePriceOnlyWorkBit = 16;
 inline constexpr int32_t kPiecePriceRow = 997;
 inline constexpr int32_t kPoundPriceRow = 996;
 inline constexpr int32_t kPoundRatedPieceRow = 995;
-inline constexpr int32_t kOriginEntry = 601;
 
 struct MarketingTable {
     int16_t designator;
@@ -271,7 +293,7 @@ class MarketingTableHandler : public TableHandler {
         }
         takePoundRate(q, priceOf(*first, choice));
         const std::optional<RateRow> second = readPass(
-            q, *t, 2, g->second_read_own_entry ? entry : kOriginEntry, kPoundRatedPieceRow);
+            q, *t, 2, g->second_read_own_entry ? entry : entry::kNone, kPoundRatedPieceRow);
         if (!second) {
             return false;
         }
@@ -281,7 +303,11 @@ class MarketingTableHandler : public TableHandler {
 };
 
 const MarketingTableHandler kHandler;
-const TableHandlerRegistration kRegistration({205, 206, 207, 208}, kHandler);
+const TableHandlerRegistration kRegistration({mail_class::kStandardRegular,
+                                              mail_class::kStandardNonprofit,
+                                              mail_class::kMarketingRegular,
+                                              mail_class::kMarketingNonprofit},
+                                             kHandler);
 
 }  // namespace
 }  // namespace qm::tariff

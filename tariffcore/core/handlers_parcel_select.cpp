@@ -2,6 +2,7 @@
 // the Ground cubic handler that the library also exports as HANDLER::PARCELSELECT:CUBIC.
 
 #include "tariffcore/core/table_reading.hpp"
+#include "tariffcore/mail_codes.hpp"
 #include "tariffcore/tariffcore.h"
 
 namespace qm::tariff {
@@ -17,46 +18,58 @@ constexpr ZoneColumns kNonMachDndcZones{
 // Destination entry; the DSCF price of machinable parcels is split by sort from RATE027 on.
 // DNDC parcels have prices up to zone 5 only; every combination not listed has no price.
 constexpr ColumnRule kDestinationEntryRules[] = {
-    {.preparation = {404}, .entry = {604}, .column = "POSTAGE:MACH:DDU"},
-    {.preparation = {404}, .entry = {603}, .last_rate_case = 26, .column = "POSTAGE:MACH:DSCF"},
-    {.preparation = {404},
-     .sort = {509},
-     .entry = {603},
+    {.preparation = {prep::kMachinable}, .entry = {entry::kDdu}, .column = "POSTAGE:MACH:DDU"},
+    {.preparation = {prep::kMachinable},
+     .entry = {entry::kDscf},
+     .last_rate_case = 26,
+     .column = "POSTAGE:MACH:DSCF"},
+    {.preparation = {prep::kMachinable},
+     .sort = {sort::kFiveDigit},
+     .entry = {entry::kDscf},
      .first_rate_case = 27,
      .column = "POSTAGE:MACH:DSCF_5D"},
-    {.preparation = {404},
-     .sort = {517},
-     .entry = {603},
+    {.preparation = {prep::kMachinable},
+     .sort = {sort::kScf},
+     .entry = {entry::kDscf},
      .first_rate_case = 27,
      .column = "POSTAGE:MACH:DSCF_SCF"},
-    {.preparation = {404}, .entry = {602}, .zoned = &kMachDndcZones},
-    {.preparation = {405}, .entry = {604}, .column = "POSTAGE:NMACH:DDU"},
-    {.preparation = {405}, .sort = {509}, .entry = {603}, .column = "POSTAGE:NMACH:5DIG"},
-    {.preparation = {405}, .sort = {510}, .entry = {603}, .column = "POSTAGE:NMACH:3DIG"},
-    {.preparation = {405}, .entry = {602}, .zoned = &kNonMachDndcZones},
+    {.preparation = {prep::kMachinable}, .entry = {entry::kDndc}, .zoned = &kMachDndcZones},
+    {.preparation = {prep::kNonmachinable}, .entry = {entry::kDdu}, .column = "POSTAGE:NMACH:DDU"},
+    {.preparation = {prep::kNonmachinable},
+     .sort = {sort::kFiveDigit},
+     .entry = {entry::kDscf},
+     .column = "POSTAGE:NMACH:5DIG"},
+    {.preparation = {prep::kNonmachinable},
+     .sort = {sort::kThreeDigit},
+     .entry = {entry::kDscf},
+     .column = "POSTAGE:NMACH:3DIG"},
+    {.preparation = {prep::kNonmachinable}, .entry = {entry::kDndc}, .zoned = &kNonMachDndcZones},
 };
 
 // Lightweight: by sort and entry; 0.0 where the table has no price for the combination.
 constexpr ColumnRule kLightweightMachinable3DigitRules[] = {
-    {.sort = {517}, .entry = {604, 603, 602}},
-    {.sort = {517}, .entry = {601}},
+    {.sort = {sort::kScf}, .entry = {entry::kDdu, entry::kDscf, entry::kDndc}},
+    {.sort = {sort::kScf}, .entry = {entry::kNone}},
 };
 constexpr ColumnRule kLightweight3DigitRules[] = {
-    {.sort = {517}, .entry = {604}},
-    {.sort = {517}, .entry = {603}, .column = "POSTAGE:3DIG:DSCF"},
-    {.sort = {517}, .entry = {602}, .column = "POSTAGE:3DIG:DNDC"},
-    {.sort = {517}, .entry = {601}},
+    {.sort = {sort::kScf}, .entry = {entry::kDdu}},
+    {.sort = {sort::kScf}, .entry = {entry::kDscf}, .column = "POSTAGE:3DIG:DSCF"},
+    {.sort = {sort::kScf}, .entry = {entry::kDndc}, .column = "POSTAGE:3DIG:DNDC"},
+    {.sort = {sort::kScf}, .entry = {entry::kNone}},
 };
 constexpr ColumnRule kLightweightRules[] = {
-    {.sort = {509}, .entry = {604}, .column = "POSTAGE:5DIG:DDU"},
-    {.sort = {509}, .entry = {603}, .column = "POSTAGE:5DIG:DSCF"},
-    {.sort = {509}, .entry = {602}, .column = "POSTAGE:5DIG:DNDC"},
-    {.sort = {509}, .entry = {601}},
-    {.sort = {515}, .entry = {604, 603}},
-    {.sort = {515}, .entry = {602}, .column = "POSTAGE:NDC:DNDC"},
-    {.sort = {515}, .entry = {601}, .column = "POSTAGE:NDC:NONE"},
-    {.sort = {516, 506}, .entry = {604, 603, 602}},
-    {.sort = {516, 506}, .entry = {601}, .column = "POSTAGE:MIX:NONE"},
+    {.sort = {sort::kFiveDigit}, .entry = {entry::kDdu}, .column = "POSTAGE:5DIG:DDU"},
+    {.sort = {sort::kFiveDigit}, .entry = {entry::kDscf}, .column = "POSTAGE:5DIG:DSCF"},
+    {.sort = {sort::kFiveDigit}, .entry = {entry::kDndc}, .column = "POSTAGE:5DIG:DNDC"},
+    {.sort = {sort::kFiveDigit}, .entry = {entry::kNone}},
+    {.sort = {sort::kNdc}, .entry = {entry::kDdu, entry::kDscf}},
+    {.sort = {sort::kNdc}, .entry = {entry::kDndc}, .column = "POSTAGE:NDC:DNDC"},
+    {.sort = {sort::kNdc}, .entry = {entry::kNone}, .column = "POSTAGE:NDC:NONE"},
+    {.sort = {sort::kMixedNdc, sort::kSinglePiece},
+     .entry = {entry::kDdu, entry::kDscf, entry::kDndc}},
+    {.sort = {sort::kMixedNdc, sort::kSinglePiece},
+     .entry = {entry::kNone},
+     .column = "POSTAGE:MIX:NONE"},
 };
 
 constexpr ColumnMap kDestinationEntry{.rules = {kDestinationEntryRules}, .unlisted_is_zero = true};
@@ -96,7 +109,9 @@ constexpr TableGeneration kParcelSelectTables[] = {
 };
 
 const TableGenerationHandler kHandler(kParcelSelectTables);
-const TableHandlerRegistration kRegistration({213, 214}, kHandler);
+const TableHandlerRegistration kRegistration({mail_class::kParcelSelect,
+                                              mail_class::kParcelSelectLightweight},
+                                             kHandler);
 
 // The exported cubic handler serves the cubic table alone.
 const TableGenerationHandler kCubicHandler(

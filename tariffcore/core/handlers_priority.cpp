@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tariffcore/core/table_reading.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -76,8 +77,9 @@ class PriorityTableHandler : public TableGenerationHandler {
 const TableGenerationHandler kExpressHandler(kExpressTables);
 const PriorityTableHandler kPriorityHandler;
 
-const TableHandlerRegistration kExpressRegistration({203}, kExpressHandler);
-const TableHandlerRegistration kPriorityRegistration({204}, kPriorityHandler);
+const TableHandlerRegistration kExpressRegistration({mail_class::kPriorityExpress},
+                                                    kExpressHandler);
+const TableHandlerRegistration kPriorityRegistration({mail_class::kPriority}, kPriorityHandler);
 
 }  // namespace
 }  // namespace qm::tariff

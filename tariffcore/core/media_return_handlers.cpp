@@ -3,6 +3,7 @@
 // zones, so a sort without a column is what refuses a query there.
 
 #include "tariffcore/core/table_reading.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -10,9 +11,9 @@ namespace {
 constexpr KeySpec kWeightKey{"WEIGHT", KeySource::LookupValue};
 
 constexpr ColumnRule kMediaLibraryColumns[] = {
-    {.sort = {506}, .column = "SINGLEPIECE"},
-    {.sort = {509}, .column = "PRESORT:5DIGIT"},
-    {.sort = {508}, .column = "PRESORT:BASIC"},
+    {.sort = {sort::kSinglePiece}, .column = "SINGLEPIECE"},
+    {.sort = {sort::kFiveDigit}, .column = "PRESORT:5DIGIT"},
+    {.sort = {sort::kBasic}, .column = "PRESORT:BASIC"},
 };
 constexpr ColumnMap kMediaLibraryMap{kMediaLibraryColumns, {CodeParam::Sort}};
 
@@ -22,12 +23,16 @@ constexpr TableGeneration kMediaLibraryTables[] = {
 };
 
 constexpr ColumnRule kReturnServiceColumns[] = {
-    {.preparation = {404}, .entry = {609}, .column = "POSTAGE:MACH:RDU"},
-    {.preparation = {404}, .entry = {608}, .column = "POSTAGE:MACH:RSCF"},
-    {.preparation = {404}, .entry = {607}, .column = "POSTAGE:MACH:RNDC"},
-    {.preparation = {405}, .entry = {609}, .column = "POSTAGE:NMACH:RDU"},
-    {.preparation = {405}, .entry = {608}, .column = "POSTAGE:NMACH:RSCF"},
-    {.preparation = {405}, .entry = {607}, .column = "POSTAGE:NMACH:RNDC"},
+    {.preparation = {prep::kMachinable}, .entry = {entry::kRdu}, .column = "POSTAGE:MACH:RDU"},
+    {.preparation = {prep::kMachinable}, .entry = {entry::kRscf}, .column = "POSTAGE:MACH:RSCF"},
+    {.preparation = {prep::kMachinable}, .entry = {entry::kRndc}, .column = "POSTAGE:MACH:RNDC"},
+    {.preparation = {prep::kNonmachinable}, .entry = {entry::kRdu}, .column = "POSTAGE:NMACH:RDU"},
+    {.preparation = {prep::kNonmachinable},
+     .entry = {entry::kRscf},
+     .column = "POSTAGE:NMACH:RSCF"},
+    {.preparation = {prep::kNonmachinable},
+     .entry = {entry::kRndc},
+     .column = "POSTAGE:NMACH:RNDC"},
 };
 constexpr ColumnMap kReturnServiceMap{kReturnServiceColumns,
                                       {CodeParam::Preparation, CodeParam::Entry}};
@@ -48,8 +53,10 @@ constexpr TableGeneration kParcelReturnTables[] = {
 const TableGenerationHandler kMediaLibraryHandler(kMediaLibraryTables);
 const TableGenerationHandler kParcelReturnHandler(kParcelReturnTables);
 
-const TableHandlerRegistration kMediaLibraryRegistration({209, 210}, kMediaLibraryHandler);
-const TableHandlerRegistration kParcelReturnRegistration({216}, kParcelReturnHandler);
+const TableHandlerRegistration kMediaLibraryRegistration({mail_class::kMedia, mail_class::kLibrary},
+                                                         kMediaLibraryHandler);
+const TableHandlerRegistration kParcelReturnRegistration({mail_class::kParcelReturn},
+                                                         kParcelReturnHandler);
 
 }  // namespace
 }  // namespace qm::tariff

@@ -8,6 +8,7 @@
 #include "platform/runtime/hooks.hpp"
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/table_dispatch.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -27,65 +28,76 @@ double nextWhole(double w) {
 // ---- predicates -------------------------------------------------------------------------
 
 bool cRateCase::IsStdmMarketing(const TYPRTQUERYDATA& q) const {
-    return codeIsOneOf(q.I_MAILCLASS.raw(), {207, 208});
+    return codeIsOneOf(q.I_MAILCLASS.raw(),
+                       {mail_class::kMarketingRegular, mail_class::kMarketingNonprofit});
 }
 bool cRateCase::IsStdmNonprofitParcel(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.I_MAILCLASS.raw(), 206) && codeIs(q.I_MAILPIECE.raw(), 304);
+    return codeIs(q.I_MAILCLASS.raw(), mail_class::kStandardNonprofit) &&
+           codeIs(q.I_MAILPIECE.raw(), piece::kParcel);
 }
 bool cRateCase::IsStdmNonprofit(const TYPRTQUERYDATA& q) const {
-    return codeIsOneOf(q.I_MAILCLASS.raw(), {206, 208});
+    return codeIsOneOf(q.I_MAILCLASS.raw(),
+                       {mail_class::kStandardNonprofit, mail_class::kMarketingNonprofit});
 }
 bool cRateCase::IsStdmRegular(const TYPRTQUERYDATA& q) const {
-    return codeIsOneOf(q.I_MAILCLASS.raw(), {205, 207});
+    return codeIsOneOf(q.I_MAILCLASS.raw(),
+                       {mail_class::kStandardRegular, mail_class::kMarketingRegular});
 }
 bool cRateCase::IsParcelSelectLightweight(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.I_MAILCLASS.raw(), 214);
+    return codeIs(q.I_MAILCLASS.raw(), mail_class::kParcelSelectLightweight);
 }
 bool cRateCase::IsParcelSelect(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.I_MAILCLASS.raw(), 213);
+    return codeIs(q.I_MAILCLASS.raw(), mail_class::kParcelSelect);
 }
 bool cRateCase::IsMediaMail(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.I_MAILCLASS.raw(), 209);
+    return codeIs(q.I_MAILCLASS.raw(), mail_class::kMedia);
 }
 bool cRateCase::IsLibraryMail(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.I_MAILCLASS.raw(), 210);
+    return codeIs(q.I_MAILCLASS.raw(), mail_class::kLibrary);
 }
 bool cRateCase::IsBoundPrintedMatter(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.I_MAILCLASS.raw(), 215);
+    return codeIs(q.I_MAILCLASS.raw(), mail_class::kBoundPrintedMatter);
 }
 bool cRateCase::IsRetailGround(const TYPRTQUERYDATA& q) const {
-    return codeIsOneOf(q.I_MAILCLASS.raw(), {211, 212});
+    return codeIsOneOf(q.I_MAILCLASS.raw(),
+                       {mail_class::kRetailGround, mail_class::kRetailGroundLor});
 }
 bool cRateCase::IsFirstClassParcel(const TYPRTQUERYDATA& q) const {
     return (IsFirstClassMail(q) || IsFirstClassPackageService(q)) && IsParcelPiece(q);
 }
 bool cRateCase::IsFirstClassPackageService(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.I_MAILCLASS.raw(), 202);
+    return codeIs(q.I_MAILCLASS.raw(), mail_class::kFirstClassPackage);
 }
 bool cRateCase::IsFirstClassMail(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.I_MAILCLASS.raw(), 201);
+    return codeIs(q.I_MAILCLASS.raw(), mail_class::kFirstClassMail);
 }
 bool cRateCase::IsCriticalMail(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.I_MAILCLASS.raw(), 204) && IsCommercialPlus(q) &&
-           codeIsOneOf(q.I_MAILPIECE.raw(), {318, 319, 320, 321});
+    return codeIs(q.I_MAILCLASS.raw(), mail_class::kPriority) && IsCommercialPlus(q) &&
+           codeIsOneOf(q.I_MAILPIECE.raw(),
+                       {piece::kCriticalMailLetter, piece::kCriticalMailFlat,
+                        piece::kCriticalMailLetterSigned, piece::kCriticalMailFlatSigned});
 }
 bool cRateCase::IsPriorityMail(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.I_MAILCLASS.raw(), 204) && !IsCriticalMail(q);
+    return codeIs(q.I_MAILCLASS.raw(), mail_class::kPriority) && !IsCriticalMail(q);
 }
 bool cRateCase::IsPriorityMailExpress(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.I_MAILCLASS.raw(), 203);
+    return codeIs(q.I_MAILCLASS.raw(), mail_class::kPriorityExpress);
 }
 bool cRateCase::IsParcelPiece(const TYPRTQUERYDATA& q) const {
-    return codeIsOneOf(q.I_MAILPIECE.raw(), {304, 307, 308, 309, 310, 311, 313, 314, 315, 317});
+    return codeIsOneOf(
+        q.I_MAILPIECE.raw(),
+        {piece::kParcel, piece::kSmallFlatRateBox, piece::kMediumFlatRateBox,
+         piece::kLargeFlatRateBox, piece::kLargeFlatRateBoxApoFpo, piece::kFlatRatePaddedEnvelope,
+         piece::kRegionalBoxA, piece::kRegionalBoxB, piece::kRegionalBoxC, piece::kCubicParcel});
 }
 bool cRateCase::IsCommercialPlus(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.H_PRICETYPE.raw(), 104);
+    return codeIs(q.H_PRICETYPE.raw(), price_type::kCommercialPlus);
 }
 bool cRateCase::IsCommercialBase(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.H_PRICETYPE.raw(), 103);
+    return codeIs(q.H_PRICETYPE.raw(), price_type::kCommercialBase);
 }
 bool cRateCase::IsRetail(const TYPRTQUERYDATA& q) const {
-    return codeIs(q.H_PRICETYPE.raw(), 101);
+    return codeIs(q.H_PRICETYPE.raw(), price_type::kRetail);
 }
 
 // ---- extra-service masks ----------------------------------------------------------------

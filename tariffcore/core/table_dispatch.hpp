@@ -4,7 +4,8 @@
 //
 // A table handler registers itself for its mail classes from its own source file:
 //
-//   const TableHandlerRegistration kMediaLibrary({209, 210}, mediaLibraryHandler());
+//   const TableHandlerRegistration kMediaLibrary({mail_class::kMedia, mail_class::kLibrary},
+//   mediaLibraryHandler());
 //
 // RateTableHandler() then routes every lookup of those classes to it; a class without a
 // handler is answered false with the query untouched.

@@ -6,13 +6,14 @@
 //
 // A handler written as data:
 //
-//   constexpr ColumnRule kMediaColumns[] = {{.sort = {506}, .column = "SINGLEPIECE"}, ...};
-//   constexpr ColumnMap kMediaMap{kMediaColumns, {CodeParam::Sort}};
+//   constexpr ColumnRule kMediaColumns[] = {{.sort = {sort::kSinglePiece}, .column =
+//   "SINGLEPIECE"}, ...}; constexpr ColumnMap kMediaMap{kMediaColumns, {CodeParam::Sort}};
 //   constexpr TableGeneration kGenerations[] = {
 //       {503, 14, "Media", " [Media:Mail]", {{{"WEIGHT", KeySource::LookupValue}}}, &kMediaMap},
 //   };
 //   const TableGenerationHandler handler(kGenerations);
-//   const TableHandlerRegistration registration({209, 210}, handler);
+//   const TableHandlerRegistration registration({mail_class::kMedia, mail_class::kLibrary},
+//   handler);
 
 #include <array>
 #include <cstdint>

@@ -10,19 +10,12 @@
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/number_helpers.hpp"
 #include "tariffcore/families/family_frame.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
 
-constexpr int kCommercial = 102;
-constexpr int kFlat = 303;
-constexpr int kParcel = 304;
-constexpr int kNonpresorted = 408;
-constexpr int kPresorted = 407;
-constexpr int kOriginEntry = 601;
-constexpr int kDduEntry = 604;
-
-constexpr CodeText kPieces[] = {{kParcel, "Parcel"}, {kFlat, "Flat"}};
+constexpr CodeText kPieces[] = {{piece::kParcel, "Parcel"}, {piece::kFlat, "Flat"}};
 
 constexpr double kMaximumPounds = 15.0;
 // A presorted flat entered at the DDU weighs more than a pound.
@@ -98,8 +91,8 @@ bool pieceIs(const TYPRTQUERYDATA& q, int piece) {
 }
 
 bool isPresortedDduFlat(const TYPRTQUERYDATA& q) {
-    return pieceIs(q, kFlat) && codeIs(q.I_MAILPREPARATION.raw(), kPresorted) &&
-           codeIs(q.I_MAILENTRY.raw(), kDduEntry);
+    return pieceIs(q, piece::kFlat) && codeIs(q.I_MAILPREPARATION.raw(), prep::kPresorted) &&
+           codeIs(q.I_MAILENTRY.raw(), entry::kDdu);
 }
 
 // Full-Service pricing applies only to a piece whose prices both exist.
@@ -125,7 +118,7 @@ void roundWeightSteps(TYPRTQUERYDATA& q) {
 // cBpmNonpresort.Rate: the same rules in every rate case.
 void rateNonpresorted(const cRateCase& rc, TYPRTQUERYDATA& q) {
     appendQualifier(rc, q, "Nonpresort");
-    if (!codeIs(q.I_MAILENTRY.raw(), kOriginEntry)) {
+    if (!codeIs(q.I_MAILENTRY.raw(), entry::kNone)) {
         refuse(q, result::kBadEntry);
         return;
     }
@@ -134,7 +127,7 @@ void rateNonpresorted(const cRateCase& rc, TYPRTQUERYDATA& q) {
     }
     roundWeightSteps(q);
     q.W_TPSRATETABLEDESIGNATION = kPackageServicesUndefined;
-    const int16_t designator = pieceIs(q, kFlat) ? 513 : 514;
+    const int16_t designator = pieceIs(q, piece::kFlat) ? 513 : 514;
     if (!lookupRate(rc, q, designator, q.O_EFFECTIVEWEIGHT)) {
         return;
     }
@@ -164,7 +157,7 @@ const PresortEntry* presortEntryOf(const TYPRTQUERYDATA& q, int rateCase) {
 
 // cBpmPresorted.Rate.
 void ratePresorted(const cRateCase& rc, const BpmRateCase& rules, TYPRTQUERYDATA& q) {
-    const bool parcel = pieceIs(q, kParcel);
+    const bool parcel = pieceIs(q, piece::kParcel);
     const bool presortedDduFlat = isPresortedDduFlat(q);
 
     const PresortPreparation* preparation = presortPreparationOf(q, rc.number());
@@ -215,15 +208,16 @@ void ratePresorted(const cRateCase& rc, const BpmRateCase& rules, TYPRTQUERYDATA
 }
 
 bool isPresortedPreparation(const TYPRTQUERYDATA& q, const BpmRateCase& rules) {
-    return codeIsOneOf(q.I_MAILPREPARATION.raw(), {407, 409, 410}) ||
-           (rules.fssCarrierRoute && codeIs(q.I_MAILPREPARATION.raw(), 411));
+    return codeIsOneOf(q.I_MAILPREPARATION.raw(),
+                       {prep::kPresorted, prep::kCarrierRoute, prep::kFssPresort}) ||
+           (rules.fssCarrierRoute && codeIs(q.I_MAILPREPARATION.raw(), prep::kFssCarrierRoute));
 }
 
 class cBoundPrintedMatter final : public RatingFamily {
   public:
     bool ComputeRate(const cRateCase& rc, TYPRTQUERYDATA& q) const override {
         const BpmRateCase& rules = rateCaseRow(kRateCases, rc);
-        if (!codeIs(q.H_PRICETYPE.raw(), kCommercial)) {
+        if (!codeIs(q.H_PRICETYPE.raw(), price_type::kCommercial)) {
             return refuse(q, result::kBadPriceType);
         }
         setTitle(q, "Bound Printed Matter:");
@@ -236,7 +230,7 @@ class cBoundPrintedMatter final : public RatingFamily {
             return false;
         }
 
-        if (codeIs(q.I_MAILPREPARATION.raw(), kNonpresorted)) {
+        if (codeIs(q.I_MAILPREPARATION.raw(), prep::kNonPresorted)) {
             rateNonpresorted(rc, q);
         } else if (isPresortedPreparation(q, rules)) {
             ratePresorted(rc, rules, q);
@@ -273,7 +267,7 @@ class cBoundPrintedMatter final : public RatingFamily {
 };
 
 const cBoundPrintedMatter kBoundPrintedMatter;
-const FamilyRegistration kRegistration({215}, kBoundPrintedMatter);
+const FamilyRegistration kRegistration({mail_class::kBoundPrintedMatter}, kBoundPrintedMatter);
 
 }  // namespace
 }  // namespace qm::tariff

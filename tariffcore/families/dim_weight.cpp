@@ -6,6 +6,7 @@
 
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/number_helpers.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -14,7 +15,6 @@ constexpr double kTierStep = 1728.0 / 10.0;  // one tenth of a cubic foot, in cu
 constexpr double kCubicFoot = 1728.0;        // volumes up to this get no dimensional weight
 constexpr double kNonRectangularFactor = 0.785;
 constexpr double kMaximumDimWeight = 70.0;
-constexpr int kParcel = 304;
 
 // A dimension at the nearest whole inch, a half inch going up. A dimension too large for the
 // decimal rounding has no fraction worth rounding.
@@ -74,7 +74,7 @@ void CubicTier(const cRateCase& rc, TYPRTQUERYDATA& q, int topTier) {
 }
 
 bool DimWeight(const cRateCase& rc, TYPRTQUERYDATA& q, const DimWeightRule& rule) {
-    if (!codeIs(q.I_MAILPIECE.raw(), kParcel)) {
+    if (!codeIs(q.I_MAILPIECE.raw(), piece::kParcel)) {
         return false;
     }
     if (rule.lowZonesExempt && q.I_ZONE >= 0 && q.I_ZONE <= 4) {

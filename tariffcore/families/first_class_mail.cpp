@@ -9,6 +9,7 @@
 #include "platform/runtime/dates.hpp"
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/families/family_frame.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -72,12 +73,6 @@ int32_t lightPieceFixedPricesFrom() {
     return from;
 }
 
-constexpr int kRetail = 101;
-constexpr int kPresortedSort = 507;
-constexpr int kAutomation = 402;
-constexpr int kMachinable = 404;
-constexpr int kNonmachinable = 405;
-
 constexpr int32_t kFullServiceBit = 128;       // I_BINARYINDICATORSA
 constexpr int32_t kMeteredBit = 512;           // I_BINARYINDICATORSA
 constexpr int32_t kStampedBit = 1024;          // I_BINARYINDICATORSA
@@ -136,7 +131,7 @@ Piece pieceOf(const TYPRTQUERYDATA& q, bool retail) {
     }
     p.letterShaped = p.shape == Shape::Letter || p.shape == Shape::Residual;
     p.surchargeEligible = (p.shape == Shape::Letter && retail) || p.shape == Shape::Residual;
-    p.presorted = codeIs(q.I_MAILSORT.raw(), kPresortedSort);
+    p.presorted = codeIs(q.I_MAILSORT.raw(), sort::kPresorted);
     p.preparation = codeOf(q.I_MAILPREPARATION.raw());
     return p;
 }
@@ -152,7 +147,7 @@ class cFirstClassMail final : public RatingFamily {
             return refuse(q, result::kPriceTypeNotRated);
         }
         appendPriceText(rc, q, price->text);
-        const Piece p = pieceOf(q, price->code == kRetail);
+        const Piece p = pieceOf(q, price->code == price_type::kRetail);
 
         if (!describePiece(rc, q, r, p) || !checkCodes(rc, q, p)) {
             return false;
@@ -203,7 +198,7 @@ class cFirstClassMail final : public RatingFamily {
                         return refuse(q, kNotMeteredOrStamped);
                     }
                 }
-                if (p.preparation == kNonmachinable) {
+                if (p.preparation == prep::kNonmachinable) {
                     appendQualifier(rc, q, "Non-machinable");
                 }
                 return true;
@@ -238,11 +233,11 @@ class cFirstClassMail final : public RatingFamily {
 
     static bool checkCodes(const cRateCase& rc, TYPRTQUERYDATA& q, const Piece& p) {
         if (p.retail) {
-            if (!codeIs(q.I_MAILSORT.raw(), 506)) {
+            if (!codeIs(q.I_MAILSORT.raw(), sort::kSinglePiece)) {
                 return refuse(q, result::kBadSort);
             }
             const bool machinability =
-                p.preparation == kMachinable || p.preparation == kNonmachinable;
+                p.preparation == prep::kMachinable || p.preparation == prep::kNonmachinable;
             if (p.preparation != 401 && !(machinability && p.surchargeEligible)) {
                 return refuse(q, result::kBadPreparation);
             }
@@ -252,13 +247,16 @@ class cFirstClassMail final : public RatingFamily {
                 return refuse(q, result::kBadSort);
             }
             appendQualifier(rc, q, sort->text);
-            const bool listed = codeIsOneOf(q.I_MAILPREPARATION.raw(), {402, 403, 404, 407});
-            const bool nonmachinable = p.preparation == kNonmachinable && p.shape != Shape::Card;
+            const bool listed = codeIsOneOf(
+                q.I_MAILPREPARATION.raw(),
+                {prep::kAutomation, prep::kNonautomation, prep::kMachinable, prep::kPresorted});
+            const bool nonmachinable =
+                p.preparation == prep::kNonmachinable && p.shape != Shape::Card;
             if (!listed && !nonmachinable) {
                 return refuse(q, result::kBadPreparation);
             }
         }
-        return codeIs(q.I_MAILENTRY.raw(), 601) || refuse(q, result::kBadEntry);
+        return codeIs(q.I_MAILENTRY.raw(), entry::kNone) || refuse(q, result::kBadEntry);
     }
 
     // Letters step at 3.5 ounces above 3 (at 3.3 for presorted letters of the older rate
@@ -336,17 +334,17 @@ class cFirstClassMail final : public RatingFamily {
             q.O_PERPIECEPOSTAGE = q.W_MK_ALTERNATEPOSTAGE;
             addSurchargeItem(rc, q, kNonmachinableItem, q.W_MK_ALTERNATESURCHARGE);
         }
-        if (p.surchargeEligible && p.preparation == kNonmachinable) {
+        if (p.surchargeEligible && p.preparation == prep::kNonmachinable) {
             addSurchargeItem(rc, q, kNonmachinableItem, r.nonmachinable);
         }
-        if (p.preparation == kAutomation && rc.TestIndicatorA(q, kFullServiceBit)) {
+        if (p.preparation == prep::kAutomation && rc.TestIndicatorA(q, kFullServiceBit)) {
             addSurchargeItem(rc, q, kFullServiceItem, kFullServiceDiscount);
         }
     }
 };
 
 const cFirstClassMail kFirstClassMail;
-const FamilyRegistration kRegistration({201}, kFirstClassMail);
+const FamilyRegistration kRegistration({mail_class::kFirstClassMail}, kFirstClassMail);
 
 }  // namespace
 }  // namespace qm::tariff

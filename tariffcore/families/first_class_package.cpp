@@ -11,6 +11,7 @@
 
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/families/family_frame.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -116,9 +117,6 @@ constexpr FirstClassPackageRules kRateCases[] = {
 // clang-format on
 
 constexpr double kPeakSeasonIncrease = 0.25;
-
-constexpr int kParcel = 304;
-constexpr int kEntry = 601;
 constexpr int kLastZone = 9;
 
 constexpr int32_t kIrregularBit = 2048;  // I_BINARYINDICATORSA
@@ -215,7 +213,7 @@ class cFirstClassPackageService final : public RatingFamily {
                        const PriceCategory& category, Check check) {
         switch (check) {
             case Check::Piece:
-                if (!codeIs(q.I_MAILPIECE.raw(), kParcel)) {
+                if (!codeIs(q.I_MAILPIECE.raw(), piece::kParcel)) {
                     return refuse(q, result::kPieceNotRated);
                 }
                 if (!form.pieceText.empty()) {
@@ -223,7 +221,7 @@ class cFirstClassPackageService final : public RatingFamily {
                 }
                 return true;
             case Check::Preparation:
-                return codeIsOneOf(q.I_MAILPREPARATION.raw(), {401, 407}) ||
+                return codeIsOneOf(q.I_MAILPREPARATION.raw(), {prep::kNone, prep::kPresorted}) ||
                        refuse(q, result::kBadPreparation);
             case Check::Sort: {
                 const CodeText* sort = findCode(form.sorts, q.I_MAILSORT.raw());
@@ -244,7 +242,7 @@ class cFirstClassPackageService final : public RatingFamily {
                 rc.SetWorkIndicator(q, kImpbPriceWorkBit);
                 return true;
             case Check::Entry:
-                return codeIs(q.I_MAILENTRY.raw(), kEntry) || refuse(q, result::kBadEntry);
+                return codeIs(q.I_MAILENTRY.raw(), entry::kNone) || refuse(q, result::kBadEntry);
             case Check::Unit:
                 return requireWeightUnit(q, kOunces);
         }
@@ -253,7 +251,7 @@ class cFirstClassPackageService final : public RatingFamily {
 };
 
 const cFirstClassPackageService kFirstClassPackageService;
-const FamilyRegistration kRegistration({202}, kFirstClassPackageService);
+const FamilyRegistration kRegistration({mail_class::kFirstClassPackage}, kFirstClassPackageService);
 
 }  // namespace
 }  // namespace qm::tariff

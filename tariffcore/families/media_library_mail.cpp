@@ -3,6 +3,7 @@
 
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/families/family_frame.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -78,7 +79,8 @@ class cMediaLibraryMail final : public RatingFamily {
 };
 
 const cMediaLibraryMail kMediaLibraryMail;
-const FamilyRegistration kRegistration({209, 210}, kMediaLibraryMail);
+const FamilyRegistration kRegistration({mail_class::kMedia, mail_class::kLibrary},
+                                       kMediaLibraryMail);
 
 }  // namespace
 }  // namespace qm::tariff

@@ -5,6 +5,7 @@
 
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/families/family_frame.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -24,17 +25,9 @@ constexpr ParcelReturnRateCase kRateCases[] = {
     {24, false, false, 0.24},  // RATE024: peak season
     {25, false, false, 0.0},   // RATE025 on
 };
-
-constexpr int kMachinable = 404;
-constexpr int kNonmachinable = 405;
-constexpr int kFullNetworkPreparation = 401;
-constexpr int kRscfEntry = 608;
-constexpr int kRduEntry = 609;
-constexpr int kRndcEntry = 607;
 constexpr int kHighestRndcZone = 5;
 
 constexpr CodeText kPieces[] = {{304, "Parcel"}};
-constexpr int kSinglePiece = 506;
 
 constexpr double kMinimumPounds = 0.01;
 constexpr double kMaximumPounds = 70.0;
@@ -51,9 +44,9 @@ class cParcelReturn final : public RatingFamily {
         setTitle(q, "Parcel Return");
 
         const bool fullNetwork =
-            rules.fullNetwork && codeIs(q.I_MAILPREPARATION.raw(), kFullNetworkPreparation);
+            rules.fullNetwork && codeIs(q.I_MAILPREPARATION.raw(), prep::kNone);
         if (!fullNetwork &&
-            !codeIsOneOf(q.I_MAILPREPARATION.raw(), {kMachinable, kNonmachinable})) {
+            !codeIsOneOf(q.I_MAILPREPARATION.raw(), {prep::kMachinable, prep::kNonmachinable})) {
             return refuse(q, result::kBadPreparation);
         }
         appendPriceText(rc, q, fullNetwork ? "Full Network" : "Destination Entry");
@@ -71,7 +64,7 @@ class cParcelReturn final : public RatingFamily {
                 q.I_MAILPREPARATION.set("405");
             }
         }
-        if (!codeIs(q.I_MAILSORT.raw(), kSinglePiece)) {
+        if (!codeIs(q.I_MAILSORT.raw(), sort::kSinglePiece)) {
             return refuse(q, result::kBadSort);
         }
         rc.AppendDescription(q, " ", "Single-piece", ",");
@@ -83,12 +76,12 @@ class cParcelReturn final : public RatingFamily {
         bool atRdu = false;
         if (fullNetwork) {
             appendWord(rc, q, zone);
-        } else if (codeIs(q.I_MAILENTRY.raw(), kRscfEntry)) {
+        } else if (codeIs(q.I_MAILENTRY.raw(), entry::kRscf)) {
             appendWord(rc, q, "RSCF");
-        } else if (codeIs(q.I_MAILENTRY.raw(), kRduEntry)) {
+        } else if (codeIs(q.I_MAILENTRY.raw(), entry::kRdu)) {
             appendWord(rc, q, "RDU");
             atRdu = true;
-        } else if (rules.rndcEntry && codeIs(q.I_MAILENTRY.raw(), kRndcEntry)) {
+        } else if (rules.rndcEntry && codeIs(q.I_MAILENTRY.raw(), entry::kRndc)) {
             appendWord(rc, q, "RNDC");
             appendWord(rc, q, zone);
             if (q.I_ZONE < 0 || q.I_ZONE > kHighestRndcZone) {
@@ -125,13 +118,13 @@ class cParcelReturn final : public RatingFamily {
   private:
     // Machinable: prepared as such, not oversized, and entered at no more than 35 pounds.
     static bool isMachinable(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-        return codeIs(q.I_MAILPREPARATION.raw(), kMachinable) &&
+        return codeIs(q.I_MAILPREPARATION.raw(), prep::kMachinable) &&
                !rc.TestIndicatorA(q, kOversizedParcelBit) && q.I_WEIGHT <= kMachinablePounds;
     }
 };
 
 const cParcelReturn kParcelReturn;
-const FamilyRegistration kRegistration({216}, kParcelReturn);
+const FamilyRegistration kRegistration({mail_class::kParcelReturn}, kParcelReturn);
 
 }  // namespace
 }  // namespace qm::tariff

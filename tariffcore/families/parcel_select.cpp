@@ -7,6 +7,7 @@
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/family_registry.hpp"
 #include "tariffcore/families/family_frame.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -21,10 +22,6 @@ constexpr RouterRateCase kRateCases[] = {
     {14, 0.20},
     {25, 0.25},
 };
-
-constexpr int kCommercial = 102;
-constexpr int kParcelSelect = 213;
-constexpr int kLightweight = 214;
 
 using SubFamily = void (*)(const cRateCase&, TYPRTQUERYDATA&);
 
@@ -44,7 +41,7 @@ class cParcelSelect final : public RatingFamily {
   public:
     bool ComputeRate(const cRateCase& rc, TYPRTQUERYDATA& q) const override {
         const RouterRateCase& rules = rateCaseRow(kRateCases, rc);
-        if (!codeIs(q.H_PRICETYPE.raw(), kCommercial)) {
+        if (!codeIs(q.H_PRICETYPE.raw(), price_type::kCommercial)) {
             return refuse(q, result::kBadPriceType);
         }
         const SubFamily rate = subFamilyOf(q);
@@ -69,10 +66,10 @@ class cParcelSelect final : public RatingFamily {
   private:
     // The sub-family of the parcel, or nullptr with the completion code set.
     static SubFamily subFamilyOf(TYPRTQUERYDATA& q) {
-        if (codeIs(q.I_MAILCLASS.raw(), kLightweight)) {
+        if (codeIs(q.I_MAILCLASS.raw(), mail_class::kParcelSelectLightweight)) {
             return parcel_select::rateLightweight;
         }
-        if (!codeIs(q.I_MAILCLASS.raw(), kParcelSelect)) {
+        if (!codeIs(q.I_MAILCLASS.raw(), mail_class::kParcelSelect)) {
             refuse(q, result::kBadMailClass);
             return nullptr;
         }
@@ -87,7 +84,9 @@ class cParcelSelect final : public RatingFamily {
 };
 
 const cParcelSelect kParcelSelectRouter;
-const FamilyRegistration kRegistration({kParcelSelect, kLightweight}, kParcelSelectRouter);
+const FamilyRegistration kRegistration({mail_class::kParcelSelect,
+                                        mail_class::kParcelSelectLightweight},
+                                       kParcelSelectRouter);
 
 }  // namespace
 }  // namespace qm::tariff

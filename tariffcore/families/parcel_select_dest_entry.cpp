@@ -8,15 +8,10 @@
 #include "tariffcore/families/dim_weight.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/families/parcel_select.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff::parcel_select {
 namespace {
-
-constexpr int kMachinable = 404;
-constexpr int kNonmachinable = 405;
-constexpr int kDndcEntry = 602;
-constexpr int kDscfEntry = 603;
-constexpr int kDduEntry = 604;
 constexpr int kHighestDndcZone = 5;
 
 constexpr double kMinimumPounds = 0.01;
@@ -41,7 +36,7 @@ struct PeakRise {
     int entry;
     double rise;
 };
-constexpr PeakRise kPeak2020[] = {{kDndcEntry, 0.40}, {kDscfEntry, 0.40}, {kDduEntry, 0.24}};
+constexpr PeakRise kPeak2020[] = {{entry::kDndc, 0.40}, {entry::kDscf, 0.40}, {entry::kDdu, 0.24}};
 
 // What each rate case says, oldest first: a row holds from its first rate case until the next.
 struct DestEntryRateCase {
@@ -71,7 +66,7 @@ void raiseInPeakSeason(const cRateCase& rc, const DestEntryRateCase& rules, TYPR
 
 // The entry text, and for a DNDC parcel its zone, which must be one the table prices.
 bool appendEntry(const cRateCase& rc, TYPRTQUERYDATA& q) {
-    if (codeIs(q.I_MAILENTRY.raw(), kDndcEntry)) {
+    if (codeIs(q.I_MAILENTRY.raw(), entry::kDndc)) {
         appendQualifier(rc, q, "DNDC");
         const std::string zone = rc.ZoneText(q);
         if (q.H_COMPLETIONCODE != result::kSuccess) {
@@ -80,11 +75,11 @@ bool appendEntry(const cRateCase& rc, TYPRTQUERYDATA& q) {
         appendWord(rc, q, zone);
         return (q.I_ZONE >= 0 && q.I_ZONE <= kHighestDndcZone) || refuse(q, result::kBadZone);
     }
-    if (codeIs(q.I_MAILENTRY.raw(), kDscfEntry)) {
+    if (codeIs(q.I_MAILENTRY.raw(), entry::kDscf)) {
         appendQualifier(rc, q, "DSCF");
         return true;
     }
-    if (codeIs(q.I_MAILENTRY.raw(), kDduEntry)) {
+    if (codeIs(q.I_MAILENTRY.raw(), entry::kDdu)) {
         appendQualifier(rc, q, "DDU");
         return true;
     }
@@ -96,18 +91,18 @@ bool appendEntry(const cRateCase& rc, TYPRTQUERYDATA& q) {
 void rateDestinationEntry(const cRateCase& rc, TYPRTQUERYDATA& q) {
     const DestEntryRateCase& rules = rateCaseRow(kRateCases, rc);
     appendPriceText(rc, q, "Parcel Select Destination Entry");
-    if (!codeIs(q.I_MAILPIECE.raw(), 304)) {
+    if (!codeIs(q.I_MAILPIECE.raw(), piece::kParcel)) {
         refuse(q, result::kBadPiece);
         return;
     }
     if (!requireWeightUnit(q, kPounds)) {
         return;
     }
-    if (!codeIsOneOf(q.I_MAILPREPARATION.raw(), {kMachinable, kNonmachinable})) {
+    if (!codeIsOneOf(q.I_MAILPREPARATION.raw(), {prep::kMachinable, prep::kNonmachinable})) {
         refuse(q, result::kBadPreparation);
         return;
     }
-    const bool machinable = codeIs(q.I_MAILPREPARATION.raw(), kMachinable) &&
+    const bool machinable = codeIs(q.I_MAILPREPARATION.raw(), prep::kMachinable) &&
                             !rc.TestIndicatorA(q, kOversizedParcelBit) &&
                             q.I_WEIGHT <= kMachinablePounds;
     appendWord(rc, q, machinable ? "Machinable" : "Nonmachinable");
@@ -145,7 +140,7 @@ void rateDestinationEntry(const cRateCase& rc, TYPRTQUERYDATA& q) {
     raiseInPeakSeason(rc, rules, q);
 
     if (!rc.TestStatus(q, status::kNoPiecePrice | status::kNoPoundPrice) && !machinable &&
-        codeIs(q.I_MAILENTRY.raw(), kDndcEntry) && !rc.TestIndicatorA(q, kOversizedParcelBit) &&
+        codeIs(q.I_MAILENTRY.raw(), entry::kDndc) && !rc.TestIndicatorA(q, kOversizedParcelBit) &&
         rc.TestIndicatorA(q, kSpecialHandlingBit)) {
         addSurchargeItem(rc, q, kRebateItem, kRebate);
     }

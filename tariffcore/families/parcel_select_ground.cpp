@@ -8,15 +8,10 @@
 #include "tariffcore/families/dim_weight.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/families/parcel_select.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff::parcel_select {
 namespace {
-
-constexpr int kParcel = 304;
-constexpr int kCubicParcel = 317;
-constexpr int kPresorted = 407;
-constexpr int kNonpresorted = 408;
-constexpr int kOndcEntry = 605;
 
 constexpr double kMinimumPounds = 0.01;
 constexpr double kMaximumPounds = 70.0;
@@ -83,16 +78,16 @@ double peakRiseOf(const GroundRateCase& rules, const TYPRTQUERYDATA& q) {
 void rateGround(const cRateCase& rc, TYPRTQUERYDATA& q) {
     const GroundRateCase& rules = rateCaseRow(kRateCases, rc);
     appendWord(rc, q, "Parcel Select");
-    const bool cubic = rules.cubicParcels && codeIs(q.I_MAILPIECE.raw(), kCubicParcel);
-    if (!cubic && !codeIs(q.I_MAILPIECE.raw(), kParcel)) {
+    const bool cubic = rules.cubicParcels && codeIs(q.I_MAILPIECE.raw(), piece::kCubicParcel);
+    if (!cubic && !codeIs(q.I_MAILPIECE.raw(), piece::kParcel)) {
         refuse(q, result::kBadPiece);
         return;
     }
     Kind kind = Kind::Ground;
-    if (codeIs(q.I_MAILPREPARATION.raw(), kPresorted)) {
+    if (codeIs(q.I_MAILPREPARATION.raw(), prep::kPresorted)) {
         kind = Kind::Presorted;
         appendPriceText(rc, q, "Presorted");
-    } else if (codeIs(q.I_MAILPREPARATION.raw(), kNonpresorted)) {
+    } else if (codeIs(q.I_MAILPREPARATION.raw(), prep::kNonPresorted)) {
         appendPriceText(rc, q, rules.groundText);
     } else {
         refuse(q, result::kBadPreparation);
@@ -118,10 +113,10 @@ void rateGround(const cRateCase& rc, TYPRTQUERYDATA& q) {
     if (!appendZoneText(rc, q)) {
         return;
     }
-    if (codeIs(q.I_MAILENTRY.raw(), kOndcEntry) && !cubic) {
+    if (codeIs(q.I_MAILENTRY.raw(), entry::kOndc) && !cubic) {
         kind = Kind::Ondc;
         appendQualifier(rc, q, "ONDC");
-    } else if (!codeIs(q.I_MAILENTRY.raw(), 601)) {
+    } else if (!codeIs(q.I_MAILENTRY.raw(), entry::kNone)) {
         refuse(q, result::kBadEntry);
         return;
     }

@@ -8,6 +8,7 @@
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/families/parcel_select.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff::parcel_select {
 namespace {
@@ -103,7 +104,7 @@ const LightweightPreparation* preparationOf(const LightweightRateCase& rules,
 void rateLightweight(const cRateCase& rc, TYPRTQUERYDATA& q) {
     const LightweightRateCase& rules = rateCaseRow(kRateCases, rc);
     appendPriceText(rc, q, "Parcel Select Lightweight");
-    if (!codeIs(q.I_MAILPIECE.raw(), 304)) {
+    if (!codeIs(q.I_MAILPIECE.raw(), piece::kParcel)) {
         refuse(q, result::kBadPiece);
         return;
     }

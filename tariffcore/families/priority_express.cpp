@@ -11,6 +11,7 @@
 #include "tariffcore/families/dim_weight.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/families/priority_mail_prices.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -158,7 +159,7 @@ class cPriorityMailExpress final : public RatingFamily {
 };
 
 const cPriorityMailExpress kPriorityMailExpress;
-const FamilyRegistration kRegistration({203}, kPriorityMailExpress);
+const FamilyRegistration kRegistration({mail_class::kPriorityExpress}, kPriorityMailExpress);
 
 }  // namespace
 }  // namespace qm::tariff

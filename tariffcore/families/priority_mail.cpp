@@ -14,6 +14,7 @@
 #include "tariffcore/families/dim_weight.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/families/priority_mail_prices.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -356,7 +357,7 @@ class cPriorityMail final : public RatingFamily {
 };
 
 const cPriorityMail kPriorityMail;
-const FamilyRegistration kRegistration({204}, kPriorityMail);
+const FamilyRegistration kRegistration({mail_class::kPriority}, kPriorityMail);
 
 }  // namespace
 }  // namespace qm::tariff

@@ -4,6 +4,7 @@
 
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/families/family_frame.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -32,9 +33,6 @@ constexpr RetailGroundRateCase kRateCases[] = {
 
 constexpr CodeText kPieces[] = {{304, "Parcel"}};
 constexpr CodeText kSorts[] = {{506, "Single-piece"}};
-constexpr int kRetail = 101;
-constexpr int kNoPreparation = 401;
-constexpr int kOriginEntry = 601;
 
 constexpr double kMinimumPounds = 0.01;
 constexpr double kMaximumPounds = 70.0;
@@ -49,7 +47,7 @@ class cRetailGround final : public RatingFamily {
         const RetailGroundRateCase& rules = rateCaseRow(kRateCases, rc);
         setTitle(q, cls->mailClass == 211 ? rules.title : rules.lorTitle);
 
-        if (!codeIs(q.H_PRICETYPE.raw(), kRetail)) {
+        if (!codeIs(q.H_PRICETYPE.raw(), price_type::kRetail)) {
             return refuse(q, result::kBadPriceType);
         }
         const CodeText* piece = findCode(kPieces, q.I_MAILPIECE.raw());
@@ -61,7 +59,7 @@ class cRetailGround final : public RatingFamily {
         if (!requireWeightUnit(q, kPounds)) {
             return false;
         }
-        if (!codeIs(q.I_MAILPREPARATION.raw(), kNoPreparation)) {
+        if (!codeIs(q.I_MAILPREPARATION.raw(), prep::kNone)) {
             return refuse(q, result::kBadPreparation);
         }
         const CodeText* sort = findCode(kSorts, q.I_MAILSORT.raw());
@@ -72,7 +70,7 @@ class cRetailGround final : public RatingFamily {
         if (!appendZoneText(rc, q)) {
             return false;
         }
-        if (!codeIs(q.I_MAILENTRY.raw(), kOriginEntry)) {
+        if (!codeIs(q.I_MAILENTRY.raw(), entry::kNone)) {
             return refuse(q, result::kBadEntry);
         }
         appendParcelMark(rc, q, 0);
@@ -99,7 +97,8 @@ class cRetailGround final : public RatingFamily {
 };
 
 const cRetailGround kRetailGround;
-const FamilyRegistration kRegistration({211, 212}, kRetailGround);
+const FamilyRegistration kRegistration({mail_class::kRetailGround, mail_class::kRetailGroundLor},
+                                       kRetailGround);
 
 }  // namespace
 }  // namespace qm::tariff

@@ -11,36 +11,28 @@
 #include "tariffcore/core/key_text.hpp"
 #include "tariffcore/core/rate_case.hpp"
 #include "tariffcore/core/rate_case_registry.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
-
-namespace code {
-inline constexpr int kCommercial = 102;
-inline constexpr int kOutsideCounty = 217;
-inline constexpr int kInCounty = 218;
-inline constexpr int kBundles = 219;
-inline constexpr int kContainers = 220;
-inline constexpr int kBundle = 342;
-inline constexpr int kPallet = 344;
-inline constexpr int kOriginEntry = 601;
-inline constexpr int kDdu = 604;
-inline constexpr int kOtherThanDdu = 613;
-inline constexpr int kNoPreparation = 401;
-}  // namespace code
 
 // The tables the handler reads for an outside-county line.
 inline constexpr int16_t kPerPoundTable = 601;
 inline constexpr int16_t kPerPieceTable = 602;
 
-constexpr int kOutsideCountyPieces[] = {301, 303, 304};
-constexpr int kOutsideCountyPreparations[] = {401, 404};
-constexpr int kInCountyPieces[] = {301, 303, 304};
-constexpr int kInCountyPreparations[] = {402, 403};
-constexpr int kInCountySorts[] = {501, 502, 503, 508, 509, 510};
-constexpr int kBundleUnits[] = {code::kBundle};
-constexpr int kBundleEntries[] = {code::kOriginEntry};
-constexpr int kContainerPreparations[] = {code::kNoPreparation};
+constexpr int kOutsideCountyPieces[] = {piece::kLetter, piece::kFlat, piece::kParcel};
+constexpr int kOutsideCountyPreparations[] = {prep::kNone, prep::kMachinable};
+constexpr int kInCountyPieces[] = {piece::kLetter, piece::kFlat, piece::kParcel};
+constexpr int kInCountyPreparations[] = {prep::kAutomation, prep::kNonautomation};
+constexpr int kInCountySorts[] = {sort::kCarrierRouteSaturation,
+                                  sort::kCarrierRouteHighDensity,
+                                  sort::kCarrierRouteBasic,
+                                  sort::kBasic,
+                                  sort::kFiveDigit,
+                                  sort::kThreeDigit};
+constexpr int kBundleUnits[] = {piece::kPeriodicalsBundle};
+constexpr int kBundleEntries[] = {entry::kNone};
+constexpr int kContainerPreparations[] = {prep::kNone};
 
 // Origin entry is priced by zone: zones 1 and 2 share the row 327, zones 3 to 9 have the rows
 // 303 to 309.
@@ -80,7 +72,7 @@ PoundRow perPoundRow(const TYPPERIODQUERYDATA& q, PeriodicalsCodes entries) {
     if (codeIsOneOf(q.I_MAILENTRY.raw(), entries)) {
         return {.row = codeOf(q.I_MAILENTRY.raw())};
     }
-    if (!codeIs(q.I_MAILENTRY.raw(), code::kOriginEntry)) {
+    if (!codeIs(q.I_MAILENTRY.raw(), entry::kNone)) {
         return {.refusal = result::kBadEntry};
     }
     if (q.I_ZONE < 1 || q.I_ZONE > 9) {
@@ -121,20 +113,20 @@ bool cPeriodicals::Rate(TYPPERIODQUERYDATA& q) const {
     q.O_RATECASEEFFECTIVEDATE = effectiveDateOf(rc);
     storeConstants(q, rules_->constants);
 
-    if (!codeIs(q.H_PRICETYPE.raw(), code::kCommercial)) {
+    if (!codeIs(q.H_PRICETYPE.raw(), price_type::kCommercial)) {
         return refuse(q, result::kBadPriceType);
     }
     if (!codeIsOneOf(q.I_MAILPIECE.raw(), rules_->pieces)) {
         return refuse(q, result::kBadPiece);
     }
     switch (codeOf(q.I_MAILCLASS.raw())) {
-        case code::kInCounty:
+        case mail_class::kPeriodicalsInCounty:
             return RateInCounty(q);
-        case code::kOutsideCounty:
+        case mail_class::kPeriodicalsPiecePound:
             return RatePiecePound(q);
-        case code::kBundles:
+        case mail_class::kPeriodicalsBundles:
             return RateBundles(q);
-        case code::kContainers:
+        case mail_class::kPeriodicalsContainers:
             return RateContainers(q);
         default:
             return refuse(q, result::kBadMailClass);
@@ -172,9 +164,9 @@ bool cPeriodicals::RateInCounty(TYPPERIODQUERYDATA& q) const {
                })) {
         return false;
     }
-    if (codeIs(q.I_MAILENTRY.raw(), code::kDdu)) {
+    if (codeIs(q.I_MAILENTRY.raw(), entry::kDdu)) {
         q.O_PERPOUNDRATE = rules_->inCountyPoundDdu;
-    } else if (codeIs(q.I_MAILENTRY.raw(), code::kOtherThanDdu)) {
+    } else if (codeIs(q.I_MAILENTRY.raw(), entry::kOtherThanDdu)) {
         q.O_PERPOUNDRATE = rules_->inCountyPoundOther;
     } else {
         return refuse(q, result::kBadEntry);
@@ -198,7 +190,7 @@ bool cPeriodicals::RateBundles(TYPPERIODQUERYDATA& q) const {
 // Containers test the entry before the level, whose list depends on the unit.
 bool cPeriodicals::RateContainers(TYPPERIODQUERYDATA& q) const {
     const ContainerCodes& c = *rules_->containers;
-    const bool pallet = codeIs(q.I_MAILPIECE.raw(), code::kPallet);
+    const bool pallet = codeIs(q.I_MAILPIECE.raw(), piece::kPeriodicalsPallet);
     return passes(q,
                   std::array{
                       Check{q.I_MAILPIECE.raw(), c.units, result::kBadPiece},

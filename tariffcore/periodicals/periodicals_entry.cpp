@@ -5,12 +5,11 @@
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/rate_case.hpp"
 #include "tariffcore/core/rate_case_registry.hpp"
+#include "tariffcore/mail_codes.hpp"
 #include "tariffcore/periodicals/periodicals.hpp"
 
 namespace qm::tariff {
 namespace {
-
-constexpr int kCommercialPriceType = 102;
 
 bool groupIsGood(const TYPPERIODQUERYDATA& q, int32_t size) {
     return size == TYPPERIODQUERYDATA::kSize &&
@@ -44,7 +43,7 @@ uint8_t ComputePeriodicals(TYPPERIODQUERYDATA& q, int32_t size) {
         !SetCurrRateCase(q.H_EFFECTIVEDATE)) {
         return fail(q, result::kNoRateCase);
     }
-    if (!codeIs(q.H_PRICETYPE.raw(), kCommercialPriceType)) {
+    if (!codeIs(q.H_PRICETYPE.raw(), price_type::kCommercial)) {
         return fail(q, result::kBadPriceType);
     }
     const cPeriodicals* periodicals = periodicalsOf(currentRateCase()->number);

@@ -1,21 +1,28 @@
 #include "tariffcore/periodicals/periodicals_rate_cases.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariff {
 namespace {
 
 // Sacks (346) and trays (347) became units of their own with RATE025; until then a tray or a
 // sack was one unit (345).
-constexpr int kPieces[] = {301, 303, 304, 342, 344, 345};
+constexpr int kPieces[] = {piece::kLetter,
+                           piece::kFlat,
+                           piece::kParcel,
+                           piece::kPeriodicalsBundle,
+                           piece::kPeriodicalsPallet,
+                           345};
 constexpr int kPieces025[] = {301, 303, 304, 342, 344, 345, 347, 346};
 
 // DFSS (612) was a destination entry of RATE018 alone.
-constexpr int kOutsideCountyEntries[] = {604, 603, 611};
+constexpr int kOutsideCountyEntries[] = {entry::kDdu, entry::kDscf, entry::kDadc};
 constexpr int kOutsideCountyEntries018[] = {604, 603, 611, 612};
 
 // The FSS levels (529 facility, 530 scheme) and the DFSS entry exist in RATE018 alone.
-constexpr int kContainerUnits[] = {344, 345};
+constexpr int kContainerUnits[] = {piece::kPeriodicalsPallet, 345};
 constexpr int kContainerUnits025[] = {344, 345, 346, 347};
-constexpr int kContainerEntries[] = {604, 603, 611, 602, 601};
+constexpr int kContainerEntries[] = {entry::kDdu, entry::kDscf, entry::kDadc, entry::kDndc,
+                                     entry::kNone};
 constexpr int kContainerEntries018[] = {604, 603, 612, 611, 602, 601};
 constexpr int kPalletLevels[] = {520, 509, 518, 513, 514};
 constexpr int kPalletLevels018[] = {520, 509, 518, 529, 530, 513, 514};

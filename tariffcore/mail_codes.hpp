@@ -1,0 +1,184 @@
+#pragma once
+// The coded parameters of a query by name: price types, mail classes, pieces, preparations,
+// sort levels and entries, as the calculators send them (the field holds the code's digits).
+// Rules and tables use these names instead of the bare numbers:
+//
+//   codeIs(q.I_MAILPIECE.raw(), piece::kParcel)
+//   {.preparation = {prep::kMachinable}, .sort = {sort::kPresorted}, .column = "POSTAGE:..."}
+
+#include <array>
+
+namespace qm::tariff {
+
+namespace price_type {
+inline constexpr int kRetail = 101;
+inline constexpr int kCommercial = 102;
+inline constexpr int kCommercialBase = 103;
+inline constexpr int kCommercialPlus = 104;
+inline constexpr int kUnnamed105 = 105;
+inline constexpr int kIncentive = 106;
+inline constexpr int kGlobal = 107;
+}  // namespace price_type
+
+namespace mail_class {
+inline constexpr int kFirstClassMail = 201;
+inline constexpr int kFirstClassPackage = 202;
+inline constexpr int kPriorityExpress = 203;
+inline constexpr int kPriority = 204;
+inline constexpr int kStandardRegular = 205;  // Marketing Mail in the newer rate cases
+inline constexpr int kStandardNonprofit = 206;
+inline constexpr int kMarketingRegular = 207;
+inline constexpr int kMarketingNonprofit = 208;
+inline constexpr int kMedia = 209;
+inline constexpr int kLibrary = 210;
+inline constexpr int kRetailGround = 211;  // Standard Post in the older rate cases
+inline constexpr int kRetailGroundLor = 212;
+inline constexpr int kParcelSelect = 213;
+inline constexpr int kParcelSelectLightweight = 214;
+inline constexpr int kBoundPrintedMatter = 215;
+inline constexpr int kParcelReturn = 216;
+// The classes of the periodicals entry; no family of the rate query serves them.
+inline constexpr int kPeriodicalsPiecePound = 217;
+inline constexpr int kPeriodicalsInCounty = 218;
+inline constexpr int kPeriodicalsBundles = 219;
+inline constexpr int kPeriodicalsContainers = 220;
+inline constexpr int kGlobalExpressGuaranteed = 231;
+inline constexpr int kExpressMailInternational = 232;
+inline constexpr int kPriorityInternational = 233;
+inline constexpr int kFirstClassInternational = 234;
+inline constexpr int kFirstClassParcelInternational = 235;
+
+// The domestic classes of the rate query, each served by a family, in code order.
+inline constexpr std::array<int, 16> kRated = {kFirstClassMail,
+                                               kFirstClassPackage,
+                                               kPriorityExpress,
+                                               kPriority,
+                                               kStandardRegular,
+                                               kStandardNonprofit,
+                                               kMarketingRegular,
+                                               kMarketingNonprofit,
+                                               kMedia,
+                                               kLibrary,
+                                               kRetailGround,
+                                               kRetailGroundLor,
+                                               kParcelSelect,
+                                               kParcelSelectLightweight,
+                                               kBoundPrintedMatter,
+                                               kParcelReturn};
+}  // namespace mail_class
+
+namespace piece {
+inline constexpr int kLetter = 301;
+inline constexpr int kCard = 302;
+inline constexpr int kFlat = 303;
+inline constexpr int kParcel = 304;
+inline constexpr int kLargeEnvelope = 305;
+inline constexpr int kFlatRateEnvelope = 306;
+inline constexpr int kSmallFlatRateBox = 307;
+inline constexpr int kMediumFlatRateBox = 308;
+inline constexpr int kLargeFlatRateBox = 309;
+inline constexpr int kLargeFlatRateBoxApoFpo = 310;
+inline constexpr int kFlatRatePaddedEnvelope = 311;
+inline constexpr int kFlatRateLegalEnvelope = 312;
+inline constexpr int kRegionalBoxA = 313;
+inline constexpr int kRegionalBoxB = 314;
+inline constexpr int kRegionalBoxC = 315;
+inline constexpr int kCubicEnvelope = 316;
+inline constexpr int kCubicParcel = 317;
+inline constexpr int kCriticalMailLetter = 318;
+inline constexpr int kCriticalMailFlat = 319;
+inline constexpr int kCriticalMailLetterSigned = 320;
+inline constexpr int kCriticalMailFlatSigned = 321;
+inline constexpr int kElectionMailLetter = 322;
+inline constexpr int kPmodFullTrayBox = 323;
+inline constexpr int kPmodHalfTrayBox = 324;
+inline constexpr int kPmodEmmTrayBox = 325;
+inline constexpr int kPmodFlatTubBox = 326;
+inline constexpr int kPmodPallet = 327;
+inline constexpr int kPmodFullGaylord = 328;
+inline constexpr int kPmodHalfGaylord = 329;
+inline constexpr int kSampleShowcase = 330;
+inline constexpr int kSampleShowcaseBox1 = 331;
+inline constexpr int kSampleShowcaseBox6 = 336;
+inline constexpr int kKeysAndIds = 337;
+inline constexpr int kMarketingParcel = 338;
+inline constexpr int kCustomMarketMail = 339;
+inline constexpr int kResidualLetter = 341;
+inline constexpr int kPeriodicalsBundle = 342;
+inline constexpr int kPeriodicalsPallet = 344;
+}  // namespace piece
+
+namespace prep {
+inline constexpr int kNone = 401;
+inline constexpr int kAutomation = 402;
+inline constexpr int kNonautomation = 403;
+inline constexpr int kMachinable = 404;
+inline constexpr int kNonmachinable = 405;
+inline constexpr int kIrregular = 406;
+inline constexpr int kPresorted = 407;
+inline constexpr int kNonPresorted = 408;
+inline constexpr int kCarrierRoute = 409;
+inline constexpr int kFssPresort = 410;
+inline constexpr int kFssCarrierRoute = 411;
+}  // namespace prep
+
+namespace sort {
+inline constexpr int kCarrierRouteSaturation = 501;
+inline constexpr int kCarrierRouteHighDensity = 502;
+inline constexpr int kCarrierRouteBasic = 503;
+inline constexpr int kCarrierRouteHighDensityPlus = 504;
+inline constexpr int kCarrierRouteFiveDigit = 505;
+inline constexpr int kSinglePiece = 506;
+inline constexpr int kPresorted = 507;
+inline constexpr int kBasic = 508;
+inline constexpr int kFiveDigit = 509;
+inline constexpr int kThreeDigit = 510;
+inline constexpr int kAadc = 511;
+inline constexpr int kMixedAadc = 512;
+inline constexpr int kAdc = 513;
+inline constexpr int kMixedAdc = 514;
+inline constexpr int kNdc = 515;
+inline constexpr int kMixedNdc = 516;
+inline constexpr int kScf = 517;
+inline constexpr int kThreeDigitScf = 518;
+inline constexpr int kFirm = 519;
+inline constexpr int kCarrierRoutePeriodicals = 520;
+inline constexpr int kResidualSinglePiece = 521;
+inline constexpr int kCarrierRouteEddm = 522;
+inline constexpr int kCarrierRouteHighDensityPlusFssFacility = 523;
+inline constexpr int kCarrierRouteHighDensityPlusFssScheme = 524;
+inline constexpr int kCarrierRouteHighDensityFssFacility = 525;
+inline constexpr int kCarrierRouteHighDensityFssScheme = 526;
+inline constexpr int kCarrierRouteBasicFssFacility = 527;
+inline constexpr int kCarrierRouteBasicFssScheme = 528;
+inline constexpr int kFssFacility = 529;
+inline constexpr int kFssScheme = 530;
+inline constexpr int kFiveDigitFssPallet = 531;
+inline constexpr int kFiveDigitFssOther = 532;
+inline constexpr int kFiveDigitFssFacility = 533;
+inline constexpr int kFiveDigitFssScheme = 534;
+inline constexpr int kFssFacilityContainer = 535;
+inline constexpr int kFssSchemeContainer = 536;
+inline constexpr int kCarrierRouteBasicBundles = 537;
+inline constexpr int kFss = 538;
+inline constexpr int kCarrierRouteHighDensityBasicBundles = 539;
+inline constexpr int kPlusOne = 540;
+}  // namespace sort
+
+namespace entry {
+inline constexpr int kNone = 601;  // origin entry
+inline constexpr int kDndc = 602;
+inline constexpr int kDscf = 603;
+inline constexpr int kDdu = 604;
+inline constexpr int kOndc = 605;
+inline constexpr int kOscf = 606;
+inline constexpr int kRndc = 607;
+inline constexpr int kRscf = 608;
+inline constexpr int kRdu = 609;
+inline constexpr int kDasf = 610;
+inline constexpr int kDadc = 611;
+inline constexpr int kDfss = 612;
+inline constexpr int kOtherThanDdu = 613;
+}  // namespace entry
+
+}  // namespace qm::tariff
