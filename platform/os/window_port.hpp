@@ -81,7 +81,9 @@ WindowPort& windowPort();
 // Installs a port (null brings back the headless one) and returns the previous.
 std::shared_ptr<WindowPort> setWindowPort(std::shared_ptr<WindowPort> port);
 
-// Windows kept as records. Its own calls make and inspect them.
+// Windows kept as records. Its own calls make and inspect them. Handles are derived from the
+// process id, so that no two live processes of the user hand out the same one (other
+// processes reach a window by its handle through platform/os/window_inbox.hpp).
 class HeadlessWindows : public WindowPort {
   public:
     struct Posted {
@@ -89,6 +91,9 @@ class HeadlessWindows : public WindowPort {
         intptr_t wParam;
         intptr_t lParam;
     };
+    // Takes the messages posted to one window instead of keeping them: how a window of the
+    // window model gets them as its events. Called on the posting thread.
+    using PostedReceiver = std::function<void(const Posted& posted)>;
 
     HeadlessWindows();
     ~HeadlessWindows() override;
@@ -103,6 +108,8 @@ class HeadlessWindows : public WindowPort {
     bool isTopmost(WindowHandle w);
     // Takes the messages posted to a window, oldest first.
     std::vector<Posted> takePosted(WindowHandle w);
+    // An empty receiver brings back keeping them. False for an unknown window.
+    bool setPostedReceiver(WindowHandle w, PostedReceiver receiver);
     void setScreen(int32_t width, int32_t height);
 
     WindowHandle desktop() override;

@@ -33,6 +33,11 @@ std::vector<std::string> candidates(std::string_view moduleName) {
     if (!stem.ends_with(".so")) {
         out.push_back("lib" + stem + ".so");
         out.push_back(stem + ".so");
+        // The Windows names carry the line's version ("Switchboard202.Dll"); ours do not.
+        const auto digits = stem.find_last_not_of("0123456789");
+        if (digits != std::string::npos && digits + 1 < stem.size()) {
+            out.push_back("lib" + stem.substr(0, digits + 1) + ".so");
+        }
     }
     return out;
 }

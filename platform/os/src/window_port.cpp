@@ -1,6 +1,7 @@
 #include "platform/os/window_port.hpp"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -67,15 +68,28 @@ struct HeadlessWindows::State {
         std::map<int32_t, intptr_t> longs;
         std::map<std::string, intptr_t> props;  // names ignore case
         std::vector<Posted> posted;
+        PostedReceiver receiver;
     };
     std::mutex m;
     std::map<WindowHandle, Window> windows;
     std::vector<WindowHandle> z;  // top first
-    WindowHandle next = 0x20000;
+    uint32_t next = 0;
     WindowHandle foreground = 0;
     WindowHandle focus = 0;
     int32_t width = 1024;
     int32_t height = 768;
+
+    // The process id in the high bits, a counter of this process's windows in the low nine;
+    // the counter wraps over handles no longer in use.
+    WindowHandle newHandle() {
+        const auto base = static_cast<uint32_t>(::getpid() & 0x3FFFFF) << 9;
+        for (;;) {
+            const auto h = static_cast<WindowHandle>(base | (next++ & 0x1FF));
+            if (h > kZBottom && h != kDesktop && windows.count(h) == 0) {
+                return h;
+            }
+        }
+    }
 
     Window* find(WindowHandle w) {
         auto it = windows.find(w);
@@ -101,7 +115,7 @@ HeadlessWindows::~HeadlessWindows() = default;
 
 WindowHandle HeadlessWindows::create(ScreenRect r, bool visible) {
     std::lock_guard lock(state_->m);
-    const WindowHandle h = state_->next++;
+    const WindowHandle h = state_->newHandle();
     auto& w = state_->windows[h];
     w.rect = r;
     w.visible = visible;
@@ -308,13 +322,29 @@ intptr_t HeadlessWindows::setLong(WindowHandle w, int32_t index, intptr_t value)
 
 bool HeadlessWindows::postMessage(WindowHandle w, uint32_t message, intptr_t wParam,
                                   intptr_t lParam) {
-    std::lock_guard lock(state_->m);
+    std::unique_lock lock(state_->m);
     auto* win = state_->find(w);
     if (win == nullptr) {
         setLastError(err::kInvalidWindowHandle);
         return false;
     }
+    if (win->receiver) {
+        PostedReceiver receiver = win->receiver;
+        lock.unlock();
+        receiver({message, wParam, lParam});
+        return true;
+    }
     win->posted.push_back({message, wParam, lParam});
+    return true;
+}
+
+bool HeadlessWindows::setPostedReceiver(WindowHandle w, PostedReceiver receiver) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    if (win == nullptr) {
+        return false;
+    }
+    win->receiver = std::move(receiver);
     return true;
 }
 

@@ -75,3 +75,39 @@ TEST(OsWindowPort, RegisteredMessageNumbersAgreeAcrossProcesses) {
               0);
     EXPECT_EQ(os::registerMessageName(""), 0u);
 }
+
+TEST(OsWindowPort, HandlesOfTwoProcessesNeverMeet) {
+    os::HeadlessWindows w;
+    const auto mine = w.create({0, 0, 10, 10});
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ASSERT_EQ(qm::testing::inChild([&] {
+                  os::HeadlessWindows theirs;
+                  const os::WindowHandle h = theirs.create({0, 0, 10, 10});
+                  return ::write(pipeFds[1], &h, sizeof h) == sizeof h ? 0 : 1;
+              }),
+              0);
+    os::WindowHandle childs = 0;
+    ASSERT_EQ(::read(pipeFds[0], &childs, sizeof childs), static_cast<ssize_t>(sizeof childs));
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    EXPECT_NE(mine, childs);
+    EXPECT_GT(mine, 1);
+    EXPECT_GT(childs, 1);
+}
+
+TEST(OsWindowPort, APostedReceiverTakesTheMessagesOfItsWindow) {
+    os::HeadlessWindows w;
+    const auto a = w.create({0, 0, 10, 10});
+    std::vector<uint32_t> got;
+    ASSERT_TRUE(w.setPostedReceiver(
+        a, [&](const os::HeadlessWindows::Posted& p) { got.push_back(p.message); }));
+    EXPECT_TRUE(w.postMessage(a, 1024, 0, 0));
+    EXPECT_TRUE(w.postMessage(a, 102, 0, 0));
+    EXPECT_EQ(got, (std::vector<uint32_t>{1024, 102}));
+    EXPECT_TRUE(w.takePosted(a).empty());
+    ASSERT_TRUE(w.setPostedReceiver(a, {}));
+    EXPECT_TRUE(w.postMessage(a, 7, 0, 0));
+    EXPECT_EQ(w.takePosted(a).size(), 1u);
+    EXPECT_FALSE(w.setPostedReceiver(999, {}));
+}

@@ -1,0 +1,241 @@
+#include "platform/os/window_inbox.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/os/error.hpp"
+#include "platform/os/files.hpp"
+#include "platform/os/folders.hpp"
+
+namespace qm::os {
+
+namespace {
+
+constexpr uint32_t kMagic = 0x514D574Eu;  // "QMWN": refuses datagrams of any other kind
+
+struct Wire {
+    uint32_t magic;
+    uint32_t message;
+    int64_t wParam;
+    int64_t lParam;
+};
+
+// A receiver keeps only a few datagrams queued (net.unix.max_dgram_qlen); a sender whose
+// receiver is momentarily behind waits this long for room before the post fails.
+constexpr auto kFullQueueWait = std::chrono::milliseconds(200);
+
+std::optional<sockaddr_un> inboxAddress(WindowHandle window) {
+    const std::string folder = runtimeFolder();
+    if (folder.empty()) {
+        return std::nullopt;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "win.%08X", static_cast<uint32_t>(window));
+    const std::string path = joinPath(folder, name);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) {
+        setLastError(err::kFilenameTooLong);
+        return std::nullopt;
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return addr;
+}
+
+const sockaddr* asSockaddr(const sockaddr_un& a) {
+    return reinterpret_cast<const sockaddr*>(&a);
+}
+
+File datagramSocket() {
+    File s(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!s.valid()) {
+        setLastErrorFromErrno();
+    }
+    return s;
+}
+
+bool someoneListens(const sockaddr_un& addr) {
+    File probe = datagramSocket();
+    return probe.valid() && ::connect(probe.fd(), asSockaddr(addr), sizeof addr) == 0;
+}
+
+// The sender's credentials of one datagram, as the kernel attached them.
+std::optional<ucred> credentialsOf(msghdr& msg) {
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS &&
+            c->cmsg_len == CMSG_LEN(sizeof(ucred))) {
+            ucred cred{};
+            std::memcpy(&cred, CMSG_DATA(c), sizeof cred);
+            return cred;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct WindowInbox::State {
+    WindowHandle window = 0;
+    File socket;
+    File stopRead;
+    File stopWrite;
+    std::string path;
+    Receiver receiver;
+    std::atomic<uint64_t> dropped{0};
+    std::thread thread;
+
+    void serve() {
+        for (;;) {
+            pollfd fds[2] = {{socket.fd(), POLLIN, 0}, {stopRead.fd(), POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return;
+            }
+            if (fds[1].revents != 0) {
+                return;
+            }
+            receiveOne();
+        }
+    }
+
+    void receiveOne() {
+        Wire wire{};
+        iovec iov{&wire, sizeof wire};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(socket.fd(), &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (n < 0) {
+            return;
+        }
+        const auto cred = credentialsOf(msg);
+        if (!cred || cred->uid != ::getuid() || n != static_cast<ssize_t>(sizeof wire) ||
+            (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 || wire.magic != kMagic) {
+            ++dropped;
+            return;
+        }
+        receiver({wire.message, static_cast<intptr_t>(wire.wParam),
+                  static_cast<intptr_t>(wire.lParam), cred->uid, cred->pid});
+    }
+
+    ~State() {
+        if (thread.joinable()) {
+            const char c = 'x';
+            (void)!::write(stopWrite.fd(), &c, 1);
+            thread.join();
+        }
+        if (!path.empty()) {
+            ::unlink(path.c_str());
+        }
+    }
+};
+
+WindowInbox::WindowInbox(std::unique_ptr<State> state) : state_(std::move(state)) {}
+WindowInbox::~WindowInbox() = default;
+WindowInbox::WindowInbox(WindowInbox&&) noexcept = default;
+WindowInbox& WindowInbox::operator=(WindowInbox&&) noexcept = default;
+
+std::optional<WindowInbox> WindowInbox::open(WindowHandle window, Receiver receiver) {
+    const auto addr = inboxAddress(window);
+    if (!addr) {
+        return std::nullopt;
+    }
+    auto state = std::make_unique<State>();
+    state->window = window;
+    state->socket = datagramSocket();
+    if (!state->socket.valid()) {
+        return std::nullopt;
+    }
+    const int on = 1;
+    if (::setsockopt(state->socket.fd(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
+        setLastErrorFromErrno();
+        return std::nullopt;
+    }
+    if (::bind(state->socket.fd(), asSockaddr(*addr), sizeof *addr) != 0) {
+        if (errno != EADDRINUSE || someoneListens(*addr)) {
+            setLastError(errno == EADDRINUSE ? err::kAlreadyExists : fromErrno(errno));
+            return std::nullopt;
+        }
+        // Left behind by a process that ended.
+        ::unlink(addr->sun_path);
+        if (::bind(state->socket.fd(), asSockaddr(*addr), sizeof *addr) != 0) {
+            setLastErrorFromErrno();
+            return std::nullopt;
+        }
+    }
+    state->path = addr->sun_path;
+    ::chmod(addr->sun_path, 0600);
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        setLastErrorFromErrno();
+        return std::nullopt;
+    }
+    state->stopRead = File(pipeFds[0]);
+    state->stopWrite = File(pipeFds[1]);
+    state->receiver = std::move(receiver);
+    State* raw = state.get();
+    state->thread = std::thread([raw] { raw->serve(); });
+    return WindowInbox(std::move(state));
+}
+
+WindowHandle WindowInbox::window() const {
+    return state_->window;
+}
+
+uint64_t WindowInbox::dropped() const {
+    return state_->dropped.load();
+}
+
+bool postWindowMessage(WindowHandle window, uint32_t message, intptr_t wParam, intptr_t lParam) {
+    const auto addr = inboxAddress(window);
+    if (!addr || window == 0) {
+        setLastError(err::kInvalidWindowHandle);
+        return false;
+    }
+    // One unbound socket per thread serves every post of that thread.
+    thread_local File sender = datagramSocket();
+    if (!sender.valid()) {
+        return false;
+    }
+    const Wire wire{kMagic, message, static_cast<int64_t>(wParam), static_cast<int64_t>(lParam)};
+    const auto deadline = std::chrono::steady_clock::now() + kFullQueueWait;
+    for (;;) {
+        const ssize_t n = ::sendto(sender.fd(), &wire, sizeof wire, MSG_DONTWAIT | MSG_NOSIGNAL,
+                                   asSockaddr(*addr), sizeof *addr);
+        if (n == static_cast<ssize_t>(sizeof wire)) {
+            return true;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            continue;
+        }
+        setLastError(err::kInvalidWindowHandle);
+        return false;
+    }
+}
+
+bool windowInboxOpen(WindowHandle window) {
+    const auto addr = inboxAddress(window);
+    return addr && window != 0 && someoneListens(*addr);
+}
+
+}  // namespace qm::os

@@ -1,0 +1,142 @@
+#include "platform/os/window_inbox.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/os/error.hpp"
+#include "platform/os/folders.hpp"
+#include "platform/os/tests/child_process.hpp"
+#include "platform/os/tests/temp_env.hpp"
+
+namespace os = qm::os;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Collects what an inbox receives and lets the test wait for a count.
+class Received {
+  public:
+    os::WindowInbox::Receiver receiver() {
+        return [this](const os::WindowMessage& m) {
+            std::lock_guard lock(m_);
+            got_.push_back(m);
+            cv_.notify_all();
+        };
+    }
+    std::vector<os::WindowMessage> waitFor(size_t n, std::chrono::milliseconds limit = 2s) {
+        std::unique_lock lock(m_);
+        cv_.wait_for(lock, limit, [&] { return got_.size() >= n; });
+        return got_;
+    }
+
+  private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<os::WindowMessage> got_;
+};
+
+constexpr os::WindowHandle kWindow = 0x1234567;
+
+}  // namespace
+
+TEST(OsWindowInbox, MessagesFromAnotherProcessArriveInOrder) {
+    qm::testing::TempEnv env;
+    Received got;
+    auto inbox = os::WindowInbox::open(kWindow, got.receiver());
+    ASSERT_TRUE(inbox);
+    EXPECT_TRUE(os::windowInboxOpen(kWindow));
+    const int rc = qm::testing::inChild([] {
+        for (int i = 0; i < 50; ++i) {
+            if (!os::postWindowMessage(kWindow, 0xC001, 201 + i, -7)) {
+                return 1;
+            }
+        }
+        return 0;
+    });
+    ASSERT_EQ(rc, 0);
+    const auto messages = got.waitFor(50);
+    ASSERT_EQ(messages.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(messages[i].message, 0xC001u);
+        EXPECT_EQ(messages[i].wParam, 201 + i);
+        EXPECT_EQ(messages[i].lParam, -7);
+        EXPECT_EQ(messages[i].senderUid, ::getuid());
+    }
+}
+
+TEST(OsWindowInbox, AnInboxGoesWithItsProcess) {
+    qm::testing::TempEnv env;
+    EXPECT_FALSE(os::windowInboxOpen(kWindow));
+    EXPECT_FALSE(os::postWindowMessage(kWindow, 1, 2, 3));
+    // A child that opens the inbox and ends without closing it leaves only a dead socket file.
+    ASSERT_EQ(qm::testing::inChild([] {
+                  auto inbox = os::WindowInbox::open(kWindow, [](const os::WindowMessage&) {});
+                  if (!inbox) {
+                      return 1;
+                  }
+                  ::_exit(0);
+              }),
+              0);
+    EXPECT_FALSE(os::windowInboxOpen(kWindow));
+    EXPECT_FALSE(os::postWindowMessage(kWindow, 1, 2, 3));
+    Received got;
+    auto inbox = os::WindowInbox::open(kWindow, got.receiver());
+    ASSERT_TRUE(inbox) << "a dead inbox is taken over";
+    EXPECT_TRUE(os::postWindowMessage(kWindow, 1, 2, 3));
+    EXPECT_EQ(got.waitFor(1).size(), 1u);
+}
+
+TEST(OsWindowInbox, ALiveInboxCannotBeOpenedTwice) {
+    qm::testing::TempEnv env;
+    auto first = os::WindowInbox::open(kWindow, [](const os::WindowMessage&) {});
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(os::WindowInbox::open(kWindow, [](const os::WindowMessage&) {}));
+    EXPECT_EQ(os::lastError(), os::err::kAlreadyExists);
+}
+
+TEST(OsWindowInbox, DatagramsOfAnotherUserOrShapeAreDropped) {
+    if (::getuid() != 0) {
+        GTEST_SKIP() << "changing the sender's user needs root";
+    }
+    qm::testing::TempEnv env;
+    Received got;
+    auto inbox = os::WindowInbox::open(kWindow, got.receiver());
+    ASSERT_TRUE(inbox);
+    char path[32];
+    std::snprintf(path, sizeof path, "/win.%08X", static_cast<uint32_t>(kWindow));
+    const std::string socketPath = os::runtimeFolder() + path;
+    // The child reaches the socket while it is still the user, then becomes another one: the
+    // kernel reports the user at the time of sending.
+    const int rc = qm::testing::inChild([&] {
+        const int s = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, socketPath.c_str());
+        if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            return 1;
+        }
+        const char junk[3] = {1, 2, 3};
+        if (::send(s, junk, sizeof junk, 0) != 3) {
+            return 2;
+        }
+        if (::setuid(65534) != 0) {
+            return 3;
+        }
+        const uint32_t wire[6] = {0x514D574Eu, 0xC001, 201, 0, 0, 0};
+        return ::send(s, wire, sizeof wire, 0) == sizeof wire ? 0 : 4;
+    });
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(os::postWindowMessage(kWindow, 0xC001, 202, 0));
+    const auto messages = got.waitFor(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].wParam, 202) << "only the user's own message arrives";
+    EXPECT_EQ(inbox->dropped(), 2u);
+}
