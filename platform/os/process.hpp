@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ class Process {
     bool exited_ = false;
     int status_ = 0;
 };
+
+// The login session of the process (the kernel's audit session id), so that the programs of
+// one desktop session agree on it; -1 when it cannot be read or none is set.
+int32_t sessionId();
 
 // Opens a document or web address with the desktop's opener (xdg-open, the target as its
 // one argument). True when the opener could be started; what it then does is its own affair.

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -206,6 +209,15 @@ DocumentOpener setDocumentOpener(DocumentOpener opener) {
     DocumentOpener old = std::move(gOpener);
     gOpener = std::move(opener);
     return old;
+}
+
+int32_t sessionId() {
+    std::ifstream in("/proc/self/sessionid");
+    long long id = -1;
+    if (!(in >> id) || id < 0 || id >= 0xFFFFFFFFll || id > INT32_MAX) {
+        return -1;
+    }
+    return static_cast<int32_t>(id);
 }
 
 }  // namespace qm::os

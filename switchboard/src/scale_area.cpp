@@ -1,0 +1,105 @@
+#include "switchboard/src/scale_area.hpp"
+
+#include <cstring>
+
+namespace qm::bridge {
+
+ScaleArea::ScaleArea() : segment_(kScaleSegmentName) {
+    clearArea(copy_);
+}
+
+void ScaleArea::clearReading(SCALEREADING& r) {
+    std::memset(static_cast<void*>(&r), 0, sizeof r);
+    r.SCALEMODELDESCR.clear();
+    r.SCALETITLE.clear();
+    r.POUNDSPARTREADING.clear();
+    r.OUNCESPARTREADING.clear();
+    r.GWR_SPARE6.clear();
+}
+
+void ScaleArea::clearArea(SCA& a) {
+    std::memset(static_cast<void*>(&a), 0, sizeof a);
+    for (auto& r : a.SCALEREADINGS) {
+        clearReading(r);
+    }
+    a.GSRM_SPARE6.clear();
+}
+
+void ScaleArea::mapOnce() {
+    if (segment_.mapped()) {
+        return;
+    }
+    NamedLock lock(kScaleLockName);
+    if (!lock.take(kScaleLockTries)) {
+        return;
+    }
+    switch (segment_.map(SCA::kSize + kSegmentSlack)) {
+        case Segment::Mapped::New:
+            clearArea(copy_);
+            segment_.copyOut(&copy_, sizeof copy_);
+            break;
+        case Segment::Mapped::Existing:
+            segment_.copyIn(&copy_, sizeof copy_);
+            break;
+        case Segment::Mapped::Failed:
+            break;
+    }
+}
+
+void ScaleArea::upload(const SCA& area) {
+    copy_ = area;
+    NamedLock lock(kScaleLockName);
+    if (lock.take(kScaleLockTries)) {
+        segment_.copyOut(&copy_, sizeof copy_);
+    }
+}
+
+bool ScaleArea::download() {
+    NamedLock lock(kScaleLockName);
+    if (!lock.take(kScaleLockTries)) {
+        return false;
+    }
+    segment_.copyIn(&copy_, sizeof copy_);
+    lock.release();
+    return copy_.STEELYARDSHWND != 0;
+}
+
+bool ScaleArea::connected(int n) const {
+    return n >= 1 && n <= 4 && copy_.SCALEREADINGS[n - 1].ISCONNECTEDSCALE != 0;
+}
+
+bool ScaleArea::reading(int n, SCALEREADING& out) const {
+    if (!connected(n)) {
+        clearReading(out);
+        return false;
+    }
+    out = copy_.SCALEREADINGS[n - 1];
+    return true;
+}
+
+ScaleArea::Found ScaleArea::next() {
+    ++scan_;
+    while (scan_ <= 4 && !connected(scan_)) {
+        ++scan_;
+    }
+    if (scan_ > 4) {
+        scan_ = 5;  // stays past the end until the first-scale call
+        return {};
+    }
+    const SCALEREADING& r = copy_.SCALEREADINGS[scan_ - 1];
+    std::string d = "#" + std::to_string(scan_) + ": " + r.SCALEMODELDESCR.str() + " -- ";
+    const std::string_view title = r.SCALETITLE.raw().substr(0, 40);
+    d += rt::clipView(title).empty() ? std::string("(no user-given name)") : std::string(title);
+    return {static_cast<uint8_t>(scan_), d, r.MAXWEIGHT};
+}
+
+ScaleArea::Found ScaleArea::first() {
+    scan_ = 0;
+    Found f = next();
+    if (f.description.size() > kDescriptionOfFirst) {
+        f.description.resize(kDescriptionOfFirst);
+    }
+    return f;
+}
+
+}  // namespace qm::bridge

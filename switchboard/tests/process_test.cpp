@@ -1,0 +1,249 @@
+// The bridge between real processes: every program here is a switchboard_peer process that
+// loaded libSwitchboard.so, driven line by line over a pipe.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/os/named_objects.hpp"
+#include "platform/os/tests/temp_env.hpp"
+
+extern char** environ;
+
+namespace {
+
+std::string testsFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+class PeerProcess {
+  public:
+    PeerProcess() {
+        int in[2];
+        int out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+            std::abort();
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        const std::string program = testsFolder() + "/switchboard_peer";
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+            std::abort();
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        toPeer_ = in[1];
+        fromPeer_ = out[0];
+        ready_ = readLine() == "ready";
+    }
+    ~PeerProcess() {
+        if (toPeer_ >= 0) {
+            ::close(toPeer_);
+        }
+        ::close(fromPeer_);
+        if (pid_ > 0) {
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    bool ready() const { return ready_; }
+
+    std::string ask(const std::string& command) {
+        const std::string line = command + "\n";
+        if (::write(toPeer_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            return "write failed";
+        }
+        return readLine();
+    }
+    int askNumber(const std::string& command) { return std::atoi(ask(command).c_str()); }
+
+    // Ends the process without letting it sign off.
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+  private:
+    std::string readLine() {
+        std::string line;
+        char c = 0;
+        for (;;) {
+            pollfd p{fromPeer_, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0 || ::read(fromPeer_, &c, 1) != 1) {
+                return "no answer";
+            }
+            if (c == '\n') {
+                return line;
+            }
+            line.push_back(c);
+        }
+    }
+
+    pid_t pid_ = -1;
+    int toPeer_ = -1;
+    int fromPeer_ = -1;
+    bool ready_ = false;
+};
+
+// A program code with the bits the suite's small calculators sign on with.
+constexpr const char* kPieceTally = "signon 1005 97 PieceTally 1";  // 1 | 32 | 64
+constexpr const char* kMassMatch = "signon 1004 97 MassMatch 1";
+
+}  // namespace
+
+TEST(BridgeProcesses, TwoProgramsSignOnSignalAndMessageEachOther) {
+    qm::testing::TempEnv env;
+    PeerProcess tally;
+    PeerProcess match;
+    ASSERT_TRUE(tally.ready() && match.ready());
+    ASSERT_EQ(tally.ask(kPieceTally), "0");
+    ASSERT_EQ(match.ask(kMassMatch), "0");
+    EXPECT_EQ(tally.ask("feedback"), "2 1005 1004");
+    const std::string tallyHandle = tally.ask("handle");
+    const std::string matchWindow = match.ask("window");
+    EXPECT_EQ(tally.ask("running 1004"), "1 " + matchWindow);
+    EXPECT_EQ(tally.ask("running 1006"), "1 0") << "not signed on: readable, no window";
+
+    // A text: the receiver's window gets its designated event, the text comes out as 901.
+    ASSERT_EQ(tally.ask("text 1004 ZeroScale 1"), "1");
+    EXPECT_EQ(match.ask("wait"), "1024");
+    EXPECT_EQ(match.ask("next"), "901 " + tallyHandle + " ZeroScale 1");
+    EXPECT_EQ(match.ask("next"), "0 0 ");
+
+    // A signal back; 401 reaches the program, a show command is carried out by the bridge.
+    ASSERT_EQ(match.ask("signal 1005 201"), "1");
+    ASSERT_EQ(match.ask("signal 1005 401"), "1");
+    EXPECT_EQ(tally.ask("wait"), "1024");
+    EXPECT_EQ(tally.ask("next"), "401 " + match.ask("handle") + " ");
+
+    // A close request closes the window through the window's own event.
+    ASSERT_EQ(match.ask("signal 1005 101"), "1");
+    EXPECT_EQ(tally.ask("wait"), "1024");
+    EXPECT_EQ(tally.ask("next"), "0 0 ");
+    EXPECT_EQ(tally.ask("wait"), "1024") << "the second wake-up of the two signals";
+    EXPECT_EQ(tally.ask("wait"), "102") << "CloseWindow";
+
+    EXPECT_EQ(tally.ask("signoff"), "0");
+    EXPECT_EQ(match.ask("feedback"), "1 1004");
+    EXPECT_EQ(match.ask("signal 1005 201"), "0") << "signed off";
+}
+
+TEST(BridgeProcesses, ASecondInstanceIsRefusedAndAKilledOnesRowIsReused) {
+    qm::testing::TempEnv env;
+    PeerProcess keeper;  // keeps the table alive while the others come and go
+    ASSERT_TRUE(keeper.ready());
+    ASSERT_EQ(keeper.ask("signon 5 1 Concierge 0"), "0");
+    PeerProcess first;
+    PeerProcess second;
+    ASSERT_EQ(first.ask(kPieceTally), "0");
+    EXPECT_EQ(second.ask(kPieceTally), "1");
+    EXPECT_EQ(second.ask("lasterror"), "1");
+    EXPECT_EQ(first.ask("wait"), "1024") << "bring-forward shows the first instance";
+    first.ask("minimise");
+    EXPECT_EQ(first.ask("next"), "0 0 ");
+    EXPECT_EQ(first.ask("state"), "visible normal 100 100");
+
+    first.kill();
+    EXPECT_EQ(second.ask(kPieceTally), "0") << "the dead row is cleared and a row taken";
+    EXPECT_EQ(keeper.ask("feedback"), "2 5 1005");
+}
+
+TEST(BridgeProcesses, AFullTableRefusesTheThirtyFirstClient) {
+    qm::testing::TempEnv env;
+    std::vector<std::unique_ptr<PeerProcess>> peers;
+    for (int i = 0; i < 30; ++i) {
+        peers.push_back(std::make_unique<PeerProcess>());
+        ASSERT_EQ(peers.back()->ask("signon " + std::to_string(2000 + i) + " 1 P" +
+                                    std::to_string(i) + " 0"),
+                  "0");
+    }
+    PeerProcess extra;
+    EXPECT_EQ(extra.ask("signon 3000 1 Extra 0"), "11");
+    EXPECT_EQ(extra.ask("signon 20 0 WeighStation 0"), "0") << "row 1 is the scale service's";
+}
+
+TEST(BridgeProcesses, ScaleReadingsUploadedByOneProcessAreReadByAnother) {
+    qm::testing::TempEnv env;
+    PeerProcess service;
+    PeerProcess reader;
+    ASSERT_EQ(service.ask("signon 20 0 WeighStation 0"), "0");
+    ASSERT_EQ(reader.ask(kPieceTally), "0");
+    EXPECT_EQ(reader.ask("download"), "0 0 ") << "nothing published yet";
+    EXPECT_EQ(reader.ask("first"), "0 0.000000 []");
+    ASSERT_EQ(service.ask("upload 2 Front desk"), "ok");
+    EXPECT_EQ(reader.ask("download"), "1 0 ") << "slot 1 is empty";
+    EXPECT_EQ(reader.ask("first"), "2 150.000000 [#2: KN R358 -- Front desk]");
+    EXPECT_EQ(reader.ask("nextscale"), "0 0.000000 []");
+    ASSERT_EQ(service.ask("upload 1 Back office"), "ok");
+    EXPECT_EQ(reader.ask("download"), "1 1 2.35");
+    ASSERT_EQ(service.ask("upload 0 cleared"), "ok");
+    EXPECT_EQ(reader.ask("download"), "0 0 ") << "the service ended";
+}
+
+TEST(BridgeProcesses, ScaleClientsSigningOffTellTheScaleService) {
+    qm::testing::TempEnv env;
+    PeerProcess service;
+    PeerProcess tally;
+    PeerProcess match;
+    ASSERT_EQ(service.ask("signon 20 0 WeighStation 0"), "0");
+    ASSERT_EQ(tally.ask(kPieceTally), "0");
+    ASSERT_EQ(match.ask(kMassMatch), "0");
+    ASSERT_EQ(tally.ask("signoff"), "0");
+    EXPECT_EQ(service.ask("wait"), "1024");
+    EXPECT_EQ(service.ask("next"), "901 " + tally.ask("handle") + " ApplicationSigningOff 1005");
+    ASSERT_EQ(match.ask("signoff"), "0");
+    EXPECT_EQ(service.ask("wait"), "1024");
+    EXPECT_EQ(service.ask("next"), "0 0 ") << "the last user's 102 closes it";
+    EXPECT_EQ(service.ask("wait"), "102");
+}
+
+TEST(BridgeProcesses, ADamagedTableFailsEveryCallAndNothingIsWritten) {
+    qm::testing::TempEnv env;
+    PeerProcess keeper;
+    PeerProcess tally;
+    ASSERT_EQ(keeper.ask("signon 5 1 Concierge 0"), "0");
+    ASSERT_EQ(tally.ask(kPieceTally), "0");
+    {
+        bool existed = false;
+        auto table =
+            qm::os::SharedMemory::create("__Switchboard201$_SharedMemorySegment", 12278, existed);
+        ASSERT_TRUE(table && existed);
+        auto* bytes = static_cast<unsigned char*>(table->data());
+        bytes[11920] = 99;  // sentinel 2
+        PeerProcess other;
+        EXPECT_EQ(other.ask(kMassMatch), "106");
+        EXPECT_EQ(tally.ask("feedback"), "failed");
+        EXPECT_EQ(tally.ask("signoff"), "106");
+        EXPECT_EQ(bytes[11920], 99);
+        EXPECT_NE(bytes[64 + 10 * 304], 0) << "the row of PieceTally is still taken";
+        bytes[11920] = 13;
+        auto mailbox =
+            qm::os::SharedMemory::create("__Switchboard201$_SharedMailboxSegment", 12514, existed);
+        ASSERT_TRUE(mailbox && existed);
+        static_cast<unsigned char*>(mailbox->data())[12156] = 0;  // sentinel 2 of the mailbox
+        EXPECT_EQ(other.ask(kMassMatch), "107");
+        EXPECT_EQ(keeper.ask("text 1005 hello"), "0");
+        EXPECT_EQ(static_cast<unsigned char*>(mailbox->data())[12156], 0);
+    }
+}
