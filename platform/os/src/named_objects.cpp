@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 
 #include "platform/os/error.hpp"
@@ -195,8 +196,17 @@ bool NamedMutex::ownedByCaller() const {
 
 namespace {
 
+// The memory itself lives in the system's shared-memory folder; the name carries the runtime
+// folder's digest, so that the objects of two runtime folders (two sessions, two tests) never
+// meet, as their companion files do not.
 std::string segmentName(std::string_view name) {
-    return "/quillmark-" + std::to_string(getuid()) + "-" + encodeObjectName(name);
+    uint64_t h = 1469598103934665603ull;
+    for (const char c : runtimeFolder()) {
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(h));
+    return "/quillmark-" + std::to_string(getuid()) + "-" + digest + "-" + encodeObjectName(name);
 }
 
 bool ownedByUs(int fd) {

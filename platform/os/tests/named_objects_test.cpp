@@ -155,3 +155,22 @@ TEST(OsSharedMemory, ANewGenerationStartsCleared) {
         ASSERT_EQ(bytes[i], 0) << i;
     }
 }
+
+TEST(OsSharedMemory, TwoRuntimeFoldersNeverShareMemory) {
+    qm::testkit::TempEnv first;
+    bool existed = true;
+    auto a = os::SharedMemory::create("__Segment", 64, existed);
+    ASSERT_TRUE(a);
+    static_cast<char*>(a->data())[0] = 'a';
+    {
+        qm::testkit::TempEnv second;  // another session's runtime folder
+        auto b = os::SharedMemory::create("__Segment", 64, existed);
+        ASSERT_TRUE(b);
+        EXPECT_FALSE(existed);
+        EXPECT_EQ(static_cast<char*>(b->data())[0], '\0');
+    }
+    auto joiner = os::SharedMemory::create("__Segment", 64, existed);
+    ASSERT_TRUE(joiner);
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(static_cast<char*>(joiner->data())[0], 'a') << "the other session left ours alone";
+}
