@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/os/named_objects.hpp"
-#include "platform/os/tests/temp_env.hpp"
+#include "testkit/temp_folder.hpp"
 
 extern char** environ;
 
@@ -113,7 +113,7 @@ constexpr const char* kMassMatch = "signon 1004 97 MassMatch 1";
 }  // namespace
 
 TEST(BridgeProcesses, TwoProgramsSignOnSignalAndMessageEachOther) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     PeerProcess tally;
     PeerProcess match;
     ASSERT_TRUE(tally.ready() && match.ready());
@@ -150,7 +150,7 @@ TEST(BridgeProcesses, TwoProgramsSignOnSignalAndMessageEachOther) {
 }
 
 TEST(BridgeProcesses, ASecondInstanceIsRefusedAndAKilledOnesRowIsReused) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     PeerProcess keeper;  // keeps the table alive while the others come and go
     ASSERT_TRUE(keeper.ready());
     ASSERT_EQ(keeper.ask("signon 5 1 Concierge 0"), "0");
@@ -170,7 +170,7 @@ TEST(BridgeProcesses, ASecondInstanceIsRefusedAndAKilledOnesRowIsReused) {
 }
 
 TEST(BridgeProcesses, AFullTableRefusesTheThirtyFirstClient) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     std::vector<std::unique_ptr<PeerProcess>> peers;
     for (int i = 0; i < 30; ++i) {
         peers.push_back(std::make_unique<PeerProcess>());
@@ -184,7 +184,7 @@ TEST(BridgeProcesses, AFullTableRefusesTheThirtyFirstClient) {
 }
 
 TEST(BridgeProcesses, ScaleReadingsUploadedByOneProcessAreReadByAnother) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     PeerProcess service;
     PeerProcess reader;
     ASSERT_EQ(service.ask("signon 20 0 WeighStation 0"), "0");
@@ -202,7 +202,7 @@ TEST(BridgeProcesses, ScaleReadingsUploadedByOneProcessAreReadByAnother) {
 }
 
 TEST(BridgeProcesses, ScaleClientsSigningOffTellTheScaleService) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     PeerProcess service;
     PeerProcess tally;
     PeerProcess match;
@@ -219,7 +219,7 @@ TEST(BridgeProcesses, ScaleClientsSigningOffTellTheScaleService) {
 }
 
 TEST(BridgeProcesses, ADamagedTableFailsEveryCallAndNothingIsWritten) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     PeerProcess keeper;
     PeerProcess tally;
     ASSERT_EQ(keeper.ask("signon 5 1 Concierge 0"), "0");

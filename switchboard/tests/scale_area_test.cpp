@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os/tests/temp_env.hpp"
+#include "testkit/temp_folder.hpp"
 
 using namespace qm::bridge;
 
@@ -26,7 +26,7 @@ SCA areaWith(std::initializer_list<std::pair<int, const char*>> scales) {
 }  // namespace
 
 TEST(BridgeScaleArea, TheAvailableScalesAreScannedAndDescribed) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     ScaleArea area;
     area.mapOnce();
     ASSERT_TRUE(area.mapped());
@@ -59,7 +59,7 @@ TEST(BridgeScaleArea, TheAvailableScalesAreScannedAndDescribed) {
 }
 
 TEST(BridgeScaleArea, ASlotOutsideOneToFourOrEmptyClearsTheReading) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     ScaleArea area;
     area.mapOnce();
     area.upload(areaWith({{2, "Front desk"}}));

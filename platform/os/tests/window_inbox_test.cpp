@@ -13,8 +13,8 @@
 
 #include "platform/os/error.hpp"
 #include "platform/os/folders.hpp"
-#include "platform/os/tests/child_process.hpp"
-#include "platform/os/tests/temp_env.hpp"
+#include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace os = qm::os;
 using namespace std::chrono_literals;
@@ -48,12 +48,12 @@ constexpr os::WindowHandle kWindow = 0x1234567;
 }  // namespace
 
 TEST(OsWindowInbox, MessagesFromAnotherProcessArriveInOrder) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     Received got;
     auto inbox = os::WindowInbox::open(kWindow, got.receiver());
     ASSERT_TRUE(inbox);
     EXPECT_TRUE(os::windowInboxOpen(kWindow));
-    const int rc = qm::testing::inChild([] {
+    const int rc = qm::testkit::inChild([] {
         for (int i = 0; i < 50; ++i) {
             if (!os::postWindowMessage(kWindow, 0xC001, 201 + i, -7)) {
                 return 1;
@@ -73,11 +73,11 @@ TEST(OsWindowInbox, MessagesFromAnotherProcessArriveInOrder) {
 }
 
 TEST(OsWindowInbox, AnInboxGoesWithItsProcess) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     EXPECT_FALSE(os::windowInboxOpen(kWindow));
     EXPECT_FALSE(os::postWindowMessage(kWindow, 1, 2, 3));
     // A child that opens the inbox and ends without closing it leaves only a dead socket file.
-    ASSERT_EQ(qm::testing::inChild([] {
+    ASSERT_EQ(qm::testkit::inChild([] {
                   auto inbox = os::WindowInbox::open(kWindow, [](const os::WindowMessage&) {});
                   if (!inbox) {
                       return 1;
@@ -95,7 +95,7 @@ TEST(OsWindowInbox, AnInboxGoesWithItsProcess) {
 }
 
 TEST(OsWindowInbox, ALiveInboxCannotBeOpenedTwice) {
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     auto first = os::WindowInbox::open(kWindow, [](const os::WindowMessage&) {});
     ASSERT_TRUE(first);
     EXPECT_FALSE(os::WindowInbox::open(kWindow, [](const os::WindowMessage&) {}));
@@ -106,7 +106,7 @@ TEST(OsWindowInbox, DatagramsOfAnotherUserOrShapeAreDropped) {
     if (::getuid() != 0) {
         GTEST_SKIP() << "changing the sender's user needs root";
     }
-    qm::testing::TempEnv env;
+    qm::testkit::TempEnv env;
     Received got;
     auto inbox = os::WindowInbox::open(kWindow, got.receiver());
     ASSERT_TRUE(inbox);
@@ -115,7 +115,7 @@ TEST(OsWindowInbox, DatagramsOfAnotherUserOrShapeAreDropped) {
     const std::string socketPath = os::runtimeFolder() + path;
     // The child reaches the socket while it is still the user, then becomes another one: the
     // kernel reports the user at the time of sending.
-    const int rc = qm::testing::inChild([&] {
+    const int rc = qm::testkit::inChild([&] {
         const int s = ::socket(AF_UNIX, SOCK_DGRAM, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;

@@ -81,7 +81,7 @@ TEST(OsWindowPort, HandlesOfTwoProcessesNeverMeet) {
     const auto mine = w.create({0, 0, 10, 10});
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
-    ASSERT_EQ(qm::testing::inChild([&] {
+    ASSERT_EQ(qm::testkit::inChild([&] {
                   os::HeadlessWindows theirs;
                   const os::WindowHandle h = theirs.create({0, 0, 10, 10});
                   return ::write(pipeFds[1], &h, sizeof h) == sizeof h ? 0 : 1;
