@@ -132,8 +132,10 @@ TEST(BridgeProcesses, TwoProgramsSignOnSignalAndMessageEachOther) {
     EXPECT_EQ(match.ask("next"), "0 0 ");
 
     // A signal back; 401 reaches the program, a show command is carried out by the bridge.
+    // Each arrival wakes the program once.
     ASSERT_EQ(match.ask("signal 1005 201"), "1");
     ASSERT_EQ(match.ask("signal 1005 401"), "1");
+    EXPECT_EQ(tally.ask("wait"), "1024");
     EXPECT_EQ(tally.ask("wait"), "1024");
     EXPECT_EQ(tally.ask("next"), "401 " + match.ask("handle") + " ");
 
@@ -141,7 +143,6 @@ TEST(BridgeProcesses, TwoProgramsSignOnSignalAndMessageEachOther) {
     ASSERT_EQ(match.ask("signal 1005 101"), "1");
     EXPECT_EQ(tally.ask("wait"), "1024");
     EXPECT_EQ(tally.ask("next"), "0 0 ");
-    EXPECT_EQ(tally.ask("wait"), "1024") << "the second wake-up of the two signals";
     EXPECT_EQ(tally.ask("wait"), "102") << "CloseWindow";
 
     EXPECT_EQ(tally.ask("signoff"), "0");
