@@ -19,4 +19,32 @@ ReadResult readWholeFile(const std::string& path, std::string& out);
 // existing file keeps its mode. A path that is a symbolic link replaces the file it points to.
 bool replaceFile(const std::string& path, std::string_view content, mode_t newFileMode = 0600);
 
+// The same replacement written piece by piece: the bytes go to a temporary file in the target's
+// folder, and only commit() puts them in place. Without a commit (or after a failed write) the
+// temporary file is removed and the old file stays as it was.
+//   rt::FileReplacement out(path);
+//   bool ok = out.ready() && out.write(a) && out.write(b) && out.commit();
+class FileReplacement {
+  public:
+    explicit FileReplacement(const std::string& path, mode_t newFileMode = 0600);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // False when the temporary file could not be made (no folder, no right to write there, a
+    // target that is no regular file).
+    bool ready() const { return fd_ >= 0; }
+    // False once a write has failed; later writes then fail too and write nothing.
+    bool write(std::string_view data);
+    // Flushes, closes and renames over the target; false (and nothing replaced) on any failure.
+    bool commit();
+
+  private:
+    void discard();
+
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
 }  // namespace qm::rt

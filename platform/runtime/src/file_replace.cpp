@@ -101,35 +101,71 @@ ReadResult readWholeFile(const std::string& path, std::string& out) {
     }
 }
 
-bool replaceFile(const std::string& path, std::string_view content, mode_t newFileMode) {
-    const std::string target = resolveLink(path);
+FileReplacement::FileReplacement(const std::string& path, mode_t newFileMode)
+    : target_(resolveLink(path)) {
     mode_t mode = newFileMode;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
+    if (::stat(target_.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            return false;
+            return;
         }
         mode = st.st_mode & 07777;
     }
-
-    const std::string folder = folderOf(target);
-    const auto slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = (folder == "/" ? std::string() : folder) + "/." + base + ".XXXXXX";
-
+    const std::string folder = folderOf(target_);
+    const auto slash = target_.rfind('/');
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    temp_ = (folder == "/" ? std::string() : folder) + "/." + base + ".XXXXXX";
     // mkstemp creates the file 0600, so nobody else can read it before the mode is set.
-    Fd fd(::mkstemp(temp.data()));
-    if (fd.get() < 0) {
+    fd_ = ::mkstemp(temp_.data());
+    if (fd_ >= 0 && ::fchmod(fd_, mode) != 0) {
+        discard();
+    }
+}
+
+FileReplacement::~FileReplacement() {
+    discard();
+}
+
+void FileReplacement::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temp_.c_str());
+        fd_ = -1;
+    }
+}
+
+bool FileReplacement::write(std::string_view data) {
+    if (fd_ < 0) {
         return false;
     }
-    const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) &&
-                         ::fsync(fd.get()) == 0 && fd.close();
-    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (!writeAll(fd_, data)) {
+        discard();
         return false;
     }
-    syncFolder(folder);
     return true;
+}
+
+bool FileReplacement::commit() {
+    if (fd_ < 0) {
+        return false;
+    }
+    if (::fsync(fd_) != 0) {
+        discard();
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        ::unlink(temp_.c_str());
+        return false;
+    }
+    syncFolder(folderOf(target_));
+    return true;
+}
+
+bool replaceFile(const std::string& path, std::string_view content, mode_t newFileMode) {
+    FileReplacement out(path, newFileMode);
+    return out.ready() && out.write(content) && out.commit();
 }
 
 }  // namespace qm::rt

@@ -274,3 +274,26 @@ TEST(FileReplace, ALinkedFileIsReplacedBehindItsLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
     EXPECT_EQ(readFile(dir.file("real.ini")), "new");
 }
+
+TEST(FileReplace, PiecesReplaceTheFileOnlyOnCommit) {
+    TempFolder dir;
+    const std::string path = dir.file("out.xml");
+    writeFile(path, "old");
+    {
+        qm::rt::FileReplacement out(path);
+        ASSERT_TRUE(out.ready());
+        ASSERT_TRUE(out.write("one "));
+        ASSERT_TRUE(out.write("two"));
+        EXPECT_EQ(readFile(path), "old") << "nothing in place before the commit";
+    }
+    EXPECT_EQ(readFile(path), "old") << "dropped without a commit";
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"out.xml"}));
+
+    qm::rt::FileReplacement out(path);
+    ASSERT_TRUE(out.write("one ") && out.write("two"));
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(readFile(path), "one two");
+    EXPECT_FALSE(out.write("late")) << "a committed replacement takes no more bytes";
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"out.xml"}));
+    EXPECT_FALSE(qm::rt::FileReplacement(dir.file("no/such/folder/x")).ready());
+}
