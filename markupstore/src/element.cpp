@@ -1,0 +1,367 @@
+// Building an element tree from document text, and the edits of one element.
+#include "markupstore/src/element.hpp"
+
+#include <algorithm>
+#include <atomic>
+
+#include "markupstore/src/tool.hpp"
+#include "platform/runtime/fixed_text.hpp"
+
+namespace qm::markup {
+
+namespace {
+
+constexpr size_t kErrorWidth = 255;
+
+std::string_view trimLeft(std::string_view s) {
+    const size_t b = s.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string_view() : s.substr(b);
+}
+
+std::string_view trimmed(std::string_view s) {
+    return trimLeft(rt::clipView(s));
+}
+
+std::string_view cutTo(std::string_view s, size_t width) {
+    return s.substr(0, std::min(s.size(), width));
+}
+
+// Handles are unique among the elements alive at one time: a process-wide count that skips 0
+// and, after 2^31 elements, starts again at 1.
+int32_t nextHandle() {
+    static std::atomic<int32_t> counter{0};
+    int32_t h = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (h <= 0) {
+        int32_t expected = counter.load(std::memory_order_relaxed);
+        counter.compare_exchange_weak(expected, 1, std::memory_order_relaxed);
+        h = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+    return h;
+}
+
+std::string_view span(std::string_view text, int32_t first, int32_t last) {
+    if (first < 1 || last < first || static_cast<size_t>(first) > text.size()) {
+        return {};
+    }
+    const size_t end = std::min(text.size(), static_cast<size_t>(last));
+    return text.substr(first - 1, end - (first - 1));
+}
+
+std::optional<std::string> valueOf(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
+}  // namespace
+
+cXmlElement::cXmlElement() = default;
+
+cXmlElement::~cXmlElement() {
+    Kill();
+}
+
+void cXmlElement::Kill() {
+    // Children are destroyed from a work list, not by recursion, whatever the tree's depth.
+    std::vector<std::unique_ptr<cXmlElement>> pending;
+    auto takeChildren = [&pending](cXmlElement& e) {
+        for (auto& row : e.M_CHILDQ) {
+            pending.push_back(std::move(row.CHILDREF));
+        }
+        e.M_CHILDQ.clear();
+    };
+    takeChildren(*this);
+    while (!pending.empty()) {
+        std::unique_ptr<cXmlElement> e = std::move(pending.back());
+        pending.pop_back();
+        takeChildren(*e);
+        e->Uncache();
+    }
+    Uncache();
+    M_NAME.clear();
+    M_ATTRIBUTE.clear();
+    M_PATH.clear();
+    M_VAL.reset();
+}
+
+bool cXmlElement::fail(int32_t number, std::string text) {
+    M_ERRNO = number;
+    if (text.size() > kErrorWidth) {
+        text.resize(kErrorWidth);
+    }
+    M_ERRMSG = std::move(text);
+    return false;
+}
+
+void cXmlElement::takeHandle() {
+    M_HANDLE = nextHandle();
+}
+
+void cXmlElement::linkTo(cXmlElement* parent) {
+    M_PARENT = parent;
+    if (parent != nullptr) {
+        M_TOOLREF = parent->M_TOOLREF;
+        M_PATH.reserve(parent->M_PATH.size() + 1 + M_NAME.size());
+        M_PATH.assign(parent->M_PATH).append(1, '\\').append(M_NAME);
+        M_LEVEL = parent->M_LEVEL + 1;
+    } else {
+        M_PATH = M_NAME;
+        M_LEVEL = 0;
+    }
+}
+
+void cXmlElement::retype() {
+    if (M_HASCHILDREN) {
+        M_TYPE = kWrap;
+    } else {
+        M_TYPE = M_VAL && !rt::clipView(*M_VAL).empty() ? kData : kNil;
+    }
+}
+
+// ---- Building from text -----------------------------------------------------------------
+
+bool cXmlElement::Initialize(const ElementInit& init) {
+    if (M_INITIALIZED) {
+        return fail(kInitRepeated, "Initialized called repeatedly");
+    }
+    M_INITIALIZED = true;
+    takeHandle();
+    M_NAME = rt::clip(init.MYNAME);
+    M_ATTRIBUTE = rt::clip(init.MYATTRIBUTE);
+    if (M_ATTRIBUTE.empty()) {
+        M_ATTRIBUTE = " ";
+    }
+    cXmlScanner scanner;
+    if (!scanner.ValidAttribList(M_ATTRIBUTE)) {
+        return fail(kBadAttributes, "Syntax error in tag attribute");
+    }
+    linkTo(init.MYPARENT);
+    M_TOOLREF = init.TOOLSREF;
+    if (M_LEVEL > kMaxDepth) {
+        return fail(kTooDeep, "Nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
+    M_ISPROTECTED = IsProtected();
+    M_XMLSTR = init.XMLSTR;
+    M_INX_B = init.INX_B;
+    M_INX_E = init.INX_E;
+    return buildContent();
+}
+
+bool cXmlElement::buildContent() {
+    ContentScan scan;
+    int32_t first = M_INX_B;
+    int32_t last = M_INX_E;
+    int32_t built = 0;
+    for (;;) {
+        scan = ContentScan{};
+        scan.XMLSTR = M_XMLSTR;
+        scan.INX_B = first;
+        scan.INX_E = last;
+        if (!cXmlScanner::FindElement(scan)) {
+            return fail(kParseContents, "Parse Contents Err#:" + std::to_string(scan.ERRSUBCODE));
+        }
+        if (scan.IDENTCODE == kScanElement) {
+            if (!buildChild(scan, ++built)) {
+                return false;
+            }
+            first = scan.REM_B;
+            last = scan.REM_E;
+            continue;
+        }
+        if (scan.IDENTCODE == kScanText) {
+            M_VAL = valueOf(rt::clipView(trimLeft(span(M_XMLSTR, scan.VAL_B, scan.VAL_E))));
+        } else if (scan.IDENTCODE == 0) {
+            return fail(kUnidentified, "Parsed Contents Unidentified");
+        } else if (scan.IDENTCODE != kScanNothing) {
+            return fail(kBadIdentCode, "Horrible programming err");
+        }
+        break;
+    }
+    if (scan.REM_B != 0 || scan.REM_E != 0) {
+        return fail(kRestOpen, "Horrible programming err");
+    }
+    if (M_CHILDQ.size() != static_cast<size_t>(built)) {
+        return fail(kChildCount, "Horrible programming err");
+    }
+    retype();
+    CacheSelf();
+    return true;
+}
+
+bool cXmlElement::buildChild(const ContentScan& scan, int32_t order) {
+    M_CHILDQ.push_back({order, std::make_unique<cXmlElement>()});
+    M_HASCHILDREN = true;
+    cXmlElement& child = *M_CHILDQ.back().CHILDREF;
+    const ElementInit init{scan.NAME, scan.ATTRIBUTE, this,       M_TOOLREF,
+                           M_XMLSTR,  scan.CONT_B,    scan.CONT_E};
+    if (child.Initialize(init)) {
+        return true;
+    }
+    return fail(kChildFailed, "Child Init Failed for " + M_NAME + "\\" + rt::clip(scan.NAME) +
+                                  "\r\nChild Init Err#" + std::to_string(child.ErrNo()) + ": " +
+                                  child.ErrMsg());
+}
+
+// ---- New leaves and children ------------------------------------------------------------
+
+void cXmlElement::InitFromAddGroup(cXmlElement* parent, const ElementAdd& add) {
+    M_INITIALIZED = true;
+    M_TOOLREF = parent != nullptr ? parent->M_TOOLREF : nullptr;
+    takeHandle();
+    M_NAME = rt::clip(cutTo(add.NAME, kAddNameWidth));
+    M_ATTRIBUTE = rt::clip(cutTo(add.ATTRIBUTES, kAddAttributesWidth));
+    if (M_ATTRIBUTE.empty()) {
+        M_ATTRIBUTE = " ";
+    }
+    M_VAL = valueOf(rt::clipView(cutTo(add.VALUE, kAddValueWidth)));
+    M_TYPE = M_VAL ? kData : kNil;
+    linkTo(parent);
+    M_ISPROTECTED = false;
+    M_HASCHILDREN = false;
+}
+
+cXmlElement* cXmlElement::AddChild(const ElementAdd& add) {
+    if (M_LEVEL >= kMaxDepth) {
+        return nullptr;
+    }
+    auto child = std::make_unique<cXmlElement>();
+    child->InitFromAddGroup(this, add);
+    const auto order = static_cast<int32_t>(M_CHILDQ.size()) + 1;
+    M_CHILDQ.push_back({order, std::move(child)});
+    M_HASCHILDREN = true;
+    return M_CHILDQ.back().CHILDREF.get();
+}
+
+void cXmlElement::AppendChildRef(std::unique_ptr<cXmlElement> element) {
+    M_CHILDQ.push_back({1, std::move(element)});
+    M_HASCHILDREN = true;
+}
+
+bool cXmlElement::DeleteChild(const cXmlElement* child) {
+    const auto it = std::find_if(M_CHILDQ.begin(), M_CHILDQ.end(),
+                                 [child](const ChildRow& r) { return r.CHILDREF.get() == child; });
+    const bool found = it != M_CHILDQ.end();
+    if (found) {
+        it->CHILDREF->Kill();
+        M_CHILDQ.erase(it);
+    }
+    M_HASCHILDREN = !M_CHILDQ.empty();
+    Relink(M_PARENT);
+    return found;
+}
+
+cXmlElement* cXmlElement::ChildByName(std::string_view name) const {
+    const std::string_view wanted = rt::clipView(name);
+    for (const auto& row : M_CHILDQ) {
+        if (rt::clipView(row.CHILDREF->M_NAME) == wanted) {
+            return row.CHILDREF.get();
+        }
+    }
+    return nullptr;
+}
+
+cXmlElement* cXmlElement::GetFirstChild() {
+    M_CURRCHILDINX = 0;
+    return GetNextChild();
+}
+
+cXmlElement* cXmlElement::GetNextChild() {
+    if (!M_HASCHILDREN) {
+        return nullptr;
+    }
+    ++M_CURRCHILDINX;
+    return M_CURRCHILDINX <= M_CHILDQ.size() ? M_CHILDQ[M_CURRCHILDINX - 1].CHILDREF.get()
+                                             : nullptr;
+}
+
+// ---- Attributes, values, names ----------------------------------------------------------
+
+void cXmlElement::PutAttributes(std::string_view text) {
+    M_ATTRIBUTE = rt::clip(text);
+    if (M_ATTRIBUTE.empty()) {
+        M_ATTRIBUTE = " ";
+    }
+}
+
+void cXmlElement::FillAttributeQueue(std::vector<AttribPair>& queue) const {
+    cXmlScanner scanner;
+    AttribPair pair;
+    for (bool more = scanner.FirstAttrib(M_ATTRIBUTE, pair); more;
+         more = scanner.NextAttrib(pair)) {
+        queue.push_back(pair);
+    }
+}
+
+void cXmlElement::PutValue(std::string_view text) {
+    if (!M_CHILDQ.empty()) {
+        return;
+    }
+    M_VAL = valueOf(rt::clipView(text));
+    Relink(M_PARENT);
+}
+
+std::string_view cXmlElement::Value() const {
+    return M_HASCHILDREN || !M_VAL ? std::string_view() : std::string_view(*M_VAL);
+}
+
+int32_t cXmlElement::ValueLength() const {
+    return static_cast<int32_t>(rt::clipView(Value()).size());
+}
+
+bool cXmlElement::Rename(std::string_view newName) {
+    M_ERRNO = 0;
+    M_ERRMSG.clear();
+    const std::string name(trimmed(newName));
+    if (name.empty()) {
+        return fail(kNameBlank, "Bad name: It is blank");
+    }
+    if (!cXmlScanner::ValidTagName(name)) {
+        return fail(kNameSyntax, "Bad name: Syntactically unacceptable");
+    }
+    if (cXmlScanner::IsReservedName(name)) {
+        return fail(kNameReserved, "Bad name: Cannot specify QMK-reserved tag name");
+    }
+    if (IsProtected()) {
+        return fail(kNameProtected, "Cannot rename this protected element");
+    }
+    M_NAME = name;
+    Relink(M_PARENT);
+    return true;
+}
+
+void cXmlElement::Relink(cXmlElement* parent) {
+    linkTo(parent);
+    for (auto& row : M_CHILDQ) {
+        row.CHILDREF->Relink(this);
+    }
+    M_HASCHILDREN = !M_CHILDQ.empty();
+    retype();
+}
+
+bool cXmlElement::IsProtected() const {
+    if (cXmlScanner::IsReservedName(M_NAME)) {
+        return true;
+    }
+    // The path's names, as blank-separated words once every backslash is a blank.
+    std::vector<std::string_view> names;
+    std::string_view rest = M_PATH;
+    while (!rest.empty()) {
+        const size_t cut = std::min(rest.find_first_of("\\ "), rest.size());
+        if (cut > 0) {
+            names.push_back(rest.substr(0, cut));
+        }
+        rest.remove_prefix(std::min(cut + 1, rest.size()));
+    }
+    if (names.size() >= 3 && cXmlScanner::IsWrapName(names[1], true)) {
+        return true;
+    }
+    for (size_t i = 1; i + 1 < names.size(); ++i) {
+        if (cXmlScanner::IsIdentEnvelopeName(names[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace qm::markup

@@ -1,0 +1,66 @@
+#pragma once
+// The element cache of a tool: one row per element of its tree, through which handles are
+// resolved and searches walk the document in path order. Elements enter and leave it
+// themselves; the tool rebuilds, renumbers and sorts it after every change of the tree.
+//
+// Rows of elements that were destroyed are only marked until the next sort or rebuild, so
+// that destroying a whole tree costs one step per element.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::markup {
+
+class cXmlElement;
+
+inline constexpr size_t kCachePathWidth = 1100;
+
+struct CacheRow {
+    std::string PATH;         // the element's path, cut to kCachePathWidth
+    int32_t SEQNO = 0;        // position among its parent's children, from 1; 1 for the root
+    uint8_t ELEMENTTYPE = 0;  // reserved
+    int32_t ELEMENTHANDLE = 0;
+    cXmlElement* ELEMENTREF = nullptr;  // null: the element was destroyed
+    cXmlElement* PARENTREF = nullptr;   // reserved
+};
+
+class ElementCache {
+  public:
+    static constexpr size_t kNoRow = static_cast<size_t>(-1);
+
+    ElementCache() = default;
+    ~ElementCache() { Clear(); }
+    ElementCache(const ElementCache&) = delete;
+    ElementCache& operator=(const ElementCache&) = delete;
+
+    // Appends the element's row (path, handle, SEQNO 0); nothing when it already has one.
+    void Add(cXmlElement* element);
+    // Takes the element's row out; nothing when it has none.
+    void Remove(cXmlElement* element);
+    // The element's row, or null.
+    CacheRow* RowOf(const cXmlElement* element);
+    void Clear();
+    // Orders the rows by PATH, then SEQNO (byte order, trailing blanks not counting); rows of
+    // equal path and position keep their order.
+    void Sort();
+    // The element of a handle, by the first row that carries it; null for 0 or none.
+    cXmlElement* FindHandle(int32_t handle) const;
+
+    // Live rows in order, for searches; count() counts live rows only.
+    size_t RowCount() const { return rows_.size(); }
+    const CacheRow* Row(size_t index) const {
+        return index < rows_.size() && rows_[index].ELEMENTREF ? &rows_[index] : nullptr;
+    }
+    size_t LiveCount() const { return rows_.size() - dead_; }
+
+  private:
+    void compact();
+
+    std::vector<CacheRow> rows_;
+    size_t dead_ = 0;
+};
+
+}  // namespace qm::markup

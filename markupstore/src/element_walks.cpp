@@ -1,0 +1,148 @@
+// Walks over an element's subtree: the XML text lines, the tree listing, the parse suffixes
+// and the element cache rows.
+#include <algorithm>
+
+#include "markupstore/src/element.hpp"
+#include "markupstore/src/tool.hpp"
+#include "platform/runtime/fixed_text.hpp"
+
+namespace qm::markup {
+
+namespace {
+
+constexpr size_t kListNameWidth = 60;
+constexpr size_t kListValueWidth = 128;
+
+std::string_view trimmed(std::string_view s) {
+    s = rt::clipView(s);
+    const size_t b = s.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string_view() : s.substr(b);
+}
+
+std::string cut(std::string_view s, size_t width) {
+    return std::string(s.substr(0, std::min(s.size(), width)));
+}
+
+}  // namespace
+
+void cXmlElement::startTag(std::string& line) const {
+    line.append(1, '<').append(M_NAME);
+    const std::string_view attributes = trimmed(M_ATTRIBUTE);
+    if (!attributes.empty()) {
+        line.append(1, ' ').append(attributes);
+    }
+    line.append(1, '>');
+}
+
+int64_t cXmlElement::WriteXml(bool excludeProtected, bool countOnly, bool addStartLines) const {
+    if (M_TOOLREF == nullptr) {
+        return 0;
+    }
+    std::string line;
+    int64_t count = 0;
+    writeLines(line, count, excludeProtected, countOnly, addStartLines);
+    return count;
+}
+
+// Lines are never cut: a value or attribute text of any length is written whole.
+void cXmlElement::writeLines(std::string& line, int64_t& count, bool excludeProtected,
+                             bool countOnly, bool addStartLines) const {
+    const bool skipInCount = countOnly && excludeProtected && !addStartLines && M_ISPROTECTED;
+    auto emit = [&]() {
+        const std::string_view text = rt::clipView(line);
+        if (!countOnly) {
+            M_TOOLREF->WriteLine(text);
+        }
+        if (!skipInCount) {
+            count += static_cast<int64_t>(text.size()) + 2;
+        }
+    };
+    const auto indent = static_cast<size_t>(2 * M_LEVEL);
+    line.assign(indent, ' ');
+    startTag(line);
+    if (M_CHILDQ.empty()) {
+        line.append(trimmed(M_VAL ? std::string_view(*M_VAL) : std::string_view()));
+        line.append("</").append(M_NAME).append(1, '>');
+        emit();
+        return;
+    }
+    emit();
+    if (countOnly && addStartLines) {
+        count += static_cast<int64_t>(rt::clipView(line).size()) + 10;
+    }
+    for (const auto& row : M_CHILDQ) {
+        row.CHILDREF->writeLines(line, count, excludeProtected, countOnly, addStartLines);
+    }
+    line.assign(indent, ' ');
+    line.append("</").append(M_NAME).append(1, '>');
+    emit();
+}
+
+void cXmlElement::StripParseSuffixes() {
+    M_NAME = cXmlTool::UnkludgeName(M_NAME);
+    if (M_PARENT != nullptr) {
+        M_PATH = rt::clip(M_PARENT->M_PATH) + "\\" + M_NAME;
+    } else {
+        M_PATH = M_NAME;
+    }
+    for (auto& row : M_CHILDQ) {
+        row.CHILDREF->StripParseSuffixes();
+    }
+}
+
+bool cXmlElement::ListTree(std::vector<TreeRow>& queue, bool signedLevels) const {
+    TreeRow row;
+    row.NAME = cut(M_NAME, kListNameWidth);
+    row.ELEMENTHANDLE = M_HANDLE;
+    row.TYPECODE = M_TYPE;
+    row.HASATTRIBUTES = rt::clipView(M_ATTRIBUTE).empty() ? 0 : 1;
+    row.LEVEL = signedLevels ? M_LEVEL : -M_LEVEL;
+    if (M_CHILDQ.empty() && M_VAL) {
+        row.VALUE = cut(*M_VAL, kListValueWidth);
+    }
+    queue.push_back(std::move(row));
+    for (const auto& child : M_CHILDQ) {
+        child.CHILDREF->ListTree(queue, signedLevels);
+    }
+    return true;
+}
+
+// ---- Element cache ----------------------------------------------------------------------
+
+void cXmlElement::CacheSelf() {
+    if (M_TOOLREF != nullptr) {
+        M_TOOLREF->Cache().Add(this);
+    }
+}
+
+void cXmlElement::CacheSubtree() {
+    if (M_TOOLREF == nullptr) {
+        return;
+    }
+    CacheSelf();
+    for (auto& row : M_CHILDQ) {
+        row.CHILDREF->CacheSubtree();
+    }
+}
+
+void cXmlElement::Uncache() {
+    if (cache_ != nullptr) {
+        cache_->Remove(this);
+    }
+}
+
+void cXmlElement::RenumberCache(int32_t position) {
+    if (M_TOOLREF == nullptr) {
+        return;
+    }
+    if (CacheRow* row = M_TOOLREF->Cache().RowOf(this)) {
+        row->SEQNO = position;
+    }
+    retype();
+    int32_t n = 0;
+    for (auto& child : M_CHILDQ) {
+        child.CHILDREF->RenumberCache(++n);
+    }
+}
+
+}  // namespace qm::markup

@@ -1,0 +1,124 @@
+#pragma once
+// cXmlReader: a tool's intake and output. It turns XML text (from memory, a file, the QMZ form)
+// and INI files into the input line queue, one normalised line per row: line breaks and tag
+// boundaries split lines, tabs become blanks, bare empty-element tags become a start and an
+// end tag, comments and blank lines go. It also writes the tool's one output file and the QMZ
+// form. Failures set the reader's error number and text, which the tool turns into its own.
+//
+// One reader serves one tool and is used by one thread at a time.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/file_replace.hpp"
+
+namespace qm::markup {
+
+class cXmlTool;
+
+// Error numbers of the reader.
+enum ReaderError : int32_t {
+    kNoQmzFile = 16001,
+    kEmptyQmzFile = 16002,
+    kQmzFileFailed = 16003,
+    kEmptyQmzString = 16004,
+    kQmzStringFailed = 16005,
+    kNoXmlFile = 17001,
+    kEmptyXmlFile = 17002,
+    kCannotOpenXml = 17003,
+    kCannotReadXml = 17004,
+    kNoIniFile = 18001,
+    kEmptyIniFile = 18002,
+    kCannotOpenIni = 18003,
+    kCannotCreateOutput = 19001,
+    kCannotWriteOutput = 19002,
+};
+
+struct InputLine {
+    int32_t LINENO = 0;   // source line, from 1; dropped lines leave gaps
+    std::string LINEPTR;  // never empty, left-justified
+};
+
+struct LineAt {
+    std::string_view text;  // empty past the end
+    int32_t lineNo = 0;     // 0 past the end
+};
+
+class cXmlReader {
+  public:
+    cXmlReader();
+    ~cXmlReader();
+    cXmlReader(const cXmlReader&) = delete;
+    cXmlReader& operator=(const cXmlReader&) = delete;
+
+    void SetTool(cXmlTool* tool) { M_TOOLREF = tool; }
+    void Reset();
+    void ClearInputQ();
+
+    LineAt FirstInputLine();
+    LineAt NextInputLine();
+    const std::vector<InputLine>& InputLines() const { return M_INPFILEQ; }
+    int64_t InputXmlTextSize() const { return M_INPUTXMLTEXTSIZE; }
+    static std::string_view XmlDeclaration();
+
+    // Text up to its first NUL (or its end) into lines; always true.
+    bool ReadInXmlCString(std::string_view text);
+    void LoadFileQFromCString(std::string_view text);
+    void AddInpQLine(std::string_view line, int32_t lineNo);
+    // Rewrites the bare empty-element tag whose "/>" starts at 0-based index slash.
+    static bool ExpandEmptyTag(std::string& line, size_t slash);
+    void SyntaxPreprocessing();
+    void NormalizeEndTags();
+
+    bool ReadXmlFile(std::string_view path);
+    bool ReadIniFile(std::string_view path);
+    bool ReadQmzFile(std::string_view path);
+    bool ReadQmzString(const void* bytes, int32_t length);
+
+    bool CreateOutputFile(std::string_view path);
+    // Writes the text without its trailing blanks and CR LF, until a write has failed.
+    void WriteOutputLine(std::string_view text);
+    // Puts the written file in place; a failure there is the write error 19002.
+    void CloseOutputFile();
+    void CloseIniFile() {}
+    bool OutputFileOpen() const { return M_OUTPFILE != nullptr; }
+    bool WriteOutFailed() const { return M_WRITEOUTFAILED; }
+    static int64_t FileSize(std::string_view path);
+
+    // The QMZ form of the text up to its first NUL, into a file or into a caller's buffer
+    // (the form and one blank byte; a buffer that cannot hold them is a failure).
+    bool CompressToQmz(std::string_view outputPath, std::string_view text, bool toMemory,
+                       int32_t* outputLength, char* buffer, int32_t bufferSize);
+    // Reads the QMZ form from a file or from memory into the line queue.
+    bool DecompressQmz(std::string_view inputPath, bool fromMemory, int32_t length,
+                       const void* form);
+
+    int32_t ErrNo() const { return M_ERRNO; }
+    const std::string& ErrMsg() const { return M_ERRMSG; }
+    const std::string& InputFilePath() const { return M_INPFILEPATH; }
+    const std::string& OutputFilePath() const { return M_OUTPFILEPATH; }
+    int64_t InputFileSize() const { return M_INPFILESIZE; }
+
+  private:
+    bool fail(int32_t number, std::string_view text);
+    bool failQuoted(int32_t number, std::string_view text);
+    void clearError();
+    bool decodeQmz(std::string_view form);
+
+    cXmlTool* M_TOOLREF = nullptr;
+    std::vector<InputLine> M_INPFILEQ;
+    size_t M_INPQINX = 0;
+    std::string M_INPFILEPATH;
+    std::string M_OUTPFILEPATH;
+    std::unique_ptr<rt::FileReplacement> M_OUTPFILE;
+    bool M_WRITEOUTFAILED = false;
+    int64_t M_INPFILESIZE = 0;
+    int64_t M_INPUTXMLTEXTSIZE = 0;
+    int32_t M_ERRNO = 0;
+    std::string M_ERRMSG;
+};
+
+}  // namespace qm::markup

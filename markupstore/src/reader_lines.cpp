@@ -1,0 +1,200 @@
+// The reader's line queue: splitting text into lines and normalising them.
+#include <algorithm>
+#include <cstring>
+
+#include "markupstore/src/reader.hpp"
+#include "platform/runtime/fixed_text.hpp"
+
+namespace qm::markup {
+
+namespace {
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+std::string_view trimLeft(std::string_view s) {
+    const size_t b = s.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string_view() : s.substr(b);
+}
+
+std::string_view trimmed(std::string_view s) {
+    return trimLeft(rt::clipView(s));
+}
+
+bool endsTagName(char c) {
+    return c == ' ' || c == '>';
+}
+
+// Where a comment's blanked range runs in a line; `inside` carries the state across lines.
+struct CommentRange {
+    size_t first = 0;  // 0-based, inclusive
+    size_t last = 0;
+    bool found = false;
+};
+
+CommentRange commentRange(std::string_view line, bool& inside) {
+    if (inside) {
+        const size_t end = line.find("-->");
+        if (end == std::string_view::npos) {
+            return {0, line.empty() ? 0 : line.size() - 1, !line.empty()};
+        }
+        inside = false;
+        return {0, end + 2, true};
+    }
+    const size_t start = line.find("<!--");
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    const size_t end = line.find("-->", start + 4);
+    if (end == std::string_view::npos) {
+        inside = true;
+        return {start, line.size() - 1, true};
+    }
+    return {start, end + 2, true};
+}
+
+void blankOutRange(std::string& line, const CommentRange& r) {
+    // A range of one character is left alone: a range is blanked when it starts before it ends.
+    if (r.found && r.first < r.last && r.last < line.size()) {
+        std::fill(line.begin() + static_cast<std::ptrdiff_t>(r.first),
+                  line.begin() + static_cast<std::ptrdiff_t>(r.last) + 1, ' ');
+        line = std::string(trimmed(line));
+    }
+}
+
+// A start tag that closes itself at the head of a line ("<a x='1'/>" or "<a />") becomes a
+// start tag and its end tag.
+bool normalizeHeadTag(std::string& line) {
+    if (line.size() < 2 || line[0] != '<' || line[1] == '/') {
+        return false;
+    }
+    const size_t nameEnd = std::min(line.find(' ', 1), line.size());
+    const std::string name = line.substr(1, std::min<size_t>(nameEnd - 1, 500));
+    const size_t gt = line.find('>');
+    if (gt == std::string::npos || gt == 0 || line[gt - 1] != '/') {
+        return false;
+    }
+    std::string rebuilt = line.substr(0, gt - 1) + "></" + name + ">";
+    // What follows the tag stays, after one blank (also a single character, which a
+    // document would otherwise lose).
+    if (gt + 1 < line.size()) {
+        rebuilt += ' ';
+        rebuilt.append(line, gt + 1);
+    }
+    line = std::move(rebuilt);
+    return true;
+}
+
+}  // namespace
+
+std::string_view cXmlReader::XmlDeclaration() {
+    return kDeclaration;
+}
+
+void cXmlReader::ClearInputQ() {
+    M_INPFILEQ.clear();
+    M_INPFILEQ.shrink_to_fit();
+    M_INPUTXMLTEXTSIZE = 0;
+}
+
+LineAt cXmlReader::FirstInputLine() {
+    M_INPQINX = 0;
+    return NextInputLine();
+}
+
+LineAt cXmlReader::NextInputLine() {
+    if (M_INPQINX >= M_INPFILEQ.size()) {
+        M_INPQINX = M_INPFILEQ.size() + 1;
+        return {};
+    }
+    const InputLine& row = M_INPFILEQ[M_INPQINX++];
+    return {row.LINEPTR, row.LINENO};
+}
+
+bool cXmlReader::ReadInXmlCString(std::string_view text) {
+    LoadFileQFromCString(text);
+    SyntaxPreprocessing();
+    return true;
+}
+
+void cXmlReader::LoadFileQFromCString(std::string_view text) {
+    ClearInputQ();
+    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    int32_t counter = 0;
+    size_t lineStart = 0;
+    size_t i = 0;
+    auto endLine = [&](size_t lineEnd, size_t next) {
+        AddInpQLine(text.substr(lineStart, lineEnd - lineStart), ++counter);
+        lineStart = i = next;
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '>' && i + 1 < text.size() && text[i + 1] == '<') {
+            endLine(i + 1, i + 1);
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            endLine(i, i + 2);
+        } else if (c == '\n') {
+            endLine(i, i + 1);
+        } else {
+            ++i;
+        }
+    }
+    AddInpQLine(text.substr(lineStart), ++counter);
+}
+
+void cXmlReader::AddInpQLine(std::string_view line, int32_t lineNo) {
+    std::string work(rt::clipView(line));
+    std::replace(work.begin(), work.end(), '\t', ' ');
+    size_t slash = work.find("/>");
+    while (slash != std::string::npos && ExpandEmptyTag(work, slash)) {
+        slash = work.find("/>");
+    }
+    const std::string_view result = trimmed(work);
+    if (!result.empty()) {
+        M_INPFILEQ.push_back({lineNo, std::string(result)});
+    }
+}
+
+bool cXmlReader::ExpandEmptyTag(std::string& line, size_t slash) {
+    if (slash == 0 || slash + 1 >= line.size() || line[slash] != '/' || line[slash + 1] != '>') {
+        return false;
+    }
+    const char before = line[slash - 1];
+    if (before == ' ' || before == '<' || before == '>') {
+        return false;
+    }
+    size_t k = slash - 1;
+    while (line[k] != '<') {
+        if (endsTagName(line[k]) || k == 0) {
+            return false;
+        }
+        --k;
+    }
+    const std::string name = line.substr(k + 1, slash - k - 1);
+    std::string rebuilt;
+    rebuilt.reserve(line.size() + name.size() + 3);
+    rebuilt.append(line, 0, slash).append("></").append(name).append(">").append(line, slash + 2);
+    line = std::move(rebuilt);
+    return true;
+}
+
+void cXmlReader::SyntaxPreprocessing() {
+    bool inside = false;
+    for (auto& row : M_INPFILEQ) {
+        blankOutRange(row.LINEPTR, commentRange(rt::clipView(row.LINEPTR), inside));
+    }
+    std::erase_if(M_INPFILEQ,
+                  [](const InputLine& row) { return rt::clipView(row.LINEPTR).empty(); });
+    NormalizeEndTags();
+    M_INPUTXMLTEXTSIZE = 0;
+    for (const auto& row : M_INPFILEQ) {
+        M_INPUTXMLTEXTSIZE += static_cast<int64_t>(rt::clipView(row.LINEPTR).size());
+    }
+}
+
+void cXmlReader::NormalizeEndTags() {
+    for (auto& row : M_INPFILEQ) {
+        normalizeHeadTag(row.LINEPTR);
+    }
+}
+
+}  // namespace qm::markup

@@ -1,0 +1,339 @@
+#include "markupstore/src/scanner.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "common/split_string.hpp"
+#include "platform/runtime/fixed_text.hpp"
+
+namespace qm::markup {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kWrapNames = {"QMK-WRAP:Envelope", "QMK-WRAP:Body",
+                                                        "QMK-WRAP:Identifier", "QMK-WRAP:Details"};
+constexpr std::array<std::string_view, 2> kWrapParts = {"QMK-WRAP:Identifier", "QMK-WRAP:Details"};
+constexpr std::string_view kIdentEnvelope = "QMK-IDENT:Envelope";
+
+// The character at a 1-based position; NUL outside the text.
+char at(std::string_view text, int32_t pos) {
+    return pos >= 1 && static_cast<size_t>(pos) <= text.size() ? text[pos - 1] : '\0';
+}
+
+// The characters first..last, cut to the text.
+std::string_view span(std::string_view text, int32_t first, int32_t last) {
+    if (first < 1 || last < first || static_cast<size_t>(first) > text.size()) {
+        return {};
+    }
+    const size_t end = std::min(text.size(), static_cast<size_t>(last));
+    return text.substr(first - 1, end - (first - 1));
+}
+
+std::string_view trimLeft(std::string_view s) {
+    const size_t b = s.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string_view() : s.substr(b);
+}
+
+std::string cut(std::string_view s, size_t width) {
+    return std::string(s.substr(0, std::min(s.size(), width)));
+}
+
+// First occurrence of what within the span, as a position; 0 when none lies wholly inside.
+int32_t findIn(std::string_view text, std::string_view what, int32_t first, int32_t last) {
+    const std::string_view s = span(text, first, last);
+    const size_t p = s.find(what);
+    return p == std::string_view::npos ? 0 : first + static_cast<int32_t>(p);
+}
+
+bool inList(std::string_view name, auto const& list) {
+    const std::string_view n = rt::clipView(name);
+    return std::find(list.begin(), list.end(), n) != list.end();
+}
+
+}  // namespace
+
+bool cXmlScanner::IsAllBlank(std::string_view text, int32_t first, int32_t last) {
+    for (int32_t p = first; p <= last; ++p) {
+        if (!IsBlank(at(text, p))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool cXmlScanner::StartsWithLetter(std::string_view text) {
+    const std::string_view t = rt::clipView(text);
+    return !t.empty() && IsLetter(t.front());
+}
+
+int32_t cXmlScanner::FindLessThan(std::string_view text, int32_t first, int32_t last) {
+    return findIn(text, "<", first, last);
+}
+
+bool cXmlScanner::IsWrapName(std::string_view name, bool partsOnly) {
+    return partsOnly ? inList(name, kWrapParts) : inList(name, kWrapNames);
+}
+
+bool cXmlScanner::IsIdentEnvelopeName(std::string_view name) {
+    return rt::clipView(name) == kIdentEnvelope;
+}
+
+bool cXmlScanner::IsReservedName(std::string_view name) {
+    return IsWrapName(name, false) || IsIdentEnvelopeName(name);
+}
+
+// ---- Attribute pairs --------------------------------------------------------------------
+
+bool cXmlScanner::FirstAttrib(std::string_view attributes, AttribPair& pair) {
+    M_ATTRSTR = attributes;
+    M_ATTR_E = static_cast<int32_t>(rt::clipView(attributes).size());
+    M_ATTR_CURRX = 1;
+    return NextAttrib(pair);
+}
+
+bool cXmlScanner::NextAttrib(AttribPair& pair) {
+    pair = AttribPair{};
+    if (M_ATTR_CURRX > M_ATTR_E || IsAllBlank(M_ATTRSTR, M_ATTR_CURRX, M_ATTR_E)) {
+        return false;
+    }
+    if (!ReadAttribName(pair.ATTRNAME)) {
+        pair.ERRCODE = kNoNameBeforeEquals;
+        return false;
+    }
+    if (!ReadAttribValue(pair.ATTRVALUE)) {
+        pair.ERRCODE = kNoQuotedValue;
+        return false;
+    }
+    return true;
+}
+
+bool cXmlScanner::ReadAttribName(std::string& name) {
+    while (M_ATTR_CURRX <= M_ATTR_E && IsBlank(at(M_ATTRSTR, M_ATTR_CURRX))) {
+        ++M_ATTR_CURRX;
+    }
+    const int32_t first = M_ATTR_CURRX;
+    for (int32_t p = first; p <= M_ATTR_E; ++p) {
+        const char c = at(M_ATTRSTR, p);
+        if (c == '=') {
+            name = cut(span(M_ATTRSTR, first, p - 1), kAttrNameWidth);
+            M_ATTR_CURRX = p + 1;
+            return true;
+        }
+        if (IsBlank(c)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool cXmlScanner::ReadAttribValue(std::string& value) {
+    const char quote = at(M_ATTRSTR, M_ATTR_CURRX);
+    if (quote != '"' && quote != '\'') {
+        return false;
+    }
+    const int32_t close =
+        findIn(M_ATTRSTR, std::string_view(&quote, 1), M_ATTR_CURRX + 1, M_ATTR_E);
+    if (close == 0) {
+        return false;
+    }
+    value = cut(span(M_ATTRSTR, M_ATTR_CURRX, close), kAttrValueWidth);
+    M_ATTR_CURRX = close + 1;
+    return true;
+}
+
+bool cXmlScanner::ValidAttribList(std::string_view attributes) {
+    if (rt::clipView(attributes).size() > kAttribListMax) {
+        return false;
+    }
+    AttribPair pair;
+    bool more = FirstAttrib(attributes, pair);
+    while (more) {
+        more = NextAttrib(pair);
+    }
+    return pair.ERRCODE == 0;
+}
+
+// ---- Names and values -------------------------------------------------------------------
+
+bool cXmlScanner::ValidTagName(std::string_view name) {
+    const std::string_view n = rt::clipView(name);
+    if (n.empty() || n.size() > kTagNameMax || !IsLetter(n.front())) {
+        return false;
+    }
+    common::cSplitString words;
+    words.Split(n, 0);
+    return words.NF() == 1;
+}
+
+bool cXmlScanner::ValidValue(std::string_view value) {
+    return value.find_first_of("<>") == std::string_view::npos;
+}
+
+// ---- Elements in a span -----------------------------------------------------------------
+
+bool cXmlScanner::FindStartTag(ContentScan& scan) {
+    const std::string_view text = scan.XMLSTR;
+    const int32_t lt = FindLessThan(text, scan.INX_B, scan.INX_E);
+    if (lt == 0) {
+        scan.IDENTCODE = kScanText;
+        scan.VAL_B = scan.INX_B;
+        scan.VAL_E = scan.INX_E;
+        scan.VALLNG = scan.VAL_E - scan.VAL_B + 1;
+        return false;
+    }
+    const int32_t nameB = lt + 1;
+    if (nameB > scan.INX_E || !IsLetter(at(text, nameB))) {
+        scan.ERRSUBCODE = kNoLetterAfterLess;
+        scan.ERRINX = nameB;
+        return false;
+    }
+    int32_t p = nameB;
+    for (; p <= scan.INX_E; ++p) {
+        const char c = at(text, p);
+        if (c == ' ' || c == '>') {
+            break;
+        }
+        if (c == '<') {
+            scan.ERRSUBCODE = kLessInName;
+            scan.ERRINX = p;
+            return false;
+        }
+    }
+    scan.NAME = cut(span(text, nameB, p - 1), kScannedNameWidth);
+    if (rt::clipView(scan.NAME).find('\\') != std::string_view::npos) {
+        scan.ERRSUBCODE = kBackslashInName;
+        scan.ERRINX = nameB;
+        return false;
+    }
+    if (p <= scan.INX_E && at(text, p) == '>') {
+        scan.STARTTAG_B = lt;
+        scan.STARTTAG_E = p;
+        scan.CONT_B = p + 1;
+        scan.ATTRIBUTE.clear();
+        return true;
+    }
+    if (p >= scan.INX_E) {
+        scan.ERRSUBCODE = kTagOpenAtSpanEnd;
+        scan.ERRINX = p;
+        return false;
+    }
+    const int32_t gt = findIn(text, ">", p, scan.INX_E);
+    if (gt == 0) {
+        scan.ERRSUBCODE = kTagNotClosed;
+        scan.ERRINX = scan.INX_E + 1;
+        return false;
+    }
+    if (static_cast<size_t>(gt - p - 1) >= kScannedAttributeWidth) {
+        scan.ERRSUBCODE = kTagNotClosed;
+        scan.ERRINX = gt - 1;
+        return false;
+    }
+    scan.ATTRIBUTE = rt::clip(trimLeft(span(text, p, gt - 1)));
+    scan.STARTTAG_B = lt;
+    scan.STARTTAG_E = gt;
+    scan.CONT_B = gt + 1;
+    return true;
+}
+
+bool cXmlScanner::FindElement(ContentScan& scan) {
+    const std::string_view text = scan.XMLSTR;
+    if (scan.INX_B == 0 || IsAllBlank(text, scan.INX_B, scan.INX_E)) {
+        scan.IDENTCODE = kScanNothing;
+        return true;
+    }
+    if (!FindStartTag(scan)) {
+        return scan.IDENTCODE == kScanText;
+    }
+    const std::string endTag = "</" + rt::clip(scan.NAME) + ">";
+    const int32_t end = findIn(text, endTag, scan.STARTTAG_E, scan.INX_E);
+    if (end == 0) {
+        scan.ERRSUBCODE = kNoEndTag;
+        scan.ERRINX = scan.INX_E;
+        return false;
+    }
+    scan.IDENTCODE = kScanElement;
+    scan.ERRSUBCODE = 0;
+    scan.ERRINX = 0;
+    scan.REM_B = end + static_cast<int32_t>(endTag.size());
+    scan.REM_E = scan.INX_E;
+    // A rest of a single character is dropped, as the blank rest is.
+    if (scan.REM_B >= scan.INX_E || IsAllBlank(text, scan.REM_B, scan.REM_E)) {
+        scan.REM_B = scan.REM_E = 0;
+    }
+    scan.CONT_B = scan.STARTTAG_E + 1;
+    scan.CONT_E = end - 1;
+    if (scan.CONT_B > scan.CONT_E || IsAllBlank(text, scan.CONT_B, scan.CONT_E)) {
+        scan.CONT_B = scan.CONT_E = 0;
+    }
+    return true;
+}
+
+// ---- Tags at the head of a line ---------------------------------------------------------
+
+bool cXmlScanner::IdentifyTag(std::string_view text, TagIdent& tag) {
+    tag = TagIdent{};
+    auto fail = [&tag](int32_t code) {
+        tag.IDENTCODE = kNotATag;
+        tag.ERRSUBCODE = code;
+        return false;
+    };
+    if (at(text, 1) != '<') {
+        return fail(1);
+    }
+    int32_t nameB = 0;
+    uint8_t kind = kNotATag;
+    if (at(text, 2) == '/') {
+        kind = kEndTag;
+        nameB = 3;
+    } else if (at(text, 2) == '-' && at(text, 3) == '-') {
+        kind = kComment;
+    } else if (IsLetter(at(text, 2))) {
+        kind = kStartTag;
+        nameB = 2;
+    } else {
+        return fail(2);
+    }
+    const size_t gt = text.find('>');
+    if (gt == std::string_view::npos) {
+        return fail(3);
+    }
+    tag.LEN = static_cast<int32_t>(gt) + 1;
+    if (kind == kComment) {
+        if (tag.LEN < 7) {
+            return fail(4);
+        }
+        if (at(text, tag.LEN - 1) != '-' || at(text, tag.LEN - 2) != '-') {
+            return fail(5);
+        }
+        tag.IDENTCODE = kComment;
+        return true;
+    }
+    int32_t p = nameB;
+    while (p < tag.LEN && at(text, p) != ' ') {
+        if (at(text, p) == '<') {
+            return fail(6);
+        }
+        ++p;
+    }
+    const std::string_view name = span(text, nameB, p - 1);
+    tag.NAME = cut(name, kScannedNameWidth);
+    if (rt::clipView(tag.NAME).size() != name.size()) {
+        return fail(7);
+    }
+    if (name.find('\\') != std::string_view::npos) {
+        return fail(8);
+    }
+    if (p < tag.LEN) {
+        tag.ATTRIBUTE = cut(trimLeft(span(text, p, tag.LEN - 1)), kScannedAttributeWidth);
+        if (rt::clipView(tag.ATTRIBUTE).empty()) {
+            return fail(9);
+        }
+        if (kind == kEndTag) {
+            return fail(10);
+        }
+    }
+    tag.IDENTCODE = kind;
+    return true;
+}
+
+}  // namespace qm::markup

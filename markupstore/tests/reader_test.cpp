@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "markupstore/src/reader.hpp"
+
+namespace qm::markup {
+namespace {
+
+struct Line {
+    int32_t no;
+    std::string text;
+    friend bool operator==(const Line&, const Line&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Line& l) {
+        return os << l.no << ":[" << l.text << "]";
+    }
+};
+
+std::vector<Line> linesOf(std::string_view text) {
+    cXmlReader reader;
+    EXPECT_TRUE(reader.ReadInXmlCString(text));
+    std::vector<Line> out;
+    for (LineAt l = reader.FirstInputLine(); l.lineNo != 0; l = reader.NextInputLine()) {
+        out.push_back({l.lineNo, std::string(l.text)});
+    }
+    return out;
+}
+
+TEST(Reader, LineCases) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<Line> lines;
+    };
+    const Case cases[] = {
+        {"tag boundaries split lines", "<r><c>1</c></r>",
+         {{1, "<r>"}, {2, "<c>1</c>"}, {3, "</r>"}}},
+        {"CR LF and LF end lines, a lone CR does not", "<a>\r\n<b>x\ry</b>\n</a>",
+         {{1, "<a>"}, {2, "<b>x\ry</b>"}, {3, "</a>"}}},
+        {"tabs become blanks, lines are left-justified", "\t<v>a\tb</v>\t",
+         {{1, "<v>a b</v>"}}},
+        {"blank lines go and leave gaps", "<a>\n\n   \n<b>1</b>\n</a>\n",
+         {{1, "<a>"}, {4, "<b>1</b>"}, {5, "</a>"}}},
+        {"a bare empty tag becomes start and end tag", "<a/>", {{1, "<a></a>"}}},
+        {"two bare tags separated by a blank", "<a/> <b/>", {{1, "<a></a> <b></b>"}}},
+        {"empty tag with attributes at the head of a line", "<a k='1'/>",
+         {{1, "<a k='1'></a>"}}},
+        {"a blank before the slash", "<a />", {{1, "<a ></a>"}}},
+        {"what follows a rewritten head tag stays after one blank", "<a k='1'/>tail",
+         {{1, "<a k='1'></a> tail"}}},
+        {"a single following character stays too", "<a k='1'/>z", {{1, "<a k='1'></a> z"}}},
+        {"a comment over three lines goes", "<a>\n<!-- one\ntwo\nthree -->\n</a>",
+         {{1, "<a>"}, {5, "</a>"}}},
+        {"only the first of two comments on a line", "<!--x--> text <!--y-->",
+         {{1, "text <!--y-->"}}},
+        {"a one-character line inside a comment stays", "<!-- open\nz\nclose -->",
+         {{2, "z"}}},
+        {"the declaration is a line like others", "<?xml version=\"1.0\"?>\n<r>v</r>",
+         {{1, "<?xml version=\"1.0\"?>"}, {2, "<r>v</r>"}}},
+        {"an empty text gives no line", "", {}},
+        {"the text ends at its first NUL", std::string("<a>1</a>\0<b></b>", 16), {{1, "<a>1</a>"}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(linesOf(c.text), c.lines) << c.what;
+    }
+}
+
+TEST(Reader, TextSizeIsTheSumOfTheLines) {
+    cXmlReader reader;
+    reader.ReadInXmlCString("<r>\n  <a>1</a>  \n</r>");
+    EXPECT_EQ(reader.InputXmlTextSize(), 3 + 8 + 4);
+    reader.ClearInputQ();
+    EXPECT_EQ(reader.InputXmlTextSize(), 0);
+    EXPECT_EQ(reader.FirstInputLine().lineNo, 0);
+}
+
+TEST(Reader, ExpandEmptyTagLeavesTagsWithAttributesAlone) {
+    struct Case {
+        std::string line;
+        bool rewritten;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"<br/>", true, "<br></br>"},
+        {"x<br/>y", true, "x<br></br>y"},
+        {"<a k='1'/>", false, "<a k='1'/>"},
+        {"<a />", false, "<a />"},
+        {"</>", false, "</>"},
+        {"br/>", false, "br/>"},
+        {"<a>/>", false, "<a>/>"},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.line;
+        EXPECT_EQ(cXmlReader::ExpandEmptyTag(line, line.find("/>")), c.rewritten) << c.line;
+        EXPECT_EQ(line, c.after);
+    }
+}
+
+TEST(Reader, LongLinesAreKeptWhole) {
+    const std::string value(10000, 'v');
+    const auto lines = linesOf("<a>" + value + "</a>");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "<a>" + value + "</a>");
+}
+
+TEST(Reader, DeclarationLine) {
+    EXPECT_EQ(cXmlReader::XmlDeclaration(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    EXPECT_EQ(cXmlReader::XmlDeclaration().size(), 38u);
+}
+
+}  // namespace
+}  // namespace qm::markup
