@@ -343,24 +343,32 @@ bool cXmlElement::IsProtected() const {
     if (cXmlScanner::IsReservedName(M_NAME)) {
         return true;
     }
-    // The path's names, as blank-separated words once every backslash is a blank.
-    std::vector<std::string_view> names;
+    // The path's names, as blank-separated words once every backslash is a blank: the
+    // second name, and every name but the first and the last.
     std::string_view rest = M_PATH;
+    size_t index = 0;
+    bool identInside = false;  // an inner name seen so far is the identifier envelope
+    bool wrapPart = false;     // the second name is a wrapper's identifier or details part
+    std::string_view previous;
     while (!rest.empty()) {
         const size_t cut = std::min(rest.find_first_of("\\ "), rest.size());
         if (cut > 0) {
-            names.push_back(rest.substr(0, cut));
+            const std::string_view name = rest.substr(0, cut);
+            if (index >= 2 && cXmlScanner::IsIdentEnvelopeName(previous)) {
+                identInside = true;
+            }
+            if (index == 1) {
+                wrapPart = cXmlScanner::IsWrapName(name, true);
+            }
+            previous = name;
+            ++index;
         }
         rest.remove_prefix(std::min(cut + 1, rest.size()));
     }
-    if (names.size() >= 3 && cXmlScanner::IsWrapName(names[1], true)) {
+    if (index >= 3 && wrapPart) {
         return true;
     }
-    for (size_t i = 1; i + 1 < names.size(); ++i) {
-        if (cXmlScanner::IsIdentEnvelopeName(names[i])) {
-            return true;
-        }
-    }
+    return identInside;
     return false;
 }
 

@@ -1,11 +1,21 @@
 #include "markupstore/src/element_cache.hpp"
 
 #include <algorithm>
+#include <numeric>
+#include <unordered_map>
 
 #include "markupstore/src/element.hpp"
 #include "platform/runtime/fixed_text.hpp"
 
 namespace qm::markup {
+
+std::string_view CacheRow::PATH() const {
+    if (ELEMENTREF == nullptr) {
+        return {};
+    }
+    const std::string_view path = ELEMENTREF->Path();
+    return path.substr(0, std::min(path.size(), kCachePathWidth));
+}
 
 void ElementCache::Add(cXmlElement* element) {
     if (element->cache_ == this) {
@@ -14,9 +24,7 @@ void ElementCache::Add(cXmlElement* element) {
     if (element->cache_ != nullptr) {
         element->cache_->Remove(element);
     }
-    const std::string& path = element->Path();
-    rows_.push_back(CacheRow{path.substr(0, std::min(path.size(), kCachePathWidth)), 0, 0,
-                             element->Handle(), element, nullptr});
+    rows_.push_back(CacheRow{0, 0, element->Handle(), element, nullptr});
     element->cache_ = this;
     element->cacheRow_ = rows_.size() - 1;
 }
@@ -55,12 +63,46 @@ void ElementCache::compact() {
     }
 }
 
+// A stable sort by (PATH, SEQNO) done by buckets: the rows of one path are gathered in their
+// order, the distinct paths are sorted, and each bucket is ordered by SEQNO. A document has
+// far fewer distinct paths than elements, so this costs little more than one pass.
 void ElementCache::Sort() {
     compact();
-    std::stable_sort(rows_.begin(), rows_.end(), [](const CacheRow& a, const CacheRow& b) {
-        const int c = rt::clipView(a.PATH).compare(rt::clipView(b.PATH));
-        return c != 0 ? c < 0 : a.SEQNO < b.SEQNO;
-    });
+    std::unordered_map<std::string_view, uint32_t> bucketOf;
+    std::vector<std::string_view> paths;
+    std::vector<std::vector<uint32_t>> buckets;
+    for (uint32_t i = 0; i < rows_.size(); ++i) {
+        const std::string_view path = rt::clipView(rows_[i].PATH());
+        const auto [it, added] = bucketOf.try_emplace(path, static_cast<uint32_t>(paths.size()));
+        if (added) {
+            paths.push_back(path);
+            buckets.emplace_back();
+        }
+        buckets[it->second].push_back(i);
+    }
+    std::vector<uint32_t> order(paths.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(),
+              [&paths](uint32_t a, uint32_t b) { return paths[a] < paths[b]; });
+    std::vector<CacheRow> sorted;
+    sorted.reserve(rows_.size());
+    for (const uint32_t b : order) {
+        auto& rows = buckets[b];
+        const auto bySeqNo = [this](uint32_t x, uint32_t y) {
+            return rows_[x].SEQNO < rows_[y].SEQNO;
+        };
+        if (!std::is_sorted(rows.begin(), rows.end(), bySeqNo)) {
+            std::stable_sort(rows.begin(), rows.end(), bySeqNo);
+        }
+        for (const uint32_t i : rows) {
+            sorted.push_back(rows_[i]);
+        }
+    }
+    rows_ = std::move(sorted);
+    reindex();
+}
+
+void ElementCache::reindex() {
     for (size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].ELEMENTREF->cacheRow_ = i;
     }

@@ -19,7 +19,9 @@ class cXmlElement;
 inline constexpr size_t kCachePathWidth = 1100;
 
 struct CacheRow {
-    std::string PATH;         // the element's path, cut to kCachePathWidth
+    // The element's path, cut to kCachePathWidth. It is read from the element, whose path
+    // changes only by edits after which the cache is rebuilt.
+    std::string_view PATH() const;
     int32_t SEQNO = 0;        // position among its parent's children, from 1; 1 for the root
     uint8_t ELEMENTTYPE = 0;  // reserved
     int32_t ELEMENTHANDLE = 0;
@@ -58,6 +60,7 @@ class ElementCache {
 
   private:
     void compact();
+    void reindex();
 
     std::vector<CacheRow> rows_;
     size_t dead_ = 0;

@@ -92,6 +92,8 @@ class cXmlReader {
     // (the form and one blank byte; a buffer that cannot hold them is a failure).
     bool CompressToQmz(std::string_view outputPath, std::string_view text, bool toMemory,
                        int32_t* outputLength, char* buffer, int32_t bufferSize);
+    // Room enough for the QMZ form of a text of n bytes and the blank after it.
+    static size_t QmzFormBound(size_t n);
     // Reads the QMZ form from a file or from memory into the line queue.
     bool DecompressQmz(std::string_view inputPath, bool fromMemory, int32_t length,
                        const void* form);

@@ -142,7 +142,16 @@ void cXmlReader::LoadFileQFromCString(std::string_view text) {
 }
 
 void cXmlReader::AddInpQLine(std::string_view line, int32_t lineNo) {
-    std::string work(rt::clipView(line));
+    line = rt::clipView(line);
+    // Most lines need no rewriting; they are stored without a work copy.
+    if (line.find('\t') == std::string_view::npos && line.find("/>") == std::string_view::npos) {
+        const std::string_view result = trimmed(line);
+        if (!result.empty()) {
+            M_INPFILEQ.push_back({lineNo, std::string(result)});
+        }
+        return;
+    }
+    std::string work(line);
     std::replace(work.begin(), work.end(), '\t', ' ');
     size_t slash = work.find("/>");
     while (slash != std::string::npos && ExpandEmptyTag(work, slash)) {

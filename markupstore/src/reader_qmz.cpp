@@ -23,6 +23,10 @@ std::optional<compress::Bytes> qmzFormOf(std::string_view text) {
 
 }  // namespace
 
+size_t cXmlReader::QmzFormBound(size_t n) {
+    return compress::packedBound(n) + compress::kQmz.overhead() + 1;
+}
+
 bool cXmlReader::CompressToQmz(std::string_view outputPath, std::string_view text, bool toMemory,
                                int32_t* outputLength, char* buffer, int32_t bufferSize) {
     clearError();

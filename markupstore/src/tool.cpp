@@ -5,14 +5,81 @@
 #include <cstring>
 
 #include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/hooks.hpp"
 
 namespace qm::markup {
+
+namespace {
+constexpr size_t kErrorWidth = 255;
+}  // namespace
 
 cXmlTool::cXmlTool() {
     M_XMLINPUT.SetTool(this);
 }
 
-cXmlTool::~cXmlTool() = default;
+cXmlTool::~cXmlTool() {
+    Clear();
+}
+
+bool cXmlTool::fail(int32_t number, std::string text) {
+    M_ERRNO = number;
+    if (text.size() > kErrorWidth) {
+        text.resize(kErrorWidth);
+    }
+    M_ERRMSG = std::move(text);
+    return false;
+}
+
+void cXmlTool::Clear() {
+    M_ROOT.reset();
+    M_XMLINFO.clear();
+    M_XMLINFO.shrink_to_fit();
+    M_SEARCHEXPRESSION.clear();
+    M_ELEMENTCACHEQ.Clear();
+    M_XMLINPUT.Reset();
+    M_XMLINFOSIZE = 0;
+    M_XMLTREE_B = 0;
+    M_XMLTREE_E = 0;
+    M_XMLINFO_E = 0;
+    M_HAVEXML = false;
+    M_ERRNO = 0;
+    M_EXPRLNG = 0;
+    M_ERRMSG.clear();
+    M_NEXTCACHEINX = 1;
+    M_ROOTINITINFO = ElementInit{};
+    M_MYSTATUS = kStatusEmpty;
+}
+
+std::string cXmlTool::LoadedFileName() const {
+    return M_LOADINHIBIT ? std::string() : M_XMLINPUT.InputFilePath();
+}
+
+void cXmlTool::RebuildCache() {
+    M_ELEMENTCACHEQ.Clear();
+    if (M_ROOT) {
+        M_ROOT->CacheSubtree();
+    }
+}
+
+void cXmlTool::RefreshCache() {
+    if (!M_ROOT) {
+        return;
+    }
+    M_ROOT->Relink(nullptr);
+    RebuildCache();
+    M_ROOT->RenumberCache(1);
+    M_ELEMENTCACHEQ.Sort();
+}
+
+cXmlElement* cXmlTool::LocateElement(int32_t handle) {
+    cXmlElement* e = M_ELEMENTCACHEQ.FindHandle(handle);
+    if (e != nullptr && e->Handle() != handle) {
+        rt::message("BAD BUG: " + std::to_string(e->Handle()) + "~=" + std::to_string(handle),
+                    "LocateElement");
+        return nullptr;
+    }
+    return e;
+}
 
 std::string cXmlTool::KludgeName(std::string_view name) {
     ++M_PARSESUFFIXKLUDGECOUNT;
@@ -33,37 +100,6 @@ std::string cXmlTool::UnkludgeName(std::string_view name) {
         return std::string(n.substr(0, n.size() - kParseSuffixLength));
     }
     return std::string(n);
-}
-
-void cXmlTool::BeginDisplay(char* buffer, size_t size) {
-    M_SHOWXMLSTRREF = {buffer, size, 0};
-    if (buffer != nullptr && size > 0) {
-        buffer[0] = '\0';
-    }
-    M_WRITETODISPLAY = true;
-}
-
-void cXmlTool::WriteLine(std::string_view line) {
-    if (M_WRITETODISPLAY) {
-        AppendDisplayLine(line);
-    } else {
-        M_XMLINPUT.WriteOutputLine(line);
-    }
-}
-
-void cXmlTool::AppendDisplayLine(std::string_view line) {
-    DisplayBuffer& d = M_SHOWXMLSTRREF;
-    if (d.address == nullptr || d.size == 0) {
-        return;
-    }
-    const std::string_view clipped = rt::clipView(line);
-    for (const std::string_view piece : {clipped, std::string_view("\r\n")}) {
-        const size_t room = d.size - 1 - d.length;
-        const size_t n = std::min(room, piece.size());
-        std::memcpy(d.address + d.length, piece.data(), n);
-        d.length += n;
-    }
-    d.address[d.length] = '\0';
 }
 
 }  // namespace qm::markup

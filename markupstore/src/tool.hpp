@@ -8,16 +8,18 @@
 // A tool takes no locks; one thread uses it at a time.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "markupstore/src/element.hpp"
 #include "markupstore/src/element_cache.hpp"
 #include "markupstore/src/reader.hpp"
 
 namespace qm::markup {
-
-class cXmlElement;
 
 // The character that starts a parse suffix; five digits follow it.
 inline constexpr char kParseSuffixMark = '\x01';
@@ -31,6 +33,15 @@ struct DisplayBuffer {
     size_t length = 0;
 };
 
+// How the document came into the tool.
+enum ToolStatus : uint8_t {
+    kStatusEmpty = 2,
+    kStatusLoadedXml = 3,
+    kStatusLoadedIni = 4,
+    kStatusRootBuilt = 5,
+    kStatusFromClipboard = 6,
+};
+
 class cXmlTool {
   public:
     cXmlTool();
@@ -42,6 +53,24 @@ class cXmlTool {
     int32_t ToolNo() const { return M_MYTOOLNO; }
     ElementCache& Cache() { return M_ELEMENTCACHEQ; }
     cXmlReader& Reader() { return M_XMLINPUT; }
+    cXmlElement* Root() const { return M_ROOT.get(); }
+
+    // Empties the tool: no tree, no document text, no search; status 2, no error. The tool
+    // number, the inhibit flags and the suffix counter stay.
+    void Clear();
+    void ClearTool() { Clear(); }
+    uint8_t Status() const { return M_MYSTATUS; }
+    int32_t ErrNo() const { return M_ERRNO; }
+    const std::string& ErrMsg() const { return M_ERRMSG; }
+    bool HasDocument() const { return M_ROOT != nullptr && M_HAVEXML; }
+    // Blank while a load runs; else the path of the file last read.
+    std::string LoadedFileName() const;
+    void RebuildCache();
+    // Relinks from the root, rebuilds, renumbers and sorts the cache (when there is a root).
+    void RefreshCache();
+    // The element of a handle; null for 0, an unknown handle, or a cache that disagrees with
+    // its element (which is also shown as a programming error).
+    cXmlElement* LocateElement(int32_t handle);
 
     // The name with a new parse suffix, cut to 100 characters.
     std::string KludgeName(std::string_view name);
@@ -49,20 +78,79 @@ class cXmlTool {
     static std::string UnkludgeName(std::string_view name);
     void RestartParseSuffix() { M_PARSESUFFIXKLUDGECOUNT = 1; }
 
+    // ---- Loading (tool_load.cpp, tool_ini.cpp) ----
+    bool LoadXmlFile(std::string_view fileName);
+    bool LoadXmlCString(std::string_view text);
+    bool LoadQmzFile(std::string_view fileName);
+    bool LoadQmzCString(const void* bytes, int32_t length);
+    bool LoadIniFile(std::string_view fileName, std::string_view rootName);
+    bool ConstructRoot(std::string_view rootName);
+
+    // ---- Written forms (tool_output.cpp) ----
+    // Byte size of the XML text form; 0 without a root.
+    int64_t OutputSize(bool excludeProtected) const;
+    // Renders the XML text form into a NUL-terminated buffer, cut at its size.
+    void GetXmlFormCString(char* buffer, size_t size);
+    std::optional<std::string> GetXmlForm();
+    // The QMZ form into a caller's buffer (the form and one blank); its byte count, 0 on
+    // failure.
+    int32_t GetQmzFormCString(char* buffer, int32_t size);
+    std::optional<std::string> GetQmzForm();
+    bool WriteXmlFile(std::string_view fileName);
+    bool WriteQmzFile(std::string_view fileName);
+    bool FillTreeQueue(std::vector<TreeRow>& queue, bool signedLevels);
+
     // Sends one line to the output file, or to the caller's buffer while rendering to one.
     void WriteLine(std::string_view line);
     void AppendDisplayLine(std::string_view line);
-    // Lines go to the buffer until EndDisplay.
+    // Lines go to the buffer (NUL-terminated, cut at its size) until EndDisplay.
     void BeginDisplay(char* buffer, size_t size);
     void EndDisplay() { M_WRITETODISPLAY = false; }
 
+    // ---- Errors of the operations (also for the library frame) ----
+    bool fail(int32_t number, std::string text);
+
   private:
-    ElementCache M_ELEMENTCACHEQ;
+    struct LoadForm;
+    bool loadFrame(const LoadForm& form, std::string_view fileName,
+                   const std::function<bool()>& read);
+    // The root builds the tree from the intake's results; a root that cannot be allocated
+    // ends the process, so it has no error of its own here.
+    bool buildRoot(int32_t initError, int32_t noXmlError, bool withDetail);
+    int32_t AppendInputLines();
+    int32_t AppendLine(std::string_view line, bool& rootEnded);
+    int32_t IniLinesToXml(std::string_view rootName);
+    struct IniLine;
+    IniLine ParseIniSectionLine(std::string_view line);
+    IniLine ParseIniKeyLine(std::string_view line);
+    bool beginOutput(int32_t firstError);
+    bool renderXml(std::string& out);
+
+    ElementCache M_ELEMENTCACHEQ;  // before the root: elements leave it as they go
     cXmlReader M_XMLINPUT;
+    std::string M_XMLINFO;
+    int64_t M_XMLINFOSIZE = 0;
+    int32_t M_XMLTREE_B = 0;
+    int32_t M_XMLTREE_E = 0;
+    int32_t M_XMLINFO_E = 0;
     int32_t M_MYTOOLNO = 0;
+    bool M_HAVEXML = false;
+    uint8_t M_MYSTATUS = kStatusEmpty;
     int32_t M_PARSESUFFIXKLUDGECOUNT = 0;
     DisplayBuffer M_SHOWXMLSTRREF;
+    int32_t M_ERRNO = 0;
+    std::string M_ERRMSG;
+    int32_t M_PARSEERRNO = 0;
+    int32_t M_CURRXMLSRCINPUTLINE = 0;
+    std::unique_ptr<cXmlElement> M_ROOT;
+    ElementInit M_ROOTINITINFO;
+    std::string rootEndTag_;  // the root's end tag, looked for in every line of the intake
+    bool M_LOADINHIBIT = false;
+    bool M_WRITEINHIBIT = false;
     bool M_WRITETODISPLAY = false;
+    int32_t M_NEXTCACHEINX = 1;
+    std::string M_SEARCHEXPRESSION;
+    int32_t M_EXPRLNG = 0;
 };
 
 }  // namespace qm::markup

@@ -1,0 +1,388 @@
+#include "markupstore/src/element.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "markupstore/tests/tree_fixture.hpp"
+#include "platform/runtime/dates.hpp"
+
+namespace qm::markup {
+namespace {
+
+using testing::Tree;
+
+const cXmlElement& child(const cXmlElement& e, size_t i) {
+    return *e.Children().at(i).CHILDREF;
+}
+
+TEST(Element, TextAfterTheLastChildIsAHiddenValue) {
+    Tree t("<a><b>1</b>tail</a>");
+    ASSERT_TRUE(t.ok) << t.root->ErrMsg();
+    cXmlElement& a = *t.root;
+    ASSERT_EQ(a.Children().size(), 1u);
+    EXPECT_EQ(a.Type(), kWrap);
+    EXPECT_EQ(a.Value(), "");
+    EXPECT_EQ(a.ValueLength(), 0);
+    EXPECT_EQ(t.lines(), "<a>\r\n  <b>1</b>\r\n</a>\r\n") << "nor is it written";
+    EXPECT_TRUE(a.DeleteChild(&child(a, 0)));
+    EXPECT_EQ(a.Type(), kData);
+    EXPECT_EQ(a.Value(), "tail");
+}
+
+TEST(Element, TextBeforeAChildIsDropped) {
+    Tree t("<a>head<b>1</b></a>");
+    ASSERT_TRUE(t.ok);
+    EXPECT_EQ(t.root->Children().size(), 1u);
+    EXPECT_FALSE(t.root->HasValue());
+}
+
+TEST(Element, ContentsGiveTypes) {
+    struct Case {
+        std::string xml;
+        uint8_t type;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"<a></a>", kNil, ""},
+        {"<a>    </a>", kNil, ""},
+        {"<a>  v  w </a>", kData, "v  w"},
+        {"<a><b></b></a>", kWrap, ""},
+    };
+    for (const auto& c : cases) {
+        Tree t(c.xml);
+        ASSERT_TRUE(t.ok) << c.xml;
+        EXPECT_EQ(t.root->Type(), c.type) << c.xml;
+        EXPECT_EQ(t.root->Value(), c.value) << c.xml;
+    }
+}
+
+TEST(Element, NamesNestedInTheirOwnNameFail) {
+    Tree t("<r><b><b>1</b></b></r>");
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.root->ErrNo(), kChildFailed);
+    EXPECT_EQ(t.root->ErrMsg(),
+              "Child Init Failed for r\\b\r\nChild Init Err#3: Parse Contents Err#:1001");
+    const cXmlElement& b = child(*t.root, 0);
+    EXPECT_EQ(b.ErrNo(), kParseContents);
+    EXPECT_EQ(b.ErrMsg(), "Parse Contents Err#:1001");
+}
+
+TEST(Element, InitializeErrors) {
+    Tree twice("<a>1</a>");
+    ASSERT_TRUE(twice.ok);
+    EXPECT_FALSE(twice.root->Initialize({"a", "", nullptr, &twice.tool, twice.text, 0, 0}));
+    EXPECT_EQ(twice.root->ErrNo(), kInitRepeated);
+    EXPECT_EQ(twice.root->ErrMsg(), "Initialized called repeatedly");
+
+    Tree badAttr("<a k=1>x</a>");
+    EXPECT_FALSE(badAttr.ok);
+    EXPECT_EQ(badAttr.root->ErrNo(), kBadAttributes);
+    EXPECT_EQ(badAttr.root->ErrMsg(), "Syntax error in tag attribute");
+
+    Tree badChild("<a><1></1></a>");
+    EXPECT_FALSE(badChild.ok);
+    EXPECT_EQ(badChild.root->ErrNo(), kParseContents);
+    EXPECT_EQ(badChild.root->ErrMsg(), "Parse Contents Err#:2001");
+}
+
+TEST(Element, ChildErrorTextsAreCutAt255) {
+    const std::string name(100, 'n');
+    Tree t("<r><" + name + "><" + name + "x k=1></" + name + "x></" + name + "></r>");
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.root->ErrNo(), kChildFailed);
+    EXPECT_EQ(t.root->ErrMsg().size(), 255u);
+}
+
+std::string nested(int depth) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+        const std::string n = "e" + std::to_string(i);
+        open += "<" + n + ">";
+        close = "</" + n + ">" + close;
+    }
+    return open + "v" + close;
+}
+
+TEST(Element, DeepTreesAreRefusedNotOverflowed) {
+    Tree fits(nested(kMaxDepth + 1));  // levels 0 .. kMaxDepth
+    EXPECT_TRUE(fits.ok) << fits.root->ErrMsg();
+    Tree deep(nested(kMaxDepth + 2));
+    EXPECT_FALSE(deep.ok);
+    EXPECT_EQ(deep.root->ErrNo(), kChildFailed);
+    const cXmlElement* e = deep.root.get();
+    while (!e->Children().empty()) {
+        e = e->Children().back().CHILDREF.get();
+    }
+    EXPECT_EQ(e->ErrNo(), kTooDeep);
+    EXPECT_EQ(e->Level(), kMaxDepth + 1);
+}
+
+TEST(Element, AttributesAndTheirListing) {
+    Tree t("<r><a k='1' m=\"two\">x</a><b>y</b></r>");
+    ASSERT_TRUE(t.ok);
+    const cXmlElement& a = child(*t.root, 0);
+    EXPECT_EQ(a.Attribute(), "k='1' m=\"two\"");
+    EXPECT_EQ(child(*t.root, 1).Attribute(), " ");
+    std::vector<AttribPair> pairs;
+    a.FillAttributeQueue(pairs);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[1].ATTRNAME, "m");
+    EXPECT_EQ(pairs[1].ATTRVALUE, "\"two\"");
+
+    std::vector<TreeRow> rows;
+    EXPECT_TRUE(t.root->ListTree(rows, false));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].LEVEL, 0);
+    EXPECT_EQ(rows[0].TYPECODE, kWrap);
+    EXPECT_EQ(rows[1].LEVEL, -1);
+    EXPECT_EQ(rows[1].HASATTRIBUTES, 1);
+    EXPECT_EQ(rows[1].VALUE, "x");
+    EXPECT_EQ(rows[2].HASATTRIBUTES, 0);
+    EXPECT_EQ(rows[2].ELEMENTHANDLE, child(*t.root, 1).Handle());
+    rows.clear();
+    t.root->ListTree(rows, true);
+    EXPECT_EQ(rows[2].LEVEL, 1);
+}
+
+TEST(Element, RenameRules) {
+    struct Case {
+        std::string name;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"   ", kNameBlank},
+        {"1abc", kNameSyntax},
+        {"a b", kNameSyntax},
+        {std::string(61, 'n'), kNameSyntax},
+        {"QMK-WRAP:Body", kNameReserved},
+        {"QMK-IDENT:Envelope", kNameReserved},
+    };
+    const char* texts[] = {"", "Bad name: It is blank", "Bad name: Syntactically unacceptable",
+                           "Bad name: Cannot specify QMK-reserved tag name",
+                           "Cannot rename this protected element"};
+    for (const auto& c : cases) {
+        Tree t("<r><a><b>1</b></a></r>");
+        cXmlElement& a = const_cast<cXmlElement&>(child(*t.root, 0));
+        EXPECT_FALSE(a.Rename(c.name)) << c.name;
+        EXPECT_EQ(a.ErrNo(), c.error) << c.name;
+        EXPECT_EQ(a.ErrMsg(), texts[c.error]);
+        EXPECT_EQ(a.Name(), "a");
+    }
+    Tree t("<r><a><b>1</b></a></r>");
+    cXmlElement& a = const_cast<cXmlElement&>(child(*t.root, 0));
+    EXPECT_TRUE(a.Rename("   New:Name-1"));
+    EXPECT_EQ(a.Name(), "New:Name-1");
+    EXPECT_EQ(child(a, 0).Path(), "r\\New:Name-1\\b");
+
+    Tree wrapped(
+        "<QMK-WRAP:Envelope><QMK-WRAP:Details><d>1</d></QMK-WRAP:Details>"
+        "</QMK-WRAP:Envelope>");
+    ASSERT_TRUE(wrapped.ok);
+    cXmlElement& d = const_cast<cXmlElement&>(child(child(*wrapped.root, 0), 0));
+    EXPECT_FALSE(d.Rename("other"));
+    EXPECT_EQ(d.ErrNo(), kNameProtected);
+}
+
+TEST(Element, ProtectionFollowsThePath) {
+    struct Case {
+        std::string xml;
+        std::vector<size_t> route;  // child indexes from the root
+        bool isProtected;
+    };
+    const Case cases[] = {
+        {"<r><QMK-IDENT:Envelope><e>1</e></QMK-IDENT:Envelope></r>", {0, 0}, true},
+        {"<r><QMK-IDENT:Envelope><e>1</e></QMK-IDENT:Envelope></r>", {0}, true},
+        {"<QMK-WRAP:Envelope><QMK-WRAP:Details><e>1</e></QMK-WRAP:Details></QMK-WRAP:Envelope>",
+         {0, 0},
+         true},
+        {"<QMK-WRAP:Envelope><QMK-WRAP:Body><e>1</e></QMK-WRAP:Body></QMK-WRAP:Envelope>",
+         {0, 0},
+         false},
+        {"<QMK-WRAP:Envelope><QMK-WRAP:Body><e>1</e></QMK-WRAP:Body></QMK-WRAP:Envelope>",
+         {0},
+         true},
+        {"<QMK-IDENT:Envelope><e>1</e></QMK-IDENT:Envelope>", {0}, false},
+        {"<QMK-IDENT:Envelope><e>1</e></QMK-IDENT:Envelope>", {}, true},
+        {"<r><e>1</e></r>", {0}, false},
+    };
+    for (const auto& c : cases) {
+        Tree t(c.xml);
+        ASSERT_TRUE(t.ok) << c.xml;
+        const cXmlElement* e = t.root.get();
+        for (size_t i : c.route) {
+            e = &child(*e, i);
+        }
+        EXPECT_EQ(e->IsProtected(), c.isProtected) << e->Path();
+        EXPECT_EQ(e->Protected(), c.isProtected) << e->Path();
+    }
+}
+
+TEST(Element, ValuesAndChildren) {
+    Tree t("<r><a>1</a><b>2</b></r>");
+    cXmlElement& r = *t.root;
+    r.PutValue("ignored");
+    EXPECT_EQ(r.Value(), "");
+    EXPECT_EQ(r.Type(), kWrap);
+    cXmlElement& a = const_cast<cXmlElement&>(child(r, 0));
+    a.PutValue("  lead kept   ");
+    EXPECT_EQ(a.Value(), "  lead kept");
+    a.PutValue("   ");
+    EXPECT_EQ(a.Type(), kNil);
+    EXPECT_FALSE(a.HasValue());
+
+    cXmlElement stranger;
+    EXPECT_FALSE(r.DeleteChild(&stranger));
+    EXPECT_EQ(r.Children().size(), 2u);
+
+    EXPECT_EQ(r.ChildByName("b   "), &child(r, 1));
+    EXPECT_EQ(r.ChildByName("B"), nullptr);
+
+    EXPECT_EQ(r.GetFirstChild(), &child(r, 0));
+    EXPECT_EQ(r.GetNextChild(), &child(r, 1));
+    EXPECT_EQ(r.GetNextChild(), nullptr);
+    EXPECT_EQ(r.GetNextChild(), nullptr);
+    EXPECT_EQ(r.GetFirstChild(), &child(r, 0));
+    EXPECT_EQ(a.GetFirstChild(), nullptr);
+}
+
+TEST(Element, AddedChildrenAreLeaves) {
+    Tree t("<r></r>");
+    cXmlElement* c = t.root->AddChild({"Name", "  k='1' ", "  value  "});
+    ASSERT_NE(c, nullptr);
+    t.root->Relink(nullptr);
+    EXPECT_EQ(c->Path(), "r\\Name");
+    EXPECT_EQ(c->Attribute(), "  k='1'");
+    EXPECT_EQ(c->Value(), "  value");
+    EXPECT_EQ(c->Type(), kData);
+    EXPECT_EQ(t.root->Type(), kWrap);
+    EXPECT_EQ(t.root->Children().front().ORIGINALORDER, 1);
+    EXPECT_EQ(t.root->AddChild({"Empty", "", ""})->Type(), kNil);
+    EXPECT_EQ(t.root->Children().back().ORIGINALORDER, 2);
+}
+
+TEST(Element, HandlesAreUniqueAndNeverZero) {
+    Tree t("<r><a>1</a><b><c>2</c></b></r>");
+    std::set<int32_t> handles;
+    std::vector<TreeRow> rows;
+    t.root->ListTree(rows, true);
+    for (const auto& row : rows) {
+        EXPECT_NE(row.ELEMENTHANDLE, 0);
+        handles.insert(row.ELEMENTHANDLE);
+    }
+    EXPECT_EQ(handles.size(), rows.size());
+}
+
+TEST(Element, TheCacheFollowsTheTree) {
+    Tree t("<r><b>1</b><a><c>2</c></a><b>3</b></r>");
+    ElementCache& cache = t.tool.Cache();
+    EXPECT_EQ(cache.LiveCount(), 5u);
+    t.root->RenumberCache(1);
+    cache.Sort();
+    std::vector<std::pair<std::string, int32_t>> order;
+    for (size_t i = 0; i < cache.RowCount(); ++i) {
+        order.emplace_back(std::string(cache.Row(i)->PATH()), cache.Row(i)->SEQNO);
+    }
+    EXPECT_EQ(order, (std::vector<std::pair<std::string, int32_t>>{
+                         {"r", 1}, {"r\\a", 2}, {"r\\a\\c", 1}, {"r\\b", 1}, {"r\\b", 3}}));
+    const cXmlElement& a = child(*t.root, 1);
+    EXPECT_EQ(cache.FindHandle(a.Handle()), &a);
+    EXPECT_EQ(cache.FindHandle(0), nullptr);
+    const int32_t c = child(a, 0).Handle();
+    t.root->DeleteChild(&a);
+    EXPECT_EQ(cache.FindHandle(c), nullptr) << "destroyed elements leave the cache";
+    EXPECT_EQ(cache.LiveCount(), 3u);
+    cache.Clear();
+    t.root->CacheSubtree();
+    EXPECT_EQ(cache.LiveCount(), 3u);
+}
+
+TEST(Element, IdentEnvelopeComesFirstWithItsTimeStamp) {
+    rt::FixedNow now(rt::date(7, 10, 2022), rt::timeOf(9, 5, 7));
+    Tree t("<r><a>1</a></r>");
+    cXmlElement* env = t.root->AddIdentEnvelope("Sender=\"Hub\"  ");
+    env->AddChild({"Who", "", "me"});
+    t.root->Relink(nullptr);
+    EXPECT_EQ(&child(*t.root, 0), env);
+    EXPECT_EQ(t.root->Children().front().ORIGINALORDER, 1);
+    EXPECT_EQ(env->Attribute(), "DateTimeStamp=\"" + std::to_string(rt::date(7, 10, 2022)) + " " +
+                                    std::to_string(rt::timeOf(9, 5, 7)) +
+                                    "\" CreatedOn=\"2022/07/10 at 09:05:07\" Sender=\"Hub\"");
+    EXPECT_TRUE(env->Protected());
+    EXPECT_EQ(env->Type(), kWrap);
+}
+
+TEST(Element, WrapEnvelopeHoldsTheOldRootUnderItsBody) {
+    rt::FixedNow now(rt::date(1, 2, 2023), rt::timeOf(23, 59, 58));
+    Tree t("<Doc><A>1</A></Doc>");
+    auto wrap = std::make_unique<cXmlElement>();
+    wrap->InitWrapEnvelope(&t.tool, std::move(t.root), "Extra='x'");
+    wrap->Relink(nullptr);
+    t.root = std::move(wrap);
+    EXPECT_EQ(t.lines(),
+              "<QMK-WRAP:Envelope QmkWrapVersionNo=\"01.02\" QmkWrapVersionDate=\"Feb 09, "
+              "2004\" DateTimeStamp=\"" +
+                  std::to_string(rt::date(1, 2, 2023)) + " " +
+                  std::to_string(rt::timeOf(23, 59, 58)) +
+                  "\" CreatedOn=\"2023/01/02 at 23:59:58\" Extra='x'>\r\n"
+                  "  <QMK-WRAP:Identifier></QMK-WRAP:Identifier>\r\n"
+                  "  <QMK-WRAP:Details></QMK-WRAP:Details>\r\n"
+                  "  <QMK-WRAP:Body>\r\n"
+                  "    <Doc>\r\n"
+                  "      <A>1</A>\r\n"
+                  "    </Doc>\r\n"
+                  "  </QMK-WRAP:Body>\r\n"
+                  "</QMK-WRAP:Envelope>\r\n");
+    const cXmlElement& body = child(*t.root, 2);
+    EXPECT_TRUE(body.Protected());
+    EXPECT_EQ(child(body, 0).Path(), "QMK-WRAP:Envelope\\QMK-WRAP:Body\\Doc");
+    EXPECT_FALSE(child(body, 0).IsProtected());
+    EXPECT_EQ(child(*t.root, 0).Type(), kNil);
+}
+
+TEST(Element, WrittenLinesAndTheirCounts) {
+    Tree t("<Doc><A>1</A><B k='v'><C></C></B></Doc>");
+    ASSERT_TRUE(t.ok);
+    const std::string lines = t.lines();
+    EXPECT_EQ(lines, "<Doc>\r\n  <A>1</A>\r\n  <B k='v'>\r\n    <C></C>\r\n  </B>\r\n</Doc>\r\n");
+    EXPECT_EQ(t.root->XmlSize(false, false), static_cast<int64_t>(lines.size()));
+    // Each element with children adds its start line and 10.
+    EXPECT_EQ(t.root->XmlSize(false, true),
+              static_cast<int64_t>(lines.size()) + (5 + 10) + (11 + 10));
+    cXmlElement orphan;
+    EXPECT_EQ(orphan.WriteXml(false, false, false), 0) << "no tool, no text";
+}
+
+TEST(Element, ProtectedLinesCanBeLeftOutOfTheCount) {
+    Tree t("<r><QMK-IDENT:Envelope><x>1</x><y>2</y></QMK-IDENT:Envelope><a>v</a></r>");
+    ASSERT_TRUE(t.ok);
+    const int64_t all = t.root->XmlSize(false, false);
+    const int64_t unprotected = t.root->XmlSize(true, false);
+    // The envelope's start and end lines and its two children, each with CR LF.
+    const size_t envelopeLines = (22 + 2) + (23 + 2) + 2 * (12 + 2);
+    EXPECT_EQ(all - unprotected, static_cast<int64_t>(envelopeLines));
+}
+
+TEST(Element, ParseSuffixesAreStripped) {
+    cXmlTool tool;
+    const std::string r = tool.KludgeName("R");
+    const std::string a = tool.KludgeName("A");
+    EXPECT_EQ(r, std::string("R\x01") + "00001");
+    const std::string text = "<" + r + "><" + a + ">1</" + a + "></" + r + ">";
+    ContentScan scan;
+    scan.XMLSTR = text;
+    scan.INX_B = 1;
+    scan.INX_E = static_cast<int32_t>(text.size());
+    ASSERT_TRUE(cXmlScanner::FindElement(scan));
+    cXmlElement root;
+    ASSERT_TRUE(root.Initialize({scan.NAME, "", nullptr, &tool, text, scan.CONT_B, scan.CONT_E}));
+    root.StripParseSuffixes();
+    EXPECT_EQ(root.Name(), "R");
+    EXPECT_EQ(child(root, 0).Path(), "R\\A");
+    EXPECT_EQ(cXmlTool::UnkludgeName(std::string("ab\x01") + "123"), std::string("ab\x01") + "123")
+        << "six characters or fewer stay";
+}
+
+}  // namespace
+}  // namespace qm::markup

@@ -77,8 +77,7 @@ TEST(ReaderFiles, IniCommentsAreSkippedButCounted) {
     writeFile(dir.file("a.ini"), "[Main]\r\n  ; a comment\r\nName = Ann\r\n\r\n;x\nPort=8080");
     cXmlReader reader;
     ASSERT_TRUE(reader.ReadIniFile(dir.file("a.ini")));
-    EXPECT_EQ(texts(reader),
-              (std::vector<std::string>{"1:[Main]", "3:Name = Ann", "6:Port=8080"}));
+    EXPECT_EQ(texts(reader), (std::vector<std::string>{"1:[Main]", "3:Name = Ann", "6:Port=8080"}));
 }
 
 TEST(ReaderFiles, AnIniFileThatMayNotBeWrittenDoesNotOpen) {
@@ -206,8 +205,8 @@ TEST(ReaderQmz, WrongArgumentsAndEmptyTextsFail) {
     EXPECT_FALSE(reader.CompressToQmz({}, "<a></a>", true, nullptr, buffer, 256));
     EXPECT_FALSE(reader.CompressToQmz({}, "<a></a>", true, &length, nullptr, 256));
     EXPECT_FALSE(reader.CompressToQmz("x.Qmz", "<a></a>", false, &length, nullptr, 0));
-    EXPECT_FALSE(reader.CompressToQmz({}, std::string_view("\0<a></a>", 8), true, &length,
-                                      buffer, 256));
+    EXPECT_FALSE(
+        reader.CompressToQmz({}, std::string_view("\0<a></a>", 8), true, &length, buffer, 256));
     EXPECT_EQ(length, 0);
     EXPECT_FALSE(reader.DecompressQmz({}, true, 10, nullptr));
     EXPECT_FALSE(reader.DecompressQmz("x", false, 10, buffer));
@@ -222,8 +221,7 @@ TEST(ReaderQmz, ABufferTooSmallIsNeverOverrun) {
     EXPECT_FALSE(reader.CompressToQmz({}, "<a>123</a>", true, &length, buffer.data(), exact));
     EXPECT_EQ(length, 0);
     EXPECT_EQ(std::string(buffer.begin() + 1, buffer.end()), std::string(buffer.size() - 1, '#'));
-    EXPECT_TRUE(
-        reader.CompressToQmz({}, "<a>123</a>", true, &length, buffer.data(), exact + 1));
+    EXPECT_TRUE(reader.CompressToQmz({}, "<a>123</a>", true, &length, buffer.data(), exact + 1));
     EXPECT_EQ(length, exact);
 }
 
@@ -241,11 +239,11 @@ TEST(ReaderQmz, DamagedFormsAreRefused) {
         return rescramble(b);
     };
     const std::string cases[] = {
-        good.substr(0, good.size() - 1),   // truncated
-        good.substr(1),                    // first byte lost
-        withSizeByte(1),                   // corrupt stored size
+        good.substr(0, good.size() - 1),  // truncated
+        good.substr(1),                   // first byte lost
+        withSizeByte(1),                  // corrupt stored size
         withSizeByte(-1),
-        good.substr(good.size() - 22),     // shorter than its trailer
+        good.substr(good.size() - 22),  // shorter than its trailer
         std::string(23, '\0'),
     };
     for (const auto& form : cases) {

@@ -29,6 +29,9 @@ inline constexpr uint32_t kMaxOriginalSize = 0x40000000u;  // 1 GiB
 // The packed body of the bytes; empty when they exceed kMaxOriginalSize or memory runs out.
 std::optional<Bytes> pack(std::span<const uint8_t> original, int level = 9);
 
+// The largest body that pack() can make of n bytes.
+size_t packedBound(size_t n);
+
 // The original length a body states; 0 when the body is shorter than its prefix or states a
 // size above kMaxOriginalSize.
 uint32_t originalSize(std::span<const uint8_t> body);

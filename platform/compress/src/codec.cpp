@@ -90,6 +90,10 @@ std::optional<Bytes> pack(std::span<const uint8_t> original, int level) {
     return body;
 }
 
+size_t packedBound(size_t n) {
+    return kLengthPrefix + compressBound(static_cast<uLong>(n));
+}
+
 uint32_t originalSize(std::span<const uint8_t> body) {
     if (body.size() < kLengthPrefix) {
         return 0;

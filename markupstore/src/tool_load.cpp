@@ -1,0 +1,272 @@
+// Loading a tool: the reader turns the source into input lines, the intake takes them into
+// the document text while it finds the root element, and the root builds the tree.
+#include <string>
+
+#include "markupstore/src/tool.hpp"
+#include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/hooks.hpp"
+
+namespace qm::markup {
+
+namespace {
+
+// Results of the intake.
+enum Intake : int32_t {
+    kIntakeOk = 0,
+    kFirstCharNotLess = 1,
+    kHeadTagError = 2,
+    kIllegalStopTag = 3,
+    kConsistency = 4,
+    kEndTagError = 5,
+};
+
+// The second error's text: what it adds after its fixed part.
+enum class ReadDetail { None, FileName, FileNameAndReader, ReaderText };
+
+std::string quoted(std::string_view name) {
+    return "\"" + rt::clip(name) + "\"";
+}
+
+std::string_view trimmed(std::string_view s) {
+    s = rt::clipView(s);
+    const size_t b = s.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string_view() : s.substr(b);
+}
+
+}  // namespace
+
+// One row per load: its block of error numbers and the texts of its first errors.
+struct cXmlTool::LoadForm {
+    int32_t base;  // x000: errors x001 .. x011
+    std::string_view readFailed;
+    ReadDetail readDetail;
+    std::string_view emptyText;
+    bool emptyNamesFile;
+    bool parseErrorWithLine;
+};
+
+bool cXmlTool::loadFrame(const LoadForm& form, std::string_view fileName,
+                         const std::function<bool()>& read) {
+    if (M_LOADINHIBIT) {
+        // A refused re-entry leaves the running operation's flag as it is.
+        return fail(form.base + 1, "Load inhibit ON");
+    }
+    M_LOADINHIBIT = true;
+    Clear();
+    auto finish = [this](bool ok) {
+        M_XMLINPUT.ClearInputQ();
+        M_LOADINHIBIT = false;
+        return ok;
+    };
+    if (!read()) {
+        std::string text(form.readFailed);
+        switch (form.readDetail) {
+            case ReadDetail::None:
+                break;
+            case ReadDetail::FileName:
+                text += quoted(fileName);
+                break;
+            case ReadDetail::FileNameAndReader:
+                text += quoted(fileName) + "\r\nXMLInput Err#" +
+                        std::to_string(M_XMLINPUT.ErrNo()) + ": " + M_XMLINPUT.ErrMsg();
+                break;
+            case ReadDetail::ReaderText:
+                text += M_XMLINPUT.ErrMsg();
+                break;
+        }
+        return finish(fail(form.base + 2, text));
+    }
+    M_XMLINFOSIZE = M_XMLINPUT.InputXmlTextSize();
+    if (M_XMLINFOSIZE == 0) {
+        return finish(fail(form.base + 3, std::string(form.emptyText) +
+                                              (form.emptyNamesFile ? quoted(fileName) : "")));
+    }
+    M_XMLINFO.reserve(static_cast<size_t>(M_XMLINFOSIZE) + 512);
+    const int32_t intake = AppendInputLines();
+    if (intake != kIntakeOk) {
+        const std::string parse = "Parse error #" + std::to_string(M_PARSEERRNO);
+        const std::string texts[] = {
+            "",
+            "Append Line: First char not <",
+            form.parseErrorWithLine
+                ? "Append Line #" + std::to_string(M_CURRXMLSRCINPUTLINE) + ": " + parse
+                : "Append Line: " + parse,
+            "Append Line: Illegal stop tag",
+            "Append Line: Consistenchy check failed",
+            "Append Line: " + parse,
+        };
+        return finish(fail(form.base + 3 + intake, texts[intake]));
+    }
+    if (!buildRoot(form.base + 10, form.base + 11, true)) {
+        return finish(false);
+    }
+    M_ROOT->RenumberCache(1);
+    M_ELEMENTCACHEQ.Sort();
+    M_MYSTATUS = kStatusLoadedXml;
+    return finish(true);
+}
+
+bool cXmlTool::buildRoot(int32_t initError, int32_t noXmlError, bool withDetail) {
+    M_ROOT = std::make_unique<cXmlElement>();
+    M_ROOTINITINFO.TOOLSREF = this;
+    M_ROOTINITINFO.XMLSTR = M_XMLINFO;
+    if (!M_HAVEXML) {
+        return fail(noXmlError, "No XML text was identified");
+    }
+    if (!M_ROOT->Initialize(M_ROOTINITINFO)) {
+        return fail(initError, withDetail ? "Root Init Err#" + std::to_string(M_ROOT->ErrNo()) +
+                                                ": " + M_ROOT->ErrMsg()
+                                          : "Root Init Err");
+    }
+    return true;
+}
+
+bool cXmlTool::LoadXmlFile(std::string_view fileName) {
+    static constexpr LoadForm form{5000,
+                                   "Read Failed for XML file: ",
+                                   ReadDetail::FileNameAndReader,
+                                   "Zero-length XML file: ",
+                                   true,
+                                   true};
+    return loadFrame(form, fileName, [&] { return M_XMLINPUT.ReadXmlFile(fileName); });
+}
+
+bool cXmlTool::LoadXmlCString(std::string_view text) {
+    static constexpr LoadForm form{
+        6000, "Read Failed for XML CString", ReadDetail::None, "Zero-length XML CString", false,
+        true};
+    return loadFrame(form, {}, [&] { return M_XMLINPUT.ReadInXmlCString(text); });
+}
+
+bool cXmlTool::LoadQmzFile(std::string_view fileName) {
+    static constexpr LoadForm form{4000,
+                                   "Read/Decompression Failed for QMZ file: ",
+                                   ReadDetail::FileName,
+                                   "Zero-length decompressed XML text for: ",
+                                   true,
+                                   false};
+    return loadFrame(form, fileName, [&] { return M_XMLINPUT.ReadQmzFile(fileName); });
+}
+
+bool cXmlTool::LoadQmzCString(const void* bytes, int32_t length) {
+    static constexpr LoadForm form{7000,
+                                   "Read Failed for QMZ CString: ",
+                                   ReadDetail::ReaderText,
+                                   "Zero-length QMZ CString",
+                                   false,
+                                   true};
+    return loadFrame(form, {}, [&] { return M_XMLINPUT.ReadQmzString(bytes, length); });
+}
+
+// ---- Intake -----------------------------------------------------------------------------
+
+int32_t cXmlTool::AppendInputLines() {
+    M_XMLINFO.clear();
+    bool rootEnded = false;
+    for (LineAt l = M_XMLINPUT.FirstInputLine(); l.lineNo != 0 && !rootEnded;
+         l = M_XMLINPUT.NextInputLine()) {
+        M_CURRXMLSRCINPUTLINE = l.lineNo;
+        if (l.text.find("<?") != std::string_view::npos) {
+            continue;
+        }
+        const int32_t r = AppendLine(l.text, rootEnded);
+        if (r != kIntakeOk) {
+            return r;
+        }
+    }
+    M_XMLINFO_E = static_cast<int32_t>(rt::clipView(M_XMLINFO).size());
+    return kIntakeOk;
+}
+
+int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded) {
+    if (rt::clipView(line).empty()) {
+        return kIntakeOk;
+    }
+    const auto length = [this] { return static_cast<int32_t>(rt::clipView(M_XMLINFO).size()); };
+    TagIdent tag;
+    if (M_XMLTREE_B == 0) {
+        const size_t p = line.find('<');
+        if (p == std::string_view::npos) {
+            return kFirstCharNotLess;
+        }
+        if (!cXmlScanner::IdentifyTag(line.substr(p), tag)) {
+            M_PARSEERRNO = tag.ERRSUBCODE;
+            return kHeadTagError;
+        }
+        if (tag.IDENTCODE == kComment) {
+            return kIntakeOk;
+        }
+        if (tag.IDENTCODE == kEndTag) {
+            return kIllegalStopTag;
+        }
+        M_HAVEXML = true;
+        M_ROOTINITINFO.MYNAME = tag.NAME;
+        rootEndTag_ = "</" + rt::clip(tag.NAME) + ">";
+        M_ROOTINITINFO.MYATTRIBUTE = tag.ATTRIBUTE;
+        const int32_t n = length();
+        M_XMLTREE_B = n + 1;
+        M_ROOTINITINFO.INX_B = n + tag.LEN + 1;
+        M_XMLINFO.append(line.substr(p, static_cast<size_t>(tag.LEN)));
+        const std::string name = rt::clip(tag.NAME);
+        const std::string head = M_XMLINFO.substr(M_XMLTREE_B - 1, name.size() + 1);
+        if (head != "<" + name) {
+            rt::message("[" + head + "] ~= [<" + name + "]", "Err#4");
+            return kConsistency;
+        }
+        return kIntakeOk;
+    }
+    const size_t p = line.find(rootEndTag_);
+    if (p == std::string_view::npos) {
+        M_XMLINFO.append(trimmed(line));
+        return kIntakeOk;
+    }
+    if (!cXmlScanner::IdentifyTag(line.substr(p), tag)) {
+        M_PARSEERRNO = tag.ERRSUBCODE;
+        return kEndTagError;
+    }
+    const int32_t n = length();
+    M_ROOTINITINFO.INX_E = n;
+    M_XMLTREE_E = n + tag.LEN;
+    M_XMLINFO.append(line.substr(p, static_cast<size_t>(tag.LEN)));
+    rootEnded = true;
+    if (M_ROOTINITINFO.INX_E < M_ROOTINITINFO.INX_B) {
+        M_ROOTINITINFO.INX_B = M_ROOTINITINFO.INX_E = 0;
+    }
+    return kIntakeOk;
+}
+
+// ---- A new empty root -------------------------------------------------------------------
+
+bool cXmlTool::ConstructRoot(std::string_view rootName) {
+    if (M_LOADINHIBIT) {
+        return fail(9001, "Load inhibit ON");
+    }
+    M_LOADINHIBIT = true;
+    Clear();
+    auto finish = [this](bool ok) {
+        M_LOADINHIBIT = false;
+        return ok;
+    };
+    const std::string name = rt::clip(rootName);
+    if (!cXmlScanner::StartsWithLetter(name)) {
+        return finish(fail(9002, "Illegal Root Name: " + name));
+    }
+    if (name.find(' ') != std::string::npos) {
+        return finish(fail(9003, "Illegal Root Name: " + name));
+    }
+    M_XMLINFO = "<" + name + "></" + name + ">";
+    M_HAVEXML = true;
+    M_ROOTINITINFO.MYNAME = name;
+    M_ROOTINITINFO.MYATTRIBUTE.clear();
+    M_XMLTREE_B = 1;
+    M_ROOTINITINFO.INX_B = M_ROOTINITINFO.INX_E = 0;
+    M_XMLINFO_E = static_cast<int32_t>(M_XMLINFO.size());
+    if (!buildRoot(9005, 9005, false)) {
+        return finish(false);
+    }
+    M_ROOT->RenumberCache(1);
+    M_MYSTATUS = kStatusRootBuilt;
+    return finish(true);
+}
+
+}  // namespace qm::markup

@@ -1,0 +1,171 @@
+// The written forms of a tool's document: the XML text form into a buffer, a string or a
+// file, its size, the QMZ form, and the tree listing.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "markupstore/src/tool.hpp"
+#include "platform/runtime/fixed_text.hpp"
+
+namespace qm::markup {
+
+namespace {
+
+constexpr int64_t kDeclarationLine = 38 + 2;
+
+}  // namespace
+
+void cXmlTool::BeginDisplay(char* buffer, size_t size) {
+    M_SHOWXMLSTRREF = {buffer, size, 0};
+    if (buffer != nullptr && size > 0) {
+        buffer[0] = '\0';
+    }
+    M_WRITETODISPLAY = true;
+}
+
+void cXmlTool::WriteLine(std::string_view line) {
+    if (M_WRITETODISPLAY) {
+        AppendDisplayLine(line);
+    } else {
+        M_XMLINPUT.WriteOutputLine(line);
+    }
+}
+
+void cXmlTool::AppendDisplayLine(std::string_view line) {
+    DisplayBuffer& d = M_SHOWXMLSTRREF;
+    if (d.address == nullptr || d.size == 0) {
+        return;
+    }
+    const std::string_view clipped = rt::clipView(line);
+    for (const std::string_view piece : {clipped, std::string_view("\r\n")}) {
+        const size_t room = d.size - 1 - d.length;
+        const size_t n = std::min(room, piece.size());
+        std::memcpy(d.address + d.length, piece.data(), n);
+        d.length += n;
+    }
+    d.address[d.length] = '\0';
+}
+
+int64_t cXmlTool::OutputSize(bool excludeProtected) const {
+    return M_ROOT ? kDeclarationLine + M_ROOT->XmlSize(excludeProtected, false) : 0;
+}
+
+void cXmlTool::GetXmlFormCString(char* buffer, size_t size) {
+    BeginDisplay(buffer, size);
+    if (M_ROOT) {
+        WriteLine(cXmlReader::XmlDeclaration());
+        M_ROOT->WriteXml(false, false, false);
+    }
+    EndDisplay();
+}
+
+bool cXmlTool::beginOutput(int32_t firstError) {
+    if (!M_ROOT) {
+        return fail(firstError, "No loaded XML to write out");
+    }
+    if (!HasDocument()) {
+        return fail(firstError + 1, "No loaded XML to write out");
+    }
+    if (M_WRITEINHIBIT) {
+        return fail(firstError + 2, "Write inhibit ON");
+    }
+    M_WRITEINHIBIT = true;
+    return true;
+}
+
+bool cXmlTool::renderXml(std::string& out) {
+    out.assign(static_cast<size_t>(OutputSize(false)) + 500, '\0');
+    GetXmlFormCString(out.data(), out.size());
+    out.resize(M_SHOWXMLSTRREF.length);
+    return true;
+}
+
+std::optional<std::string> cXmlTool::GetXmlForm() {
+    if (!beginOutput(13001)) {
+        return std::nullopt;
+    }
+    std::string out;
+    renderXml(out);
+    M_WRITEINHIBIT = false;
+    return out;
+}
+
+int32_t cXmlTool::GetQmzFormCString(char* buffer, int32_t size) {
+    if (buffer != nullptr && size > 0) {
+        buffer[0] = '\0';
+    }
+    if (!beginOutput(13001)) {
+        return 0;
+    }
+    std::string xml;
+    renderXml(xml);
+    int32_t length = 0;
+    const bool ok = M_XMLINPUT.CompressToQmz({}, xml, true, &length, buffer, size);
+    M_WRITEINHIBIT = false;
+    if (!ok) {
+        fail(13004, "QMZ form output failed");
+        return 0;
+    }
+    return length;
+}
+
+std::optional<std::string> cXmlTool::GetQmzForm() {
+    if (!beginOutput(13001)) {
+        return std::nullopt;
+    }
+    std::string xml;
+    renderXml(xml);
+    // The encoder's buffer is sized from the compressed form itself.
+    std::string form(cXmlReader::QmzFormBound(xml.size()), '\0');
+    int32_t length = 0;
+    const bool ok = M_XMLINPUT.CompressToQmz({}, xml, true, &length, form.data(),
+                                             static_cast<int32_t>(form.size()));
+    M_WRITEINHIBIT = false;
+    if (!ok) {
+        fail(13004, "QMZ form output failed");
+        return std::nullopt;
+    }
+    form.resize(static_cast<size_t>(length));
+    return form;
+}
+
+bool cXmlTool::WriteXmlFile(std::string_view fileName) {
+    if (!beginOutput(10001)) {
+        return false;
+    }
+    const std::string failed = "Write failed for \"" + rt::clip(fileName) + "\"";
+    if (!M_XMLINPUT.CreateOutputFile(fileName)) {
+        M_WRITEINHIBIT = false;
+        return fail(10004, failed);
+    }
+    WriteLine(cXmlReader::XmlDeclaration());
+    M_ROOT->WriteXml(false, false, false);
+    M_XMLINPUT.CloseOutputFile();
+    M_WRITEINHIBIT = false;
+    // A line that could not be written leaves the old file in place; the caller hears of it.
+    if (M_XMLINPUT.WriteOutFailed()) {
+        return fail(10004, failed);
+    }
+    return true;
+}
+
+bool cXmlTool::WriteQmzFile(std::string_view fileName) {
+    if (!beginOutput(13001)) {
+        return false;
+    }
+    std::string xml;
+    renderXml(xml);
+    const bool ok = M_XMLINPUT.CompressToQmz(fileName, xml, false, nullptr, nullptr, 0);
+    M_WRITEINHIBIT = false;
+    return ok || fail(13004, "Output failed to file: " + rt::clip(fileName));
+}
+
+bool cXmlTool::FillTreeQueue(std::vector<TreeRow>& queue, bool signedLevels) {
+    queue.clear();
+    if (!HasDocument()) {
+        return false;
+    }
+    return M_ROOT->ListTree(queue, signedLevels);
+}
+
+}  // namespace qm::markup
