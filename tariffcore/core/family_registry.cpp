@@ -1,14 +1,10 @@
 #include "tariffcore/core/family_registry.hpp"
 
-#include <array>
-
 namespace qm::tariff {
 namespace {
 
-constexpr int kFirstClassCode = 200;
-
-std::array<const RatingFamily*, 100>& families() {
-    static std::array<const RatingFamily*, 100> table{};
+ClassTable<RatingFamily>& families() {
+    static ClassTable<RatingFamily> table(familyRows());
     return table;
 }
 
@@ -17,32 +13,14 @@ const ExtraServicesStep*& installedExtras() {
     return step;
 }
 
-bool isClassCode(int mailClass) {
-    return mailClass >= kFirstClassCode && mailClass < kFirstClassCode + 100;
-}
-
 }  // namespace
 
-FamilyRegistration::FamilyRegistration(std::initializer_list<int> mailClasses,
-                                       const RatingFamily& family) {
-    for (const int c : mailClasses) {
-        replaceFamily(c, &family);
-    }
-}
-
 const RatingFamily* familyFor(int mailClass) {
-    return isClassCode(mailClass) ? families()[static_cast<size_t>(mailClass - kFirstClassCode)]
-                                  : nullptr;
+    return families().find(mailClass);
 }
 
 const RatingFamily* replaceFamily(int mailClass, const RatingFamily* family) {
-    if (!isClassCode(mailClass)) {
-        return nullptr;
-    }
-    const RatingFamily*& slot = families()[static_cast<size_t>(mailClass - kFirstClassCode)];
-    const RatingFamily* previous = slot;
-    slot = family;
-    return previous;
+    return families().replace(mailClass, family);
 }
 
 ExtraServicesRegistration::ExtraServicesRegistration(const ExtraServicesStep& step) {

@@ -1,18 +1,17 @@
 #pragma once
 // The seams through which the dispatcher of a rate case reaches the code that rates a mail
-// class and the code that prices extra services. Each family registers itself, for the mail
-// classes it rates, from its own source file:
+// class and the code that prices extra services. Every family has one row, with the mail
+// classes it rates, in families/family_list.cpp:
 //
-//   const FamilyRegistration kMediaLibrary({mail_class::kMedia, mail_class::kLibrary},
-//   mediaLibraryMail);
+//   {{mail_class::kMedia, mail_class::kLibrary}, mediaLibraryMailFamily},
 //
-// and the extra-services rules install themselves once the same way
-// (ExtraServicesRegistration). A mail class without a family is answered by the dispatcher as
-// a class no family serves.
+// and the extra-services rules install themselves once (ExtraServicesRegistration). A mail
+// class without a family is answered by the dispatcher as a class no family serves.
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 
+#include "tariffcore/core/class_table.hpp"
 #include "tariffcore/core/rate_case.hpp"
 #include "tariffcore/rate_groups.h"
 
@@ -28,11 +27,8 @@ class RatingFamily {
     virtual bool ComputeRate(const cRateCase& rc, TYPRTQUERYDATA& q) const = 0;
 };
 
-class FamilyRegistration {
-  public:
-    // The family must outlive the registration (a static object of the same file).
-    FamilyRegistration(std::initializer_list<int> mailClasses, const RatingFamily& family);
-};
+// The rows of families/family_list.cpp.
+std::span<const ClassRow<RatingFamily>> familyRows();
 
 // The family registered for a mail class code, or nullptr.
 const RatingFamily* familyFor(int mailClass);

@@ -3,6 +3,7 @@
 // piece by weight and zone; presorted Bound Printed Matter has a price per piece and a price
 // per pound in the row of its entry and zone.
 
+#include "tariffcore/core/table_handlers.hpp"
 #include "tariffcore/core/table_reading.hpp"
 #include "tariffcore/mail_codes.hpp"
 
@@ -69,11 +70,14 @@ constexpr TableGeneration kRetailGroundTables[] = {
 const TableGenerationHandler kBoundPrintedMatterHandler(kBoundPrintedMatterTables);
 const TableGenerationHandler kRetailGroundHandler(kRetailGroundTables);
 
-const TableHandlerRegistration kBoundPrintedMatterRegistration({mail_class::kBoundPrintedMatter},
-                                                               kBoundPrintedMatterHandler);
-const TableHandlerRegistration kRetailGroundRegistration({mail_class::kRetailGround,
-                                                          mail_class::kRetailGroundLor},
-                                                         kRetailGroundHandler);
-
 }  // namespace
+
+const TableHandler& boundPrintedMatterTableHandler() {
+    return kBoundPrintedMatterHandler;
+}
+
+const TableHandler& retailGroundTableHandler() {
+    return kRetailGroundHandler;
+}
+
 }  // namespace qm::tariff

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string>
 
+#include "tariffcore/core/table_handlers.hpp"
 #include "tariffcore/core/table_reading.hpp"
 #include "tariffcore/mail_codes.hpp"
 
@@ -132,9 +133,11 @@ class FirstClassTableHandler : public TableGenerationHandler {
 };
 
 const FirstClassTableHandler kHandler;
-const TableHandlerRegistration kRegistration({mail_class::kFirstClassMail,
-                                              mail_class::kFirstClassPackage},
-                                             kHandler);
 
 }  // namespace
+
+const TableHandler& firstClassTableHandler() {
+    return kHandler;
+}
+
 }  // namespace qm::tariff

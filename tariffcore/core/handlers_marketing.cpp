@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tariffcore/core/codes.hpp"
+#include "tariffcore/core/table_handlers.hpp"
 #include "tariffcore/core/table_reading.hpp"
 #include "tariffcore/mail_codes.hpp"
 
@@ -303,11 +304,11 @@ class MarketingTableHandler : public TableHandler {
 };
 
 const MarketingTableHandler kHandler;
-const TableHandlerRegistration kRegistration({mail_class::kStandardRegular,
-                                              mail_class::kStandardNonprofit,
-                                              mail_class::kMarketingRegular,
-                                              mail_class::kMarketingNonprofit},
-                                             kHandler);
 
 }  // namespace
+
+const TableHandler& marketingTableHandler() {
+    return kHandler;
+}
+
 }  // namespace qm::tariff

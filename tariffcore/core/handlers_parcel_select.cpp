@@ -1,6 +1,7 @@
 // Table handlers of Parcel Select and Parcel Select Lightweight (mail classes 213, 214), with
 // the Ground cubic handler that the library also exports as HANDLER::PARCELSELECT:CUBIC.
 
+#include "tariffcore/core/table_handlers.hpp"
 #include "tariffcore/core/table_reading.hpp"
 #include "tariffcore/mail_codes.hpp"
 #include "tariffcore/tariffcore.h"
@@ -109,15 +110,17 @@ constexpr TableGeneration kParcelSelectTables[] = {
 };
 
 const TableGenerationHandler kHandler(kParcelSelectTables);
-const TableHandlerRegistration kRegistration({mail_class::kParcelSelect,
-                                              mail_class::kParcelSelectLightweight},
-                                             kHandler);
 
 // The exported cubic handler serves the cubic table alone.
 const TableGenerationHandler kCubicHandler(
     std::span<const TableGeneration>(kParcelSelectTables).last(1));
 
 }  // namespace
+
+const TableHandler& parcelSelectTableHandler() {
+    return kHandler;
+}
+
 }  // namespace qm::tariff
 
 uint8_t HANDLER__PARCELSELECT_CUBIC(TYPRTQUERYDATA* query) {

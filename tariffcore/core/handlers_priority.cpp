@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "tariffcore/core/table_handlers.hpp"
 #include "tariffcore/core/table_reading.hpp"
 #include "tariffcore/mail_codes.hpp"
 
@@ -77,9 +78,14 @@ class PriorityTableHandler : public TableGenerationHandler {
 const TableGenerationHandler kExpressHandler(kExpressTables);
 const PriorityTableHandler kPriorityHandler;
 
-const TableHandlerRegistration kExpressRegistration({mail_class::kPriorityExpress},
-                                                    kExpressHandler);
-const TableHandlerRegistration kPriorityRegistration({mail_class::kPriority}, kPriorityHandler);
-
 }  // namespace
+
+const TableHandler& expressTableHandler() {
+    return kExpressHandler;
+}
+
+const TableHandler& priorityTableHandler() {
+    return kPriorityHandler;
+}
+
 }  // namespace qm::tariff

@@ -2,6 +2,7 @@
 // Service (505, 506). Both follow the common pattern; the Media and Library tables have no
 // zones, so a sort without a column is what refuses a query there.
 
+#include "tariffcore/core/table_handlers.hpp"
 #include "tariffcore/core/table_reading.hpp"
 #include "tariffcore/mail_codes.hpp"
 
@@ -53,10 +54,14 @@ constexpr TableGeneration kParcelReturnTables[] = {
 const TableGenerationHandler kMediaLibraryHandler(kMediaLibraryTables);
 const TableGenerationHandler kParcelReturnHandler(kParcelReturnTables);
 
-const TableHandlerRegistration kMediaLibraryRegistration({mail_class::kMedia, mail_class::kLibrary},
-                                                         kMediaLibraryHandler);
-const TableHandlerRegistration kParcelReturnRegistration({mail_class::kParcelReturn},
-                                                         kParcelReturnHandler);
-
 }  // namespace
+
+const TableHandler& mediaLibraryTableHandler() {
+    return kMediaLibraryHandler;
+}
+
+const TableHandler& parcelReturnTableHandler() {
+    return kParcelReturnHandler;
+}
+
 }  // namespace qm::tariff

@@ -67,10 +67,8 @@ constexpr std::array<std::pair<int16_t, std::string_view>, 54> kDesignatorNames{
     // 518 has no name of its own.
 }};
 
-// Mail classes are 2xx codes; one slot each.
-constexpr int kFirstClassCode = 200;
-std::array<const TableHandler*, 100>& handlers() {
-    static std::array<const TableHandler*, 100> table{};
+const ClassTable<TableHandler>& handlers() {
+    static const ClassTable<TableHandler> table(tableHandlerRows());
     return table;
 }
 
@@ -85,20 +83,8 @@ std::string TableDesignatorName(int16_t code) {
     return "#" + std::to_string(code) + "Unrecognized eTps code number";
 }
 
-TableHandlerRegistration::TableHandlerRegistration(std::initializer_list<int> mailClasses,
-                                                   const TableHandler& handler) {
-    for (const int c : mailClasses) {
-        if (c >= kFirstClassCode && c < kFirstClassCode + 100) {
-            handlers()[static_cast<size_t>(c - kFirstClassCode)] = &handler;
-        }
-    }
-}
-
 const TableHandler* tableHandlerFor(int mailClass) {
-    if (mailClass < kFirstClassCode || mailClass >= kFirstClassCode + 100) {
-        return nullptr;
-    }
-    return handlers()[static_cast<size_t>(mailClass - kFirstClassCode)];
+    return handlers().find(mailClass);
 }
 
 bool RateTableHandler(TYPRTQUERYDATA& q) {

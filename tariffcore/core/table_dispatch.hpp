@@ -2,18 +2,18 @@
 // From a family's table designator to a price: the designator names used in diagnostic texts,
 // the table handler of each mail class, and the small bit operations the handlers share.
 //
-// A table handler registers itself for its mail classes from its own source file:
+// Every table handler has one row, with its mail classes, in core/table_handler_list.cpp:
 //
-//   const TableHandlerRegistration kMediaLibrary({mail_class::kMedia, mail_class::kLibrary},
-//   mediaLibraryHandler());
+//   {{mail_class::kMedia, mail_class::kLibrary}, mediaLibraryTableHandler},
 //
 // RateTableHandler() then routes every lookup of those classes to it; a class without a
 // handler is answered false with the query untouched.
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <string>
 
+#include "tariffcore/core/class_table.hpp"
 #include "tariffcore/rate_groups.h"
 
 namespace qm::tariff {
@@ -30,11 +30,8 @@ class TableHandler {
     virtual bool Handle(TYPRTQUERYDATA& q) const = 0;
 };
 
-class TableHandlerRegistration {
-  public:
-    // The handler must outlive the registration (a static object of the same file).
-    TableHandlerRegistration(std::initializer_list<int> mailClasses, const TableHandler& handler);
-};
+// The rows of core/table_handler_list.cpp.
+std::span<const ClassRow<TableHandler>> tableHandlerRows();
 
 // The handler registered for a mail class code, or nullptr.
 const TableHandler* tableHandlerFor(int mailClass);

@@ -6,14 +6,16 @@
 //
 // A handler written as data:
 //
-//   constexpr ColumnRule kMediaColumns[] = {{.sort = {sort::kSinglePiece}, .column =
-//   "SINGLEPIECE"}, ...}; constexpr ColumnMap kMediaMap{kMediaColumns, {CodeParam::Sort}};
+//   constexpr ColumnRule kMediaColumns[] = {
+//       {.sort = {sort::kSinglePiece}, .column = "SINGLEPIECE"}, ...};
+//   constexpr ColumnMap kMediaMap{kMediaColumns, {CodeParam::Sort}};
 //   constexpr TableGeneration kGenerations[] = {
 //       {503, 14, "Media", " [Media:Mail]", {{{"WEIGHT", KeySource::LookupValue}}}, &kMediaMap},
 //   };
-//   const TableGenerationHandler handler(kGenerations);
-//   const TableHandlerRegistration registration({mail_class::kMedia, mail_class::kLibrary},
-//   handler);
+//   const TableGenerationHandler kHandler(kGenerations);
+//   const TableHandler& mediaLibraryTableHandler() { return kHandler; }
+//
+// and its row in core/table_handler_list.cpp.
 
 #include <array>
 #include <cstdint>

@@ -9,6 +9,7 @@
 
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/number_helpers.hpp"
+#include "tariffcore/families/families.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/mail_codes.hpp"
 
@@ -267,7 +268,11 @@ class cBoundPrintedMatter final : public RatingFamily {
 };
 
 const cBoundPrintedMatter kBoundPrintedMatter;
-const FamilyRegistration kRegistration({mail_class::kBoundPrintedMatter}, kBoundPrintedMatter);
 
 }  // namespace
+
+const RatingFamily& boundPrintedMatterFamily() {
+    return kBoundPrintedMatter;
+}
+
 }  // namespace qm::tariff

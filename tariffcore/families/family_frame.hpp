@@ -3,8 +3,8 @@
 // (title, price type, piece, qualifiers, weight unit, limits, rated weight, designator, rate,
 // postage) as small functions over the query and the rate case's base object, and code tables
 // that map a coded parameter to the text the description shows for it. A family is then its
-// code tables, its constants and the order in which it calls these steps; it registers itself
-// with FamilyRegistration (tariffcore/core/family_registry.hpp) for its mail classes.
+// code tables, its constants and the order in which it calls these steps, and has one row,
+// with its mail classes, in families/family_list.cpp.
 //
 // Every step that can fail sets the completion code (or keeps the one a base method set) and
 // returns false; the family then returns false at once, leaving what earlier steps wrote.

@@ -8,6 +8,7 @@
 
 #include "platform/runtime/dates.hpp"
 #include "tariffcore/core/codes.hpp"
+#include "tariffcore/families/families.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/mail_codes.hpp"
 
@@ -344,7 +345,11 @@ class cFirstClassMail final : public RatingFamily {
 };
 
 const cFirstClassMail kFirstClassMail;
-const FamilyRegistration kRegistration({mail_class::kFirstClassMail}, kFirstClassMail);
 
 }  // namespace
+
+const RatingFamily& firstClassMailFamily() {
+    return kFirstClassMail;
+}
+
 }  // namespace qm::tariff

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tariffcore/core/codes.hpp"
+#include "tariffcore/families/families.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/mail_codes.hpp"
 
@@ -251,7 +252,11 @@ class cFirstClassPackageService final : public RatingFamily {
 };
 
 const cFirstClassPackageService kFirstClassPackageService;
-const FamilyRegistration kRegistration({mail_class::kFirstClassPackage}, kFirstClassPackageService);
 
 }  // namespace
+
+const RatingFamily& firstClassPackageServiceFamily() {
+    return kFirstClassPackageService;
+}
+
 }  // namespace qm::tariff

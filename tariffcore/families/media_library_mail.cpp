@@ -2,6 +2,7 @@
 // only the prices, which the tables hold under each rate case, change.
 
 #include "tariffcore/core/codes.hpp"
+#include "tariffcore/families/families.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/mail_codes.hpp"
 
@@ -79,8 +80,11 @@ class cMediaLibraryMail final : public RatingFamily {
 };
 
 const cMediaLibraryMail kMediaLibraryMail;
-const FamilyRegistration kRegistration({mail_class::kMedia, mail_class::kLibrary},
-                                       kMediaLibraryMail);
 
 }  // namespace
+
+const RatingFamily& mediaLibraryMailFamily() {
+    return kMediaLibraryMail;
+}
+
 }  // namespace qm::tariff

@@ -4,6 +4,7 @@
 // Up to RATE015 a Full Network price by zone existed beside the destination entry prices.
 
 #include "tariffcore/core/codes.hpp"
+#include "tariffcore/families/families.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/mail_codes.hpp"
 
@@ -124,7 +125,11 @@ class cParcelReturn final : public RatingFamily {
 };
 
 const cParcelReturn kParcelReturn;
-const FamilyRegistration kRegistration({mail_class::kParcelReturn}, kParcelReturn);
 
 }  // namespace
+
+const RatingFamily& parcelReturnFamily() {
+    return kParcelReturn;
+}
+
 }  // namespace qm::tariff

@@ -6,6 +6,7 @@
 
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/family_registry.hpp"
+#include "tariffcore/families/families.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/mail_codes.hpp"
 
@@ -84,9 +85,11 @@ class cParcelSelect final : public RatingFamily {
 };
 
 const cParcelSelect kParcelSelectRouter;
-const FamilyRegistration kRegistration({mail_class::kParcelSelect,
-                                        mail_class::kParcelSelectLightweight},
-                                       kParcelSelectRouter);
 
 }  // namespace
+
+const RatingFamily& parcelSelectRouterFamily() {
+    return kParcelSelectRouter;
+}
+
 }  // namespace qm::tariff

@@ -9,6 +9,7 @@
 
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/families/dim_weight.hpp"
+#include "tariffcore/families/families.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/families/priority_mail_prices.hpp"
 #include "tariffcore/mail_codes.hpp"
@@ -159,7 +160,11 @@ class cPriorityMailExpress final : public RatingFamily {
 };
 
 const cPriorityMailExpress kPriorityMailExpress;
-const FamilyRegistration kRegistration({mail_class::kPriorityExpress}, kPriorityMailExpress);
 
 }  // namespace
+
+const RatingFamily& priorityMailExpressFamily() {
+    return kPriorityMailExpress;
+}
+
 }  // namespace qm::tariff

@@ -12,6 +12,7 @@
 
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/families/dim_weight.hpp"
+#include "tariffcore/families/families.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/families/priority_mail_prices.hpp"
 #include "tariffcore/mail_codes.hpp"
@@ -357,7 +358,11 @@ class cPriorityMail final : public RatingFamily {
 };
 
 const cPriorityMail kPriorityMail;
-const FamilyRegistration kRegistration({mail_class::kPriority}, kPriorityMail);
 
 }  // namespace
+
+const RatingFamily& priorityMailFamily() {
+    return kPriorityMail;
+}
+
 }  // namespace qm::tariff

@@ -3,6 +3,7 @@
 // name Standard Post in its descriptions; nothing else changed between rate cases.
 
 #include "tariffcore/core/codes.hpp"
+#include "tariffcore/families/families.hpp"
 #include "tariffcore/families/family_frame.hpp"
 #include "tariffcore/mail_codes.hpp"
 
@@ -97,8 +98,11 @@ class cRetailGround final : public RatingFamily {
 };
 
 const cRetailGround kRetailGround;
-const FamilyRegistration kRegistration({mail_class::kRetailGround, mail_class::kRetailGroundLor},
-                                       kRetailGround);
 
 }  // namespace
+
+const RatingFamily& retailGroundFamily() {
+    return kRetailGround;
+}
+
 }  // namespace qm::tariff
