@@ -35,3 +35,21 @@ function(qm_test name)
     PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
                ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
 endfunction()
+
+# Fails the configure when a sub-folder of the calling folder has a CMakeLists.txt but no
+# add_subdirectory line, so that a module that lands without its line cannot build green
+# without its code and tests. Called at the end of every folder that adds module folders;
+# OPTIONAL names the folders that an option may leave out.
+function(qm_check_all_added)
+  cmake_parse_arguments(A "" "" "OPTIONAL" ${ARGN})
+  get_directory_property(added SUBDIRECTORIES)
+  file(GLOB lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list ${lists})
+    get_filename_component(dir ${list} DIRECTORY)
+    if(NOT ${dir} IN_LIST A_OPTIONAL AND NOT ${CMAKE_CURRENT_SOURCE_DIR}/${dir} IN_LIST added)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir} has a CMakeLists.txt but no "
+        "add_subdirectory(${dir}) line in ${CMAKE_CURRENT_LIST_FILE}")
+    endif()
+  endforeach()
+endfunction()
