@@ -1,6 +1,7 @@
 #pragma once
 // The groups that cross the boundary of libTariffCore.so: the rate query, the periodicals
-// query, the rate-case check, one row of a rate-table queue and the Simple Samples input.
+// query, the rate-case check, one row of a rate-table queue, the Simple Samples input and the
+// special-service fee group.
 // Each is a packed little-endian layout read by offset by separately built programs, so every
 // field, offset and size below is part of the binary interface and checked by the compiler.
 // STRING(n) fields are space-padded qm::rt::FixedText<n> (never NUL-terminated); names keep
@@ -170,6 +171,20 @@ struct TYPSIMPSAMPQUERY {
     int16_t NENTRYCODE;
 };
 
+// SPECSVCRATETYP: one special-service fee by code (156 bytes, no version or size field).
+struct SPECSVCRATETYP {
+    static constexpr int32_t kSize = 156;
+
+    qm::rt::FixedText<3> I_SERVICECODE;  // "S01" ... "S57" or an alias; written back normalised
+    int32_t I_MAILINGDATE;               // day number; 0 means today (and is replaced by it)
+    qm::rt::FixedText<20> I_OPTION;
+    qm::rt::FixedText<20> I_VALUE;
+    double O_FEE;
+    qm::rt::FixedText<50> O_SERVICENAME;
+    uint8_t O_RESULT;
+    qm::rt::FixedText<50> O_MESSAGE;
+};
+
 QM_PACKED_END
 
 // ---- the layouts, checked field by field ----
@@ -302,3 +317,13 @@ QM_GROUP_AT(TYPSIMPSAMPQUERY, NVOLUME, 6, 4);
 QM_GROUP_AT(TYPSIMPSAMPQUERY, NPIECETYPECODE, 10, 2);
 QM_GROUP_AT(TYPSIMPSAMPQUERY, NPREPCODE, 12, 2);
 QM_GROUP_AT(TYPSIMPSAMPQUERY, NENTRYCODE, 14, 2);
+
+QM_GROUP_SIZE(SPECSVCRATETYP, SPECSVCRATETYP::kSize);
+QM_GROUP_AT(SPECSVCRATETYP, I_SERVICECODE, 0, 3);
+QM_GROUP_AT(SPECSVCRATETYP, I_MAILINGDATE, 3, 4);
+QM_GROUP_AT(SPECSVCRATETYP, I_OPTION, 7, 20);
+QM_GROUP_AT(SPECSVCRATETYP, I_VALUE, 27, 20);
+QM_GROUP_AT(SPECSVCRATETYP, O_FEE, 47, 8);
+QM_GROUP_AT(SPECSVCRATETYP, O_SERVICENAME, 55, 50);
+QM_GROUP_AT(SPECSVCRATETYP, O_RESULT, 105, 1);
+QM_GROUP_AT(SPECSVCRATETYP, O_MESSAGE, 106, 50);

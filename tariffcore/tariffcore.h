@@ -17,6 +17,7 @@
 typedef struct TYPRTQUERYDATA TYPRTQUERYDATA;
 typedef struct TYPPERIODQUERYDATA TYPPERIODQUERYDATA;
 typedef struct RATECASECHECK RATECASECHECK;
+typedef struct SPECSVCRATETYP SPECSVCRATETYP;
 #endif
 
 QM_EXTERN_C_BEGIN
@@ -60,6 +61,19 @@ QM_EXPORT uint8_t TARIFF_CHECKRATECASE(RATECASECHECK* check);
    the detail in H_COMPLETIONCODE (1 or a negative code) and H_ERRORDIAGNOSTIC. computeExtras 1
    prices the requested extra services even when the rating fails. */
 QM_EXPORT uint8_t TARIFF_COMPUTERATE(TYPRTQUERYDATA* query, uint8_t computeExtras);
+
+/* ---- Special services ------------------------------------------------------------------ */
+
+/* TARIFF:SPECSVCRATE: the fee of one special service by its code or alias ("S05", "s5", "E")
+   for a mailing date of RATE022 to RATE028 (I_MAILINGDATE 0 means today, written back). The
+   caller clears the group (blank texts, zero numbers) and fills the inputs; the call fills
+   O_FEE, O_SERVICENAME, O_RESULT and, where there is something to say, O_MESSAGE, writes the
+   normalised code back and returns O_RESULT: 1 when a fee was given (a fee of 0 counts only for
+   hazardous material, perishables and USPS Tracking), 0 when not. A date that selects no rate
+   case of these gives "Unsupported rate case". Any thread may call; the rate case of the date
+   becomes the calling thread's current one. Insurance of 75.00 on 03-01-2023 ("S05", I_VALUE
+   "75") gives 3.35 "Insurance". */
+QM_EXPORT uint8_t TARIFF_SPECSVCRATE(SPECSVCRATETYP* service);
 
 /* ---- Rate tables: building, showing, printing ------------------------------------------- */
 

@@ -9,7 +9,7 @@ ClassTable<RatingFamily>& families() {
 }
 
 const ExtraServicesStep*& installedExtras() {
-    static const ExtraServicesStep* step = nullptr;
+    static const ExtraServicesStep* step = &extraServicesRules();
     return step;
 }
 
@@ -21,10 +21,6 @@ const RatingFamily* familyFor(int mailClass) {
 
 const RatingFamily* replaceFamily(int mailClass, const RatingFamily* family) {
     return families().replace(mailClass, family);
-}
-
-ExtraServicesRegistration::ExtraServicesRegistration(const ExtraServicesStep& step) {
-    replaceExtraServicesStep(&step);
 }
 
 const ExtraServicesStep* extraServicesStep() {

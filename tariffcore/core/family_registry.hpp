@@ -5,8 +5,8 @@
 //
 //   {{mail_class::kMedia, mail_class::kLibrary}, mediaLibraryMailFamily},
 //
-// and the extra-services rules install themselves once (ExtraServicesRegistration). A mail
-// class without a family is answered by the dispatcher as a class no family serves.
+// and the extra-services rules are extraServicesRules() of extras/. A mail class without a
+// family is answered by the dispatcher as a class no family serves.
 
 #include <cstdint>
 #include <span>
@@ -37,7 +37,7 @@ const RatingFamily* replaceFamily(int mailClass, const RatingFamily* family);
 
 // The extra-services rules of every rate case that has them: price the requested services of
 // the query after its family (cExtraServices0nn.ComputeExtras). They may change
-// H_COMPLETIONCODE (-50 to -55), add their fees to the extras list and the postage, and fill
+// H_COMPLETIONCODE (-50 to -56), add their fees to the extras list and the postage, and fill
 // O_EXSVC_AVAILINPUTSERVICES when `availability` is not 0.
 class ExtraServicesStep {
   public:
@@ -46,12 +46,10 @@ class ExtraServicesStep {
                                uint8_t availability) const = 0;
 };
 
-class ExtraServicesRegistration {
-  public:
-    explicit ExtraServicesRegistration(const ExtraServicesStep& step);
-};
+// The engine's extra-services rules (tariffcore/extras/).
+const ExtraServicesStep& extraServicesRules();
 
-// The installed extra-services rules, or nullptr while none are built in.
+// The extra-services rules in place (extraServicesRules() unless replaced), or nullptr.
 const ExtraServicesStep* extraServicesStep();
 // Puts `step` (or none) in place and returns the one it replaces.
 const ExtraServicesStep* replaceExtraServicesStep(const ExtraServicesStep* step);
