@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "tariffcore/core/catalog/rate_catalog.hpp"
 #include "tools/ratebuild/rate_build.hpp"
 
 namespace qm::testkit {
@@ -103,6 +106,32 @@ TableText retailLetterTable(std::string_view newestRateCase) {
     text.append(newestRateCase).append("\t1\t0.60\t0.57\n");
     text.append(newestRateCase).append("\t3.5\t1.20\t1.17\n");
     return {"FCM$RetlLetter", text};
+}
+
+std::vector<TableText> everyTable(const std::vector<TableText>& given, std::string_view without) {
+    std::vector<TableText> tables;
+    for (const qm::tariff::RateTable& t : qm::tariff::rateTables()) {
+        const std::string& name = t.schema.name;
+        if (!t.opened_by_engine || name == without) {
+            continue;
+        }
+        const auto it = std::find_if(given.begin(), given.end(),
+                                     [&name](const TableText& g) { return g.first == name; });
+        if (it != given.end()) {
+            tables.push_back(*it);
+            continue;
+        }
+        std::vector<std::string> header{"RTTBLCODE"};
+        std::vector<std::string> row{qm::tariff::rateCaseId(t.rate_cases.first)};
+        for (const std::string& k : t.schema.key) {
+            if (k != "RTTBLCODE") {
+                header.push_back(k);
+                row.push_back("1");
+            }
+        }
+        tables.push_back({name, joined(header) + "\n" + joined(row) + "\n"});
+    }
+    return tables;
 }
 
 }  // namespace qm::testkit

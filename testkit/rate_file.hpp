@@ -48,4 +48,11 @@ TableText libraryTable();
 // The retail letter table, whose newest row tells the rate case of a file.
 TableText retailLetterTable(std::string_view newestRateCase);
 
+// Every table the engine reads, so that the rate-case check passes: the given tables as they
+// are, each other one with one row (of its first rate case, every further key field 1), and
+// the table named `without` left out.
+//   writeRateFile(path, everyTable({mediaTable(), retailLetterTable("RATE028")}));
+std::vector<TableText> everyTable(const std::vector<TableText>& given,
+                                  std::string_view without = {});
+
 }  // namespace qm::testkit

@@ -1,6 +1,8 @@
 #include "tariffcore/core/dispatcher.hpp"
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -116,6 +118,33 @@ uint8_t cRateCaseDispatch::ComputeRate(TYPRTQUERYDATA& q) const {
     return 1;
 }
 
+namespace {
+
+// The fields the engine writes. A caller that reuses its group without clearing it (or plants
+// values in it) must never get them back as part of this rating: each range is blanked from
+// an empty group before anything is rated. The caller's inputs, its rate-table queue and its
+// cursor over the extras list stay as they are.
+void clearEngineFields(TYPRTQUERYDATA& q) {
+    struct Range {
+        size_t from;
+        size_t to;
+    };
+    static constexpr Range kEngineWritten[] = {
+        {offsetof(TYPRTQUERYDATA, H_ERRORDIAGNOSTIC), offsetof(TYPRTQUERYDATA, I_WEIGHT)},
+        {offsetof(TYPRTQUERYDATA, O_CALCULATIONMETHODFORM),
+         offsetof(TYPRTQUERYDATA, O_RATETBLQUEUEREF)},
+        {offsetof(TYPRTQUERYDATA, O_RATETBLDISPLAYNAME), offsetof(TYPRTQUERYDATA, W_EXTRAINDEX)},
+        {offsetof(TYPRTQUERYDATA, W_EXSVC_REQUESTEDSERVICES), sizeof(TYPRTQUERYDATA)},
+    };
+    static const TYPRTQUERYDATA blank{};
+    for (const Range& r : kEngineWritten) {
+        std::memcpy(reinterpret_cast<char*>(&q) + r.from,
+                    reinterpret_cast<const char*>(&blank) + r.from, r.to - r.from);
+    }
+}
+
+}  // namespace
+
 const cRateCaseDispatch* dispatcherOf(int number) {
     static const std::array<cRateCaseDispatch, kRateCaseCount> all =
         makeDispatchers(std::make_index_sequence<kRateCaseCount>{});
@@ -130,6 +159,7 @@ uint8_t ComputeRateEntry(TYPRTQUERYDATA& q, uint8_t computeExtras) {
         q.H_COMPLETIONCODE = result::kBadGroup;
         return 0;
     }
+    clearEngineFields(q);
     if (!SetCurrRateCase(q.H_EFFECTIVEDATE)) {
         q.H_COMPLETIONCODE = result::kNoRateCase;
         return 0;

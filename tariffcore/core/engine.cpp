@@ -250,6 +250,27 @@ std::optional<RateRow> Engine::lastRow(std::string_view table, ReadFailure& fail
     return RateRow(h->table.schema(), h->table.record().bytes());
 }
 
+std::optional<Engine::TableProblem> Engine::unusableTable() {
+    std::lock_guard lock(mutex_);
+    for (Handle& h : handles_) {
+        if (!h.openedByEngine) {
+            continue;
+        }
+        if (!h.table.isOpen() &&
+            !h.table.open(qm::tps::makeAddress(dataFilePath_, h.name), qm::tps::Access::ReadOnly)) {
+            return TableProblem{h.name, failureOf(h.table)};
+        }
+        const std::int64_t rows = h.table.records();
+        if (rows < 0) {
+            return TableProblem{h.name, failureOf(h.table)};
+        }
+        if (rows == 0) {
+            return TableProblem{h.name, {}};
+        }
+    }
+    return std::nullopt;
+}
+
 ReadFailure Engine::openTable(std::string_view table) {
     std::lock_guard lock(mutex_);
     Handle* h = find(table);

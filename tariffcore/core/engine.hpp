@@ -101,6 +101,14 @@ class Engine {
     std::optional<RateRow> lastRow(std::string_view table, ReadFailure& failure);
     // Opens one table for reading (52 when it is open already), for the rate-case check.
     ReadFailure openTable(std::string_view table);
+    // The first table the engine reads that cannot be opened (its failure) or holds no rows
+    // (failure code 0), opening it if it was closed; nullopt when every one is usable. The
+    // rate-case check: a file that passes it can price every family.
+    struct TableProblem {
+        std::string table;
+        ReadFailure failure;
+    };
+    std::optional<TableProblem> unusableTable();
 
   private:
     Engine() = default;

@@ -163,14 +163,26 @@ bool CheckRateCase(RATECASECHECK& check) {
         return fail(readFailure);
     }
     const std::string fileRateCase = last->text(kRateCaseField);
-    if (fileRateCase == newest.id) {
-        check.ISTESTRATESUCCESS = 1;
-    } else {
+    check.TPSRATECASESTRING.set(fileRateCase);
+    if (fileRateCase != newest.id) {
         check.ERRORDIAGSTRING.set("DLL is " + std::string(newest.id) + " and schedula.tps is " +
                                   fileRateCase);
+        return false;
     }
-    check.TPSRATECASESTRING.set(fileRateCase);
-    return check.ISTESTRATESUCCESS == 1;
+    // A file of the right rate case may still lack a table that some family reads: say which,
+    // rather than let the first rating of that family fail.
+    if (const std::optional<Engine::TableProblem> problem = engine.unusableTable()) {
+        if (problem->failure.code == 0) {
+            check.ERRORDIAGSTRING.set("No rows in table " + problem->table);
+            return false;
+        }
+        fail(problem->failure);
+        check.ERRORDIAGSTRING.set(std::string(check.ERRORDIAGSTRING.view()) + " [" +
+                                  problem->table + "]");
+        return false;
+    }
+    check.ISTESTRATESUCCESS = 1;
+    return true;
 }
 
 }  // namespace qm::tariff

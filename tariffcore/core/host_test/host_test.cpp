@@ -35,7 +35,8 @@ void runInACopyBesideItsDataFile() {
     std::filesystem::permissions(host, std::filesystem::perms::owner_all);
     qm::testkit::writeRateFile(
         folder.file("Schedula.Tps"),
-        {qm::testkit::mediaTable(), qm::testkit::retailLetterTable("RATE028")});
+        qm::testkit::everyTable(
+            {qm::testkit::mediaTable(), qm::testkit::retailLetterTable("RATE028")}));
     EXPECT_EQ(
         qm::testkit::runProgram({host, "--gtest_filter=HostProgram.RatesThroughTheExportsOnly"},
                                 {std::string(kChildMark) + "=1"}),

@@ -88,7 +88,8 @@ TEST(EngineStartup, CheckAgainstTheNewestRowsOfTheFile) {
     for (const Case& c : {Case{"RATE027", 0, "DLL is RATE028 and schedula.tps is RATE027"},
                           Case{"RATE028", 1, ""}}) {
         const std::string file = folder.file(std::string(c.newest) + ".tps");
-        testkit::writeRateFile(file, {testkit::retailLetterTable(c.newest), testkit::mediaTable()});
+        testkit::writeRateFile(file, testkit::everyTable({testkit::retailLetterTable(c.newest),
+                                                          testkit::mediaTable()}));
         Engine::instance().startWith(file);
         const RATECASECHECK r = check();
         EXPECT_EQ(+r.ISTESTRATESUCCESS, c.success);
@@ -126,6 +127,30 @@ TEST(EngineStartup, DamagedOrIncompleteFile) {
     EXPECT_EQ(+c.ISTESTRATESUCCESS, 0);
     EXPECT_EQ(c.ERRORDIAGSTRING.view(), "33 - Record Not Available");
     EXPECT_EQ(c.TPSRATECASESTRING.view(), "Unknown");
+
+    // The newest rate case, but a table some family reads is missing or holds no rows: the
+    // check names it instead of passing a file that fails the first rating of that family.
+    struct Case {
+        const char* without;
+        std::vector<testkit::TableText> given;
+        const char* diag;
+    };
+    const Case cases[] = {
+        {"Media", {}, "2 - File Not Found [Media]"},
+        {"", {{"Media", "RTTBLCODE\tWEIGHT\n"}}, "No rows in table Media"},
+        {"PrclSel$Grnd$Cubic", {}, "2 - File Not Found [PrclSel$Grnd$Cubic]"},
+    };
+    for (const Case& k : cases) {
+        std::vector<testkit::TableText> given = k.given;
+        given.push_back(testkit::retailLetterTable("RATE028"));
+        const std::string file = folder.file(std::string("part-") + k.diag + ".tps");
+        testkit::writeRateFile(file, testkit::everyTable(given, k.without));
+        Engine::instance().startWith(file);
+        c = check();
+        EXPECT_EQ(+c.ISTESTRATESUCCESS, 0) << k.diag;
+        EXPECT_EQ(c.ERRORDIAGSTRING.view(), k.diag);
+        EXPECT_EQ(c.TPSRATECASESTRING.view(), "RATE028");
+    }
 }
 
 TEST(EngineStartup, OpensEveryTableButPndPeriod) {

@@ -229,18 +229,18 @@ TEST_F(FirstClassMail, PricesEachPieceFromItsTable) {
 
 TEST_F(FirstClassMail, RetailCardIsAFixedPriceWhateverItsWeight) {
     TYPRTQUERYDATA q = queryOf({.piece = "302", .weight = 40, .weightCode = 3});
-    q.O_SURCHARGEPOSTAGE = 0.05;  // what a caller left there is added
-    q.O_EFFECTIVEWEIGHT = 7;
+    q.O_SURCHARGEPOSTAGE = 0.05;  // left over from an earlier rating: never added
+    q.O_EFFECTIVEWEIGHT = 7;      // nor returned: a card has no rated weight
     EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 1);
     EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
     EXPECT_EQ(q.O_DESCRIPTION.view(), "First-Class Mail Retail: Card");
     EXPECT_EQ(+q.O_PERPIECERATE, 0.44);
     EXPECT_EQ(+q.O_PERPIECEPOSTAGE, 0.44);
-    EXPECT_DOUBLE_EQ(+q.O_POSTAGE, 0.49);
+    EXPECT_EQ(+q.O_POSTAGE, 0.44);
     EXPECT_EQ(+q.I_WEIGHTCODE, 1);
     EXPECT_EQ(+q.O_MINIMUMWEIGHT, 0.0);
     EXPECT_EQ(+q.O_MAXIMUMWEIGHT, 0.0);
-    EXPECT_EQ(+q.O_EFFECTIVEWEIGHT, 7.0);
+    EXPECT_EQ(+q.O_EFFECTIVEWEIGHT, 0.0);
     EXPECT_EQ(+q.W_TPSRATETABLEDESIGNATION, 0);
     EXPECT_EQ(+q.O_EXTRACOUNT, 0);
     EXPECT_TRUE(q.H_DEBUGMSG.blank());  // no table was asked

@@ -101,17 +101,125 @@ TEST_F(Fuzz, RandomQueriesAlwaysEndWithACompletionCode) {
     }
 }
 
+// Fills a field with random bytes, as a reused or hostile group brings it.
+template <class Field>
+void plant(std::mt19937& rng, Field& field) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&field);
+    for (size_t b = 0; b < sizeof field; ++b) {
+        bytes[b] = static_cast<unsigned char>(rng());
+    }
+}
+
+// Every field the engine writes, planted: a rating must come out byte for byte as it does on a
+// cleared group. The caller's own fields (its rate-table queue and its cursor over the extras
+// list) are left, and must come back as they went in.
+void plantEngineFields(std::mt19937& rng, TYPRTQUERYDATA& q) {
+    plant(rng, q.H_ERRORDIAGNOSTIC);
+    plant(rng, q.H_DEBUGMSG);
+    plant(rng, q.O_CALCULATIONMETHODFORM);
+    plant(rng, q.O_QUERYSTRINGFORM);
+    plant(rng, q.O_RATECASEUSED);
+    plant(rng, q.O_RATECASEEFFECTIVEDATE);
+    plant(rng, q.O_DESCRIPTION);
+    plant(rng, q.O_EFFECTIVEWEIGHT);
+    plant(rng, q.O_CUBICRANGE);
+    plant(rng, q.O_MINIMUMWEIGHT);
+    plant(rng, q.O_MAXIMUMWEIGHT);
+    plant(rng, q.O_DIM_EFFECTIVEVOLUME);
+    plant(rng, q.O_POSTAGE);
+    plant(rng, q.O_PERPIECEPOSTAGE);
+    plant(rng, q.O_PERPOUNDPOSTAGE);
+    plant(rng, q.O_SURCHARGEPOSTAGE);
+    plant(rng, q.O_EXSVC_CHARGES);
+    plant(rng, q.O_PERPIECERATE);
+    plant(rng, q.O_PERPOUNDRATE);
+    plant(rng, q.O_APPLICABLENSAPRICINGCONTRACT);
+    plant(rng, q.O_EXTRACOUNT);
+    plant(rng, q.O_EXTRACODE);
+    plant(rng, q.O_EXTRARATE);
+    plant(rng, q.O_STATUSINDICATORSA);
+    plant(rng, q.O_RATETBLDISPLAYNAME);
+    plant(rng, q.O_ERR50MESSAGE);
+    plant(rng, q.O_EXSVC_AVAILINPUTSERVICES);
+    plant(rng, q.W_TPSRATETABLEDESIGNATION);
+    plant(rng, q.W_BINARYWORKINDICATORS);
+    plant(rng, q.W_TABLELOOKUPVALUE);
+    plant(rng, q.W_EXSVC_REQUESTEDSERVICES);
+    plant(rng, q.W_EXSVC_ALLOWEDSERVICES);
+    plant(rng, q.W_EXSVC_APPLIEDSERVICES);
+    plant(rng, q.W_MK_ALTERNATEPOSTAGE);
+    plant(rng, q.W_MK_ALTERNATESURCHARGE);
+}
+
+TEST_F(Fuzz, PlantedOutputAndWorkFieldsNeverReachTheResult) {
+    qm::rt::ScopedStopHook stops([](const std::string&) { return qm::rt::StopChoice::GoOn; });
+    qm::rt::ScopedDebugHook traces([](const std::string&) {});
+    testkit::Piece media;
+    media.weight = 2.0;
+    testkit::Piece letter;
+    letter.mailClass = "201";
+    letter.piece = "301";
+    letter.weightCode = 2;
+    letter.weight = 1.0;
+    testkit::Piece refused = media;
+    refused.weight = -1.0;
+
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> bits(0, 4096);
+    int priced = 0;
+    for (int i = 0; i < 3000; ++i) {
+        testkit::Piece p = i % 3 == 0 ? media : i % 3 == 1 ? letter : refused;
+        TYPRTQUERYDATA clean = testkit::query(p);
+        clean.I_BINARYINDICATORSA = i % 2 == 0 ? 512 : bits(rng);
+        clean.O_RATETBLQUEUEREF = static_cast<uint32_t>(i);
+        clean.O_RATETBLQUEUETYPE = 380;
+        clean.W_EXTRAINDEX = static_cast<int16_t>(i % 21);
+        TYPRTQUERYDATA reused = clean;
+        plantEngineFields(rng, reused);
+
+        const uint8_t flag = static_cast<uint8_t>(i % 2);
+        const uint8_t want = TARIFF_COMPUTERATE(&clean, flag);
+        ASSERT_EQ(TARIFF_COMPUTERATE(&reused, flag), want) << i;
+        ASSERT_EQ(std::memcmp(&clean, &reused, sizeof clean), 0)
+            << i << ": " << clean.O_DESCRIPTION.view() << " / " << reused.O_DESCRIPTION.view();
+        priced += want;
+    }
+    EXPECT_GT(priced, 1000);
+}
+
+// The plants that once came back as prices: a surcharge of 1e24, a full extras count.
+TEST_F(Fuzz, ALeftOverSurchargeOrExtrasCountIsNotReturned) {
+    testkit::Piece media;
+    media.weight = 2.0;
+    TYPRTQUERYDATA clean = testkit::query(media);
+    ASSERT_EQ(TARIFF_COMPUTERATE(&clean, 0), 1);
+
+    TYPRTQUERYDATA reused = testkit::query(media);
+    reused.O_SURCHARGEPOSTAGE = 1e24;
+    reused.O_EXTRACOUNT = 255;
+    reused.O_POSTAGE = 99.0;
+    reused.O_STATUSINDICATORSA = -1;
+    ASSERT_EQ(TARIFF_COMPUTERATE(&reused, 0), 1);
+    EXPECT_EQ(reused.O_POSTAGE, clean.O_POSTAGE);
+    EXPECT_EQ(reused.O_SURCHARGEPOSTAGE, clean.O_SURCHARGEPOSTAGE);
+    EXPECT_EQ(+reused.O_EXTRACOUNT, +clean.O_EXTRACOUNT);
+    EXPECT_EQ(+reused.O_STATUSINDICATORSA, +clean.O_STATUSINDICATORSA);
+}
+
 TEST_F(Fuzz, RandomGroupsAndTextsForTheOtherCalls) {
     qm::rt::ScopedStopHook stops([](const std::string&) { return qm::rt::StopChoice::GoOn; });
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> byte(1, 255);
+    // The fixture holds three tables only: the check fails the same way whatever the group held.
+    RATECASECHECK clean{};
+    ASSERT_EQ(TARIFF_CHECKRATECASE(&clean), 0);
+    ASSERT_FALSE(clean.ERRORDIAGSTRING.blank());
     for (int i = 0; i < 500; ++i) {
         RATECASECHECK c;
         std::memset(static_cast<void*>(&c), byte(rng), sizeof c);
         const uint8_t ok = TARIFF_CHECKRATECASE(&c);
-        ASSERT_EQ(ok, 1);
-        ASSERT_EQ(+c.ISTESTRATESUCCESS, 1);
-        ASSERT_TRUE(c.ERRORDIAGSTRING.blank());
+        ASSERT_EQ(ok, 0);
+        ASSERT_EQ(std::memcmp(&c, &clean, sizeof c), 0) << i;
 
         std::string id(static_cast<size_t>(byte(rng) % 12), ' ');
         for (char& ch : id) {
