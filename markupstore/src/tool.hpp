@@ -99,6 +99,12 @@ class cXmlTool {
     bool WriteXmlFile(std::string_view fileName);
     bool WriteQmzFile(std::string_view fileName);
     bool FillTreeQueue(std::vector<TreeRow>& queue, bool signedLevels);
+    // The element that holds the content: the first child of the wrapper's body in a wrapped
+    // document, else the root; null when there is none.
+    cXmlElement* DocumentRoot() const;
+    // The INI form through the settings library: a section per unprotected wrapper child of
+    // the document root, a key per leaf of a section. Without append the file goes first.
+    void OutputToIni(std::string_view iniFile, bool append) const;
 
     // Sends one line to the output file, or to the caller's buffer while rendering to one.
     void WriteLine(std::string_view line);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "markupstore/src/tool.hpp"
+#include "platform/os/files.hpp"
+#include "platform/profile/profile.hpp"
 #include "platform/runtime/fixed_text.hpp"
 
 namespace qm::markup {
@@ -166,6 +168,42 @@ bool cXmlTool::FillTreeQueue(std::vector<TreeRow>& queue, bool signedLevels) {
         return false;
     }
     return M_ROOT->ListTree(queue, signedLevels);
+}
+
+cXmlElement* cXmlTool::DocumentRoot() const {
+    if (!M_ROOT || M_ROOT->Name() != "QMK-WRAP:Envelope") {
+        return M_ROOT.get();
+    }
+    const cXmlElement* body = M_ROOT->ChildByName("QMK-WRAP:Body");
+    return body != nullptr && !body->Children().empty() ? body->Children().front().CHILDREF.get()
+                                                        : nullptr;
+}
+
+void cXmlTool::OutputToIni(std::string_view iniFile, bool append) const {
+    const std::string file = rt::clip(iniFile);
+    if (!append) {
+        os::removeFile(file);
+    }
+    const cXmlElement* root = DocumentRoot();
+    if (root == nullptr) {
+        return;
+    }
+    for (const auto& s : root->Children()) {
+        const cXmlElement& section = *s.CHILDREF;
+        if (section.Type() != kWrap || section.Protected()) {
+            continue;
+        }
+        for (const auto& k : section.Children()) {
+            const cXmlElement& key = *k.CHILDREF;
+            if (key.Type() == kData || key.Type() == kNil) {
+                const std::string_view value = rt::clipView(key.Value());
+                profile::QMINI_PUT({.section = rt::clipView(section.Name()),
+                                    .key = rt::clipView(key.Name()),
+                                    .file = file},
+                                   value.substr(0, std::min<size_t>(value.size(), 128)));
+            }
+        }
+    }
 }
 
 }  // namespace qm::markup
