@@ -10,6 +10,7 @@
 #include "platform/runtime/dates.hpp"
 #include "platform/window/headless.hpp"
 #include "platform/window/user.hpp"
+#include "testkit/window_events.hpp"
 
 namespace qm::common {
 namespace {
@@ -35,8 +36,7 @@ struct EngineFixture {
     }
     std::vector<win::EventCode> events() {
         std::vector<win::EventCode> out;
-        win::Event e;
-        while (w.takeEvent(e)) {
+        for (const win::Event& e : testkit::drain(w)) {
             out.push_back(e.code);
         }
         return out;

@@ -11,24 +11,24 @@
 #include <thread>
 
 #include "platform/qtui/desktop.hpp"
-#include "platform/qtui/tests/qt_app.hpp"
-#include "platform/qtui/tests/shown_window.hpp"
 #include "platform/runtime/queue.hpp"
 #include "platform/window/modeless.hpp"
 #include "platform/window/user.hpp"
 #include "platform/window/worker.hpp"
+#include "testkit/qt_app.hpp"
+#include "testkit/shown_window.hpp"
 
 namespace qm::qtui {
 namespace {
 
-using test::drain;
-using test::pump;
-using test::Shown;
+using testkit::drain;
+using testkit::pump;
+using Shown = testkit::OpenedWindow;
 using win::ControlKind;
 
 class QtKindsTest : public ::testing::Test {
   protected:
-    QApplication& app = test::app();
+    QApplication& app = testkit::qtApp();
     Desktop desktop;
     QtUi& ui() { return desktop.ui(); }
 };

@@ -24,11 +24,11 @@
 
 #include "platform/qtui/desktop.hpp"
 #include "platform/qtui/src/widgets.hpp"
-#include "platform/qtui/tests/qt_app.hpp"
-#include "platform/qtui/tests/shown_window.hpp"
 #include "platform/runtime/queue.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/user.hpp"
+#include "testkit/qt_app.hpp"
+#include "testkit/shown_window.hpp"
 
 namespace qm::qtui {
 namespace {
@@ -40,13 +40,13 @@ struct Row {
     rt::FixedText<10> code;
 };
 
-using test::drain;
-using test::pump;
-using test::Shown;
+using testkit::drain;
+using testkit::pump;
+using Shown = testkit::OpenedWindow;
 
 class QtUiTest : public ::testing::Test {
   protected:
-    QApplication& app = test::app();  // before the desktop, which needs it
+    QApplication& app = testkit::qtApp();  // before the desktop, which needs it
     Desktop desktop;
     QtUi& ui() { return desktop.ui(); }
 };
@@ -531,7 +531,7 @@ TEST_F(QtUiTest, TheBusyCursorShowsOverEveryWindow) {
 }
 
 TEST(Desktop, PutsTheHooksAndBackendBackWhenItGoes) {
-    test::app();
+    testkit::qtApp();
     win::Ui* before = &win::ui();
     {
         Desktop d;

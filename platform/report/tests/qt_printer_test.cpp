@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -15,35 +14,10 @@
 
 #include "platform/report/qt/qt_printer.hpp"
 #include "platform/runtime/hook_recorder.hpp"
+#include "testkit/qt_app.hpp"
 
 namespace qm::report {
 namespace {
-
-QGuiApplication* made = nullptr;
-
-// The application ends with the test program's environment, before the exit handlers run.
-class AppEnvironment final : public ::testing::Environment {
-  public:
-    void TearDown() override {
-        delete made;
-        made = nullptr;
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-
-QGuiApplication& app() {
-    if (made == nullptr) {
-        // Without a display the tests draw off screen.
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "report_tests";
-        static char* argv[] = {name, nullptr};
-        made = new QGuiApplication(argc, argv);
-    }
-    return *made;
-}
 
 std::string run(const std::string& command) {
     std::string out;
@@ -67,7 +41,7 @@ bool havePoppler() {
 class QtPrinterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        app();
+        testkit::qtApp();
         dir = std::filesystem::temp_directory_path() /
               ("qm_report_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));

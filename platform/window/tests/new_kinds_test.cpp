@@ -7,18 +7,12 @@
 #include "platform/runtime/queue.hpp"
 #include "platform/window/user.hpp"
 #include "platform/window/window.hpp"
+#include "testkit/window_events.hpp"
 
 namespace qm::win {
 namespace {
 
-std::vector<Event> drain(Window& w) {
-    std::vector<Event> out;
-    Event e;
-    while (w.takeEvent(e)) {
-        out.push_back(e);
-    }
-    return out;
-}
+using testkit::drain;
 
 TEST(DropList, FixedChoicesArePickedByRowOrTextAndAcceptTheDropList) {
     Window w;

@@ -5,8 +5,8 @@
 
 #include <QApplication>
 
-namespace qm::qtui::test {
+namespace qm::testkit {
 
-QApplication& app();
+QApplication& qtApp();
 
-}  // namespace qm::qtui::test
+}  // namespace qm::testkit

@@ -1,10 +1,10 @@
-#include "platform/qtui/tests/qt_app.hpp"
+#include "testkit/qt_app.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-namespace qm::qtui::test {
+namespace qm::testkit {
 
 namespace {
 
@@ -23,7 +23,7 @@ class AppEnvironment final : public ::testing::Environment {
 
 }  // namespace
 
-QApplication& app() {
+QApplication& qtApp() {
     if (made == nullptr) {
         if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr) {
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -36,4 +36,4 @@ QApplication& app() {
     return *made;
 }
 
-}  // namespace qm::qtui::test
+}  // namespace qm::testkit

@@ -1,0 +1,94 @@
+#include "common/program/program.hpp"
+
+#include <QApplication>
+#include <optional>
+
+#include "common/single_instance.hpp"
+#include "platform/profile/profile.hpp"
+#include "platform/qtui/desktop.hpp"
+#include "platform/runtime/hooks.hpp"
+#include "platform/window/modeless.hpp"
+
+namespace qm::program {
+
+namespace {
+
+// The libraries started so far; they stop in reverse order, also when the main window throws.
+class StartedLibraries {
+  public:
+    StartedLibraries(const std::vector<Library>& libraries, Context& context) {
+        for (const Library& l : libraries) {
+            if (l.start != nullptr) {
+                l.start(&context.error(), &context.settings());
+            }
+            started_.push_back(l);
+        }
+    }
+    ~StartedLibraries() {
+        for (auto it = started_.rbegin(); it != started_.rend(); ++it) {
+            if (it->stop != nullptr) {
+                it->stop();
+            }
+        }
+    }
+    StartedLibraries(const StartedLibraries&) = delete;
+    StartedLibraries& operator=(const StartedLibraries&) = delete;
+
+  private:
+    std::vector<Library> started_;
+};
+
+// The application of a program's own main, or the one a test made before.
+class Application {
+  public:
+    Application(int& argc, char** argv) {
+        if (qApp == nullptr) {
+            owned_.emplace(argc, argv);
+        }
+    }
+
+  private:
+    std::optional<QApplication> owned_;
+};
+
+int runMainWindow(const ProgramSpec& spec, Context& context) {
+    if (!spec.mainWindow) {
+        rt::debugOut(spec.name + ": no main window");
+        return kExitNotOpened;
+    }
+    const std::unique_ptr<win::WindowManager> main = spec.mainWindow(context);
+    const win::Level init = main->Run();
+    return init == win::Level::Benign ? kExitOk : kExitNotOpened;
+}
+
+}  // namespace
+
+Context::Context(std::string name, std::string settingsFolder, rt::CommandLine commandLine)
+    : name_(std::move(name)),
+      folder_(std::move(settingsFolder)),
+      commandLine_(std::move(commandLine)),
+      settings_(profile::joinPath(folder_, name_ + ".ini")) {}
+
+int run(int argc, char** argv, const ProgramSpec& spec) {
+    Application app(argc, argv);
+    QApplication::setApplicationName(QString::fromStdString(spec.name));
+    rt::setProgramCommandLine(argc, argv);
+    qtui::Desktop desktop;
+
+    common::cSingleInstance guard;
+    if (!spec.instanceGuard.empty() &&
+        guard.Check(spec.instanceGuard, 0, spec.bringFirstToFront ? 1 : 0) == 0) {
+        return kExitOtherInstance;
+    }
+    Context context(spec.name, profile::QMINI_GETQMFOLDER(), rt::programCommandLine());
+    int exitCode = kExitOk;
+    {
+        StartedLibraries libraries(spec.libraries, context);
+        exitCode = runMainWindow(spec, context);
+        // A window beside the main one may still use a library: it ends first.
+        win::closeModeless();
+    }
+    return exitCode;
+}
+
+}  // namespace qm::program

@@ -1,0 +1,80 @@
+#pragma once
+// The program start-up kit: what every program of the suite does around its main window, so
+// that its main() is one call. In order: the QApplication (unless one exists), the program's
+// command line, the desktop (Qt windows, real message boxes and clipboard), the single-instance
+// guard (a second start brings the first to the front and ends), the settings folder and the
+// program's own INI, the start-up of the libraries it links (in the order given), its main
+// window run until it closes, the close-down of any modeless window still open, and the
+// libraries' shut-down (in reverse order).
+//
+//   int main(int argc, char** argv) {
+//       return qm::program::run(argc, argv, {
+//           .name = "TariffDesk",
+//           .instanceGuard = "__$$$-NewTariffDeskWindow-$$$__",
+//           .libraries = {{"TariffCore", TARIFFCORE_INIT, TARIFFCORE_KILL}},
+//           .mainWindow = [](qm::program::Context& c) { return std::make_unique<Main>(c); },
+//       });
+//   }
+//
+// GUI thread only (the thread of main).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/command_line.hpp"
+#include "platform/window/error_class.hpp"
+#include "platform/window/manager.hpp"
+#include "platform/window/placement.hpp"
+
+namespace qm::program {
+
+// One library the program links: its exported start-up and shut-down calls.
+struct Library {
+    const char* name = "";
+    void (*start)(void* errorObject, void* settingsObject) = nullptr;
+    void (*stop)() = nullptr;
+};
+
+// What the program's windows share: the objects the libraries are started with.
+class Context {
+  public:
+    Context(std::string name, std::string settingsFolder, rt::CommandLine commandLine);
+
+    const std::string& name() const { return name_; }
+    // The settings folder (made when missing) and the program's own INI in it ("Name.ini"),
+    // where its windows keep their places per procedure.
+    const std::string& settingsFolder() const { return folder_; }
+    std::string iniPath() const { return settings_.path(); }
+    win::ErrorClass& error() { return error_; }
+    win::WindowSettings& settings() { return settings_; }
+    const rt::CommandLine& commandLine() const { return commandLine_; }
+
+  private:
+    std::string name_;
+    std::string folder_;
+    rt::CommandLine commandLine_;
+    win::ErrorClass error_;
+    win::WindowSettings settings_;
+};
+
+struct ProgramSpec {
+    std::string name;  // the application's name and its INI's ("TariffDesk")
+    // The single-instance guard's name; empty for a program that may run several times.
+    std::string instanceGuard{};
+    bool bringFirstToFront = true;  // a second start shows the first instance's window
+    std::vector<Library> libraries{};
+    // Makes the main window's procedure; run() runs it until its window closes.
+    std::function<std::unique_ptr<win::WindowManager>(Context&)> mainWindow{};
+};
+
+// Exit codes of run().
+inline constexpr int kExitOk = 0;             // the main window ran and closed
+inline constexpr int kExitNotOpened = 1;      // the main window's Init failed
+inline constexpr int kExitOtherInstance = 0;  // another instance runs: it was asked to show
+
+// Runs the program as described above; its exit code.
+int run(int argc, char** argv, const ProgramSpec& spec);
+
+}  // namespace qm::program

@@ -1,0 +1,74 @@
+#pragma once
+// The smoke-test harness: runs a program as its main() does, on the offscreen Qt platform,
+// and acts on its real windows through their widgets, step by step, as a person would: sets a
+// control, presses a button, looks, takes a screenshot, closes. A step waits until a window
+// with its caption is shown; each one runs a moment after the one before, so that the windows
+// draw in between. A window that does not show up, or a program still running after its last
+// step, is a problem: the harness then ends every window, so a smoke test never hangs.
+//
+//   qm::program::Smoke smoke;
+//   smoke.set("TariffDesk", "?WEIGHT", "2").press("TariffDesk", "?COMPUTE")
+//        .screenshot("TariffDesk", dir + "/tariffdesk.png").close("TariffDesk");
+//   EXPECT_EQ(smoke.run(tariffDeskProgram()), 0);
+//   EXPECT_TRUE(smoke.problems().empty());
+//
+// Needs the QApplication of the test program (made before, offscreen); GUI thread only.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/program/program.hpp"
+#include "platform/qtui/qt_ui.hpp"
+#include "platform/window/window.hpp"
+
+namespace qm::program {
+
+class Smoke {
+  public:
+    // What a step does with the window it waited for.
+    using Act = std::function<void(win::Window& window, qtui::QtUi& ui)>;
+
+    // Acts on the window that carries the caption.
+    Smoke& then(std::string caption, Act act);
+    // Types into an entry or spin box (and leaves it, which accepts it), checks or clears a
+    // check box ("1" or "0"), or picks the row of a drop list that shows the text.
+    Smoke& set(std::string caption, std::string label, std::string value);
+    // Clicks a button, radio, check box or menu item.
+    Smoke& press(std::string caption, std::string label);
+    // Saves a picture of the window (PNG).
+    Smoke& screenshot(std::string caption, std::string path);
+    // The window's close box.
+    Smoke& close(std::string caption);
+
+    // Runs the program with the steps; its exit code. Arguments follow the program's name.
+    int run(const ProgramSpec& spec, std::vector<std::string> arguments = {});
+    // Runs a call that opens windows modally (a popup of the shared helpers) with the steps.
+    void during(const std::function<void()>& call);
+
+    // What went wrong: a step whose window never showed, a widget that was not there, windows
+    // still open after the last step.
+    const std::vector<std::string>& problems() const { return problems_; }
+    // Screenshots that were saved.
+    const std::vector<std::string>& screenshots() const { return saved_; }
+
+    // How long a step waits for its window, and the pause after each step.
+    std::chrono::milliseconds patience{5000};
+    std::chrono::milliseconds pause{100};
+
+  private:
+    struct Step {
+        std::string caption;
+        Act act;
+    };
+    class Driver;
+
+    void problem(std::string text) { problems_.push_back(std::move(text)); }
+
+    std::vector<Step> steps_;
+    std::vector<std::string> problems_;
+    std::vector<std::string> saved_;
+};
+
+}  // namespace qm::program

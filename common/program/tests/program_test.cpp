@@ -1,0 +1,169 @@
+// The program kit around a small program: the libraries start before its main window opens
+// and stop after it and its modeless windows have closed; a second instance starts nothing;
+// a main window that fails to open ends the program with its exit code; and the harness ends
+// a program whose window never shows instead of hanging.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/program/smoke.hpp"
+#include "common/single_instance.hpp"
+#include "platform/window/modeless.hpp"
+#include "testkit/qt_app.hpp"
+#include "testkit/temp_folder.hpp"
+
+namespace qm::program {
+namespace {
+
+using win::ControlKind;
+
+// What the libraries and windows of the test program did, in order.
+std::vector<std::string>& journal() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+template <char Name>
+struct FakeLibrary {
+    static void start(void* error, void* settings) {
+        journal().push_back(std::string("start ") + Name +
+                            (error != nullptr && settings != nullptr ? " with objects" : ""));
+    }
+    static void stop() { journal().push_back(std::string("stop ") + Name); }
+};
+
+class Beside final : public win::WindowManager {
+  public:
+    win::Level Init() override {
+        window().setCaption("Beside");
+        Open();
+        return win::Level::Benign;
+    }
+    win::Level Kill() override {
+        journal().push_back("beside closed");
+        return WindowManager::Kill();
+    }
+};
+
+class MainWindow final : public win::WindowManager {
+  public:
+    MainWindow(Context& c, win::Level init) : context_(c), init_(init) {}
+    win::Level Init() override {
+        journal().push_back("main opens");
+        window().setCaption("Kit Demo");
+        window().add({.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"});
+        setCloseControl("?CLOSE");
+        if (init_ != win::Level::Benign) {
+            return init_;
+        }
+        Open();
+        context_.settings().Fetch("Main", window());
+        return win::Level::Benign;
+    }
+    win::Level TakeWindowEvent() override {
+        if (eventCode() == win::events::OpenWindow) {
+            win::startModeless(std::make_unique<Beside>());
+        }
+        return WindowManager::TakeWindowEvent();
+    }
+    win::Level Kill() override {
+        const win::Level l = WindowManager::Kill();
+        if (wasOpened()) {
+            context_.settings().Update("Main", window());
+        }
+        journal().push_back("main closed");
+        return l;
+    }
+
+  private:
+    Context& context_;
+    win::Level init_;
+};
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testkit::qtApp();
+        journal().clear();
+    }
+    ProgramSpec spec(win::Level init = win::Level::Benign) {
+        return {.name = "KitDemo",
+                .instanceGuard = "__KitDemo_Test_Guard__",
+                .bringFirstToFront = false,
+                .libraries = {{"A", FakeLibrary<'A'>::start, FakeLibrary<'A'>::stop},
+                              {"B", FakeLibrary<'B'>::start, FakeLibrary<'B'>::stop}},
+                .mainWindow = [this, init](Context& c) {
+                    made = &c;
+                    debugSwitch = c.commandLine().hasSwitch("/debug");
+                    return std::make_unique<MainWindow>(c, init);
+                }};
+    }
+    testkit::TempEnv env;
+    Context* made = nullptr;
+    bool debugSwitch = false;
+};
+
+TEST_F(ProgramTest, LibrariesStartBeforeTheMainWindowAndStopAfterEveryWindowHasClosed) {
+    Smoke smoke;
+    std::string ini;
+    smoke.then("Kit Demo", [&](win::Window&, qtui::QtUi&) { ini = made->iniPath(); })
+        .press("Kit Demo", "?CLOSE");
+    EXPECT_EQ(smoke.run(spec(), {"/debug"}), kExitOk);
+    EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
+    const std::vector<std::string> expected = {"start A with objects",
+                                               "start B with objects",
+                                               "main opens",
+                                               "main closed",
+                                               "beside closed",
+                                               "stop B",
+                                               "stop A"};
+    EXPECT_EQ(journal(), expected);
+    EXPECT_TRUE(debugSwitch);
+    EXPECT_EQ(ini, env.settings() + "/KitDemo.ini");
+    EXPECT_TRUE(std::filesystem::is_directory(env.settings()));
+    EXPECT_EQ(win::modelessCount(), 0u);
+}
+
+TEST_F(ProgramTest, ASecondInstanceStartsNothingAndEnds) {
+    common::cSingleInstance first;
+    ASSERT_EQ(first.Check("__KitDemo_Test_Guard__", 0, 0), 1);
+    Smoke smoke;
+    EXPECT_EQ(smoke.run(spec()), kExitOtherInstance);
+    EXPECT_TRUE(journal().empty());
+    EXPECT_EQ(made, nullptr);
+}
+
+TEST_F(ProgramTest, AMainWindowThatDoesNotOpenEndsTheProgramAndStillStopsTheLibraries) {
+    Smoke smoke;
+    EXPECT_EQ(smoke.run(spec(win::Level::Program)), kExitNotOpened);
+    const std::vector<std::string> expected = {"start A with objects",
+                                               "start B with objects",
+                                               "main opens",
+                                               "main closed",
+                                               "stop B",
+                                               "stop A"};
+    EXPECT_EQ(journal(), expected);
+}
+
+TEST_F(ProgramTest, TheHarnessEndsAProgramWhoseWindowNeverShowsUp) {
+    Smoke smoke;
+    smoke.patience = std::chrono::milliseconds(200);
+    smoke.press("No Such Window", "?GO");
+    EXPECT_EQ(smoke.run(spec()), kExitOk);
+    ASSERT_EQ(smoke.problems().size(), 1u);
+    EXPECT_NE(smoke.problems()[0].find("No Such Window"), std::string::npos);
+    EXPECT_EQ(journal().back(), "stop A");
+}
+
+TEST_F(ProgramTest, TheHarnessSaysWhatItCouldNotDo) {
+    Smoke smoke;
+    smoke.set("Kit Demo", "?NOSUCH", "12").press("Kit Demo", "?NOSUCH").close("Kit Demo");
+    EXPECT_EQ(smoke.run(spec()), kExitOk);
+    const std::vector<std::string> expected = {"cannot set ?NOSUCH to '12'",
+                                               "nothing to press at ?NOSUCH"};
+    EXPECT_EQ(smoke.problems(), expected);
+}
+
+}  // namespace
+}  // namespace qm::program

@@ -1,0 +1,39 @@
+#pragma once
+// Helpers of the Qt backend's tests: letting the event loop run for a while, and a window
+// opened on the backend without running its loop, so that a test can look at the widgets
+// between changes.
+//
+//   qm::testkit::OpenedWindow s({{.kind = ControlKind::Entry, .label = "?W"}});
+//   QWidget* entry = desktop.ui().widget(s.window(), "?W");
+
+#include <QEventLoop>
+#include <QTimer>
+#include <vector>
+
+#include "platform/window/manager.hpp"
+#include "testkit/window_events.hpp"
+
+namespace qm::testkit {
+
+inline void pump(int ms = 50) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A window opened on the Qt backend without running its loop, so the test can look at the
+// widgets between changes.
+class OpenedWindow : public win::WindowManager {
+  public:
+    explicit OpenedWindow(const std::vector<win::ControlDef>& defs, win::Rect size = {}) {
+        window().setCaption("Test");
+        window().add(defs);
+        if (size.width != win::kAuto) {
+            window().setWindowRect(size);
+        }
+        Open();
+        drain(window());
+    }
+};
+
+}  // namespace qm::testkit
