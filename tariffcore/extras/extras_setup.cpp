@@ -35,44 +35,10 @@ constexpr int32_t kFirstClass = svc::kTracking | svc::kSignConfElectronic |
 constexpr int32_t kParcelSelect =
     svc::kTracking | kSignConfAll | kReceipts | svc::kAdult | kInsuredAll | svc::kTrackingPlus;
 
-bool isPriorityExpress(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsPriorityMailExpress(q);
-}
-bool isPriority(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsPriorityMail(q);
-}
-bool isCritical(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsCriticalMail(q);
-}
-bool isFirstClass(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsFirstClassMail(q);
-}
-bool isPackageService(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsFirstClassPackageService(q);
-}
-bool isRetailGround(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsRetailGround(q);
-}
-bool isBoundPrinted(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsBoundPrintedMatter(q);
-}
-bool isLibrary(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsLibraryMail(q);
-}
-bool isMedia(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsMediaMail(q);
-}
-bool isParcelSelect(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsParcelSelect(q);
-}
-bool isLightweight(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsParcelSelectLightweight(q);
-}
-bool isStdmRegular(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsStdmRegular(q);
-}
-bool isStdmNonprofit(const cRateCase& rc, const TYPRTQUERYDATA& q) {
-    return rc.IsStdmNonprofit(q);
+// A class test of the base class as a row's test.
+template <bool (cRateCase::*Is)(const TYPRTQUERYDATA&) const>
+bool is(const cRateCase& rc, const TYPRTQUERYDATA& q) {
+    return (rc.*Is)(q);
 }
 bool isParcelReturn(const cRateCase&, const TYPRTQUERYDATA& q) {
     return codeValue(q.I_MAILCLASS.raw()) == mail_class::kParcelReturn;
@@ -80,30 +46,34 @@ bool isParcelReturn(const cRateCase&, const TYPRTQUERYDATA& q) {
 
 using enum Nonstandard;
 
-// The first row whose class test holds chooses the combinations.
+// The first row whose class test holds chooses the combinations. Columns: the class test, the
+// combinations of RATE028, when the nonstandard fee joins them, Fragile, the merchandise
+// receipt beyond Priority Mail, only the Marketing Mail parcel.
 constexpr SetupRow kRows[] = {
-    {isPriorityExpress,
+    {is<&cRateCase::IsPriorityMailExpress>,
      svc::kTracking | svc::kReturnReceiptPaper | svc::kAdult | kInsuredAll | svc::kCodAll |
          svc::kTrackingPlus,
      ByDate, true, false, false},
-    {isPriority,
+    {is<&cRateCase::IsPriorityMail>,
      svc::kTracking | kSignConfAll | kReceipts | svc::kReturnReceiptMerchandise | svc::kAdult |
          svc::kCertifiedAll | svc::kRegisteredAll | kInsuredAll | svc::kCodAll | svc::kTrackingPlus,
      ByDate, true, false, false},
-    {isCritical, svc::kTracking | svc::kSignConfPlain | svc::kAdult | kInsuredAll, No, false, false,
-     false},
-    {isFirstClass, kFirstClass, ByDate, true, false, false},
-    {isPackageService, kFirstClass, ByDate, true, false, false},
-    {isRetailGround, kPackageServices | svc::kCodAll, ByDateRetailParcel, true, true, false},
-    {isBoundPrinted, (kPackageServices & ~svc::kTrackingPlus) | svc::kCodAll, No, true, true,
-     false},
-    {isLibrary, kPackageServices | svc::kCodAll, No, true, true, false},
-    {isMedia, kPackageServices | svc::kCodAll, No, true, true, false},
-    {isParcelSelect, kParcelSelect | svc::kCodAll, ByDate, true, true, false},
-    {isLightweight, kParcelSelect, ByDate, false, false, false},
-    {isStdmRegular, svc::kTrackingElectronic | svc::kTrackingPlus, No, false, false, true},
-    {isStdmNonprofit, svc::kTracking | kReceipts | kInsuredAll | svc::kTrackingPlus, No, false,
+    {is<&cRateCase::IsCriticalMail>,
+     svc::kTracking | svc::kSignConfPlain | svc::kAdult | kInsuredAll, No, false, false, false},
+    {is<&cRateCase::IsFirstClassMail>, kFirstClass, ByDate, true, false, false},
+    {is<&cRateCase::IsFirstClassPackageService>, kFirstClass, ByDate, true, false, false},
+    {is<&cRateCase::IsRetailGround>, kPackageServices | svc::kCodAll, ByDateRetailParcel, true,
      true, false},
+    {is<&cRateCase::IsBoundPrintedMatter>, (kPackageServices & ~svc::kTrackingPlus) | svc::kCodAll,
+     No, true, true, false},
+    {is<&cRateCase::IsLibraryMail>, kPackageServices | svc::kCodAll, No, true, true, false},
+    {is<&cRateCase::IsMediaMail>, kPackageServices | svc::kCodAll, No, true, true, false},
+    {is<&cRateCase::IsParcelSelect>, kParcelSelect | svc::kCodAll, ByDate, true, true, false},
+    {is<&cRateCase::IsParcelSelectLightweight>, kParcelSelect, ByDate, false, false, false},
+    {is<&cRateCase::IsStdmRegular>, svc::kTrackingElectronic | svc::kTrackingPlus, No, false, false,
+     true},
+    {is<&cRateCase::IsStdmNonprofit>, svc::kTracking | kReceipts | kInsuredAll | svc::kTrackingPlus,
+     No, false, true, false},
     {isParcelReturn, 0, No, false, false, false},
 };
 

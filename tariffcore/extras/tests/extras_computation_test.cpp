@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/runtime/hook_recorder.hpp"
 #include "tariffcore/extras/extras_fees.hpp"
 #include "tariffcore/extras/tests/extras_fixture.hpp"
@@ -178,6 +181,25 @@ TEST_F(ExtrasThroughTheEngine, AFailedRatingGetsExtrasOnlyWithTheFlag) {
     EXPECT_EQ(without.O_EXTRACOUNT, 0);
     EXPECT_EQ(without.W_EXSVC_REQUESTEDSERVICES, 0);
     EXPECT_EQ(without.O_EXSVC_CHARGES, 0.0);
+}
+
+// Each thread's rating sees the compute-extras flag its own call was given.
+TEST_F(ExtrasThroughTheEngine, TheFlagBelongsToTheCallingThread) {
+    std::atomic<int> wrong{0};
+    const auto rate = [&wrong](uint8_t flag) {
+        for (int i = 0; i < 200; ++i) {
+            TYPRTQUERYDATA q = media(1, 0, 0);
+            TARIFF_COMPUTERATE(&q, flag);
+            const bool listed =
+                q.O_EXTRACOUNT == 1 && q.O_EXTRACODE[0] == item::kTrackingElectronic;
+            wrong += listed == (flag == 0) ? 0 : 1;
+        }
+    };
+    std::thread without(rate, uint8_t{0});
+    std::thread with(rate, uint8_t{1});
+    without.join();
+    with.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(ExtrasThroughTheEngine, AnExtrasRefusalFailsTheRating) {
