@@ -32,7 +32,12 @@ constexpr ColumnRule kAutomationLetterRules[] = {
 };
 constexpr ColumnRule kAutomation3DigitRule[] = {
     {.sort = {sort::kThreeDigit}, .column = "POSTAGE::AUTOM:3DIG"}};
-constexpr ColumnRule kPlusOneRule[] = {{.sort = {sort::kPlusOne}, .price = 0.10}};
+// Plus One letters have a fixed price. The letters also accept 3-Digit automation letters
+// from RATE019 and nonautomation Plus One letters, for which the tables hold no price: they
+// take 0.0, which the zero-price status bit reports, rather than a refusal.
+constexpr ColumnRule kAutomation019Rules[] = {{.sort = {sort::kPlusOne}, .price = 0.10},
+                                              {.sort = {sort::kThreeDigit}, .price = 0.0}};
+constexpr ColumnRule kNoPlusOneNonAutomationPrice[] = {{.sort = {sort::kPlusOne}, .price = 0.0}};
 constexpr ColumnRule kNonAutomationLetterRules[] = {
     {.sort = {sort::kAadc}, .column = "POSTAGE::MACH:AADC"},
     {.sort = {sort::kMixedAadc}, .column = "POSTAGE::MACH:MIXEDAADC"},
@@ -44,9 +49,9 @@ constexpr ColumnRule kNonAutomationLetterRules[] = {
 constexpr ColumnMap kLettersAutomation{
     .rules = {kCarrierRouteLetterRules, kAutomationLetterRules, kAutomation3DigitRule}};
 constexpr ColumnMap kLetters019Automation{
-    .rules = {kCarrierRouteLetterRules, kAutomationLetterRules, kPlusOneRule}};
+    .rules = {kCarrierRouteLetterRules, kAutomationLetterRules, kAutomation019Rules}};
 constexpr ColumnMap kLettersNonAutomation{
-    .rules = {kCarrierRouteLetterRules, kNonAutomationLetterRules}};
+    .rules = {kCarrierRouteLetterRules, kNonAutomationLetterRules, kNoPlusOneNonAutomationPrice}};
 
 // ---- flats ----
 constexpr ColumnRule kCarrierRouteFlatRules[] = {

@@ -9,6 +9,7 @@ namespace qm::tariff {
 const RatingFamily& boundPrintedMatterFamily();
 const RatingFamily& firstClassMailFamily();
 const RatingFamily& firstClassPackageServiceFamily();
+const RatingFamily& marketingMailFamily();
 const RatingFamily& mediaLibraryMailFamily();
 const RatingFamily& parcelReturnFamily();
 const RatingFamily& parcelSelectRouterFamily();

@@ -227,7 +227,9 @@ TEST_F(MarketingHandler, LettersReadOnceOrTwiceByWeightCodeAndGeneration) {
          missingRow(" [STDM:Ltr:Comm:CRandAutom019 Pass1]")},
         {"RATE020 nonprofit nonautomation tag", query({"301", 20, 405, "509", "601", 0, "403"}),
          missingRow(" [STDM:Ltr:NProf:NonAutom019 Pass1]")},
-        {"RATE028 3-digit has no column", query({"301", 28, 402, "510"}), refused(-12)},
+        {"RATE028 3-digit automation has no price", query({"301", 28, 402, "510"}), price(0.0)},
+        {"plus one nonautomation has no price, by the pound either",
+         query({"301", 20, 403, "540", "603", 0, "403"}), price(0.0, 0.0)},
         {"a flat designator", query({"301", 28, 406, "509"}), refused(-17)},
         {"a First-Class designator", query({"301", 15, 401, "509"}), refused(-17)},
     });

@@ -27,10 +27,6 @@ struct NotYetServed {
     const char* exportName;  // the export that serves it, or nullptr
 };
 constexpr NotYetServed kNotYetServed[] = {
-    {"Marketing Mail Regular", mail_class::kStandardRegular, nullptr},
-    {"Marketing Mail Nonprofit", mail_class::kStandardNonprofit, nullptr},
-    {"Marketing Mail Marketing Regular", mail_class::kMarketingRegular, nullptr},
-    {"Marketing Mail Marketing Nonprofit", mail_class::kMarketingNonprofit, nullptr},
     {"Simple Samples", 0, "GET01SIMPSAMPPOSTAGE"},
 };
 
