@@ -166,6 +166,27 @@ QM_EXPORT uint8_t MARKUP_OUTPUTTOINI(int32_t tool, const char* iniFile, uint8_t 
 /* queue: the handle of a qm::rt::Queue<XMLTREEQTYP>. */
 QM_EXPORT uint8_t MARKUP_FILLUPTREEQUEUE(int32_t tool, int32_t queue, uint8_t signedLevels);
 
+/* ---- Navigation and editing ----
+ * XPE groups are passed with their declared length: the library works on a 219-byte copy and
+ * writes it back only when the call succeeds. Out texts (*STRING) are filled blank-padded to
+ * their size. */
+/* The handle of the document root: the body's first child in a wrapped document. */
+QM_EXPORT int32_t MARKUP_NAVIG_GETDOCUMENTROOT(int32_t tool);
+QM_EXPORT uint8_t MARKUP_NAVIG_FIRSTCHILDELEMENT(void* xpe, int32_t length);
+QM_EXPORT uint8_t MARKUP_NAVIG_NEXTCHILDELEMENT(void* xpe, int32_t length);
+QM_EXPORT uint8_t MARKUP_NAVIG_ELEMENTPROPERTIES(void* xpe, int32_t length);
+QM_EXPORT uint8_t MARKUP_EDIT_RENAMEELEMENT(int32_t tool, int32_t handle, const char* newName);
+QM_EXPORT uint8_t MARKUP_EDIT_GETELEMENTNAME(int32_t tool, int32_t handle, char* out, int32_t size);
+QM_EXPORT uint8_t MARKUP_EDIT_PUTELEMENTVALUE(int32_t tool, int32_t handle, const char* value);
+QM_EXPORT uint8_t MARKUP_EDIT_GETELEMENTVALUE(int32_t tool, int32_t handle, char* out,
+                                              int32_t size);
+/* Handle 0 (the root) empties the whole document. */
+QM_EXPORT uint8_t MARKUP_EDIT_DELETEELEMENT(int32_t tool, int32_t handle);
+QM_EXPORT uint8_t MARKUP_ATTRIB_PUTELEMENTATTRIB(int32_t tool, int32_t handle,
+                                                 const char* attributes);
+/* queue: the handle of a qm::rt::Queue<XMLTAGATTRIBQTYP>; rows are appended. */
+QM_EXPORT uint8_t MARKUP_ATTRIB_FILLUPQUEUE(int32_t tool, int32_t handle, int32_t queue);
+
 /* ---- The QMX form ---- */
 
 /* target := the QMX form of the source's bytes; a source that already is a QMX form comes

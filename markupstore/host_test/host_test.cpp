@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/gstring.hpp"
 #include "markupstore/markupstore.h"
@@ -57,6 +58,17 @@ struct MarkupStore {
     QM_MARKUP_CALL(MARKUP_OUTPUTFILESIZE);
     QM_MARKUP_CALL(MARKUP_OUTPUTTOINI);
     QM_MARKUP_CALL(MARKUP_FILLUPTREEQUEUE);
+    QM_MARKUP_CALL(MARKUP_NAVIG_GETDOCUMENTROOT);
+    QM_MARKUP_CALL(MARKUP_NAVIG_FIRSTCHILDELEMENT);
+    QM_MARKUP_CALL(MARKUP_NAVIG_NEXTCHILDELEMENT);
+    QM_MARKUP_CALL(MARKUP_NAVIG_ELEMENTPROPERTIES);
+    QM_MARKUP_CALL(MARKUP_EDIT_RENAMEELEMENT);
+    QM_MARKUP_CALL(MARKUP_EDIT_GETELEMENTNAME);
+    QM_MARKUP_CALL(MARKUP_EDIT_PUTELEMENTVALUE);
+    QM_MARKUP_CALL(MARKUP_EDIT_GETELEMENTVALUE);
+    QM_MARKUP_CALL(MARKUP_EDIT_DELETEELEMENT);
+    QM_MARKUP_CALL(MARKUP_ATTRIB_PUTELEMENTATTRIB);
+    QM_MARKUP_CALL(MARKUP_ATTRIB_FILLUPQUEUE);
     QM_MARKUP_CALL(QMXFORM_COMPRESSSTRING);
     QM_MARKUP_CALL(QMXFORM_DECOMPRESS);
 #undef QM_MARKUP_CALL
@@ -256,6 +268,100 @@ TEST(MarkupHost, IniInAndOut) {
     for (int32_t t : {9, 10, 11}) {
         m.MARKUP_DISPOSETOOL_(t);
     }
+}
+
+XPE xpeFor(int32_t tool, int32_t handle) {
+    XPE g{};
+    g.VERSIONNO = 1;
+    g.GROUPSIZE = 219;
+    g.TOOLNO = tool;
+    g.ADDRESSEDELEMENTHANDLE = handle;
+    return g;
+}
+
+TEST(MarkupHost, WalkAndEditElements) {
+    const auto& m = store();
+    const std::string doc =
+        "<Doc>\r\n<A k='1' m=\"2\">1</A>\r\n<B><C/></B>\r\n"
+        "<QMK-IDENT:Envelope><Who>me</Who></QMK-IDENT:Envelope>\r\n</Doc>\r\n";
+    ASSERT_EQ(m.MARKUP_LOADXMLFROMCSTRING_(14, doc.c_str(), 1000), 1);
+    EXPECT_EQ(m.MARKUP_NAVIG_GETDOCUMENTROOT_(15), 0);
+    EXPECT_EQ(m.lastError(), "Tool #15 does not exist");
+    const int32_t root = m.MARKUP_NAVIG_GETDOCUMENTROOT_(14);
+    ASSERT_NE(root, 0);
+
+    XPE g = xpeFor(14, 0);
+    std::vector<std::string> names;
+    std::vector<int32_t> handles;
+    for (uint8_t ok = m.MARKUP_NAVIG_FIRSTCHILDELEMENT_(&g, sizeof g); ok != 0;
+         ok = m.MARKUP_NAVIG_NEXTCHILDELEMENT_(&g, sizeof g)) {
+        names.push_back(g.NAME.str());
+        handles.push_back(g.SUBJECTELEMENTHANDLE);
+        EXPECT_EQ(+g.PARENTELEMENTHANDLE, root);
+        EXPECT_EQ(+g.ERRCODE, 0);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "QMK-IDENT:Envelope"}));
+    const int32_t a = handles[0], b = handles[1], env = handles[2];
+
+    XPE props = xpeFor(14, a);
+    ASSERT_EQ(m.MARKUP_NAVIG_ELEMENTPROPERTIES_(&props, sizeof props), 1);
+    EXPECT_EQ(props.VALUE.str(), "1");
+    EXPECT_EQ(+props.TYPECODE, 3);
+    XPE leaf = xpeFor(14, a);
+    leaf.ERRCODE = 77;
+    EXPECT_EQ(m.MARKUP_NAVIG_FIRSTCHILDELEMENT_(&leaf, sizeof leaf), 0);
+    EXPECT_EQ(+leaf.ERRCODE, 77) << "nothing found, nothing written back";
+    XPE bad = xpeFor(14, a);
+    bad.VERSIONNO = 0;
+    EXPECT_EQ(m.MARKUP_NAVIG_ELEMENTPROPERTIES_(&bad, sizeof bad), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 401);
+    bad = xpeFor(14, a);
+    bad.GROUPSIZE = 218;
+    EXPECT_EQ(m.MARKUP_NAVIG_ELEMENTPROPERTIES_(&bad, sizeof bad), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 402);
+
+    char value[128];
+    ASSERT_EQ(m.MARKUP_EDIT_PUTELEMENTVALUE_(14, a, std::string(128, 'v').c_str()), 1);
+    EXPECT_EQ(m.MARKUP_EDIT_GETELEMENTVALUE_(14, a, value, sizeof value), 1);
+    ASSERT_EQ(m.MARKUP_EDIT_PUTELEMENTVALUE_(14, a, std::string(129, 'v').c_str()), 1);
+    EXPECT_EQ(m.MARKUP_EDIT_GETELEMENTVALUE_(14, a, value, sizeof value), 0);
+    EXPECT_EQ(m.lastError(), "Value of element A is longer than 128");
+    EXPECT_EQ(std::string(value, sizeof value), std::string(128, ' '));
+    EXPECT_EQ(m.MARKUP_EDIT_PUTELEMENTVALUE_(14, b, "x"), 0);
+    EXPECT_EQ(m.lastError(), "Element B cannot have a value");
+    EXPECT_EQ(m.MARKUP_EDIT_PUTELEMENTVALUE_(14, env, "x"), 0);
+    EXPECT_EQ(m.lastError(), "Element QMK-IDENT:Envelope cannot have a value")
+        << "a protected element with children reports its children first";
+
+    qm::rt::RegisteredQueue<XMLTAGATTRIBQTYP> attributes;
+    ASSERT_EQ(m.MARKUP_ATTRIB_FILLUPQUEUE_(14, a, attributes.handle()), 1);
+    ASSERT_EQ(m.MARKUP_ATTRIB_FILLUPQUEUE_(14, a, attributes.handle()), 1);
+    ASSERT_EQ(attributes.queue().count(), 4u) << "rows are appended";
+    EXPECT_EQ(attributes.queue().get(2)->VALUE.str(), "\"2\"");
+    EXPECT_EQ(m.MARKUP_ATTRIB_PUTELEMENTATTRIB_(14, env, "x='1'"), 0);
+    EXPECT_EQ(m.lastError(), "Cannot modify the attribute. This Element is Protected.");
+    ASSERT_EQ(m.MARKUP_ATTRIB_PUTELEMENTATTRIB_(14, a, "   "), 1);
+
+    EXPECT_EQ(m.MARKUP_EDIT_RENAMEELEMENT_(14, a, "QMK-WRAP:Body"), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 3);
+    ASSERT_EQ(m.MARKUP_EDIT_RENAMEELEMENT_(14, a, "Alpha"), 1);
+    char name[60];
+    ASSERT_EQ(m.MARKUP_EDIT_GETELEMENTNAME_(14, a, name, sizeof name), 1);
+    EXPECT_EQ(qm::rt::clip(std::string_view(name, sizeof name)), "Alpha");
+
+    EXPECT_EQ(m.MARKUP_EDIT_DELETEELEMENT_(14, env), 0);
+    EXPECT_EQ(m.lastError(), "Cannot Delete. This Element is Protected.");
+    ASSERT_EQ(m.MARKUP_EDIT_DELETEELEMENT_(14, b), 1);
+    XPE gone = xpeFor(14, b);
+    EXPECT_EQ(m.MARKUP_NAVIG_ELEMENTPROPERTIES_(&gone, sizeof gone), 0);
+    EXPECT_EQ(m.lastError(), "Bad Element Handle; lookup failed");
+    ASSERT_EQ(m.MARKUP_EDIT_PUTELEMENTVALUE_(14, a, "1"), 1);
+    EXPECT_EQ(m.xmlOf(14), std::string(kDecl) +
+                               "<Doc>\r\n  <Alpha>1</Alpha>\r\n  <QMK-IDENT:Envelope>\r\n"
+                               "    <Who>me</Who>\r\n  </QMK-IDENT:Envelope>\r\n</Doc>\r\n");
+    ASSERT_EQ(m.MARKUP_EDIT_DELETEELEMENT_(14, 0), 1);
+    EXPECT_EQ(m.MARKUP_TOOLSTATUS_(14), 2) << "deleting the root empties the document";
+    m.MARKUP_DISPOSETOOL_(14);
 }
 
 TEST(MarkupHost, QmxThroughTheLibrary) {
