@@ -1,0 +1,117 @@
+#include "sectorgrid/src/chart_window.hpp"
+
+#include "platform/runtime/dates.hpp"
+#include "platform/window/list_source.hpp"
+#include "platform/window/ui.hpp"
+#include "sectorgrid/src/chart_report.hpp"
+#include "sectorgrid/src/zone_chart.hpp"
+
+namespace qm::sectorgrid {
+
+namespace {
+
+using win::ControlKind;
+
+constexpr const char* kTitle = "?ChartTitle";
+constexpr const char* kList = "?ChartList";
+constexpr const char* kClose = "?CloseButton";
+constexpr const char* kPrint = "?PrintButton";
+
+win::ListFormat chartFormat() {
+    win::ListFormat f;
+    int field = 1;
+    for (size_t k = 0; k < std::size(kChartColumns); ++k) {
+        f.columns.push_back({.field = field++, .width = 70, .indent = 8});
+        f.columns.push_back({.field = field++, .width = 8});
+    }
+    return f;
+}
+
+std::vector<win::FieldReader<ZCCHARTROW>> chartFields() {
+    std::vector<win::FieldReader<ZCCHARTROW>> fields;
+    for (const ChartColumn& c : kChartColumns) {
+        fields.push_back(win::field(c.cell));
+        fields.push_back(win::field(c.zone));
+    }
+    return fields;
+}
+
+}  // namespace
+
+ZoneChartWindow::ZoneChartWindow(ZoneLibrary& library, int32_t date, std::string_view callerName,
+                                 int32_t zipCode)
+    : library_(library), date_(date), callerName_(callerName), zipCode_(zipCode) {}
+
+win::Level ZoneChartWindow::Init() {
+    library_.errorObject().SetProcedureName(kChartProcedure);
+    if (const win::Level l = WindowManager::Init(); l != win::Level::Benign) {
+        return l;
+    }
+    win::Window& w = window();
+    w.setCaption("Zone Chart");
+    w.add({
+        {.kind = ControlKind::String, .label = kTitle, .cell = {0, 0, 1, 2}},
+        {.kind = ControlKind::List, .label = kList, .cell = {1, 0, 1, 2}, .format = chartFormat()},
+        {.kind = ControlKind::Button, .label = kPrint, .text = "Print This Zone Chart",
+         .cell = {2, 0}},
+        {.kind = ControlKind::Button, .label = kClose, .text = "Close", .cell = {2, 1}},
+    });
+    w.setSource(kList, win::queueSource(chart_, chartFields()));
+    w.setWindowSize(330, 260);
+    setCloseControl(kClose);
+    Open();
+    if (const win::WindowSettings& s = library_.settingsObject(); !s.path().empty()) {
+        s.Fetch(kChartProcedure, w);
+    }
+    return win::Level::Benign;
+}
+
+win::Level ZoneChartWindow::TakeWindowEvent() {
+    const win::Level l = WindowManager::TakeWindowEvent();
+    if (eventCode() == win::events::OpenWindow) {
+        buildChart();
+    }
+    return l;
+}
+
+void ZoneChartWindow::buildChart() {
+    const win::BusyCursor busy;
+    std::string header;
+    if (!makeChart(library_, date_, zipCode_, header, chart_)) {
+        return;
+    }
+    chartTitle_ = header;
+    printedTitle_ = "Zone Chart for ZIP " + chartTitle_.str();
+    const rt::Moment at = rt::now();
+    footer_ = "Printed on " + dateText_.LongDateText(at.date, at.time).str() + " from " +
+              rt::clip(callerName_);
+    window().setText(kTitle, chartTitle_.str());
+    window().refresh(kList);
+}
+
+win::Level ZoneChartWindow::TakeAccepted() {
+    const win::Level l = WindowManager::TakeAccepted();
+    if (field() == window().id(kPrint)) {
+        PrintChart();
+    }
+    return l;
+}
+
+bool ZoneChartWindow::PrintChart() {
+    const win::BusyCursor busy;
+    return printZoneChart(chart_, printedTitle_.view(), footer_.view());
+}
+
+win::Level ZoneChartWindow::Kill() {
+    const win::Level l = WindowManager::Kill();
+    if (l != win::Level::Benign) {
+        return l;
+    }
+    if (const win::WindowSettings& s = library_.settingsObject(); wasOpened() && !s.path().empty()) {
+        s.Update(kChartProcedure, window());
+    }
+    library_.errorObject().SetProcedureName();
+    return l;
+}
+
+}  // namespace qm::sectorgrid

@@ -1,0 +1,212 @@
+#include "sectorgrid/src/zone_core.hpp"
+
+#include <cstdio>
+
+#include "platform/runtime/dates.hpp"
+#include "sectorgrid/catalog/zone_catalog.hpp"
+#include "sectorgrid/zone_status.hpp"
+
+namespace qm::sectorgrid {
+
+namespace {
+
+constexpr int32_t kLowestZip = 500;
+constexpr int32_t kHighestZip = 99999;
+constexpr size_t kNameWidth = 100;
+
+// What one matrix indicator does with the pair. Indicators 4 and 5 act only for a destination
+// prefix of type code 3 to 5, and then by the caller's exception flag.
+struct IndicatorRule {
+    bool ndc = false;            // the pair is NDC discount eligible
+    bool search = false;         // an exception of the exception set may replace the zone
+    bool byDestinationType = false;
+    bool searchWithFlag1 = false;  // flag 1: a mail type "01" exception may replace the zone
+    bool ndcWithFlag0 = false;     // flag 0: the pair is NDC discount eligible
+};
+
+constexpr IndicatorRule kIndicatorRules[] = {
+    {},
+    {.ndc = true},
+    {.search = true},
+    {.ndc = true, .search = true},
+    {.byDestinationType = true, .searchWithFlag1 = true},
+    {.byDestinationType = true, .searchWithFlag1 = true, .ndcWithFlag0 = true},
+};
+constexpr size_t kIndicators = std::size(kIndicatorRules);
+
+constexpr uint8_t kFirstOpenType = 3;
+constexpr uint8_t kLastOpenType = 5;
+
+// One computation in hand.
+struct Work {
+    int32_t status = kStatusOk;
+    bool legalFrom = false;
+    bool legalTo = false;
+    char from5[6] = {};
+    char to5[6] = {};
+    int fromPrefix = 0;
+    int toPrefix = 0;
+    std::string fromName;
+    std::string toName;
+    int16_t zone = 0;
+    uint8_t ndc = 0;
+    uint8_t indicator = 0;
+};
+
+// The ZIP Code's number when the field holds digits, perhaps followed by blanks, between 500
+// and 99999; else nothing. Blanks before the digits, signs and points are not ZIP Codes.
+std::optional<int32_t> zipNumber(const rt::FixedText<5>& field) {
+    const std::string_view digits = field.view();
+    if (digits.empty()) {
+        return std::nullopt;
+    }
+    int32_t n = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        n = n * 10 + (c - '0');
+    }
+    if (n < kLowestZip || n > kHighestZip) {
+        return std::nullopt;
+    }
+    return n;
+}
+
+void fiveDigits(int32_t zip, char (&out)[6]) {
+    std::snprintf(out, sizeof out, "%05d", zip);
+}
+
+// ZC:GetScfName: 0 with the name, -3 when the prefix has no record, -98 when its name is blank.
+int32_t scfName(const ZoneStore& store, int prefix, std::string& target) {
+    const AreaName& n = store.name(prefix);
+    switch (n.state) {
+        case AreaName::State::Missing:
+            return kLookupError;
+        case AreaName::State::Blank:
+            return kNoName;
+        case AreaName::State::Named:
+            target = n.text;
+            return kStatusOk;
+    }
+    return kLookupError;
+}
+
+bool openDestinationType(const ZoneStore& store, int prefix) {
+    const uint8_t t = store.name(prefix).typeCode;
+    return t >= kFirstOpenType && t <= kLastOpenType;
+}
+
+class Computation {
+  public:
+    Computation(const TYPZCQUERY& q, const PublicationInForce& p, const ZoneStore& store,
+                const ExceptionList& exceptions)
+        : q_(q), publication_(p.record), store_(store), exceptions_(exceptions) {}
+
+    // ZC:ValidateZips: both ZIP Codes well formed, both prefixes named, and a matrix zone.
+    bool validateZips(Work& w) const {
+        const auto from = zipNumber(q_.FROMZIP5);
+        if (!from) {
+            return fail(w, kBadFromZip);
+        }
+        fiveDigits(*from, w.from5);
+        w.fromPrefix = *from / 100;
+        w.legalFrom = true;
+        const auto to = zipNumber(q_.TOZIP5);
+        if (!to) {
+            return fail(w, kBadToZip);
+        }
+        fiveDigits(*to, w.to5);
+        w.toPrefix = *to / 100;
+        w.legalTo = true;
+        if (const int32_t st = scfName(store_, w.fromPrefix, w.fromName); st != kStatusOk) {
+            w.legalFrom = false;
+            return fail(w, st == kNoName ? kNoFromName : st);
+        }
+        if (const int32_t st = scfName(store_, w.toPrefix, w.toName); st != kStatusOk) {
+            w.legalTo = false;
+            return fail(w, st == kNoName ? kNoToName : st);
+        }
+        lookupMatrixZone(w);
+        return w.status == kStatusOk;
+    }
+
+  private:
+    static bool fail(Work& w, int32_t status) {
+        w.status = status;
+        return false;
+    }
+
+    // ZC:LookupMatrixZone.
+    void lookupMatrixZone(Work& w) const {
+        const bool openType = openDestinationType(store_, w.toPrefix);
+        const zones::MatrixEntry* e = store_.entry(publication_.ZCSETID, w.fromPrefix, w.toPrefix);
+        if (e == nullptr) {
+            w.status = kLookupError;
+            return;
+        }
+        int16_t zone = e->ZONE;
+        w.indicator = e->INTRABMC;
+        w.ndc = 0;
+        if (w.indicator >= kIndicators) {
+            w.status = kBadIndicator;
+            return;
+        }
+        const IndicatorRule& rule = kIndicatorRules[w.indicator];
+        const uint8_t flag = q_.USPSEXCEPTIONFLAG;
+        const bool acts = !rule.byDestinationType || openType;
+        const bool search = acts && (rule.search || (rule.searchWithFlag1 && flag == 1));
+        if (acts && (rule.ndc || (rule.ndcWithFlag0 && flag == 0))) {
+            w.ndc = 1;
+        }
+        if (search) {
+            const ZoneException* x =
+                exceptions_.find(publication_.EXSETID, w.from5, w.to5, rule.byDestinationType);
+            if (x != nullptr) {
+                zone = x->zone;
+            }
+        }
+        if (q_.FROMZIP5 == q_.TOZIP5) {
+            zone = 0;
+        }
+        w.zone = zone;
+    }
+
+    const TYPZCQUERY& q_;
+    const zones::ControlRecord& publication_;
+    const ZoneStore& store_;
+    const ExceptionList& exceptions_;
+};
+
+}  // namespace
+
+ZoneChartCore::ZoneChartCore()
+    : M_TPSFILENAME(zones::kZoneDataFileName),
+      M_TPSSTARTDATE(rt::date(8, 1, 2019)),
+      M_TABLESPECSDATE(rt::date(1, 1, 2018)) {}
+
+uint8_t ZoneChartCore::ComputeZone(TYPZCQUERY& query, const PublicationInForce& publication,
+                                   const ZoneStore& store, const ExceptionList& exceptions) const {
+    Work w;
+    bool ok = false;
+    if (query.EFFECTIVEDATE < M_TPSSTARTDATE) {
+        w.status = kPublicationUnsupported;
+    } else {
+        ok = Computation(query, publication, store, exceptions).validateZips(w);
+    }
+    query.HAVELEGALFROMZIP = w.legalFrom ? 1 : 0;
+    query.HAVELEGALTOZIP = w.legalTo ? 1 : 0;
+    query.FROMSCFNAME = std::string_view(w.fromName).substr(0, kNameWidth);
+    query.TOSCFNAME = std::string_view(w.toName).substr(0, kNameWidth);
+    query.FAILUREMSG = StatusText(w.status, query.FROMZIP5.raw(), query.TOZIP5.raw());
+    query.PUBLICATIONDATE = publication.found ? publication.record.STARTDATE : 0;
+    query.ISSUCCESSFUL = ok ? 1 : 0;
+    if (ok) {
+        query.ZONE = w.zone;
+        query.NDCDISCELIGIBLE = w.ndc;
+        query.HASEXCEPTIONINDICATOR = w.indicator;
+    }
+    return query.ISSUCCESSFUL;
+}
+
+}  // namespace qm::sectorgrid

@@ -1,0 +1,213 @@
+#include "sectorgrid/src/zone_library.hpp"
+
+#include <mutex>
+
+#include "common/win_api.hpp"
+#include "platform/runtime/file_replace.hpp"
+#include "platform/tps/table.hpp"
+#include "sectorgrid/catalog/zone_catalog.hpp"
+#include "sectorgrid/src/trace.hpp"
+
+namespace qm::sectorgrid {
+
+namespace {
+
+using zones::kExceptionsFileName;
+using zones::kZoneDataFileName;
+
+// A recovered exceptions file is a data file like the others beside the programs.
+constexpr mode_t kRecoveredFileMode = 0644;
+constexpr size_t kDiagWidth = 50;
+
+std::string errorOf(const tps::Status& st) {
+    return std::to_string(st.code) + " - " + st.text;
+}
+
+}  // namespace
+
+ZoneLibrary::ZoneLibrary(Folders folders) : paths_(std::move(folders)) {}
+
+ZoneLibrary::~ZoneLibrary() = default;
+
+ZoneLibrary& ZoneLibrary::instance() {
+    // Never destroyed: the unload code shuts it down, and late callers find it closed.
+    static ZoneLibrary* library = new ZoneLibrary(installedFolders());
+    return *library;
+}
+
+void ZoneLibrary::setup(const rt::CommandLine& commandLine) {
+    std::unique_lock lock(mutex_);
+    trace("): Program Setup");
+    trace("): Before Open Files");
+    openFiles(commandLine);
+    trace("): After Open Files");
+}
+
+void ZoneLibrary::shutdown() {
+    std::unique_lock lock(mutex_);
+    store_.close();
+    exceptions_.clear();
+    trace("): Zone files have been closed");
+    error_ = &ownError_;
+    settings_ = &ownSettings_;
+}
+
+void ZoneLibrary::hostInit(void* errorObject, void* settingsObject) {
+    std::unique_lock lock(mutex_);
+    if (initialised_) {
+        return;
+    }
+    initialised_ = true;
+    if (errorObject != nullptr) {
+        error_ = static_cast<win::ErrorClass*>(errorObject);
+    }
+    if (settingsObject != nullptr) {
+        settings_ = static_cast<win::WindowSettings*>(settingsObject);
+    }
+}
+
+void ZoneLibrary::hostKill() {
+    std::unique_lock lock(mutex_);
+    killed_ = true;
+}
+
+void ZoneLibrary::openFiles(const rt::CommandLine& commandLine) {
+    matrixAddress_ = paths_.tableAddress(kZoneDataFileName, zones::zoneChartMainSchema().name);
+    namesAddress_ = paths_.tableAddress(kZoneDataFileName, zones::scfNamesSchema().name);
+    controlAddress_ = paths_.tableAddress(kZoneDataFileName, zones::controlSchema().name);
+    blobAddress_ = paths_.tableAddress(kZoneDataFileName, zones::exceptionBlobSchema().name);
+    exceptionsPath_ = paths_.exceptionsPath(kExceptionsFileName);
+    if (commandLine.hasSwitch(kNewExceptionsSwitch) &&
+        common::cWinAPI().FileExists(exceptionsPath_, 0) == 0) {
+        recoverExceptions();
+    }
+    openTables();
+}
+
+void ZoneLibrary::recoverExceptions() {
+    trace("): Exceptions file not found - trying to recover...");
+    tps::Table blob(zones::exceptionBlobSchema());
+    std::string bytes;
+    if (!blobAddress_.empty() && blob.open(blobAddress_) && blob.setToStart() && blob.next()) {
+        bytes = blob.record().getBytes(zones::kBlobFileField);
+    }
+    blob.close();
+    if (bytes.empty()) {
+        trace("): Exceptions - not found - cannot retrieve from blob");
+        return;
+    }
+    if (!rt::replaceFile(exceptionsPath_, bytes, kRecoveredFileMode)) {
+        trace("): Exceptions file not found - cannot write the recovered copy: " +
+              exceptionsPath_);
+        return;
+    }
+    trace("): Exceptions file not found - trying to recover...Done.");
+}
+
+void ZoneLibrary::openTables() {
+    trace("): Begin opening files");
+    bool failed = false;
+    const auto note = [&failed](const tps::Status& st, std::string_view table) {
+        if (!st.ok()) {
+            trace("): Error opening " + std::string(table) + ": " + errorOf(st));
+            failed = true;
+        }
+    };
+    note(store_.openMatrix(matrixAddress_), zones::zoneChartMainSchema().name);
+    note(store_.openControl(controlAddress_), zones::controlSchema().name);
+    note(store_.openNames(namesAddress_), zones::scfNamesSchema().name);
+    if (loadExceptions() != 0) {
+        trace("): *** Error Loading Exception Queue ***");
+        failed = true;
+    }
+    trace(failed ? "): Error opening files" : "): Files are open without errors");
+    const auto& pubs = store_.publications();
+    newest_ = pubs.empty() ? 0 : pubs.front().STARTDATE;
+    oldest_ = pubs.size() < 2 ? 0 : pubs.back().STARTDATE;
+}
+
+uint8_t ZoneLibrary::loadQueueFromText() {
+    std::unique_lock lock(mutex_);
+    return loadExceptions();
+}
+
+uint8_t ZoneLibrary::loadExceptions() {
+    trace("): Start Loading Exception Queue from Text File");
+    exceptions_.clear();
+    std::string text;
+    if (rt::readWholeFile(exceptionsPath_, text) != rt::ReadResult::Ok) {
+        return 1;
+    }
+    auto parsed = ExceptionList::parse(text);
+    if (!parsed) {
+        trace("): No Records found in Exception File");
+        return 1;
+    }
+    exceptions_ = std::move(*parsed);
+    trace("): Finished Loading Exception Queue - " + std::to_string(exceptions_.count()));
+    return 0;
+}
+
+void ZoneLibrary::closeFiles() {
+    std::unique_lock lock(mutex_);
+    store_.close();
+    exceptions_.clear();
+}
+
+uint8_t ZoneLibrary::computeZone(TYPZCQUERY& query) {
+    std::shared_lock lock(mutex_);
+    const PublicationInForce p = store_.inForce(query.EFFECTIVEDATE);
+    if (!p.found) {
+        trace("): Error reading zone control file");
+    }
+    return core_.ComputeZone(query, p, store_, exceptions_);
+}
+
+uint8_t ZoneLibrary::getSetId(TYPSETID& setId) {
+    std::shared_lock lock(mutex_);
+    const PublicationInForce p = store_.inForce(setId.EFFECTIVEDATE);
+    if (!p.found) {
+        return 0;
+    }
+    setId.LZCID = p.record.ZCSETID;
+    setId.LEXID = p.record.EXSETID;
+    setId.LSCFID = p.record.SCFSETID;
+    setId.PUBLICATIONDATE = p.record.STARTDATE;
+    return 1;
+}
+
+int32_t ZoneLibrary::publicationDate(int32_t date) const {
+    std::shared_lock lock(mutex_);
+    const PublicationInForce p = store_.inForce(date);
+    return p.found ? p.record.STARTDATE : 0;
+}
+
+uint8_t ZoneLibrary::getZoneChartInfo(ZCINFOTYP& info) {
+    std::unique_lock lock(mutex_);
+    info.PUBLICATIONDATEHIGH = 0;
+    info.PUBLICATIONDATELOW = 0;
+    info.ZCDLLVERSION = kLibraryVersion;
+    info.ZCCOMPILEDATE = kLibraryBuildDate;
+    info.EXCEPTIONS = static_cast<int32_t>(exceptions_.count());
+    const tps::Status st = store_.openMatrix(matrixAddress_);
+    if (!st.ok() && st.code != tps::kFileAlreadyOpen) {
+        info.ERRORDIAGSTRING = st.code == tps::kFileNotFound
+                                   ? std::string("2 - File Not Found")
+                                   : rt::clip(errorOf(st)).substr(0, kDiagWidth);
+        return 0;
+    }
+    info.PUBLICATIONDATEHIGH = newest_;
+    info.PUBLICATIONDATELOW = oldest_;
+    if (info.EXCEPTIONS != 0) {
+        return 1;
+    }
+    info.ERRORDIAGSTRING = "Exception file: No records";
+    return 0;
+}
+
+size_t ZoneLibrary::exceptionCount() const {
+    std::shared_lock lock(mutex_);
+    return exceptions_.count();
+}
+
+}  // namespace qm::sectorgrid

@@ -1,0 +1,90 @@
+#pragma once
+// The zone chart library's process-wide state: where its data lies, the tables read from the
+// zone data file, the exceptions, the publication range found at load, and the error and
+// settings objects its window uses (its own until a host hands over its own).
+//
+// The library starts when it is loaded (setup) and can compute at once; INIT and KILL only
+// hand over and record. Any thread may call: computations share the state for reading, while
+// reloading the exceptions, closing and a late open of the matrix table take it alone.
+
+#include <cstdint>
+#include <shared_mutex>
+#include <string>
+
+#include "platform/runtime/command_line.hpp"
+#include "platform/window/error_class.hpp"
+#include "platform/window/placement.hpp"
+#include "sectorgrid/src/data_paths.hpp"
+#include "sectorgrid/src/exceptions.hpp"
+#include "sectorgrid/src/zone_core.hpp"
+#include "sectorgrid/src/zone_store.hpp"
+#include "sectorgrid/zone_groups.h"
+#include "sectorgrid/zone_query.hpp"
+
+namespace qm::sectorgrid {
+
+inline constexpr std::string_view kLibraryVersion = "20.22.07.10";
+inline constexpr std::string_view kLibraryBuildDate = "2022-06-23";
+// Rebuilds a missing exceptions file from the copy stored in the data file.
+inline constexpr std::string_view kNewExceptionsSwitch = "/NewExceptions";
+
+class ZoneLibrary final : public ZoneService {
+  public:
+    explicit ZoneLibrary(Folders folders);
+    ~ZoneLibrary() override;
+
+    // The library of this process, as the exports use it; set up when the library is loaded.
+    static ZoneLibrary& instance();
+
+    // Load: traces, finds and opens the data, recovers a missing exceptions file when the
+    // command line asks for it, loads the exceptions. Unload: closes everything.
+    void setup(const rt::CommandLine& commandLine);
+    void shutdown();
+
+    void hostInit(void* errorObject, void* settingsObject);
+    void hostKill();
+    bool initialised() const { return initialised_; }
+    bool killed() const { return killed_; }
+
+    // ZC:LOADQUEUEFROMTEXT: 0 loaded, 1 not (the exceptions are then empty).
+    uint8_t loadQueueFromText();
+    void closeFiles();
+
+    uint8_t computeZone(TYPZCQUERY& query) override;
+    uint8_t getSetId(TYPSETID& setId) override;
+    int32_t publicationDate(int32_t date) const;
+    uint8_t getZoneChartInfo(ZCINFOTYP& info);
+
+    size_t exceptionCount() const;
+    const std::string& exceptionsPath() const { return exceptionsPath_; }
+    win::ErrorClass& errorObject() const { return *error_; }
+    win::WindowSettings& settingsObject() const { return *settings_; }
+
+  private:
+    void openFiles(const rt::CommandLine& commandLine);
+    void recoverExceptions();
+    void openTables();
+    uint8_t loadExceptions();
+
+    mutable std::shared_mutex mutex_;
+    DataPaths paths_;
+    std::string matrixAddress_;
+    std::string namesAddress_;
+    std::string controlAddress_;
+    std::string blobAddress_;
+    std::string exceptionsPath_;
+    ZoneStore store_;
+    ExceptionList exceptions_;
+    ZoneChartCore core_;
+    int32_t newest_ = 0;
+    int32_t oldest_ = 0;
+
+    win::ErrorClass ownError_;
+    win::WindowSettings ownSettings_{std::string()};
+    win::ErrorClass* error_ = &ownError_;
+    win::WindowSettings* settings_ = &ownSettings_;
+    bool initialised_ = false;
+    bool killed_ = false;
+};
+
+}  // namespace qm::sectorgrid

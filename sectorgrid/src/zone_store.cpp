@@ -1,0 +1,142 @@
+#include "sectorgrid/src/zone_store.hpp"
+
+#include <charconv>
+
+#include "platform/tps/table.hpp"
+
+namespace qm::sectorgrid {
+
+namespace {
+
+using zones::ControlRecord;
+using zones::ScfNameRecord;
+using zones::ZoneChartMainRecord;
+
+// Reads every row of the table at the address, in key order, into take(record).
+template <class Packed, class Take>
+tps::Status readAll(const std::string& address, const tps::TableSchema& schema, Take&& take) {
+    if (address.empty()) {
+        return tps::Status::failure(tps::kFileNotFound,
+                                    "not beside the program nor in the product folder");
+    }
+    tps::Table table(schema);
+    if (!table.open(address)) {
+        return table.status();
+    }
+    while (table.next()) {
+        Packed rec{};
+        table.record().copyTo(rec);
+        take(rec);
+    }
+    if (table.errorCode() != tps::kRecordNotAvailable) {
+        return table.status();
+    }
+    return tps::Status::success();
+}
+
+// The prefix of a three-digit text, or -1 (such a row is out of reach of every lookup).
+int prefixOf(const rt::FixedText<3>& zip3) {
+    const std::string_view v = zip3.raw();
+    int p = -1;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), p);
+    return ec == std::errc() && end == v.data() + v.size() ? p : -1;
+}
+
+tps::Status alreadyOpen() {
+    return tps::Status::failure(tps::kFileAlreadyOpen);
+}
+
+// Name set of every lookup.
+constexpr int16_t kNameSet = 1;
+
+}  // namespace
+
+tps::Status ZoneStore::openMatrix(const std::string& address) {
+    if (matrixOpen_) {
+        return alreadyOpen();
+    }
+    std::unordered_map<int64_t, Chart> read;
+    const tps::Status st =
+        readAll<ZoneChartMainRecord>(address, zones::zoneChartMainSchema(), [&](const auto& r) {
+            if (const int origin = prefixOf(r.ZIP3); origin >= 0) {
+                read[matrixKey(r.SETID, origin)] = r.CHART;
+            }
+        });
+    if (st.ok()) {
+        matrices_ = std::move(read);
+        matrixOpen_ = true;
+    }
+    return st;
+}
+
+tps::Status ZoneStore::openControl(const std::string& address) {
+    if (controlOpen_) {
+        return alreadyOpen();
+    }
+    std::vector<ControlRecord> read;
+    const tps::Status st = readAll<ControlRecord>(
+        address, zones::controlSchema(), [&](const ControlRecord& r) { read.push_back(r); });
+    if (st.ok()) {
+        publications_ = std::move(read);
+        if (!publications_.empty()) {
+            lastRead_ = publications_.back();
+        }
+        controlOpen_ = true;
+    }
+    return st;
+}
+
+tps::Status ZoneStore::openNames(const std::string& address) {
+    if (namesOpen_) {
+        return alreadyOpen();
+    }
+    std::array<AreaName, zones::kLastPrefix + 1> read{};
+    const tps::Status st =
+        readAll<ScfNameRecord>(address, zones::scfNamesSchema(), [&](const ScfNameRecord& r) {
+            const int prefix = prefixOf(r.ZIP3);
+            if (r.SETID != kNameSet || prefix < 0) {
+                return;
+            }
+            AreaName& n = read[static_cast<size_t>(prefix)];
+            n.typeCode = r.TYPECODE;
+            n.state = r.SCFNAME.blank() ? AreaName::State::Blank : AreaName::State::Named;
+            n.text = r.SCFNAME.str() + ", " + std::string(r.STATE.raw());
+        });
+    if (st.ok()) {
+        names_ = std::move(read);
+        namesOpen_ = true;
+    }
+    return st;
+}
+
+void ZoneStore::close() {
+    matrixOpen_ = controlOpen_ = namesOpen_ = false;
+    matrices_.clear();
+    publications_.clear();
+    names_ = {};
+}
+
+PublicationInForce ZoneStore::inForce(int32_t date) const {
+    for (const ControlRecord& r : publications_) {
+        if (r.STARTDATE <= date) {
+            return {r, true};
+        }
+    }
+    return {lastRead_, false};
+}
+
+const AreaName& ZoneStore::name(int prefix) const {
+    static const AreaName kMissing{};
+    return prefix >= 0 && prefix <= zones::kLastPrefix ? names_[static_cast<size_t>(prefix)]
+                                                       : kMissing;
+}
+
+const zones::MatrixEntry* ZoneStore::entry(int32_t set, int origin, int destination) const {
+    if (destination < 1 || destination > zones::kLastPrefix) {
+        return nullptr;
+    }
+    const auto it = matrices_.find(matrixKey(set, origin));
+    return it == matrices_.end() ? nullptr : &it->second[static_cast<size_t>(destination - 1)];
+}
+
+}  // namespace qm::sectorgrid

@@ -1,0 +1,68 @@
+#pragma once
+// The three tables of the zone data file that the computations read: the publications, the
+// area names of name set 1 and the zone matrices. Each is read whole into memory when it is
+// opened: the suite only ever replaces the data file whole, so nothing read can go stale, and
+// a computation never waits for the file. A table that failed to open stays closed, and every
+// lookup in it fails.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/tps/status.hpp"
+#include "sectorgrid/catalog/zone_catalog.hpp"
+
+namespace qm::sectorgrid {
+
+// A prefix's entry in name set 1.
+struct AreaName {
+    enum class State : uint8_t { Missing, Blank, Named };
+    State state = State::Missing;
+    uint8_t typeCode = 0;
+    std::string text;  // "name, state"
+};
+
+// Where a walk of the publications stopped: at the publication in force, or, when the walk ran
+// off its end, at the record it read last (the oldest; cleared when there was none).
+struct PublicationInForce {
+    zones::ControlRecord record{};
+    bool found = false;
+};
+
+class ZoneStore {
+  public:
+    // Opening a table that is open already gives 52 and changes nothing; an empty address 2.
+    tps::Status openMatrix(const std::string& address);
+    tps::Status openControl(const std::string& address);
+    tps::Status openNames(const std::string& address);
+    void close();
+
+    bool matrixOpen() const { return matrixOpen_; }
+
+    // Newest first, as the control table's key runs.
+    const std::vector<zones::ControlRecord>& publications() const { return publications_; }
+    PublicationInForce inForce(int32_t date) const;
+
+    // prefix 0 to 999; an unknown prefix is Missing.
+    const AreaName& name(int prefix) const;
+    // The matrix entry from origin to destination prefix (1 to 999) in a matrix set; null when
+    // the set has no row for the origin.
+    const zones::MatrixEntry* entry(int32_t set, int origin, int destination) const;
+
+  private:
+    using Chart = std::array<zones::MatrixEntry, zones::kLastPrefix>;
+    static int64_t matrixKey(int32_t set, int origin) { return int64_t{set} * 1000 + origin; }
+
+    bool matrixOpen_ = false;
+    bool controlOpen_ = false;
+    bool namesOpen_ = false;
+    std::unordered_map<int64_t, Chart> matrices_;
+    std::vector<zones::ControlRecord> publications_;
+    zones::ControlRecord lastRead_{};
+    std::array<AreaName, zones::kLastPrefix + 1> names_{};
+};
+
+}  // namespace qm::sectorgrid
