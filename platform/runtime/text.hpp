@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace qm::rt {
 
@@ -32,6 +33,11 @@ int32_t instring(std::string_view needle, std::string_view haystack, int64_t sta
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 char upperChar(char c);
+
+// The lines of a text: the pieces between line feeds, each without a carriage return that
+// ended it (so CR LF and LF both end a line). A line end at the very end starts no further
+// line, and an empty text has no line at all. The views point into the text.
+std::vector<std::string_view> splitLines(std::string_view text);
 
 // A text that reads as a number: optional blanks, optional sign, digits with at most one
 // decimal point (at least one digit), optional exponent, optional blanks. Anything else

@@ -268,6 +268,24 @@ std::string numberText(double value) {
     return s == "-0" ? "0" : s;
 }
 
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        from = end + 1;
+    }
+    return lines;
+}
+
 std::string numberText(int64_t value) {
     return std::to_string(value);
 }

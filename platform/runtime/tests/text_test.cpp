@@ -143,3 +143,12 @@ TEST(Text, ByteKeepsTheLowEightBits) {
     EXPECT_EQ(rt::toByte(int64_t{0x1234567890AB}), 0xAB);
     EXPECT_EQ(rt::toByte(int16_t{-129}), 127);
 }
+
+TEST(Text, SplitLinesAtLineFeedsWithOrWithoutCarriageReturns) {
+    using Lines = std::vector<std::string_view>;
+    EXPECT_EQ(rt::splitLines(""), Lines{});
+    EXPECT_EQ(rt::splitLines("a\r\nb\nc"), (Lines{"a", "b", "c"}));
+    EXPECT_EQ(rt::splitLines("a\r\n"), Lines{"a"});
+    EXPECT_EQ(rt::splitLines("\r\n\n"), (Lines{"", ""}));
+    EXPECT_EQ(rt::splitLines("a\rb\n"), Lines{"a\rb"});  // a lone CR ends no line
+}
