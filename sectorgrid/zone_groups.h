@@ -14,18 +14,18 @@
 
 // TYPZCQUERY: one zone computation (482 bytes). The caller clears it and fills the inputs.
 struct TYPZCQUERY {
-    int32_t EFFECTIVEDATE;            // in: mailing date (day number)
-    qm::rt::FixedText<5> FROMZIP5;    // in: origin ZIP Code as typed
-    qm::rt::FixedText<5> TOZIP5;      // in: destination ZIP Code as typed
-    uint8_t USPSEXCEPTIONFLAG;        // in: 1 mail type "01" exceptions, 0 NDC eligibility
-    uint8_t ISSUCCESSFUL;             // out: 1 success, 0 failure
+    int32_t EFFECTIVEDATE;          // in: mailing date (day number)
+    qm::rt::FixedText<5> FROMZIP5;  // in: origin ZIP Code as typed
+    qm::rt::FixedText<5> TOZIP5;    // in: destination ZIP Code as typed
+    uint8_t USPSEXCEPTIONFLAG;      // in: 1 mail type "01" exceptions, 0 NDC eligibility
+    uint8_t ISSUCCESSFUL;           // out: 1 success, 0 failure
     qm::rt::FixedText<256> FAILUREMSG;
-    int32_t PUBLICATIONDATE;          // out: start of the publication in force, 0 none
+    int32_t PUBLICATIONDATE;  // out: start of the publication in force, 0 none
     uint8_t HAVELEGALFROMZIP;
     uint8_t HAVELEGALTOZIP;
-    int16_t ZONE;                     // out, on success only
-    uint8_t NDCDISCELIGIBLE;          // out, on success only
-    uint8_t HASEXCEPTIONINDICATOR;    // out, on success only: matrix indicator 0 to 5
+    int16_t ZONE;                   // out, on success only
+    uint8_t NDCDISCELIGIBLE;        // out, on success only
+    uint8_t HASEXCEPTIONINDICATOR;  // out, on success only: matrix indicator 0 to 5
     qm::rt::FixedText<100> FROMSCFNAME;
     qm::rt::FixedText<100> TOSCFNAME;
 };

@@ -21,6 +21,9 @@
 
 namespace qm::sectorgrid {
 
+// A cleared query group: numbers 0, texts blank, ready for its inputs.
+TYPZCQUERY clearedZoneQuery();
+
 class ZoneService {
   public:
     virtual ~ZoneService() = default;

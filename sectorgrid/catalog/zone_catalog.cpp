@@ -23,21 +23,21 @@ const TableSchema& scfNamesSchema() {
 }
 
 const TableSchema& controlSchema() {
-    static const TableSchema s{"ZControl",
-                               "ZCC",
-                               {shrt("ZCSETID"), shrt("SCFSETID"), shrt("EXSETID"),
-                                lng("STARTDATE")},
-                               {"STARTDATE"},
-                               /*descending_key=*/true};
+    static const TableSchema s{
+        "ZControl",
+        "ZCC",
+        {shrt("ZCSETID"), shrt("SCFSETID"), shrt("EXSETID"), lng("STARTDATE")},
+        {"STARTDATE"},
+        /*descending_key=*/true};
     return s;
 }
 
 const TableSchema& exceptionBlobSchema() {
-    static const TableSchema s{"ExceptionBlob",
-                               "BLO",
-                               {str(std::string(kBlobFileNameField), 512),
-                                varblob(std::string(kBlobFileField))},
-                               {}};
+    static const TableSchema s{
+        "ExceptionBlob",
+        "BLO",
+        {str(std::string(kBlobFileNameField), 512), varblob(std::string(kBlobFileField))},
+        {}};
     return s;
 }
 

@@ -52,7 +52,9 @@ win::Level ZoneChartWindow::Init() {
     w.add({
         {.kind = ControlKind::String, .label = kTitle, .cell = {0, 0, 1, 2}},
         {.kind = ControlKind::List, .label = kList, .cell = {1, 0, 1, 2}, .format = chartFormat()},
-        {.kind = ControlKind::Button, .label = kPrint, .text = "Print This Zone Chart",
+        {.kind = ControlKind::Button,
+         .label = kPrint,
+         .text = "Print This Zone Chart",
          .cell = {2, 0}},
         {.kind = ControlKind::Button, .label = kClose, .text = "Close", .cell = {2, 1}},
     });
@@ -107,7 +109,8 @@ win::Level ZoneChartWindow::Kill() {
     if (l != win::Level::Benign) {
         return l;
     }
-    if (const win::WindowSettings& s = library_.settingsObject(); wasOpened() && !s.path().empty()) {
+    if (const win::WindowSettings& s = library_.settingsObject();
+        wasOpened() && !s.path().empty()) {
         s.Update(kChartProcedure, window());
     }
     library_.errorObject().SetProcedureName();

@@ -12,26 +12,6 @@ namespace {
 
 constexpr int64_t kCountedChars = 40;
 
-// The lines of the text: the pieces between line ends; a line end at the very end starts no
-// further line.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(from, end - from);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        lines.push_back(line);
-        from = end + 1;
-    }
-    return lines;
-}
-
 bool startsASet(const std::string& line) {
     return line.rfind("Set", 0) == 0 || rt::clipView(line).empty();
 }
@@ -60,7 +40,7 @@ bool holds(const rt::FixedText<5>& first, const rt::FixedText<5>& last, std::str
 }  // namespace
 
 std::optional<ExceptionList> ExceptionList::parse(std::string_view text) {
-    const auto lines = splitLines(text);
+    const auto lines = rt::splitLines(text);
     if (lines.empty()) {
         return std::nullopt;
     }
@@ -77,15 +57,14 @@ std::optional<ExceptionList> ExceptionList::parse(std::string_view text) {
             trace("): Exception Set Number: " + std::to_string(set));
         }
     }
-    std::stable_sort(list.entries_.begin(), list.entries_.end(),
-                     [](const ZoneException& a, const ZoneException& b) {
-                         return sortKey(a) < sortKey(b);
-                     });
+    std::stable_sort(
+        list.entries_.begin(), list.entries_.end(),
+        [](const ZoneException& a, const ZoneException& b) { return sortKey(a) < sortKey(b); });
     return list;
 }
 
-const ZoneException* ExceptionList::find(int32_t set, std::string_view from5,
-                                         std::string_view to5, bool mailType01Only) const {
+const ZoneException* ExceptionList::find(int32_t set, std::string_view from5, std::string_view to5,
+                                         bool mailType01Only) const {
     for (const ZoneException& e : entries_) {
         if (e.set == set && (!mailType01Only || e.mailType == kIndicatorMailType) &&
             holds(e.origStart, e.origEnd, from5) && holds(e.destStart, e.destEnd, to5)) {

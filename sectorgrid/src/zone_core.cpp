@@ -17,8 +17,8 @@ constexpr size_t kNameWidth = 100;
 // What one matrix indicator does with the pair. Indicators 4 and 5 act only for a destination
 // prefix of type code 3 to 5, and then by the caller's exception flag.
 struct IndicatorRule {
-    bool ndc = false;            // the pair is NDC discount eligible
-    bool search = false;         // an exception of the exception set may replace the zone
+    bool ndc = false;     // the pair is NDC discount eligible
+    bool search = false;  // an exception of the exception set may replace the zone
     bool byDestinationType = false;
     bool searchWithFlag1 = false;  // flag 1: a mail type "01" exception may replace the zone
     bool ndcWithFlag0 = false;     // flag 0: the pair is NDC discount eligible

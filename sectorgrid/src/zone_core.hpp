@@ -25,7 +25,7 @@ class ZoneChartCore {
 
     uint8_t M_INBUSINESS = 0;
     std::string M_TPSFILENAME;
-    int32_t M_TPSSTARTDATE = 0;    // the oldest mailing date that is computed
+    int32_t M_TPSSTARTDATE = 0;  // the oldest mailing date that is computed
     int32_t M_TABLESPECSDATE = 0;
     uint8_t M_MESSAGESHOWN = 0;
 };

@@ -97,8 +97,7 @@ void ZoneLibrary::recoverExceptions() {
         return;
     }
     if (!rt::replaceFile(exceptionsPath_, bytes, kRecoveredFileMode)) {
-        trace("): Exceptions file not found - cannot write the recovered copy: " +
-              exceptionsPath_);
+        trace("): Exceptions file not found - cannot write the recovered copy: " + exceptionsPath_);
         return;
     }
     trace("): Exceptions file not found - trying to recover...Done.");

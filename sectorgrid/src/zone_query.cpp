@@ -22,8 +22,9 @@ rt::FixedText<kZipWidth> formOf(const rt::FixedText<kZipWidth>& field, std::stri
     return form;
 }
 
-// A cleared group: numbers 0, texts blank.
-TYPZCQUERY clearedQuery() {
+}  // namespace
+
+TYPZCQUERY clearedZoneQuery() {
     TYPZCQUERY q;
     std::memset(static_cast<void*>(&q), 0, sizeof q);
     q.FROMZIP5.clear();
@@ -33,8 +34,6 @@ TYPZCQUERY clearedQuery() {
     q.TOSCFNAME.clear();
     return q;
 }
-
-}  // namespace
 
 ZoneQuery::ZoneQuery(ZoneService& service) : service_(&service) {
     Reset();
@@ -80,7 +79,7 @@ void ZoneQuery::SetUspsExceptionFlag(uint8_t flag) {
 }
 
 uint8_t ZoneQuery::Compute() {
-    TYPZCQUERY q = clearedQuery();
+    TYPZCQUERY q = clearedZoneQuery();
     q.EFFECTIVEDATE = MI_EFFECTIVEDATE != 0 ? MI_EFFECTIVEDATE : rt::today();
     q.FROMZIP5 = formOf(MI_FROMZIP5, fromGiven_);
     q.TOZIP5 = formOf(MI_TOZIP5, toGiven_);

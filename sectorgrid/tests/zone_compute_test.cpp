@@ -46,7 +46,8 @@ TEST(ZoneIndicators, IndicatorFlagAndTypeCodeDecideZoneAndEligibility) {
         {4, 4, 0, "90040", 4, 0},  // flag 0: the matrix zone stands
         {4, 2, 1, "90040", 4, 0},  // type code outside 3 to 5: nothing
         {4, 3, 1, "90040", 6, 0},
-        {5, 4, 0, "90040", 4, 1},  // flag 0: eligibility instead of exceptions
+        {5, 4, 0, "90040", 4, 1},  // flag 0: eligibility instead of
+                                   // exceptions
         {5, 4, 1, "90040", 6, 0},
         {5, 5, 0, "90010", 4, 1},
         {5, 2, 0, "90040", 4, 0},
@@ -54,9 +55,9 @@ TEST(ZoneIndicators, IndicatorFlagAndTypeCodeDecideZoneAndEligibility) {
         {5, 4, 2, "90040", 4, 0},  // any other flag: neither
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "indicator " << int(c.indicator) << " type "
-                                        << int(c.destType) << " flag " << int(c.flag) << " to "
-                                        << c.to);
+        SCOPED_TRACE(::testing::Message()
+                     << "indicator " << int(c.indicator) << " type " << int(c.destType) << " flag "
+                     << int(c.flag) << " to " << c.to);
         LoadedFiles lf(indicatorFiles(c.indicator, c.destType));
         const TYPZCQUERY q = lf.compute("60601", c.to, aug2019(), c.flag);
         ASSERT_EQ(q.ISSUCCESSFUL, 1) << q.FAILUREMSG.str();
@@ -89,8 +90,8 @@ TEST(ZoneExceptions, TheFirstCoveringExceptionInSortedOrderWins) {
     // Written out of order: the sort puts mail type 01 before 02, then the lower origin start.
     f.exceptions = "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 8", "02") +
                    exceptionLine("60601", "60699", "90000", "90099", " 3", "01") +
-                   exceptionLine("60600", "60699", "90000", "90099", " 2", "01") +
-                   "Set 2\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 9", "00");
+                   exceptionLine("60600", "60699", "90000", "90099", " 2", "01") + "Set 2\r\n" +
+                   exceptionLine("60600", "60699", "90000", "90099", " 9", "00");
     LoadedFiles lf(f);
     EXPECT_EQ(lf.compute("60601", "90001").ZONE, 2);
     EXPECT_EQ(lf.compute("60600", "90001").ZONE, 2);
@@ -184,7 +185,7 @@ TEST(ZoneComputation, ABadFormLooksUpNoName) {
 TEST(ZoneComputation, TheLowestZipCodesAndTrailingBlanksPassTheForm) {
     LoadedFiles lf(plainFiles());
     EXPECT_EQ(lf.compute("00500", "60601").ZONE, 5);
-    EXPECT_EQ(lf.compute("500", "60601").ZONE, 5);   // the number 500 is ZIP Code 00500
+    EXPECT_EQ(lf.compute("500", "60601").ZONE, 5);  // the number 500 is ZIP Code 00500
     EXPECT_EQ(lf.compute("60601", "500  ").ZONE, 5);
 }
 

@@ -12,8 +12,8 @@
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/hooks.hpp"
-#include "testkit/temp_folder.hpp"
 #include "sectorgrid/src/zone_library.hpp"
+#include "testkit/temp_folder.hpp"
 #include "tools/zonebuild/zone_build.hpp"
 
 namespace qm::sectorgrid::fixture {
@@ -29,8 +29,7 @@ class ZoneFiles {
     ZoneFiles() { data.publications.push_back({1, 1, 1, aug2019()}); }
 
     // A named prefix ("ZIP nnn", state "ST"), with its type code.
-    ZoneFiles& name(const std::string& zip3, uint8_t typeCode = 0,
-                    const std::string& text = {}) {
+    ZoneFiles& name(const std::string& zip3, uint8_t typeCode = 0, const std::string& text = {}) {
         data.names.push_back({1, zip3, typeCode, text.empty() ? "ZIP " + zip3 : text, "ST"});
         return *this;
     }
@@ -62,9 +61,8 @@ class ZoneFiles {
 };
 
 // One exception line in its columns.
-inline std::string exceptionLine(const char* origStart, const char* origEnd,
-                                 const char* destStart, const char* destEnd, const char* zone,
-                                 const char* mailType) {
+inline std::string exceptionLine(const char* origStart, const char* origEnd, const char* destStart,
+                                 const char* destEnd, const char* zone, const char* mailType) {
     return std::string(origStart) + origEnd + destStart + destEnd + zone + mailType + "\r\n";
 }
 
@@ -99,11 +97,7 @@ inline std::unique_ptr<ZoneLibrary> loadLibrary(const std::string& programFolder
 // A cleared query group with its inputs.
 inline TYPZCQUERY zoneQuery(int32_t date, const std::string& from, const std::string& to,
                             uint8_t flag = 0) {
-    TYPZCQUERY q;
-    std::memset(static_cast<void*>(&q), 0, sizeof q);
-    q.FAILUREMSG.clear();
-    q.FROMSCFNAME.clear();
-    q.TOSCFNAME.clear();
+    TYPZCQUERY q = clearedZoneQuery();
     q.EFFECTIVEDATE = date;
     q.FROMZIP5 = from;
     q.TOZIP5 = to;

@@ -36,7 +36,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zonebuild: cannot write %s\n", argv[3]);
         return 1;
     }
-    std::printf("zonebuild: %s: %d origins, %ld pairs\n", argv[2], outcome.origins,
-                outcome.pairs);
+    std::printf("zonebuild: %s: %d origins, %ld pairs\n", argv[2], outcome.origins, outcome.pairs);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/runtime/dates.hpp"
+#include "platform/runtime/text.hpp"
 #include "platform/tps/record.hpp"
 #include "platform/tps/writer.hpp"
 
@@ -142,19 +143,10 @@ ChartOutcome chartFromCsv(std::string_view csv) {
     ChartOutcome out;
     std::map<int, MatrixRow> byOrigin;
     std::set<int> used;
+    const auto lines = rt::splitLines(csv);
     int lineNo = 0;
-    size_t from = 0;
-    while (from < csv.size()) {
-        size_t end = csv.find('\n', from);
-        if (end == std::string_view::npos) {
-            end = csv.size();
-        }
-        std::string_view line = csv.substr(from, end - from);
-        from = end + 1;
+    for (const std::string_view line : lines) {
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
         if (lineNo == 1) {
             if (line != kHeader) {
                 out.problems.push_back({1, "the header is not \"" + std::string(kHeader) + "\""});
@@ -171,9 +163,8 @@ ChartOutcome chartFromCsv(std::string_view csv) {
         used.insert(row.origin);
         for (int p = row.first; p <= row.last; ++p) {
             if (m.chart[static_cast<size_t>(p - 1)].ZONE != 0) {
-                out.problems.push_back(
-                    {lineNo, "destination " + prefixText(p) + " is given twice for origin " +
-                                 m.zip3});
+                out.problems.push_back({lineNo, "destination " + prefixText(p) +
+                                                    " is given twice for origin " + m.zip3});
                 break;
             }
             m.put(p, static_cast<uint8_t>(row.zone));

@@ -19,7 +19,7 @@ namespace qm::zonebuild {
 
 struct MatrixRow {
     int16_t set = 1;
-    std::string zip3;                                      // three digits
+    std::string zip3;                                            // three digits
     std::array<zones::MatrixEntry, zones::kLastPrefix> chart{};  // element p - 1: prefix p
 
     void put(int destination, uint8_t zone, uint8_t indicator = 0) {

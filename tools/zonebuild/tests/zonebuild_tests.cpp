@@ -7,9 +7,9 @@
 
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/file_replace.hpp"
-#include "testkit/temp_folder.hpp"
 #include "platform/tps/address.hpp"
 #include "platform/tps/table.hpp"
+#include "testkit/temp_folder.hpp"
 #include "tools/zonebuild/zone_build.hpp"
 
 namespace qm::zonebuild {
@@ -63,14 +63,10 @@ TEST(ZoneChartCsv, BadRowsAreRefusedWithTheirLine) {
         std::string row;
         std::string reason;
     } cases[] = {
-        {"005,006,4", "expected 4 columns"},
-        {"05,006,006,4", "not three digits"},
-        {"005,00a,006,4", "not three digits"},
-        {"005,009,006,4", "not a range"},
-        {"005,000,006,4", "not a range"},
-        {"005,006,006,0", "not 1 to 9"},
-        {"005,006,006,10", "not 1 to 9"},
-        {"005,006,006,", "not 1 to 9"},
+        {"005,006,4", "expected 4 columns"},   {"05,006,006,4", "not three digits"},
+        {"005,00a,006,4", "not three digits"}, {"005,009,006,4", "not a range"},
+        {"005,000,006,4", "not a range"},      {"005,006,006,0", "not 1 to 9"},
+        {"005,006,006,10", "not 1 to 9"},      {"005,006,006,", "not 1 to 9"},
     };
     for (const Case& c : cases) {
         const auto out = chartFromCsv(std::string(kHeader) + "005,005,005,1\n" + c.row + "\n");

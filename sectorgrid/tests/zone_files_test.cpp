@@ -1,0 +1,306 @@
+// Finding and opening the data at load, the exceptions file and its recovery from the stored
+// copy, the publication calls, the library information and the host's objects.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/runtime/file_replace.hpp"
+#include "sectorgrid/src/exceptions.hpp"
+#include "sectorgrid/src/trace.hpp"
+#include "sectorgrid/tests/zone_fixture.hpp"
+#include "testkit/files.hpp"
+#include "testkit/process.hpp"
+
+namespace qm::sectorgrid {
+namespace {
+
+using fixture::aug2019;
+using fixture::exceptionLine;
+using fixture::LoadedFiles;
+using fixture::loadLibrary;
+using fixture::TraceLog;
+using fixture::ZoneFiles;
+
+ZoneFiles smallFiles() {
+    ZoneFiles f;
+    f.name("606").name("900");
+    f.matrix("606").put(900, 8, 2);
+    f.exceptions = "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 3", "01");
+    return f;
+}
+
+TEST(ZoneDataFolders, TheProgramFolderComesFirst) {
+    testkit::TempFolder program, product;
+    smallFiles().writeTo(program.path().string());
+    ZoneFiles other = smallFiles();
+    other.matrix("606").put(900, 5, 0);
+    other.writeTo(product.path().string());
+    TraceLog log;
+    auto lib = loadLibrary(program.path().string(), product.path().string());
+    TYPZCQUERY q = fixture::zoneQuery(aug2019(), "60601", "90001");
+    lib->computeZone(q);
+    EXPECT_EQ(q.ZONE, 3);  // the program folder's matrix and exceptions
+    EXPECT_TRUE(log.has("): GetZCTpsPath return normal path: " + program.file("ZoneChart.tps") +
+                        "\\!ZoneChartMain"));
+}
+
+TEST(ZoneDataFolders, TheProductFolderServesWhenTheProgramFolderHasNoDataFile) {
+    testkit::TempFolder program, product;
+    smallFiles().writeTo(product.path().string());
+    TraceLog log;
+    auto lib = loadLibrary(program.path().string(), product.path().string());
+    TYPZCQUERY q = fixture::zoneQuery(aug2019(), "60601", "90001");
+    lib->computeZone(q);
+    EXPECT_EQ(q.ZONE, 3);  // the exceptions file was looked for there as well
+    EXPECT_EQ(lib->exceptionsPath(), product.file("ZcExceptions.txt"));
+    EXPECT_TRUE(log.has("): GetZCTpsPath normal path NOT FOUND: " + program.file("ZoneChart.tps") +
+                        "\\!ZoneChartMain"));
+    EXPECT_TRUE(log.has("): GetZCTpsPath ActualProgFolder path: " + product.file("ZoneChart.tps") +
+                        "\\!ZoneChartMain"));
+    EXPECT_TRUE(log.has("): GetZcExceptionPath return path: " + product.file("ZcExceptions.txt")));
+    EXPECT_TRUE(log.has("): Files are open without errors"));
+}
+
+TEST(ZoneDataFolders, ADataFileInNeitherFolderIsNotFoundAndNothingOpensInTheCurrentFolder) {
+    testkit::TempFolder program, current;
+    smallFiles().writeTo(current.path().string());  // a bare name must not find this one
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(current.path());
+    TraceLog log;
+    auto lib = loadLibrary(program.path().string());
+    TYPZCQUERY q = fixture::zoneQuery(aug2019(), "60601", "90001");
+    EXPECT_EQ(lib->computeZone(q), 0);
+    ZCINFOTYP info{};
+    EXPECT_EQ(lib->getZoneChartInfo(info), 0);
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(q.FAILUREMSG.str(), "ZC Err #3: Table lookup I/O error");
+    EXPECT_EQ(info.ERRORDIAGSTRING.str(), "2 - File Not Found");
+    EXPECT_EQ(info.PUBLICATIONDATEHIGH, 0);
+    EXPECT_EQ(lib->exceptionCount(), 0u);
+    EXPECT_TRUE(log.has("): GetZCTpsPath return NOT FOUND path: ZoneChart.tps"));
+    EXPECT_TRUE(log.has("): Error opening ZoneChartMain: 2 - File Not Found"));
+    EXPECT_TRUE(log.has("): Error opening ZControl: 2 - File Not Found"));
+    EXPECT_TRUE(log.has("): Error opening ZSCFNames: 2 - File Not Found"));
+    EXPECT_TRUE(log.has("): *** Error Loading Exception Queue ***"));
+    EXPECT_TRUE(log.has("): Error opening files"));
+}
+
+TEST(ZoneDataLoad, TracesTheLoadInOrder) {
+    TraceLog log;
+    LoadedFiles lf(smallFiles());
+    const std::vector<std::string> expected = {"): Program Setup",
+                                               "): Before Open Files",
+                                               "): Begin opening files",
+                                               "): Start Loading Exception Queue from Text File",
+                                               "): Exception Set Number: 1",
+                                               "): Finished Loading Exception Queue - 1",
+                                               "): Files are open without errors",
+                                               "): After Open Files"};
+    size_t at = 0;
+    for (const auto& line : log.lines) {
+        if (at < expected.size() && line == traceLine(expected[at])) {
+            ++at;
+        }
+    }
+    EXPECT_EQ(at, expected.size()) << "missing " << expected[std::min(at, expected.size() - 1)];
+    EXPECT_EQ(traceLine("): Program Setup"),
+              "(QM)(ZonesDLL) Info (PID = " + std::to_string(getpid()) + "): Program Setup");
+}
+
+TEST(ZoneExceptionRecovery, NewExceptionsWritesTheStoredCopyBeforeLoading) {
+    ZoneFiles f = smallFiles();
+    f.data.storedExceptions = {{"ZcExceptions.txt", f.exceptions}, {"other", "Set 9\r\n"}};
+    const std::string text = f.exceptions;
+    f.exceptions.clear();
+    TraceLog log;
+    LoadedFiles lf(f, {"/NewExceptions"});
+    EXPECT_EQ(testkit::readFile(lf.dir.file("ZcExceptions.txt")), text);
+    EXPECT_EQ(lf.library->exceptionCount(), 1u);
+    EXPECT_TRUE(log.has("): Exceptions file not found - trying to recover...Done."));
+}
+
+TEST(ZoneExceptionRecovery, WithoutTheSwitchNothingIsRecovered) {
+    ZoneFiles f = smallFiles();
+    f.data.storedExceptions = {{"ZcExceptions.txt", f.exceptions}};
+    f.exceptions.clear();
+    TraceLog log;
+    LoadedFiles lf(f);
+    EXPECT_FALSE(std::filesystem::exists(lf.dir.file("ZcExceptions.txt")));
+    EXPECT_EQ(lf.library->exceptionCount(), 0u);
+    EXPECT_FALSE(log.has("recover"));
+    // The computation still runs; no exception applies.
+    EXPECT_EQ(lf.compute("60601", "90001").ZONE, 8);
+}
+
+TEST(ZoneExceptionRecovery, AnEmptyOrMissingCopyAndAFailedWriteAreTracedAndTheLoadGoesOn) {
+    for (const bool empty : {true, false}) {
+        ZoneFiles f = smallFiles();
+        f.exceptions.clear();
+        if (empty) {
+            f.data.storedExceptions = {{"ZcExceptions.txt", ""}};
+        }
+        TraceLog log;
+        LoadedFiles lf(f, {"/NewExceptions"});
+        EXPECT_TRUE(log.has("): Exceptions - not found - cannot retrieve from blob"));
+        EXPECT_TRUE(log.has("): After Open Files"));
+    }
+    testkit::TempFolder program;
+    ZoneFiles f = smallFiles();
+    f.data.storedExceptions = {{"ZcExceptions.txt", f.exceptions}};
+    f.exceptions.clear();
+    f.writeTo(program.path().string());
+    // With every file limited to no bytes at all the recovered copy cannot be written.
+    const int child = testkit::inChildWithFileLimit(0, [&] {
+        TraceLog log;
+        auto lib = loadLibrary(program.path().string(), {}, {"/NewExceptions"});
+        TYPZCQUERY q = fixture::zoneQuery(aug2019(), "60601", "90001");
+        const bool traced =
+            log.has("): Exceptions file not found - cannot write the recovered copy: " +
+                    program.file("ZcExceptions.txt"));
+        return traced && lib->exceptionCount() == 0 && lib->computeZone(q) == 1 ? 0 : 1;
+    });
+    EXPECT_EQ(child, 0);
+    EXPECT_FALSE(std::filesystem::exists(program.file("ZcExceptions.txt")));
+}
+
+TEST(ZoneExceptionFile, SetLinesBlankLinesAndColumns) {
+    const std::string text =
+        exceptionLine("00100", "00199", "90000", "90099", " 4", "01") + "Set 7\r\n" +
+        exceptionLine("10000", "10099", "20000", "20099", "12", "02") + "\r\n" +
+        exceptionLine("30000", "30099", "40000", "40099", "xx", "01") +
+        "Set07\n" +  // a bare line feed ends a line as well
+        exceptionLine("50000", "50099", "60000", "60099", " 5", "01") + "Set  \r\n" +
+        exceptionLine("70000", "70099", "80000", "80099", " 6", "01") + "Set 3" +
+        std::string(40, ' ') + "ignored\r\n" +
+        exceptionLine("11111", "11111", "22222", "22222", " 1", "01");
+    TraceLog log;
+    const auto list = ExceptionList::parse(text);
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->count(), 6u);
+    struct Want {
+        int set;
+        const char* origStart;
+        const char* destEnd;
+        int zone;
+        const char* mailType;
+    } want[] = {
+        {0, "00100", "90099", 4, "01"}, {0, "30000", "40099", 0, "01"},
+        {0, "70000", "80099", 6, "01"}, {3, "11111", "22222", 1, "01"},
+        {7, "50000", "60099", 5, "01"}, {7, "10000", "20099", 12, "02"},
+    };
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const ZoneException& e = list->entries()[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e.set, want[i].set);
+        EXPECT_EQ(e.origStart.str(), want[i].origStart);
+        EXPECT_EQ(e.destEnd.str(), want[i].destEnd);
+        EXPECT_EQ(e.zone, want[i].zone);
+        EXPECT_EQ(e.mailType.str(), want[i].mailType);
+    }
+    EXPECT_TRUE(log.has("): Exception Set Number: 7"));
+    EXPECT_TRUE(log.has("): Exception Set Number: 3"));
+    EXPECT_FALSE(ExceptionList::parse("").has_value());
+}
+
+TEST(ZoneExceptionFile, ReloadingReplacesTheQueueAndAnEmptyFileLoadsNothing) {
+    LoadedFiles lf(smallFiles());
+    ASSERT_EQ(lf.library->exceptionCount(), 1u);
+    const std::string path = lf.dir.file("ZcExceptions.txt");
+    testkit::writeFile(path, "Set 1\r\n" +
+                                 exceptionLine("60600", "60699", "90000", "90099", " 3", "01") +
+                                 exceptionLine("60600", "60699", "90000", "90099", " 4", "02"));
+    EXPECT_EQ(lf.library->loadQueueFromText(), 0);
+    EXPECT_EQ(lf.library->exceptionCount(), 2u);
+    testkit::writeFile(path, "");
+    TraceLog log;
+    EXPECT_EQ(lf.library->loadQueueFromText(), 1);
+    EXPECT_EQ(lf.library->exceptionCount(), 0u);
+    EXPECT_TRUE(log.has("): No Records found in Exception File"));
+    std::filesystem::remove(path);
+    EXPECT_EQ(lf.library->loadQueueFromText(), 1);
+}
+
+ZoneFiles twoPublications() {
+    ZoneFiles f = smallFiles();
+    f.data.publications = {{1, 4, 1, rt::date(1, 1, 2022)}, {2, 5, 3, rt::date(7, 1, 2022)}};
+    return f;
+}
+
+TEST(ZonePublicationCalls, ThePublicationInForceOnADate) {
+    LoadedFiles lf(twoPublications());
+    struct Case {
+        int32_t date;
+        int32_t publication;
+    } cases[] = {
+        {rt::date(6, 30, 2022), rt::date(1, 1, 2022)},
+        {rt::date(7, 1, 2022), rt::date(7, 1, 2022)},
+        {rt::date(12, 31, 2021), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lf.library->publicationDate(c.date), c.publication);
+    }
+    TYPSETID s{rt::date(6, 30, 2022), 0, 0, 0, 0};
+    ASSERT_EQ(lf.library->getSetId(s), 1);
+    EXPECT_EQ(s.PUBLICATIONDATE, rt::date(1, 1, 2022));
+    EXPECT_EQ(s.LZCID, 1);
+    EXPECT_EQ(s.LEXID, 1);
+    EXPECT_EQ(s.LSCFID, 4);  // reported, though names always come from set 1
+    TYPSETID none{rt::date(12, 31, 2021), 11, 12, 13, 14};
+    EXPECT_EQ(lf.library->getSetId(none), 0);
+    EXPECT_EQ(none.PUBLICATIONDATE, 11);
+    EXPECT_EQ(none.LSCFID, 14);
+    EXPECT_EQ(lf.compute("60601", "90001", rt::date(7, 2, 2022)).FROMSCFNAME.str(), "ZIP 606, ST");
+}
+
+TEST(ZoneChartInfo, VersionPublicationsAndExceptions) {
+    LoadedFiles two(twoPublications());
+    ZCINFOTYP info{};
+    EXPECT_EQ(two.library->getZoneChartInfo(info), 1);
+    EXPECT_EQ(info.PUBLICATIONDATEHIGH, rt::date(7, 1, 2022));
+    EXPECT_EQ(info.PUBLICATIONDATELOW, rt::date(1, 1, 2022));
+    EXPECT_EQ(info.EXCEPTIONS, 1);
+    EXPECT_EQ(info.ZCDLLVERSION.str(), "20.22.07.10");
+    EXPECT_EQ(info.ZCCOMPILEDATE.str(), "2022-06-23");
+
+    ZoneFiles f = smallFiles();
+    f.exceptions = "Set 1\r\n";
+    LoadedFiles one(f);
+    ZCINFOTYP single{};
+    EXPECT_EQ(one.library->getZoneChartInfo(single), 0);
+    EXPECT_EQ(single.ERRORDIAGSTRING.str(), "Exception file: No records");
+    EXPECT_EQ(single.PUBLICATIONDATEHIGH, aug2019());
+    EXPECT_EQ(single.PUBLICATIONDATELOW, 0);  // a single publication
+}
+
+TEST(ZoneChartInfo, AMatrixTableThatFailedAtLoadIsOpenedByTheInfoCall) {
+    testkit::TempFolder program;
+    TraceLog log;
+    auto lib = loadLibrary(program.path().string());
+    smallFiles().writeTo(program.path().string());
+    // The address was resolved at load, when the file was missing: it stays not found.
+    ZCINFOTYP info{};
+    EXPECT_EQ(lib->getZoneChartInfo(info), 0);
+    EXPECT_EQ(info.ERRORDIAGSTRING.str(), "2 - File Not Found");
+}
+
+TEST(ZoneLibraryHost, OnlyTheFirstInitAdoptsTheHostsObjects) {
+    testkit::TempFolder program;
+    auto lib = loadLibrary(program.path().string());
+    win::ErrorClass ownError;
+    win::WindowSettings settings(program.file("Host.ini"));
+    win::ErrorClass later;
+    EXPECT_FALSE(lib->initialised());
+    lib->hostInit(&ownError, nullptr);
+    lib->hostInit(&later, &settings);
+    EXPECT_TRUE(lib->initialised());
+    EXPECT_EQ(&lib->errorObject(), &ownError);
+    EXPECT_TRUE(lib->settingsObject().path().empty());  // still the library's own
+    EXPECT_FALSE(lib->killed());
+    lib->hostKill();
+    EXPECT_TRUE(lib->killed());
+}
+
+}  // namespace
+}  // namespace qm::sectorgrid
