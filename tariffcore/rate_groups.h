@@ -1,7 +1,7 @@
 #pragma once
 // The groups that cross the boundary of libTariffCore.so: the rate query, the periodicals
-// query, the rate-case check, one row of a rate-table queue, the Simple Samples input and the
-// special-service fee group.
+// query, the rate-case check, one row of a rate-table queue, the Simple Samples input and
+// result, and the special-service fee group.
 // Each is a packed little-endian layout read by offset by separately built programs, so every
 // field, offset and size below is part of the binary interface and checked by the compiler.
 // STRING(n) fields are space-padded qm::rt::FixedText<n> (never NUL-terminated); names keep
@@ -185,6 +185,18 @@ struct SPECSVCRATETYP {
     qm::rt::FixedText<50> O_MESSAGE;
 };
 
+// TYPSIMPSAMPRESULT: the result of one Simple Samples pricing (282 bytes).
+struct TYPSIMPSAMPRESULT {
+    static constexpr int32_t kSize = 282;
+
+    int16_t NSTATUSCODE;
+    qm::rt::FixedText<128> SDESCRIPTION;
+    qm::rt::FixedText<128> SERRORDIAG;
+    double RPOSTAGE;
+    double RHANDLINGFEE;
+    double RDALDMLFEE;
+};
+
 QM_PACKED_END
 
 // ---- the layouts, checked field by field ----
@@ -327,3 +339,11 @@ QM_GROUP_AT(SPECSVCRATETYP, O_FEE, 47, 8);
 QM_GROUP_AT(SPECSVCRATETYP, O_SERVICENAME, 55, 50);
 QM_GROUP_AT(SPECSVCRATETYP, O_RESULT, 105, 1);
 QM_GROUP_AT(SPECSVCRATETYP, O_MESSAGE, 106, 50);
+
+QM_GROUP_SIZE(TYPSIMPSAMPRESULT, TYPSIMPSAMPRESULT::kSize);
+QM_GROUP_AT(TYPSIMPSAMPRESULT, NSTATUSCODE, 0, 2);
+QM_GROUP_AT(TYPSIMPSAMPRESULT, SDESCRIPTION, 2, 128);
+QM_GROUP_AT(TYPSIMPSAMPRESULT, SERRORDIAG, 130, 128);
+QM_GROUP_AT(TYPSIMPSAMPRESULT, RPOSTAGE, 258, 8);
+QM_GROUP_AT(TYPSIMPSAMPRESULT, RHANDLINGFEE, 266, 8);
+QM_GROUP_AT(TYPSIMPSAMPRESULT, RDALDMLFEE, 274, 8);

@@ -18,6 +18,8 @@ typedef struct TYPRTQUERYDATA TYPRTQUERYDATA;
 typedef struct TYPPERIODQUERYDATA TYPPERIODQUERYDATA;
 typedef struct RATECASECHECK RATECASECHECK;
 typedef struct SPECSVCRATETYP SPECSVCRATETYP;
+typedef struct TYPSIMPSAMPQUERY TYPSIMPSAMPQUERY;
+typedef struct TYPSIMPSAMPRESULT TYPSIMPSAMPRESULT;
 #endif
 
 QM_EXTERN_C_BEGIN
@@ -74,6 +76,27 @@ QM_EXPORT uint8_t TARIFF_COMPUTERATE(TYPRTQUERYDATA* query, uint8_t computeExtra
    becomes the calling thread's current one. Insurance of 75.00 on 03-01-2023 ("S05", I_VALUE
    "75") gives 3.35 "Insurance". */
 QM_EXPORT uint8_t TARIFF_SPECSVCRATE(SPECSVCRATETYP* service);
+
+/* ---- Simple Samples ----------------------------------------------------------------------- */
+
+/* Prices one Simple Samples mailing under the rate case of its date, which becomes the calling
+   thread's current rate case. The query is read as querySize bytes (a shorter group counts as
+   blank-filled to 16 bytes); the 282-byte result is written into resultSize bytes, cut or
+   blank-filled. 1 when priced (NSTATUSCODE 0); else 0 with NSTATUSCODE 1 (volume), 2 (rate
+   type), 4 (piece size), 8 (preparation), 16 (entry), 10 (no rate case for the date, with
+   "Not supported in selected rate") or the file error of the postage read. Null groups: 0,
+   nothing written. */
+QM_EXPORT uint8_t TARIFF_COMPUTESIMPLESAMPLES(const TYPSIMPSAMPQUERY* query, int32_t querySize,
+                                              TYPSIMPSAMPRESULT* result, int32_t resultSize);
+/* The Simple Samples postage of a volume band and the handling fee of an entry key (100 to 107)
+   for a date: kind "T" Targeted or "E" EveryDoor, category "C" Commercial or "N" NonProfit
+   (either case), piece size 1 Small or 2 Large, preparation 11 to 14. 0 with both amounts
+   written (a code without a column gives 0.0; an entry key without a row a fee of 0.0); else
+   10 for a date outside every rate case or the file error of a read, and neither amount
+   written. */
+QM_EXPORT int32_t GET01SIMPSAMPPOSTAGE(int32_t date, const char* kind, const char* category,
+                                       int16_t pieceSize, int16_t entryKey, int16_t preparation,
+                                       int32_t band, double* handlingFee, double* postage);
 
 /* ---- Rate tables: building, showing, printing ------------------------------------------- */
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "tariffcore/core/family_registry.hpp"
@@ -26,9 +27,7 @@ struct NotYetServed {
     int mailClass;           // 0: not a mail class
     const char* exportName;  // the export that serves it, or nullptr
 };
-constexpr NotYetServed kNotYetServed[] = {
-    {"Simple Samples", 0, "GET01SIMPSAMPPOSTAGE"},
-};
+constexpr std::array<NotYetServed, 0> kNotYetServed{};
 
 bool servedYet(int mailClass) {
     return std::none_of(std::begin(kNotYetServed), std::end(kNotYetServed),
