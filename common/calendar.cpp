@@ -313,8 +313,228 @@ constexpr int32_t ButtonGroup = 155, PrevYear = 156, PrevMonth = 157, Today = 15
 constexpr win::Colour kLightGrey = win::rgb(192, 192, 192);
 constexpr win::Colour kGrey = win::rgb(128, 128, 128);
 const char* const kHeader = "  S    M     T    W    T     F    S  ";
-const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kIconFolder = "Classes\\Calendar\\";
+const std::string kIcons = "Classes\\Calendar\\";
+
+win::Font arial(int points, bool bold = false, win::Colour colour = win::kNoColour,
+                bool underline = false) {
+    return win::Font{"Arial", points,    bold ? win::kWeightBold : win::kWeightRegular,
+                     false,   underline, colour};
+}
+
+// Where the first control of a row stands in one view, and how far each next one of its run
+// stands from the one before: across within a line of the run, down from line to line.
+struct Spot {
+    Rect at{};
+    int across = 0;
+    int down = 0;
+};
+
+// One row of the window's table: a control, or a run of `count` alike controls laid out
+// `columns` to a line and numbered from `first` in their labels ("?Day{n}"). A control
+// without a place in the one-month view keeps its three-month place there (it is hidden).
+struct Row {
+    ControlDef def;
+    Spot three;
+    Spot one{};
+    int count = 1;
+    int columns = 1;
+    int first = 1;
+};
+
+// The calendar's table, in control-number order (the window's ctl numbers above).
+std::vector<Row> calendarTable(bool saveCaption) {
+    using win::Key;
+    using win::KeyCode;
+    constexpr int kAuto = win::kAuto;
+    return {
+        {.def = {.kind = ControlKind::Button, .label = "?ExitButton", .text = "&Cancel"},
+         .three = {{0, 0, 34, 11}}},
+        {.def = {.kind = ControlKind::Button, .label = "?GoToButton", .text = "&Go To"},
+         .three = {{34, 0, 34, 11}}},
+        {.def = {.kind = ControlKind::Button, .label = "?DisplayMonth", .text = "&Display 1 Month"},
+         .three = {{68, 0, 71, 11}}},
+        // The months before and after: the three-month view only.
+        {.def = {.kind = ControlKind::Group, .label = "?PrevMonthParent", .font = arial(8, true)},
+         .three = {{3, 11, 104, 71}}},
+        {.def = {.kind = ControlKind::String,
+                 .label = "?PrevMonthHeader",
+                 .text = kHeader,
+                 .parent = "?PrevMonthParent",
+                 .font = arial(8, true, kGrey, true)},
+         .three = {{8, 18, kAuto, kAuto}}},
+        {.def = {.kind = ControlKind::Button,
+                 .label = "?PrevDay{n}",
+                 .parent = "?PrevMonthParent",
+                 .flat = true},
+         .three = {{7, 26, 13, 9}, 14, 9},
+         .count = kCalendarCells,
+         .columns = 7},
+        {.def = {.kind = ControlKind::Group, .label = "?NextMonthParent", .font = arial(8, true)},
+         .three = {{111, 11, 104, 71}}},
+        {.def = {.kind = ControlKind::String,
+                 .label = "?NextMonthHeader",
+                 .text = kHeader,
+                 .parent = "?NextMonthParent",
+                 .font = arial(8, true, kGrey, true)},
+         .three = {{116, 18, kAuto, kAuto}}},
+        {.def = {.kind = ControlKind::Button,
+                 .label = "?NextDay{n}",
+                 .parent = "?NextMonthParent",
+                 .flat = true},
+         .three = {{115, 26, 13, 9}, 14, 9},
+         .count = kCalendarCells,
+         .columns = 7},
+        // The month in hand: a radio per day cell, the grid over it, the month and the days.
+        {.def = {.kind = ControlKind::Option, .label = "?ThisMonthParent", .font = arial(10, true)},
+         .three = {{3, 110, 212, 80}},
+         .one = {{7, 38, 142, 92}}},
+        {.def = {.kind = ControlKind::Radio,
+                 .label = "?Day{n}",
+                 .parent = "?ThisMonthParent",
+                 .font = arial(10, true),
+                 .flat = true},
+         .three = {{4, 111, 30, 13}, 30, 13},
+         .one = {{8, 39, 20, 15}, 20, 15},
+         .count = kCalendarCells,
+         .columns = 7},
+        {.def = {.kind = ControlKind::Line, .label = "?Line{n}", .lineColour = kGrey},
+         .three = {{3, 124, 212, 0}, 0, 13},
+         .one = {{7, 54, 141, 0}, 0, 15},
+         .count = 5},
+        {.def = {.kind = ControlKind::Line, .label = "?Line{n}", .lineColour = kGrey},
+         .three = {{34, 111, 0, 78}, 30, 0},
+         .one = {{27, 38, 0, 90}, 20, 0},
+         .count = 6,
+         .columns = 6,
+         .first = 6},
+        {.def = {.kind = ControlKind::Panel,
+                 .label = "?Panel",
+                 .fill = win::colours::ActiveCaption},
+         .three = {{3, 85, 212, 25}},
+         .one = {{7, 13, 142, 25}}},
+        {.def = {.kind = ControlKind::String,
+                 .label = "?MonthYear",
+                 .font = arial(12, true, kLightGrey),
+                 .align = win::Align::Centre},
+         .three = {{3, 87, 212, kAuto}},
+         .one = {{11, 15, 134, kAuto}}},
+        {.def = {.kind = ControlKind::String,
+                 .label = "?Sunday",
+                 .text = "Sun",
+                 .font = arial(8, true, kLightGrey, true)},
+         .three = {{9, 99, 20, 10}},
+         .one = {{8, 27, 19, 10}}},
+        {.def = {.kind = ControlKind::String,
+                 .label = "?Monday",
+                 .text = "Mon",
+                 .font = arial(8, true, kLightGrey, true)},
+         .three = {{39, 99, 20, 10}},
+         .one = {{28, 27, 19, 10}}},
+        {.def = {.kind = ControlKind::String,
+                 .label = "?Tuesday",
+                 .text = "Tue",
+                 .font = arial(8, true, kLightGrey, true)},
+         .three = {{69, 99, 20, 10}},
+         .one = {{48, 27, 19, 10}}},
+        {.def = {.kind = ControlKind::String,
+                 .label = "?Wednesday",
+                 .text = "Wed",
+                 .font = arial(8, true, kLightGrey, true)},
+         .three = {{99, 99, 20, 10}},
+         .one = {{68, 27, 19, 10}}},
+        {.def = {.kind = ControlKind::String,
+                 .label = "?Thursday",
+                 .text = "Thu",
+                 .font = arial(8, true, kLightGrey, true)},
+         .three = {{129, 99, 20, 10}},
+         .one = {{88, 27, 19, 10}}},
+        {.def = {.kind = ControlKind::String,
+                 .label = "?Friday",
+                 .text = "Fri",
+                 .font = arial(8, true, kLightGrey, true)},
+         .three = {{159, 99, 20, 10}},
+         .one = {{108, 27, 19, 10}}},
+        {.def = {.kind = ControlKind::String,
+                 .label = "?Saturday",
+                 .text = "Sat",
+                 .font = arial(8, true, kLightGrey, true)},
+         .three = {{188, 99, 20, 10}},
+         .one = {{128, 27, 19, 10}}},
+        // The buttons at the side.
+        {.def = {.kind = ControlKind::Group, .label = "?ButtonGrp", .boxed = false},
+         .three = {{215, 15, 68, 175}},
+         .one = {{149, 13, 68, 117}}},
+        {.def = {.kind = ControlKind::Button,
+                 .label = "?PrevYear",
+                 .text = "&Prev Year",
+                 .parent = "?ButtonGrp",
+                 .icon = kIcons + "Left2.gif",
+                 .tip = "Display previous year, same month [Ctrl-PgUp]",
+                 .message = "Display previous year, same month",
+                 .key = Key{KeyCode::PageUp, win::Ctrl}},
+         .three = {{216, 15, 67, 15}},
+         .one = {{150, 13, 67, 15}}},
+        {.def = {.kind = ControlKind::Button,
+                 .label = "?PrevMonth",
+                 .text = "Pre&v Month",
+                 .parent = "?ButtonGrp",
+                 .icon = kIcons + "Left.gif",
+                 .tip = "Display previous month [PgUp]",
+                 .message = "Display previous month",
+                 .key = Key{KeyCode::PageUp, win::NoModifier}},
+         .three = {{216, 30, 67, 15}},
+         .one = {{150, 28, 67, 15}}},
+        {.def = {.kind = ControlKind::Button,
+                 .label = "?TodayButton",
+                 .text = "&Today",
+                 .parent = "?ButtonGrp",
+                 .icon = kIcons + "today.gif",
+                 .tip = "Return to today [Home]",
+                 .message = "Return to today",
+                 .key = Key{KeyCode::Home, win::NoModifier}},
+         .three = {{216, 44, 67, 15}},
+         .one = {{150, 43, 67, 15}}},
+        {.def = {.kind = ControlKind::Button,
+                 .label = "?NextMonth",
+                 .text = "Next &Month",
+                 .parent = "?ButtonGrp",
+                 .icon = kIcons + "Right.gif",
+                 .tip = "Display next month [PgDn]",
+                 .message = "Display next month",
+                 .key = Key{KeyCode::PageDown, win::NoModifier}},
+         .three = {{216, 59, 67, 15}},
+         .one = {{150, 58, 67, 15}}},
+        {.def = {.kind = ControlKind::Button,
+                 .label = "?NextYear",
+                 .text = "Next &Year",
+                 .parent = "?ButtonGrp",
+                 .icon = kIcons + "Right2.gif",
+                 .tip = "Display next year, same month [Ctrl-PgDn]",
+                 .message = "Display next year, same month",
+                 .key = Key{KeyCode::PageDown, win::Ctrl}},
+         .three = {{216, 74, 67, 15}},
+         .one = {{150, 72, 67, 15}}},
+        {.def = {.kind = ControlKind::Button,
+                 .label = "?SelectButton",
+                 .text = saveCaption ? "&Save" : "&Close",
+                 .parent = "?ButtonGrp",
+                 .font = arial(10, true, win::colours::Blue),
+                 .icon = kIcons + "Select.gif",
+                 .tip = saveCaption ? "Save current date and close calendar" : "Close the calendar",
+                 .message = "Select current date and close calendar"},
+         .three = {{216, 160, 67, 15}},
+         .one = {{150, 100, 67, 15}}},
+        {.def = {.kind = ControlKind::Button,
+                 .label = "?Cancel",
+                 .text = "&Cancel",
+                 .parent = "?ButtonGrp",
+                 .icon = kIcons + "Cancel.gif",
+                 .tip = "Cancel and close calendar",
+                 .message = "Cancel and close calendar"},
+         .three = {{216, 174, 67, 15}},
+         .one = {{150, 115, 67, 15}}},
+    };
+}
 
 // Where a control stands in each view; a side-panel control has no place in the one-month
 // view (it is hidden there).
@@ -323,191 +543,38 @@ struct Place {
     Rect one;
 };
 
-win::Font arial(int points, bool bold = false, win::Colour colour = win::kNoColour,
-                bool underline = false) {
-    return win::Font{"Arial", points,    bold ? win::kWeightBold : win::kWeightRegular,
-                     false,   underline, colour};
-}
-
-struct NavButton {
-    int32_t id;
-    const char* label;
-    const char* text;
-    const char* icon;
-    const char* message;
-    win::Key key;
-    Rect three;
-    Rect one;
-};
-
-const win::Key kPgUp{win::KeyCode::PageUp, win::NoModifier};
-const win::Key kPgDn{win::KeyCode::PageDown, win::NoModifier};
-
-const NavButton kNavButtons[] = {
-    {ctl::PrevYear,
-     "?PrevYear",
-     "&Prev Year",
-     "Left2.gif",
-     "Display previous year, same month",
-     {win::KeyCode::PageUp, win::Ctrl},
-     {216, 15, 67, 15},
-     {150, 13, 67, 15}},
-    {ctl::PrevMonth,
-     "?PrevMonth",
-     "Pre&v Month",
-     "Left.gif",
-     "Display previous month",
-     kPgUp,
-     {216, 30, 67, 15},
-     {150, 28, 67, 15}},
-    {ctl::Today,
-     "?TodayButton",
-     "&Today",
-     "today.gif",
-     "Return to today",
-     {win::KeyCode::Home, win::NoModifier},
-     {216, 44, 67, 15},
-     {150, 43, 67, 15}},
-    {ctl::NextMonth,
-     "?NextMonth",
-     "Next &Month",
-     "Right.gif",
-     "Display next month",
-     kPgDn,
-     {216, 59, 67, 15},
-     {150, 58, 67, 15}},
-    {ctl::NextYear,
-     "?NextYear",
-     "Next &Year",
-     "Right2.gif",
-     "Display next year, same month",
-     {win::KeyCode::PageDown, win::Ctrl},
-     {216, 74, 67, 15},
-     {150, 72, 67, 15}},
-};
-
 // The window's table and the two places of each control, in control-number order.
 struct CalendarLayout {
     std::vector<ControlDef> defs;
     std::vector<Place> places;
-
-    void add(ControlDef def, Rect three, Rect one) {
-        def.at = three;
-        defs.push_back(std::move(def));
-        places.push_back(Place{three, one});
-    }
-    void add(ControlDef def, Rect both) { add(std::move(def), both, both); }
 };
 
-void addSidePanel(CalendarLayout& l, const char* prefix, int groupX, int cellX) {
-    const std::string p(prefix);
-    const Rect group{groupX, 11, 104, 71};
-    l.add({.kind = ControlKind::Group, .label = "?" + p + "MonthParent", .font = arial(8, true)},
-          group);
-    l.add({.kind = ControlKind::String,
-           .label = "?" + p + "MonthHeader",
-           .text = kHeader,
-           .parent = "?" + p + "MonthParent",
-           .font = arial(8, true, kGrey, true)},
-          {groupX + 5, 18, win::kAuto, win::kAuto});
-    for (int r = 1; r <= 6; ++r) {
-        for (int c = 1; c <= 7; ++c) {
-            const int n = (r - 1) * 7 + c;
-            l.add({.kind = ControlKind::Button,
-                   .label = "?" + p + "Day" + std::to_string(n),
-                   .parent = "?" + p + "MonthParent",
-                   .flat = true},
-                  {cellX + 14 * (c - 1), 26 + 9 * (r - 1), 13, 9});
-        }
-    }
+Rect nth(const Spot& s, int column, int line) {
+    Rect r = s.at;
+    r.x += column * s.across;
+    r.y += line * s.down;
+    return r;
+}
+
+std::string numbered(std::string label, int n) {
+    const size_t at = label.find("{n}");
+    return at == std::string::npos ? label : label.replace(at, 3, std::to_string(n));
 }
 
 CalendarLayout calendarLayout(bool saveCaption) {
     CalendarLayout l;
-    l.add({.kind = ControlKind::Button, .label = "?ExitButton", .text = "&Cancel"}, {0, 0, 34, 11});
-    l.add({.kind = ControlKind::Button, .label = "?GoToButton", .text = "&Go To"}, {34, 0, 34, 11});
-    l.add({.kind = ControlKind::Button, .label = "?DisplayMonth", .text = "&Display 1 Month"},
-          {68, 0, 71, 11});
-    addSidePanel(l, "Prev", 3, 7);
-    addSidePanel(l, "Next", 111, 115);
-
-    l.add({.kind = ControlKind::Option, .label = "?ThisMonthParent", .font = arial(10, true)},
-          {3, 110, 212, 80}, {7, 38, 142, 92});
-    for (int r = 1; r <= 6; ++r) {
-        for (int c = 1; c <= 7; ++c) {
-            const int n = (r - 1) * 7 + c;
-            l.add({.kind = ControlKind::Radio,
-                   .label = "?Day" + std::to_string(n),
-                   .parent = "?ThisMonthParent",
-                   .font = arial(10, true),
-                   .flat = true},
-                  {30 * c - 26, 13 * r + 98, 30, 13}, {20 * c - 12, 15 * r + 24, 20, 15});
+    for (const Row& row : calendarTable(saveCaption)) {
+        const Spot& one = row.one.at.placed() ? row.one : row.three;
+        for (int i = 0; i < row.count; ++i) {
+            const int column = i % row.columns;
+            const int line = i / row.columns;
+            ControlDef def = row.def;
+            def.label = numbered(def.label, row.first + i);
+            def.at = nth(row.three, column, line);
+            l.places.push_back(Place{def.at, nth(one, column, line)});
+            l.defs.push_back(std::move(def));
         }
     }
-    int line = 1;
-    for (int i = 0; i < 5; ++i, ++line) {
-        l.add({.kind = ControlKind::Line,
-               .label = "?Line" + std::to_string(line),
-               .lineColour = kGrey},
-              {3, 124 + 13 * i, 212, 0}, {7, 54 + 15 * i, 141, 0});
-    }
-    for (int i = 0; i < 6; ++i, ++line) {
-        l.add({.kind = ControlKind::Line,
-               .label = "?Line" + std::to_string(line),
-               .lineColour = kGrey},
-              {34 + 30 * i, 111, 0, 78}, {27 + 20 * i, 38, 0, 90});
-    }
-    l.add({.kind = ControlKind::Panel, .label = "?Panel", .fill = win::colours::ActiveCaption},
-          {3, 85, 212, 25}, {7, 13, 142, 25});
-    l.add({.kind = ControlKind::String,
-           .label = "?MonthYear",
-           .font = arial(12, true, kLightGrey),
-           .align = win::Align::Centre},
-          {3, 87, 212, win::kAuto}, {11, 15, 134, win::kAuto});
-    for (int i = 0; i < 7; ++i) {
-        const Rect three = i < 6 ? Rect{9 + 30 * i, 99, 20, 10} : Rect{188, 99, 20, 10};
-        l.add({.kind = ControlKind::String,
-               .label = std::string("?") + (i == 0   ? "Sunday"
-                                            : i == 1 ? "Monday"
-                                            : i == 2 ? "Tuesday"
-                                            : i == 3 ? "Wednesday"
-                                            : i == 4 ? "Thursday"
-                                            : i == 5 ? "Friday"
-                                                     : "Saturday"),
-               .text = kDayNames[i],
-               .font = arial(8, true, kLightGrey, true)},
-              three, {8 + 20 * i, 27, 19, 10});
-    }
-    l.add({.kind = ControlKind::Group, .label = "?ButtonGrp", .boxed = false}, {215, 15, 68, 175},
-          {149, 13, 68, 117});
-    for (const NavButton& b : kNavButtons) {
-        l.add({.kind = ControlKind::Button,
-               .label = b.label,
-               .text = b.text,
-               .parent = "?ButtonGrp",
-               .icon = std::string(kIconFolder) + b.icon,
-               .tip = std::string(b.message) + " [" + win::keyName(b.key) + "]",
-               .message = b.message,
-               .key = b.key},
-              b.three, b.one);
-    }
-    l.add({.kind = ControlKind::Button,
-           .label = "?SelectButton",
-           .text = saveCaption ? "&Save" : "&Close",
-           .parent = "?ButtonGrp",
-           .font = arial(10, true, win::colours::Blue),
-           .icon = std::string(kIconFolder) + "Select.gif",
-           .tip = saveCaption ? "Save current date and close calendar" : "Close the calendar",
-           .message = "Select current date and close calendar"},
-          {216, 160, 67, 15}, {150, 100, 67, 15});
-    l.add({.kind = ControlKind::Button,
-           .label = "?Cancel",
-           .text = "&Cancel",
-           .parent = "?ButtonGrp",
-           .icon = std::string(kIconFolder) + "Cancel.gif",
-           .tip = "Cancel and close calendar",
-           .message = "Cancel and close calendar"},
-          {216, 174, 67, 15}, {150, 115, 67, 15});
     return l;
 }
 

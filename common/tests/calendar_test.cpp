@@ -384,6 +384,30 @@ TEST_F(PopupTest, TheViewSwitchTogglesOneAndThreeMonths) {
     EXPECT_EQ(pop.Popup({}, D(6, 9, 2021), 0, 1, 0), D(6, 9, 2021));
 }
 
+TEST_F(PopupTest, TheTableNumbersEveryControlAndStepsItsRuns) {
+    ui.then("Calendar", [](Window& w) {
+        struct Case {
+            const char* label;
+            win::ControlId id;
+            win::Rect three;
+        };
+        const Case cases[] = {
+            {"?ExitButton", 1, {0, 0, 34, 11}},    {"?PrevDay1", 6, {7, 26, 13, 9}},
+            {"?PrevDay42", 47, {91, 71, 13, 9}},   {"?NextDay8", 57, {115, 35, 13, 9}},
+            {"?Day42", 134, {184, 176, 30, 13}},   {"?Line5", 139, {3, 176, 212, 0}},
+            {"?Line6", 140, {34, 111, 0, 78}},     {"?Line11", 145, {184, 111, 0, 78}},
+            {"?Saturday", 154, {188, 99, 20, 10}}, {"?Cancel", 162, {216, 174, 67, 15}},
+        };
+        EXPECT_EQ(w.count(), 162u);
+        for (const Case& c : cases) {
+            EXPECT_EQ(w.id(c.label), c.id) << c.label;
+            EXPECT_EQ(w.rect(c.label), c.three) << c.label;
+        }
+        user::click(w, "?Cancel");
+    });
+    pop.Popup({}, D(6, 9, 2021), 0, 1, 1);
+}
+
 TEST_F(PopupTest, WithSwitchingNotAllowedTheViewStaysAsItOpened) {
     ui.then("Calendar", [](Window& w) {
         EXPECT_FALSE(w.shown("?DisplayMonth"));
