@@ -1,27 +1,43 @@
 #!/usr/bin/env bash
-# The two entry points of the README:
-#   ./dev.sh test   set up, build everything and run the whole test suite
-#   ./dev.sh run    set up, build everything and start the domestic postage calculator
+# The two entry points of the README, and the project's other builds:
+#   ./dev.sh test      set up, build everything and run the whole test suite
+#   ./dev.sh run       set up, build everything and start the domestic postage calculator
+#   ./dev.sh clang     the same build and test suite with Clang (build-clang/)
+#   ./dev.sh sanitize  the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#                      (GCC, Debug, build-sanitize/)
+#   ./dev.sh release   a plain Release build and the test suite (build-release/)
+# Every build here treats warnings as errors (QM_WERROR).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-build_dir=${QM_BUILD_DIR:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-setup_and_build() {
+# configure_and_build DIR [CMAKE ARGS...]
+configure_and_build() {
+  local dir=$1
+  shift
+  local launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
   bash scripts/setup.sh
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build_dir" -j "$jobs"
+  cmake -S . -B "$dir" -G Ninja -DQM_WERROR=ON "${launcher[@]}" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_tests() {
+  (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 300)
 }
 
 case "${1:-}" in
   test)
-    setup_and_build
-    cd "$build_dir"
-    ctest --output-on-failure -j "$jobs" --timeout 300
+    build_dir=${QM_BUILD_DIR:-build}
+    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_tests "$build_dir"
     ;;
   run)
-    setup_and_build
+    build_dir=${QM_BUILD_DIR:-build}
+    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     shift
     if [ -x "$build_dir/bin/TariffDesk" ]; then
       exec "$build_dir/bin/TariffDesk" "$@"
@@ -29,8 +45,24 @@ case "${1:-}" in
     echo "Built everything in $build_dir/bin. The domestic postage calculator (TariffDesk) is not built yet;"
     echo "once it is, this command starts $build_dir/bin/TariffDesk on the bundled rate data."
     ;;
+  clang)
+    configure_and_build build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    run_tests build-clang
+    ;;
+  sanitize)
+    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON \
+      -DQM_BUILD_BENCH=OFF
+    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+      UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+      run_tests build-sanitize
+    ;;
+  release)
+    configure_and_build build-release -DCMAKE_BUILD_TYPE=Release
+    run_tests build-release
+    ;;
   *)
-    echo "usage: $0 test|run" >&2
+    echo "usage: $0 test|run|clang|sanitize|release" >&2
     exit 2
     ;;
 esac

@@ -1,8 +1,9 @@
-# Shared build rules: our own code is compiled with warnings as errors; tests are GoogleTest
-# executables registered with CTest.
+# Shared build rules: our own code is compiled with the common warnings (as errors when
+# QM_WERROR is on, as dev.sh and CI build); tests are GoogleTest executables registered with
+# CTest.
 
 function(qm_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${QM_WERROR}>:-Werror>)
 endfunction()
 
 # qm_library(NAME [STATIC|SHARED] SOURCES ... [LIBS ...])
