@@ -15,6 +15,7 @@
 #include "platform/report/qt/qt_printer.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 #include "testkit/qt_app.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace qm::report {
 namespace {
@@ -40,16 +41,10 @@ bool havePoppler() {
 
 class QtPrinterTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        testkit::qtApp();
-        dir = std::filesystem::temp_directory_path() /
-              ("qm_report_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir;
+    void SetUp() override { testkit::qtApp(); }
+    // A folder of this run's own: several test runs on one machine never share a file.
+    qm::testkit::TempFolder folder;
+    const std::filesystem::path& dir = folder.path();
 };
 
 // Two pages: a title on each, a word at a known place on the second.
