@@ -29,6 +29,7 @@ void writeRateFile(const std::string& path, const std::vector<TableText>& tables
     qm::ratebuild::Options options;
     options.every_table = false;
     options.every_column = false;
+    options.rows_required = false;  // engine tests build empty tables on purpose
     const qm::ratebuild::Outcome outcome = qm::ratebuild::build(sources, path, options);
     for (const auto& p : outcome.problems) {
         ADD_FAILURE() << qm::ratebuild::describe(p);

@@ -88,6 +88,11 @@ std::string_view clipped(std::string_view v) {
     return v;
 }
 
+bool isKeyField(const RateTable& table, std::string_view name) {
+    const auto& key = table.schema.key;
+    return std::find(key.begin(), key.end(), name) != key.end();
+}
+
 // Where the columns of a source's header go in the record.
 struct Header {
     std::vector<int> field_of_column;
@@ -117,8 +122,7 @@ std::optional<Header> readHeader(const RateTable& table, const Source& src,
     }
     for (size_t i = 0; i < schema.fields.size(); ++i) {
         const auto& f = schema.fields[i];
-        const bool in_key =
-            std::find(schema.key.begin(), schema.key.end(), f.name) != schema.key.end();
+        const bool in_key = isKeyField(table, f.name);
         if (seen.count(static_cast<int>(i)) == 0 && (in_key || options.every_column)) {
             problems.push_back(
                 {src.file, 1,
@@ -180,6 +184,10 @@ std::string putCell(const RateTable& table, int field, std::string_view cell, Re
             const auto d = parseReal(cell);
             if (!d) {
                 return col + inQuotes(cell) + " is not a number";
+            }
+            if (!isKeyField(table, f.name) && (*d < 0.0 || *d > kHighestPrice)) {
+                return col + "price " + std::string(cell) + " is outside 0 to " +
+                       realText(kHighestPrice);
             }
             row.setReal(field, *d);
             return {};
@@ -294,11 +302,51 @@ std::vector<TableRows> checkSources(const std::vector<Source>& sources, const Op
         TableRows rows{table.schema, {}};
         if (header) {
             readRows(table, *src, lines, *header, rows, problems);
+            if (options.rows_required && lines.size() == 1) {
+                problems.push_back({src->file, 0, "the table has a header but no rows"});
+            }
         }
         out.push_back(std::move(rows));
     }
     return out;
 }
+
+namespace {
+
+// The text of one source file; nullopt with the reason for anything but a regular file of at
+// most kLargestSourceBytes (a link is followed, so a link to a device is refused too).
+std::optional<std::string> readSource(const std::filesystem::path& path, std::string& why) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status)) {
+        why = ec ? "cannot read the file: " + ec.message() : "not a regular file";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        why = "cannot read the file";
+        return std::nullopt;
+    }
+    // Read in pieces up to one past the limit, so that a file that grows while it is read (or
+    // a device behind a link) is caught too.
+    std::string text;
+    char piece[1 << 16];
+    while (text.size() <= kLargestSourceBytes && in.read(piece, sizeof piece).gcount() > 0) {
+        text.append(piece, static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        why = "cannot read the file";
+        return std::nullopt;
+    }
+    if (text.size() > kLargestSourceBytes) {
+        why = "larger than the " + std::to_string(kLargestSourceBytes / (1024 * 1024)) +
+              " MiB a source may hold";
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
 
 std::vector<Source> readSourceFolder(const std::filesystem::path& folder,
                                      std::vector<Problem>& problems) {
@@ -326,16 +374,13 @@ std::vector<Source> readSourceFolder(const std::filesystem::path& folder,
             problems.push_back({path.string(), 0, "the file belongs to no table"});
             continue;
         }
-        std::ifstream in(path, std::ios::binary);
-        std::string text;
-        if (in.is_open()) {
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        if (!in.is_open() || in.bad()) {
-            problems.push_back({path.string(), 0, "cannot read the file"});
+        std::string why;
+        std::optional<std::string> text = readSource(path, why);
+        if (!text) {
+            problems.push_back({path.string(), 0, why});
             continue;
         }
-        sources.push_back({table->second, path.string(), std::move(text)});
+        sources.push_back({table->second, path.string(), std::move(*text)});
     }
     return sources;
 }

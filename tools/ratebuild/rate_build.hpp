@@ -9,8 +9,10 @@
 // "WEIGHT", "POSTAGE:Z12"), tab-separated, in any order; each further line is one row with one
 // cell per column. A LONG cell is a whole number, a REAL cell a decimal number, a STRING cell
 // any text that fits the field (trailing blanks are not stored). A line ending in CR LF is
-// read like one ending in LF.
+// read like one ending in LF. A price (a REAL field outside the key) lies between 0 and
+// kHighestPrice.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -44,7 +46,18 @@ struct Options {
     // Every field of a table must be a column of its source; fixtures may leave it off, and
     // a field without a column is then blank or zero in every row.
     bool every_column = true;
+    // Every source must hold rows: a table with a header only would build, and every rating of
+    // its family would then fail. Fixtures may leave it off to test exactly that.
+    bool rows_required = true;
 };
+
+// The highest price a price cell may hold, in dollars: far above any postage of a mail piece,
+// so that a slip of the decimal point or a garbled number is refused at build time. No price
+// may be negative.
+inline constexpr double kHighestPrice = 10000.0;
+// The largest source the builder reads; a source that never ends (a link to a device) or
+// a file that is no source at all is refused before it fills the memory.
+inline constexpr std::uintmax_t kLargestSourceBytes = 64u * 1024u * 1024u;
 
 struct Outcome {
     std::vector<Problem> problems;  // checks of the sources; nothing was written when any

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 
@@ -19,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Options kFixture{false, false};
+const Options kFixture{false, false, false};
 
 const std::string kLetterHeader = "RTTBLCODE\tWEIGHT\tPOSTAGE:STAMPED\tPOSTAGE:METERED\n";
 
@@ -142,6 +143,12 @@ TEST(RateBuild, BadSourcesAreRefusedWithFileAndLineAndNothingIsWritten) {
          "3 cells where the header names 4 columns"},
         {"empty line inside", "FCM$RetlLetter",
          kLetterHeader + "RATE028\t1\t0.6\t0.5\n\nRATE028\t2\t0.8\t0.7\n", 3, "empty line"},
+        {"negative price", "FCM$RetlLetter", kLetterHeader + "RATE028\t1\t-4.32\t0.57\n", 2,
+         "column POSTAGE:STAMPED: price -4.32 is outside 0 to 10000"},
+        {"absurd price", "FCM$RetlLetter", kLetterHeader + "RATE028\t1\t0.6\t1e300\n", 2,
+         "column POSTAGE:METERED: price 1e300 is outside 0 to 10000"},
+        {"price just above the limit", "Media",
+         "RTTBLCODE\tWEIGHT\tSINGLEPIECE\nRATE028\t1\t10000.01\n", 2, "outside 0 to 10000"},
         {"no header", "FCM$RetlLetter", "", 0, "header line is missing"},
         {"no such table", "FCM$RetailLetter", kLetterHeader, 0, "no table of the rate data file"},
     };
@@ -207,6 +214,53 @@ TEST(RateBuild, TheShippedBuildWantsEveryTableAndEveryColumn) {
     EXPECT_EQ(describe(twice.problems[0]),
               "b.tsv: a second source for table Media (the first "
               "is a.tsv)");
+}
+
+TEST(RateBuild, PricesAtTheLimitsAndKeysBeyondThemAreTaken) {
+    qm::testkit::TempFolder dir;
+    const auto out = dir.path() / "Schedula.Tps";
+    // 0 is the file's mark for "no price"; a weight key is no price.
+    const std::string text = kLetterHeader + "RATE028\t1\t0\t10000\nRATE028\t20000\t0.6\t0.5\n";
+    const auto outcome = build({{"FCM$RetlLetter", "src.tsv", text}}, out.string(), kFixture);
+    EXPECT_TRUE(outcome.ok()) << (outcome.problems.empty() ? "" : describe(outcome.problems[0]));
+    EXPECT_EQ(openTable(out, "FCM$RetlLetter").records(), 2);
+}
+
+TEST(RateBuild, TheShippedBuildWantsRowsInEveryTable) {
+    qm::testkit::TempFolder dir;
+    const auto out = dir.path() / "Schedula.Tps";
+    Options shipped = kFixture;
+    shipped.rows_required = true;
+    const auto outcome =
+        build({{"Media", "media.tsv", "RTTBLCODE\tWEIGHT\n"}}, out.string(), shipped);
+    ASSERT_EQ(outcome.problems.size(), 1u);
+    EXPECT_EQ(describe(outcome.problems[0]), "media.tsv: the table has a header but no rows");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_TRUE(
+        build({{"Media", "media.tsv", "RTTBLCODE\tWEIGHT\n"}}, out.string(), kFixture).ok());
+}
+
+TEST(RateBuild, SourcesThatAreNoRegularFilesOrTooLargeAreRefused) {
+    qm::testkit::TempFolder dir;
+    const auto src = dir.path() / "rates";
+    fs::create_directory(src);
+    fs::create_directory(src / "Media.tsv");               // a folder
+    fs::create_symlink("/dev/zero", src / "Library.tsv");  // never ends
+    {
+        std::ofstream big(src / "FCM_RetlLetter.tsv", std::ios::binary);
+        big << kLetterHeader;
+    }
+    fs::resize_file(src / "FCM_RetlLetter.tsv", kLargestSourceBytes + 1);
+    const auto out = dir.path() / "Schedula.Tps";
+    const auto outcome = buildFolder(src, out.string(), kFixture);
+    std::map<std::string, std::string> reasons;
+    for (const auto& p : outcome.problems) {
+        reasons[fs::path(p.file).filename().string()] = p.reason;
+    }
+    EXPECT_EQ(reasons["Media.tsv"], "not a regular file");
+    EXPECT_EQ(reasons["Library.tsv"], "not a regular file");
+    EXPECT_EQ(reasons["FCM_RetlLetter.tsv"], "larger than the 64 MiB a source may hold");
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST(RateBuild, SourceFilesAreNamedAfterTheirTables) {
