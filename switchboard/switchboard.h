@@ -21,7 +21,9 @@
 // message whose number is the window event to raise: the designated event of the sign-on,
 // or the window model's CloseWindow. A program links its window-model window to the handle
 // (HeadlessWindows::setPostedReceiver posting each message number as the window's event),
-// so signals reach it as ordinary events on its GUI thread, never inside a nested loop.
+// so signals reach it as ordinary events on its GUI thread, never inside a nested loop. The
+// program's executable exports its process-wide objects (CMake ENABLE_EXPORTS), so that the
+// library and the program share one window port.
 //
 //   GBS gbs{};                                 // cleared by the caller
 //   gbs.VERSIONNO = 1; gbs.GROUPSIZE = 275; gbs.MYAPPLICATIONCODE = 1005;
@@ -37,6 +39,7 @@
 #include "platform/runtime/export.hpp"
 
 #ifdef __cplusplus
+#include "common/scale_reading.h"
 #include "platform/runtime/fixed_text.hpp"
 
 static_assert(sizeof(double) == 8 && alignof(qm::rt::FixedText<5>) == 1);
@@ -78,31 +81,6 @@ struct MIG {
     int16_t MODULEBUILDNO;
     int32_t MODULEBUILDDATE;
     qm::rt::FixedText<255> MODULEFILEPATH;
-};
-
-// SCALEREADING: one scale slot's state and last reading (369 bytes). The weight fields from
-// WEIGHTFORMATCODE on mean something only with reading code 3 or 4.
-struct SCALEREADING {
-    static constexpr int32_t kSize = 369;
-    uint8_t SCALENO;
-    uint8_t ISCONNECTEDSCALE;
-    qm::rt::FixedText<30> SCALEMODELDESCR;
-    qm::rt::FixedText<60> SCALETITLE;
-    uint8_t SCALEIDENTIFICATION;
-    uint8_t READINGCODE;
-    int32_t SCALEPROPERTIES;
-    int32_t SCALESTATUS;
-    uint8_t WEIGHTFORMATCODE;
-    qm::rt::FixedText<20> POUNDSPARTREADING;
-    qm::rt::FixedText<10> OUNCESPARTREADING;
-    double CONVERTEDDECIMALPOUNDS;
-    double MAXWEIGHT;
-    int32_t GWR_SPARE1;
-    int32_t GWR_SPARE2;
-    int32_t GWR_SPARE3;
-    int32_t GWR_SPARE4;
-    int32_t GWR_SPARE5;
-    qm::rt::FixedText<200> GWR_SPARE6;
 };
 
 // SCA: the shared scale area (1713 bytes), four readings for slots 1 to 4.
@@ -179,23 +157,6 @@ QM_BRIDGE_AT(MIG, MODULEVERSION, 165, 20);
 QM_BRIDGE_AT(MIG, MODULEBUILDNO, 185, 2);
 QM_BRIDGE_AT(MIG, MODULEBUILDDATE, 187, 4);
 QM_BRIDGE_AT(MIG, MODULEFILEPATH, 191, 255);
-
-static_assert(sizeof(SCALEREADING) == SCALEREADING::kSize && alignof(SCALEREADING) == 1);
-QM_BRIDGE_AT(SCALEREADING, SCALENO, 0, 1);
-QM_BRIDGE_AT(SCALEREADING, ISCONNECTEDSCALE, 1, 1);
-QM_BRIDGE_AT(SCALEREADING, SCALEMODELDESCR, 2, 30);
-QM_BRIDGE_AT(SCALEREADING, SCALETITLE, 32, 60);
-QM_BRIDGE_AT(SCALEREADING, SCALEIDENTIFICATION, 92, 1);
-QM_BRIDGE_AT(SCALEREADING, READINGCODE, 93, 1);
-QM_BRIDGE_AT(SCALEREADING, SCALEPROPERTIES, 94, 4);
-QM_BRIDGE_AT(SCALEREADING, SCALESTATUS, 98, 4);
-QM_BRIDGE_AT(SCALEREADING, WEIGHTFORMATCODE, 102, 1);
-QM_BRIDGE_AT(SCALEREADING, POUNDSPARTREADING, 103, 20);
-QM_BRIDGE_AT(SCALEREADING, OUNCESPARTREADING, 123, 10);
-QM_BRIDGE_AT(SCALEREADING, CONVERTEDDECIMALPOUNDS, 133, 8);
-QM_BRIDGE_AT(SCALEREADING, MAXWEIGHT, 141, 8);
-QM_BRIDGE_AT(SCALEREADING, GWR_SPARE1, 149, 4);
-QM_BRIDGE_AT(SCALEREADING, GWR_SPARE6, 169, 200);
 
 static_assert(sizeof(SCA) == SCA::kSize && alignof(SCA) == 1);
 QM_BRIDGE_AT(SCA, DATESTAMP, 0, 4);

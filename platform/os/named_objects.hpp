@@ -55,6 +55,27 @@ class NamedMutex {
     std::unique_ptr<State> state_;
 };
 
+// A lock of the user's processes under a name, held by the mere fact of holding it: a take
+// never waits, it succeeds or fails at once. Each object is a holder of its own, so two
+// objects (two threads, each with its own) exclude each other as two processes do; one object
+// belongs to one thread at a time. A holder that ends, even by a crash, drops the lock.
+class NamedTryLock {
+  public:
+    // The lock's file in the runtime folder; empty optional (last error set) when it cannot
+    // be used.
+    static std::optional<NamedTryLock> open(std::string_view name);
+
+    // False at once when another holder has it, or when this object has it already.
+    bool tryTake();
+    void release();
+    bool held() const { return held_; }
+
+  private:
+    explicit NamedTryLock(File file) : file_(std::move(file)) {}
+    File file_;
+    bool held_ = false;
+};
+
 // Shared memory of one user under a name. The first holder after every holder has gone finds
 // it cleared to zero; holders at the same time share its bytes.
 class SharedMemory {

@@ -8,6 +8,10 @@
 // threads); the window hook runs on the inbox's own thread. The table and mailbox copies are
 // touched only while the table lock is held, which also keeps the threads of one process
 // apart; the received-signal queue has a mutex of its own.
+//
+// Signals arrive on the inbox's thread and reach the program as window events, so the bridge
+// never pauses its caller to let messages through: where the message loop had to be given a
+// turn, nothing waits here (only the few yields around starting and closing servers remain).
 
 #include <atomic>
 #include <cstdint>

@@ -28,10 +28,6 @@ bool refusedToSelf(int32_t code) {
            code == signal::kNewScaleReading;
 }
 
-void yieldOnce() {
-    std::this_thread::yield();
-}
-
 // Where signals 205 to 209 place the window: x = (W - w) * kx / 2, y = (H - h) * ky / 2.
 struct Placement {
     int32_t signal;
@@ -98,9 +94,7 @@ void Bridge::hook(int32_t window, const os::WindowMessage& m) {
         std::lock_guard q(receivedMutex_);
         received_.push_back({code, static_cast<uint32_t>(m.lParam), {}});
     }
-    yieldOnce();
     wakeProgram();
-    yieldOnce();
 }
 
 std::optional<Bridge::Received> Bridge::takeReceived() {
@@ -163,7 +157,6 @@ int32_t Bridge::getNextSignal(MSG1& out) {
         }
         std::optional<Received> r = takeReceived();
         lock.release();
-        yieldOnce();
         if (!r) {
             return 0;
         }

@@ -93,8 +93,11 @@ bool Bridge::lockTable(NamedLock& lock) {
 }
 
 int32_t Bridge::refreshTable() {
-    table_.clear();
-    tableSegment_.copyIn(&table_.group(), sizeof(SMS));
+    if (tableSegment_.mapped()) {
+        tableSegment_.copyIn(&table_.group(), sizeof(SMS));  // every byte
+    } else {
+        table_.clear();
+    }
     const int32_t e = table_.check(rt::today(), birth_);
     if (e != error::kNone) {
         lastError_ = e;

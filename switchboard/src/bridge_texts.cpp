@@ -35,7 +35,6 @@ void Bridge::fetchOwnTexts() {
         mailboxSegment_.copyOut(&mailbox_.group(), sizeof(MSGQ));
     }
     lock.release();
-    std::this_thread::yield();
 }
 
 bool Bridge::sendText(const RowFinder& find, std::string_view text) {
@@ -59,13 +58,11 @@ bool Bridge::sendText(const RowFinder& find, std::string_view text) {
         if (mailbox_.append(target, signal::kTextWaiting, ownHandle_, text)) {
             mailboxSegment_.copyOut(&mailbox_.group(), sizeof(MSGQ));
             lock.release();
-            std::this_thread::yield();
             // Delivered once it is in the mailbox: a receiver that misses the wake-up finds
             // the text at its next fetch.
             if (const uint32_t message = bridgeMessage(); message != 0) {
                 os::postWindowMessage(target, message, signal::kTextWaiting, ownHandle_);
             }
-            std::this_thread::yield();
             return true;
         }
         lock.release();

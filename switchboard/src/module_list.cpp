@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/os/modules.hpp"
 #include "platform/runtime/dates.hpp"
@@ -33,13 +34,20 @@ MIG clearedRecord() {
     return m;
 }
 
+// The loader keeps a path as it was given to it, which may be relative.
+std::string absolute(const std::string& path) {
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
 std::string ownLibraryPath() {
     Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&clearedRecord), &info) == 0 ||
         info.dli_fname == nullptr) {
         return {};
     }
-    return info.dli_fname;
+    return absolute(info.dli_fname);
 }
 
 }  // namespace
@@ -103,7 +111,7 @@ void ModuleList::write(MIG record) {
         return;
     }
     if (std::string path = os::loadedModulePath(record.MODULEFILENAME.view()); !path.empty()) {
-        record.MODULEFILEPATH = path;
+        record.MODULEFILEPATH = absolute(path);
     } else if (record.MODULEFILENAME == bridgeRecord().MODULEFILENAME) {
         record.MODULEFILEPATH = bridgeRecord().MODULEFILEPATH;
     } else {

@@ -8,19 +8,10 @@ ScaleArea::ScaleArea() : segment_(kScaleSegmentName) {
     clearArea(copy_);
 }
 
-void ScaleArea::clearReading(SCALEREADING& r) {
-    std::memset(static_cast<void*>(&r), 0, sizeof r);
-    r.SCALEMODELDESCR.clear();
-    r.SCALETITLE.clear();
-    r.POUNDSPARTREADING.clear();
-    r.OUNCESPARTREADING.clear();
-    r.GWR_SPARE6.clear();
-}
-
 void ScaleArea::clearArea(SCA& a) {
     std::memset(static_cast<void*>(&a), 0, sizeof a);
     for (auto& r : a.SCALEREADINGS) {
-        clearReading(r);
+        clearScaleReading(r);
     }
     a.GSRM_SPARE6.clear();
 }
@@ -70,7 +61,7 @@ bool ScaleArea::connected(int n) const {
 
 bool ScaleArea::reading(int n, SCALEREADING& out) const {
     if (!connected(n)) {
-        clearReading(out);
+        clearScaleReading(out);
         return false;
     }
     out = copy_.SCALEREADINGS[n - 1];

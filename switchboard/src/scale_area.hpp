@@ -39,7 +39,6 @@ class ScaleArea {
     Found next();
 
     const SCA& copy() const { return copy_; }
-    static void clearReading(SCALEREADING& r);
     static void clearArea(SCA& a);
 
   private:

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include "platform/os/error.hpp"
@@ -17,18 +18,23 @@ bool NamedLock::take(int tries) {
     if (held()) {
         return true;
     }
+    // One lock file per name and thread, opened once.
+    thread_local std::map<std::string_view, os::NamedTryLock> files;
+    auto it = files.find(name_);
+    if (it == files.end()) {
+        auto opened = os::NamedTryLock::open(name_);
+        if (!opened) {
+            systemError_ = os::lastError();
+            return false;
+        }
+        it = files.emplace(name_, std::move(*opened)).first;
+    }
     for (int i = 0; i < tries; ++i) {
         if (i > 0) {
             waitForClockTick();
         }
-        bool existed = false;
-        auto m = os::NamedMutex::create(name_, true, existed);
-        if (!m) {
-            systemError_ = os::lastError();
-            return false;
-        }
-        if (!existed) {
-            mutex_ = std::move(m);
+        if (it->second.tryTake()) {
+            held_ = &it->second;
             return true;
         }
     }
@@ -37,9 +43,9 @@ bool NamedLock::take(int tries) {
 }
 
 void NamedLock::release() {
-    if (mutex_) {
-        mutex_->unlock();
-        mutex_.reset();
+    if (held_ != nullptr) {
+        held_->release();
+        held_ = nullptr;
     }
 }
 

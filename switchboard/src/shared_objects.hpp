@@ -1,7 +1,8 @@
 #pragma once
-// The bridge's two kinds of named object. A lock is held by the mere existence of its named
-// mutex: one try creates it with initial ownership and fails when it already existed; between
-// tries the caller waits for the clock to tick. A segment is named shared memory that the
+// The bridge's two kinds of named object. A lock is held by the mere fact of holding it: one
+// try takes it or fails at once when anyone else holds it; between tries the caller waits for
+// the clock to tick. Each thread holds through a lock file of its own, so the threads of one
+// process exclude each other as processes do. A segment is named shared memory that the
 // first process to need it creates cleared; the bridge copies whole groups in and out of it.
 
 #include <cstddef>
@@ -27,12 +28,12 @@ class NamedLock {
     // holds the system's code.
     bool take(int tries);
     void release();
-    bool held() const { return mutex_.has_value(); }
+    bool held() const { return held_ != nullptr; }
     uint32_t systemError() const { return systemError_; }
 
   private:
     std::string_view name_;
-    std::optional<os::NamedMutex> mutex_;
+    os::NamedTryLock* held_ = nullptr;
     uint32_t systemError_ = 0;
 };
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/os/named_objects.hpp"
+#include "testkit/files.hpp"
 #include "testkit/temp_folder.hpp"
 
 extern char** environ;
@@ -196,10 +197,13 @@ TEST(BridgeProcesses, ScaleReadingsUploadedByOneProcessAreReadByAnother) {
     EXPECT_EQ(reader.ask("download"), "1 0 ") << "slot 1 is empty";
     EXPECT_EQ(reader.ask("first"), "2 150.000000 [#2: KN R358 -- Front desk]");
     EXPECT_EQ(reader.ask("nextscale"), "0 0.000000 []");
+    EXPECT_EQ(reader.ask("client"), "1 [N/A] [Scale is not connected]") << "slot 1 shown";
     ASSERT_EQ(service.ask("upload 1 Back office"), "ok");
     EXPECT_EQ(reader.ask("download"), "1 1 2.35");
+    EXPECT_EQ(reader.ask("client"), "1 [2.35 lb] []");
     ASSERT_EQ(service.ask("upload 0 cleared"), "ok");
     EXPECT_EQ(reader.ask("download"), "0 0 ") << "the service ended";
+    EXPECT_EQ(reader.ask("client"), "0 [N/A] [Scale is not connected]");
 }
 
 TEST(BridgeProcesses, ScaleClientsSigningOffTellTheScaleService) {
@@ -247,4 +251,40 @@ TEST(BridgeProcesses, ADamagedTableFailsEveryCallAndNothingIsWritten) {
         EXPECT_EQ(keeper.ask("text 1005 hello"), "0");
         EXPECT_EQ(static_cast<unsigned char*>(mailbox->data())[12156], 0);
     }
+}
+
+TEST(BridgeProcesses, EveryProcessRecordsTheBridgeAndTheModulesItIsGiven) {
+    qm::testkit::TempEnv env;
+    const std::string shelf = env.path("shelf");
+    std::filesystem::create_directories(shelf);
+    std::filesystem::create_directories(env.settings());
+    qm::testkit::writeFile(env.settings() + "/QMKInstall.Ini",
+                           "[Quillmark]\nCabinet=" + shelf + "\n");
+    const std::string library =
+        std::filesystem::canonical(testsFolder() + "/../bin/libSwitchboard.so");
+    {
+        PeerProcess first;
+        EXPECT_EQ(first.ask("modules"), "Switchboard202.Dll=" + library + " ");
+        EXPECT_EQ(first.ask("setmodule Tether202.Dll 445"), "0");
+        EXPECT_EQ(first.ask("setmodule Tether202.Dll 446"), "1");
+    }
+    PeerProcess second;
+    EXPECT_EQ(second.ask("modules"), "Switchboard202.Dll=" + library + " Tether202.Dll= ")
+        << "one record per module; Tether is not loaded here, so its path is blank";
+}
+
+TEST(BridgeProcesses, ATableLockHeldTooLongFailsWith492AndTouchesNothing) {
+    qm::testkit::TempEnv env;
+    PeerProcess tally;
+    ASSERT_EQ(tally.ask(kPieceTally), "0");
+    auto lock = qm::os::NamedTryLock::open("__Switchboard201$_SMS_Main_Mutex");
+    ASSERT_TRUE(lock && lock->tryTake());
+    PeerProcess match;
+    EXPECT_EQ(match.ask(kMassMatch), "492");
+    EXPECT_EQ(tally.ask("running 1004"), "0 0");
+    EXPECT_EQ(tally.ask("signal 1004 201"), "0");
+    EXPECT_EQ(tally.ask("signoff"), "492");
+    lock->release();
+    EXPECT_EQ(match.ask(kMassMatch), "0");
+    EXPECT_EQ(match.ask("feedback"), "2 1005 1004") << "the refused sign-off freed nothing";
 }

@@ -192,6 +192,36 @@ bool NamedMutex::ownedByCaller() const {
     return state_->takes > 0 && state_->owner == std::this_thread::get_id();
 }
 
+// ---- NamedTryLock ----
+
+std::optional<NamedTryLock> NamedTryLock::open(std::string_view name) {
+    const std::string path = companionPath("trylock", name);
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    File f = File::open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    if (!f.valid()) {
+        return std::nullopt;
+    }
+    return NamedTryLock(std::move(f));
+}
+
+bool NamedTryLock::tryTake() {
+    if (held_) {
+        setLastError(err::kAlreadyExists);
+        return false;
+    }
+    held_ = file_.lockRange(kPresenceByte, 1, LockKind::Exclusive, false);
+    return held_;
+}
+
+void NamedTryLock::release() {
+    if (held_) {
+        file_.unlockRange(kPresenceByte, 1);
+        held_ = false;
+    }
+}
+
 // ---- SharedMemory ----
 
 namespace {

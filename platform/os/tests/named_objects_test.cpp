@@ -174,3 +174,28 @@ TEST(OsSharedMemory, TwoRuntimeFoldersNeverShareMemory) {
     EXPECT_TRUE(existed);
     EXPECT_EQ(static_cast<char*>(joiner->data())[0], 'a') << "the other session left ours alone";
 }
+
+TEST(OsNamedTryLock, HoldersExcludeEachOtherAndACrashDropsTheLock) {
+    qm::testkit::TempEnv env;
+    auto mine = os::NamedTryLock::open("__Table_Lock");
+    auto other = os::NamedTryLock::open("__Table_Lock");
+    ASSERT_TRUE(mine && other);
+    ASSERT_TRUE(mine->tryTake());
+    EXPECT_FALSE(mine->tryTake()) << "held already";
+    EXPECT_FALSE(other->tryTake()) << "another holder of this process";
+    EXPECT_EQ(inChild([] {
+                  auto theirs = os::NamedTryLock::open("__Table_Lock");
+                  return theirs && !theirs->tryTake() ? 0 : 1;
+              }),
+              0);
+    mine->release();
+    EXPECT_EQ(inChild([] {
+                  auto theirs = os::NamedTryLock::open("__Table_Lock");
+                  if (!theirs || !theirs->tryTake()) {
+                      return 1;
+                  }
+                  ::_exit(0);  // ends holding it
+              }),
+              0);
+    EXPECT_TRUE(other->tryTake());
+}

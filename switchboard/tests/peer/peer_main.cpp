@@ -8,7 +8,8 @@
 //   next                   -> BRIDGE_GETNEXTSIGNAL: "<code> <sender> <text>"
 //   signal <code> <signal> / text <code> <text...> / running <code> / window / handle /
 //   signoff / feedback / state / upload <slot> <title...> / download / first / nextscale /
-//   lasterror / crash
+//   lasterror / setmodule <name> <size> / modules / client (the scale-reading client's poll and
+//   status) / crash
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "common/scale_client.hpp"
 #include "platform/os/window_port.hpp"
 #include "platform/window/window.hpp"
 #include "switchboard/switchboard.h"
@@ -167,6 +169,43 @@ class Peer {
             return std::to_string(n) + " " + std::to_string(max) + " [" +
                    qm::rt::clip(std::string_view(d, sizeof d)) + "]";
         }
+        if (cmd == "client") {
+            // The scale-reading client as a shell's scale panel polls it.
+            client_.PollScaleService();
+            qm::common::BYTE firstSeen = 0;
+            if (client_.CheckScaleService(firstSeen) != 0 && firstSeen != 0) {
+                client_.PollScaleService();
+            }
+            qm::common::GSR g;
+            client_.StatusText(g);
+            return std::to_string(client_.M_STEELYARDISRUNNING) + " [" + g.DISPLAYVARIABLE.str() +
+                   "] [" + g.STATUSMESSAGE.str() + "]";
+        }
+        if (cmd == "setmodule") {
+            std::string name;
+            int32_t size = 0;
+            in >> name >> size;
+            MIG m{};
+            m.VERSIONNO = 1;
+            m.GROUPSIZE = size;
+            m.MODULEFILENAME = name;
+            m.MODULEDESCRIPTION.clear();
+            m.MODULEVERSION = "1.0";
+            m.MODULEFILEPATH = "/not/this";
+            return std::to_string(call<uint8_t(MIG*)>("BRIDGE_SETEXTERNALMODULEINFO")(&m));
+        }
+        if (cmd == "modules") {
+            // The list in stored order, then the bridge's own record's path.
+            std::string out;
+            MIG m{};
+            m.VERSIONNO = 1;
+            m.GROUPSIZE = 446;
+            for (auto walk = call<uint8_t(MIG*)>("BRIDGE_GETFIRSTEXTERNALMODULEINFO");
+                 walk(&m) != 0; walk = call<uint8_t(MIG*)>("BRIDGE_GETNEXTEXTERNALMODULEINFO")) {
+                out += m.MODULEFILENAME.str() + "=" + m.MODULEFILEPATH.str() + " ";
+            }
+            return out;
+        }
         if (cmd == "crash") {
             ::_exit(3);
         }
@@ -190,11 +229,7 @@ class Peer {
         SCA a{};
         std::memset(static_cast<void*>(&a), 0, sizeof a);
         for (auto& r : a.SCALEREADINGS) {
-            r.SCALEMODELDESCR.clear();
-            r.SCALETITLE.clear();
-            r.POUNDSPARTREADING.clear();
-            r.OUNCESPARTREADING.clear();
-            r.GWR_SPARE6.clear();
+            clearScaleReading(r);
         }
         a.GSRM_SPARE6.clear();
         a.STEELYARDSHWND = slot == 0 ? 0 : handle_;
@@ -218,12 +253,13 @@ class Peer {
     std::shared_ptr<qm::os::HeadlessWindows> windows_;
     qm::os::WindowHandle handle_ = 0;
     qm::win::Window window_;
+    qm::common::cScaleClient client_;
 };
 
 }  // namespace
 
 int main() {
-    library = ::dlopen((binFolder() + "/libSwitchboard.so").c_str(), RTLD_NOW);
+    library = ::dlopen((binFolder() + "/libSwitchboard.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (library == nullptr) {
         std::cout << "noload " << ::dlerror() << std::endl;
         return 2;

@@ -1,0 +1,162 @@
+#pragma once
+// cScaleClient: shows the live reading of one scale slot of the scale service (program 20)
+// with a coloured display text and a status line, sends the scale service its few text
+// commands, and converts weights between units. It reads the scale area that the scale
+// service publishes through the inter-program bridge, as the shells and the weight
+// calculators do on their 330 ms timers:
+//
+//   cScaleClient scale;                        // one per program
+//   scale.Init(iniPath, 1005, 0);
+//   // each tick:
+//   scale.PollScaleService();
+//   BYTE firstSeen = 0;
+//   if (scale.CheckScaleService(firstSeen) && firstSeen) scale.PollScaleService();
+//   scale.ShowReading(window, {&display, displayControl, statusControl});
+//
+// The bridge is reached through ScaleBridge; the default one calls libSwitchboard.so's
+// exports, found in the process when the program links or has loaded the library, and
+// answers "no scale" when it has not. One thread (the owning window's) uses an object.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/scale_reading.h"
+#include "common/win_api.hpp"
+#include "platform/runtime/fixed_text.hpp"
+
+namespace qm::win {
+class Window;
+}
+
+namespace qm::common {
+
+#pragma pack(push, 1)
+
+// The reading as the window shows it (111 bytes).
+struct GSR {
+    BYTE SCALEREADERRCODE;  // 0 a weight, 1 under weight, 2 over weight, 3 no usable reading
+    rt::FixedText<30> DISPLAYVARIABLE;
+    LONG DISPLAYVARTEXTCOLOR;
+    LONG DISPLAYVARBACKGRDCOLOR;
+    rt::FixedText<60> STATUSMESSAGE;
+    LONG STATUSMSGTEXTCOLOR;
+    double WEIGHTINPOUNDS;
+};
+
+// The first eight fields of a reading (102 bytes).
+struct GSP {
+    BYTE SCALENO;
+    BYTE ISCONNECTEDSCALE;
+    rt::FixedText<30> SCALEMODELDESCR;
+    rt::FixedText<60> SCALETITLE;
+    BYTE SCALEIDENTIFICATION;
+    BYTE READINGCODE;
+    LONG SCALEPROPERTIES;
+    LONG SCALESTATUS;
+};
+
+// A weight to convert (34 bytes). Units: 1 decimal pounds, 2 pounds and ounces, 3 ounces,
+// 4 grams, 5 kilograms.
+struct GCW {
+    BYTE TARGETUNITS;
+    double CONVERTEDPOUNDSPART;
+    double CONVERTEDOUNCESPART;
+    BYTE ACTUALUNITS;
+    double ACTUALPOUNDSPART;
+    double ACTUALOUNCESPART;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(GSR) == 111 && offsetof(GSR, WEIGHTINPOUNDS) == 103);
+static_assert(sizeof(GSP) == 102 && offsetof(GSP, SCALESTATUS) == 98);
+static_assert(sizeof(GCW) == 34 && offsetof(GCW, ACTUALUNITS) == 17);
+
+// Where ShowReading puts a reading: the window's display text and the two controls.
+struct DSR {
+    std::string* DISPLAYVARIABLEREF = nullptr;
+    LONG DISPLAYCONTROLNO = 0;
+    LONG STATUSMSGCONTROLNO = 0;
+};
+
+// The bridge calls the client makes, all addressed to the scale service.
+class ScaleBridge {
+  public:
+    virtual ~ScaleBridge() = default;
+    // Copies the shared area into the program's copy: whether a scale service publishes.
+    virtual bool download() = 0;
+    // Slot n's reading of the program's copy; false (reading cleared) for an empty slot.
+    virtual bool reading(BYTE n, SCALEREADING& out) = 0;
+    // The first slot holding a scale, 0 when none.
+    virtual BYTE firstScale() = 0;
+    virtual void sendText(LONG programCode, std::string_view text) = 0;
+    virtual void signal(LONG programCode, LONG signal) = 0;
+};
+
+// The bridge of libSwitchboard.so's exports.
+std::shared_ptr<ScaleBridge> switchboardScaleBridge();
+
+class cScaleClient {
+  public:
+    static constexpr LONG kScaleService = 20;
+
+    explicit cScaleClient(std::shared_ptr<ScaleBridge> bridge = switchboardScaleBridge());
+
+    void Init(std::string_view settingsFile, LONG programCode, BYTE customization);
+
+    // Refreshes the program's copy of the scale area; adopts the first scale when the program
+    // asked for that at start. Always an empty text.
+    std::string PollScaleService();
+    // Whether the last poll found the scale service; the first time it does, the selection is
+    // reset to scale 1 and firstSeen says so.
+    BYTE CheckScaleService(BYTE& firstSeen);
+    void RefreshReading();
+    // Fills the group from a fresh reading: 0 for an unconnected scale, else 1.
+    BYTE StatusText(GSR& group);
+    // StatusText into the window: the text into the display variable, colours onto the
+    // display control, the status line onto the status control.
+    BYTE ShowReading(win::Window& window, const DSR& request);
+    static std::string FormatWeight(std::string_view mainPart, std::string_view ouncesPart,
+                                    BYTE unit);
+
+    void ZeroScale();
+    void SetCustomization(BYTE code);
+    void RequirePrecisionScale();
+    void UnRequirePrecisionScale();
+
+    BYTE PrimaryScaleNumber() const { return M_PRIMARYSCALENUMBER; }
+    BYTE CurrentScaleNumber() const { return M_PRIMARYSCALENUMBER; }
+    BYTE HasAlternateScale() const { return M_ALTERNATESCALENUMBER != 0 ? 1 : 0; }
+    void UsePrimaryScale();
+    void UseAlternateScale() { UsePrimaryScale(); }
+    void ResetSelection();
+    void SaveSelection() const;
+
+    BYTE CanZeroScale() const;
+    std::string ScaleTitle() const;
+    std::string ModelText() const;
+    void GetScaleProperties(GSP& group) const;
+    static void ConvertUnits(GCW& group);
+
+    BYTE M_STEELYARDISRUNNING = 0;
+    LONG M_MYAPPCODENO = 0;
+    BYTE M_CUSTOMIZATIONCODE = 0;
+    std::string M_PRIVATEINIPATH;  // empty: the selection is never saved
+    BYTE M_STEELYARDWASRECOGNIZED = 0;
+    BYTE M_USEALTERNALESCALE = 0;
+    BYTE M_THEFREEZEISON = 0;
+    BYTE M_PRIMARYSCALENUMBER = 1;
+    BYTE M_ALTERNATESCALENUMBER = 0;
+    BYTE M_HAVENOPRIMSCLNUMATSTARTUP = 0;
+    BYTE M_DEBUGON = 0;
+    SCALEREADING M_GRP_WEIGHTREADING{};
+
+  private:
+    void send(std::string_view text);
+
+    std::shared_ptr<ScaleBridge> bridge_;
+};
+
+}  // namespace qm::common

@@ -1,0 +1,73 @@
+#pragma once
+// The scale reading record (369 bytes): one scale slot's state and last reading, in the one
+// layout that the scale drivers fill, the scale service publishes through the bridge's scale
+// area (switchboard/switchboard.h, SCA) and every reader interprets. Packed little-endian,
+// read by separately built programs, so every offset is checked.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/runtime/fixed_text.hpp"
+
+#pragma pack(push, 1)
+
+// SCALEREADING: one scale slot's state and last reading (369 bytes). The weight fields from
+// WEIGHTFORMATCODE on mean something only with reading code 3 or 4.
+struct SCALEREADING {
+    static constexpr int32_t kSize = 369;
+    uint8_t SCALENO;
+    uint8_t ISCONNECTEDSCALE;
+    qm::rt::FixedText<30> SCALEMODELDESCR;
+    qm::rt::FixedText<60> SCALETITLE;
+    uint8_t SCALEIDENTIFICATION;
+    uint8_t READINGCODE;
+    int32_t SCALEPROPERTIES;
+    int32_t SCALESTATUS;
+    uint8_t WEIGHTFORMATCODE;
+    qm::rt::FixedText<20> POUNDSPARTREADING;
+    qm::rt::FixedText<10> OUNCESPARTREADING;
+    double CONVERTEDDECIMALPOUNDS;
+    double MAXWEIGHT;
+    int32_t GWR_SPARE1;
+    int32_t GWR_SPARE2;
+    int32_t GWR_SPARE3;
+    int32_t GWR_SPARE4;
+    int32_t GWR_SPARE5;
+    qm::rt::FixedText<200> GWR_SPARE6;
+};
+
+#pragma pack(pop)
+
+#define QM_SCALE_READING_AT(field, offset, bytes)                                               \
+    static_assert(offsetof(SCALEREADING, field) == (offset), "SCALEREADING." #field " offset"); \
+    static_assert(sizeof(SCALEREADING::field) == (bytes), "SCALEREADING." #field " size")
+
+static_assert(sizeof(SCALEREADING) == SCALEREADING::kSize && alignof(SCALEREADING) == 1);
+QM_SCALE_READING_AT(SCALENO, 0, 1);
+QM_SCALE_READING_AT(ISCONNECTEDSCALE, 1, 1);
+QM_SCALE_READING_AT(SCALEMODELDESCR, 2, 30);
+QM_SCALE_READING_AT(SCALETITLE, 32, 60);
+QM_SCALE_READING_AT(SCALEIDENTIFICATION, 92, 1);
+QM_SCALE_READING_AT(READINGCODE, 93, 1);
+QM_SCALE_READING_AT(SCALEPROPERTIES, 94, 4);
+QM_SCALE_READING_AT(SCALESTATUS, 98, 4);
+QM_SCALE_READING_AT(WEIGHTFORMATCODE, 102, 1);
+QM_SCALE_READING_AT(POUNDSPARTREADING, 103, 20);
+QM_SCALE_READING_AT(OUNCESPARTREADING, 123, 10);
+QM_SCALE_READING_AT(CONVERTEDDECIMALPOUNDS, 133, 8);
+QM_SCALE_READING_AT(MAXWEIGHT, 141, 8);
+QM_SCALE_READING_AT(GWR_SPARE1, 149, 4);
+QM_SCALE_READING_AT(GWR_SPARE6, 169, 200);
+
+#undef QM_SCALE_READING_AT
+
+// A reading cleared as the runtime clears a group: numbers 0, texts blank.
+inline void clearScaleReading(SCALEREADING& r) {
+    std::memset(static_cast<void*>(&r), 0, sizeof r);
+    r.SCALEMODELDESCR.clear();
+    r.SCALETITLE.clear();
+    r.POUNDSPARTREADING.clear();
+    r.OUNCESPARTREADING.clear();
+    r.GWR_SPARE6.clear();
+}
