@@ -25,6 +25,7 @@
 #include "common/scale_reading.h"
 #include "common/win_api.hpp"
 #include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/packed_group.hpp"
 
 namespace qm::win {
 class Window;
@@ -32,7 +33,7 @@ class Window;
 
 namespace qm::common {
 
-#pragma pack(push, 1)
+QM_PACKED_BEGIN
 
 // The reading as the window shows it (111 bytes).
 struct GSR {
@@ -68,11 +69,19 @@ struct GCW {
     double ACTUALOUNCESPART;
 };
 
-#pragma pack(pop)
+QM_PACKED_END
 
-static_assert(sizeof(GSR) == 111 && offsetof(GSR, WEIGHTINPOUNDS) == 103);
-static_assert(sizeof(GSP) == 102 && offsetof(GSP, SCALESTATUS) == 98);
-static_assert(sizeof(GCW) == 34 && offsetof(GCW, ACTUALUNITS) == 17);
+QM_GROUP_SIZE(GSR, 111);
+QM_GROUP_AT(GSR, DISPLAYVARIABLE, 1, 30);
+QM_GROUP_AT(GSR, STATUSMESSAGE, 39, 60);
+QM_GROUP_AT(GSR, WEIGHTINPOUNDS, 103, 8);
+QM_GROUP_SIZE(GSP, 102);
+QM_GROUP_AT(GSP, SCALETITLE, 32, 60);
+QM_GROUP_AT(GSP, SCALESTATUS, 98, 4);
+QM_GROUP_SIZE(GCW, 34);
+QM_GROUP_AT(GCW, CONVERTEDOUNCESPART, 9, 8);
+QM_GROUP_AT(GCW, ACTUALUNITS, 17, 1);
+QM_GROUP_AT(GCW, ACTUALOUNCESPART, 26, 8);
 
 // Where ShowReading puts a reading: the window's display text and the two controls.
 struct DSR {

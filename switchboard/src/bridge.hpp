@@ -93,6 +93,9 @@ class Bridge {
     // Texts.
     bool sendText(const RowFinder& find, std::string_view text);
 
+    // Stops the inboxes' threads (the library is being unloaded or the process ends).
+    void closeInboxes();
+
     ScaleArea& scale() { return scale_; }
     ModuleList& modules() { return modules_; }
 

@@ -72,6 +72,11 @@ void Bridge::openInbox(int32_t window) {
     }
 }
 
+void Bridge::closeInboxes() {
+    std::lock_guard lock(inboxMutex_);
+    inboxes_.clear();
+}
+
 void Bridge::wakeProgram() {
     os::windowPort().postMessage(ownWindow_, static_cast<uint32_t>(designatedEvent_.load()), 0, 0);
 }

@@ -2,9 +2,9 @@
 // the call's failure value and never dereferenced.
 
 #include <cstring>
-#include <mutex>
 
 #include "platform/os/error.hpp"
+#include "platform/runtime/library_host.hpp"
 #include "switchboard/src/bridge.hpp"
 #include "switchboard/switchboard.h"
 
@@ -26,13 +26,18 @@ uint8_t answer(bool b) {
     return b ? 1 : 0;
 }
 
-// The host's start-up and shut-down calls act once each.
-std::once_flag initOnce;
-std::once_flag killOnce;
+qm::rt::LibraryHost& host() {
+    static qm::rt::LibraryHost h;
+    return h;
+}
 
-// The bridge is ready, its own module record written, as soon as the library is loaded.
-__attribute__((constructor)) void loadBridge() {
+// The bridge is ready, its own module record written, as soon as the library is loaded; its
+// inboxes stop before the library's code goes.
+void startBridge() {
     Bridge::instance();
+}
+void stopBridge() {
+    Bridge::instance().closeInboxes();
 }
 
 uint8_t describeScale(const qm::bridge::ScaleArea::Found& found, char* description, int32_t length,
@@ -46,14 +51,17 @@ uint8_t describeScale(const qm::bridge::ScaleArea::Found& found, char* descripti
 
 }  // namespace
 
+QM_LIBRARY_LOAD(startBridge, stopBridge)
+
 extern "C" {
 
-QM_EXPORT void SWITCHBOARD_INIT(void*, void*) {
-    std::call_once(initOnce, [] {});
+// The bridge keeps nothing that depends on them: the program's sign-on does the real work.
+QM_EXPORT void SWITCHBOARD_INIT(void* errorObject, void* settingsObject) {
+    host().init(errorObject, settingsObject);
 }
 
 QM_EXPORT void SWITCHBOARD_KILL(void) {
-    std::call_once(killOnce, [] {});
+    host().kill();
 }
 
 QM_EXPORT int32_t BRIDGE_LASTERROR(void) {
