@@ -68,14 +68,15 @@ bool appendZoneText(const cRateCase& rc, TYPRTQUERYDATA& q) {
     return true;
 }
 
-bool appendParcelMark(const cRateCase& rc, TYPRTQUERYDATA& q, int32_t balloonRefusal) {
+bool appendParcelMark(const cRateCase& rc, TYPRTQUERYDATA& q, int32_t balloonRefusal,
+                      const ParcelMarkTexts& texts) {
     if (rc.TestIndicatorA(q, kOversizedParcelBit)) {
-        appendWord(rc, q, "(Oversized > 108\")");
+        appendWord(rc, q, texts.oversized);
     } else if (rc.TestIndicatorA(q, kBalloonParcelBit)) {
         if (balloonRefusal != 0) {
             return refuse(q, balloonRefusal);
         }
-        appendWord(rc, q, "(Balloon > 84\")");
+        appendWord(rc, q, texts.balloon);
     }
     return true;
 }

@@ -79,7 +79,16 @@ inline constexpr int16_t kPackageServicesUndefined = 500;
 // The mark of a parcel as a flag: " (Oversized > 108\")" for an oversized parcel, else
 // " (Balloon > 84\")" for a balloon. A family that refuses balloons passes its code as
 // `balloonRefusal` (0: none); a balloon that is not oversized then sets it and gives false.
-bool appendParcelMark(const cRateCase& rc, TYPRTQUERYDATA& q, int32_t balloonRefusal);
+// The marks' texts differ by family: Retail Ground and Parcel Return close them twice.
+struct ParcelMarkTexts {
+    std::string_view oversized;
+    std::string_view balloon;
+};
+inline constexpr ParcelMarkTexts kParcelMarks{"(Oversized > 108\")", "(Balloon > 84\")"};
+inline constexpr ParcelMarkTexts kDoubleClosedParcelMarks{"(Oversized > 108\"))",
+                                                          "(Balloon > 84\"))"};
+bool appendParcelMark(const cRateCase& rc, TYPRTQUERYDATA& q, int32_t balloonRefusal,
+                      const ParcelMarkTexts& texts = kParcelMarks);
 // The lookup value of a parcel: `key`, or the row 999 for an oversized parcel.
 double parcelLookupValue(const cRateCase& rc, const TYPRTQUERYDATA& q, double key);
 

@@ -92,7 +92,7 @@ class cParcelReturn final : public RatingFamily {
             return refuse(q, result::kBadEntry);
         }
         // A balloon is not received at a delivery unit.
-        if (!appendParcelMark(rc, q, atRdu ? result::kBadEntry : 0)) {
+        if (!appendParcelMark(rc, q, atRdu ? result::kBadEntry : 0, kDoubleClosedParcelMarks)) {
             return false;
         }
 

@@ -74,7 +74,7 @@ class cRetailGround final : public RatingFamily {
         if (!codeIs(q.I_MAILENTRY.raw(), entry::kNone)) {
             return refuse(q, result::kBadEntry);
         }
-        appendParcelMark(rc, q, 0);
+        appendParcelMark(rc, q, 0, kDoubleClosedParcelMarks);
 
         if (!ratePoundWeight(rc, q, kMinimumPounds, kMaximumPounds, false)) {
             return false;

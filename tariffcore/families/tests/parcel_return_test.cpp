@@ -60,11 +60,11 @@ TEST_F(ParcelReturn, MachinabilityWeightsAndMarks) {
         double lookup;
         int32_t status = 0;
     };
-    const std::string oversizedRscf = std::string(kNonmachRscf) + " (Oversized > 108\")";
-    const std::string balloonRscf = std::string(kNonmachRscf) + " (Balloon > 84\")";
-    const std::string bothRdu = std::string(kNonmachRdu) + " (Oversized > 108\")";
+    const std::string oversizedRscf = std::string(kNonmachRscf) + " (Oversized > 108\"))";
+    const std::string balloonRscf = std::string(kNonmachRscf) + " (Balloon > 84\"))";
+    const std::string bothRdu = std::string(kNonmachRdu) + " (Oversized > 108\"))";
     const std::string fullNetworkOversized =
-        "Parcel Return Full Network: Single-piece, Local zone (Oversized > 108\")";
+        "Parcel Return Full Network: Single-piece, Local zone (Oversized > 108\"))";
     const Case cases[] = {
         {returned("404", "608", 2.4), {1, 103.02, 3, kMachRscf}, "404", 35, 3},
         {returned("404", "609", 40), {1, 140.04, 40, kNonmachRdu}, "405", 70, 40},
@@ -102,7 +102,7 @@ TEST_F(ParcelReturn, MachinabilityWeightsAndMarks) {
         {with(returned("405", "607", 12, kBalloon, 16), [](Parcel& p) { p.zone = 0; }),
          {1, 320.06, 20,
           "Parcel Return Destination Entry: Nonmachinable Single-piece, RNDC Local zone "
-          "(Balloon > 84\")"},
+          "(Balloon > 84\"))"},
          "405",
          70,
          20,
@@ -161,7 +161,7 @@ TEST_F(ParcelReturn, Refusals) {
     };
     constexpr std::string_view kMach = "Parcel Return Destination Entry: Machinable";
     const std::string machSingle = std::string(kMach) + " Single-piece,";
-    const std::string oversizedRscf = std::string(kNonmachRscf) + " (Oversized > 108\")";
+    const std::string oversizedRscf = std::string(kNonmachRscf) + " (Oversized > 108\"))";
     const Case cases[] = {
         {returned("406", "608", 2), {-10, 0, 0, "Parcel Return"}, "406"},
         {returned("401", "608", 2, 0, 16), {-10, 0, 0, "Parcel Return"}, "401"},
