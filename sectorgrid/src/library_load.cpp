@@ -1,21 +1,21 @@
 // Start-up when the library is loaded and shut-down when it is unloaded (or the process ends).
-//
-// The load constructor opens the tables, which makes the file layer's process-wide objects.
-// The guard made right after it is destroyed before them (in reverse order of making, as at
-// dlclose or exit), so the library is closed while the file layer still stands.
+// The start opens the tables, which makes the file layer's process-wide objects; the stop runs
+// before those go, so the library is closed while the file layer still stands.
 
 #include "platform/runtime/command_line.hpp"
+#include "platform/runtime/library_host.hpp"
 #include "sectorgrid/src/zone_library.hpp"
 
 namespace {
 
-struct UnloadGuard {
-    ~UnloadGuard() { qm::sectorgrid::ZoneLibrary::instance().shutdown(); }
-};
-
-__attribute__((constructor)) void sectorGridStartup() {
+void startZoneLibrary() {
     qm::sectorgrid::ZoneLibrary::instance().setup(qm::rt::programCommandLine());
-    static UnloadGuard guard;
+}
+
+void stopZoneLibrary() {
+    qm::sectorgrid::ZoneLibrary::instance().shutdown();
 }
 
 }  // namespace
+
+QM_LIBRARY_LOAD(startZoneLibrary, stopZoneLibrary)

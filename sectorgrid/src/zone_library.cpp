@@ -48,27 +48,29 @@ void ZoneLibrary::shutdown() {
     store_.close();
     exceptions_.clear();
     trace("): Zone files have been closed");
-    error_ = &ownError_;
-    settings_ = &ownSettings_;
+    host_.forgetObjects();
 }
 
 void ZoneLibrary::hostInit(void* errorObject, void* settingsObject) {
-    std::unique_lock lock(mutex_);
-    if (initialised_) {
-        return;
-    }
-    initialised_ = true;
-    if (errorObject != nullptr) {
-        error_ = static_cast<win::ErrorClass*>(errorObject);
-    }
-    if (settingsObject != nullptr) {
-        settings_ = static_cast<win::WindowSettings*>(settingsObject);
+    if (host_.init(errorObject, settingsObject)) {
+        initialised_ = true;
     }
 }
 
 void ZoneLibrary::hostKill() {
-    std::unique_lock lock(mutex_);
-    killed_ = true;
+    if (host_.kill()) {
+        killed_ = true;
+    }
+}
+
+win::ErrorClass& ZoneLibrary::errorObject() const {
+    void* given = host_.errorObject();
+    return given != nullptr ? *static_cast<win::ErrorClass*>(given) : ownError_;
+}
+
+win::WindowSettings& ZoneLibrary::settingsObject() const {
+    void* given = host_.settingsObject();
+    return given != nullptr ? *static_cast<win::WindowSettings*>(given) : ownSettings_;
 }
 
 void ZoneLibrary::openFiles(const rt::CommandLine& commandLine) {

@@ -7,11 +7,13 @@
 // hand over and record. Any thread may call: computations share the state for reading, while
 // reloading the exceptions, closing and a late open of the matrix table take it alone.
 
+#include <atomic>
 #include <cstdint>
 #include <shared_mutex>
 #include <string>
 
 #include "platform/runtime/command_line.hpp"
+#include "platform/runtime/library_host.hpp"
 #include "platform/window/error_class.hpp"
 #include "platform/window/placement.hpp"
 #include "sectorgrid/src/data_paths.hpp"
@@ -45,6 +47,9 @@ class ZoneLibrary final : public ZoneService {
     void hostKill();
     bool initialised() const { return initialised_; }
     bool killed() const { return killed_; }
+    // The host's objects once INIT gave them, else the library's own.
+    win::ErrorClass& errorObject() const;
+    win::WindowSettings& settingsObject() const;
 
     // ZC:LOADQUEUEFROMTEXT: 0 loaded, 1 not (the exceptions are then empty).
     uint8_t loadQueueFromText();
@@ -57,8 +62,6 @@ class ZoneLibrary final : public ZoneService {
 
     size_t exceptionCount() const;
     const std::string& exceptionsPath() const { return exceptionsPath_; }
-    win::ErrorClass& errorObject() const { return *error_; }
-    win::WindowSettings& settingsObject() const { return *settings_; }
 
   private:
     void openFiles(const rt::CommandLine& commandLine);
@@ -79,12 +82,11 @@ class ZoneLibrary final : public ZoneService {
     int32_t newest_ = 0;
     int32_t oldest_ = 0;
 
-    win::ErrorClass ownError_;
-    win::WindowSettings ownSettings_{std::string()};
-    win::ErrorClass* error_ = &ownError_;
-    win::WindowSettings* settings_ = &ownSettings_;
-    bool initialised_ = false;
-    bool killed_ = false;
+    mutable win::ErrorClass ownError_;
+    mutable win::WindowSettings ownSettings_{std::string()};
+    rt::LibraryHost host_;
+    std::atomic<bool> initialised_{false};
+    std::atomic<bool> killed_{false};
 };
 
 }  // namespace qm::sectorgrid
