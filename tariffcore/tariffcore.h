@@ -30,7 +30,10 @@ QM_EXTERN_C_BEGIN
    folder of the host program and can rate at once. A host calls TARIFFCORE_INIT once before
    its main window opens (with its error and settings objects; either may be null, which keeps
    the engine's own) and TARIFFCORE_KILL once after it closes; later calls of either do
-   nothing. */
+   nothing. The error object, when given, is a qm::win::ErrorClass* (the rate table window
+   enters and leaves its procedure name on it) and the settings object a
+   qm::win::WindowSettings* (where the window keeps its place); the engine's own are an
+   ErrorClass and TariffCore.ini in the settings folder. */
 QM_EXPORT void TARIFFCORE_INIT(void* errorObject, void* settingsObject);
 QM_EXPORT void TARIFFCORE_KILL(void);
 /* Closes the rate tables and opens them again / closes them. */
@@ -99,6 +102,48 @@ QM_EXPORT int32_t GET01SIMPSAMPPOSTAGE(int32_t date, const char* kind, const cha
                                        int32_t band, double* handlingFee, double* postage);
 
 /* ---- Rate tables: building, showing, printing ------------------------------------------- */
+
+/* The rows of a rate table travel in the caller's queue: a qm::rt::Queue<RTTBL_QUEUE> that the
+   caller creates and registers with the runtime's queue registry (qm::rt::RegisteredQueue),
+   and whose handle it passes, in O_RATETBLQUEUEREF and as queueRef below. The caller owns and
+   disposes of the queue; these calls only fill and read it. They run on the calling thread.
+
+     qm::rt::RegisteredQueue<RTTBL_QUEUE> rows;
+     TARIFF_COMPUTERATE(&q, 0);
+     q.O_RATETBLQUEUEREF = rows.handle();  q.O_RATETBLQUEUETYPE = 380;
+     if (TARIFF_MAKERTTBLQUEUE(&q))
+         TARIFF_SHOWRATETABLE(rows.handle(), q.O_RATETBLQUEUETYPE, title-of(q.O_RATETBLDISPLAYNAME));
+*/
+
+/* Fills the queue of O_RATETBLQUEUEREF with the rows of the rate table that priced the query's
+   last rating (TARIFF_COMPUTERATE on the same group), read for the rate case in force on
+   H_EFFECTIVEDATE; sets O_RATETBLQUEUETYPE (the table kind, 380 .. 417) and
+   O_RATETBLDISPLAYNAME (the title). The queue is emptied first, so a second call leaves only
+   its own rows. 1 with H_COMPLETIONCODE 1 when the queue was filled (it may be empty: kind 380
+   and the title "Rate Table Display" for a designator and preparation that have no table);
+   else 0 with H_COMPLETIONCODE -1 (version or size), -2 (no rate case on the date), -17 (a
+   designator without a table: the "Unsupported Rate" box names O_DESCRIPTION; a designator of
+   0 or a multiple of 100 leaves the queue untouched) or 0 (a row could not be added: the box
+   says so and the rows added before stay). A reference that names no queue is reported in a
+   box and gives 0 with H_COMPLETIONCODE unchanged. A null group gives 0. */
+QM_EXPORT uint8_t TARIFF_MAKERTTBLQUEUE(TYPRTQUERYDATA* query);
+
+/* The rate table window (caption "Rate Table"): the title without trailing blanks above the
+   queue's rows in the layout of the kind, with a button that prints the table
+   (TARIFF_PRINTRATETABLE). Modal: returns when the user has closed the window; always 0. The
+   rows are read in place and never changed. The window's place is kept in TariffCore.ini
+   under [Tariff:ShowRateTable]. A kind outside 380 .. 417 shows the rows without a column
+   layout. A reference that names no queue is reported in a box and opens no window. */
+QM_EXPORT uint8_t TARIFF_SHOWRATETABLE(uint32_t queueRef, int32_t kind, const char* title);
+
+/* Prints the table in one job: portrait (50 lines a page) or landscape (39) by kind, the title
+   and the headings of the kind on every page, "Printed on <weekday>, <month> <day>, <year>, at
+   <time> from TariffDesk" at the foot. The job goes to the process's printer: the host's
+   (qm::report::setPrinter; a Qt program installs qm::report::QtPrinter, which writes a PDF
+   file into the user's documents folder and says where when no printer is set up), else a
+   recording printer that traces. 1, also for a kind outside 380 .. 417, which prints nothing;
+   0 only for a reference that names no queue (reported in a box). */
+QM_EXPORT uint8_t TARIFF_PRINTRATETABLE(uint32_t queueRef, int32_t kind, const char* title);
 
 /* ---- Periodicals ------------------------------------------------------------------------ */
 

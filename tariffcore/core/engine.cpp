@@ -236,6 +236,29 @@ std::optional<RateRow> Engine::fetch(std::string_view table, std::string_view ra
     return RateRow(h->table.schema(), r.bytes());
 }
 
+bool Engine::rowsOf(std::string_view table, std::string_view rateCase, std::vector<RateRow>& out,
+                    ReadFailure& failure) {
+    out.clear();
+    std::lock_guard lock(mutex_);
+    Handle* h = find(table);
+    if (h == nullptr) {
+        failure = unknownTable();
+        return false;
+    }
+    qm::tps::Record& r = h->table.record();
+    r.clear();
+    r.setString(kRateCaseField, rateCase);
+    if (!h->table.setToKey(1)) {
+        failure = failureOf(h->table);
+        return false;
+    }
+    const std::string wanted = qm::rt::clip(rateCase);
+    while (h->table.next() && r.getString(kRateCaseField) == wanted) {
+        out.emplace_back(h->table.schema(), r.bytes());
+    }
+    return true;
+}
+
 std::optional<RateRow> Engine::lastRow(std::string_view table, ReadFailure& failure) {
     std::lock_guard lock(mutex_);
     Handle* h = find(table);

@@ -97,6 +97,12 @@ class Engine {
     // key and returns a copy of it; on failure the file layer's error, and nullopt.
     std::optional<RateRow> fetch(std::string_view table, std::string_view rateCase,
                                  std::span<const KeyPart> key, ReadFailure& failure);
+    // Every row of one rate case in key order (the rate-table display). The walk ends at the
+    // first row of another rate case or at the first failed read (the end of the table
+    // included), so a table without rows of the rate case gives none; false only when the
+    // table is unknown or cannot be positioned, with the file layer's error.
+    bool rowsOf(std::string_view table, std::string_view rateCase, std::vector<RateRow>& out,
+                ReadFailure& failure);
     // The last row of the table in key order (the rate-case check).
     std::optional<RateRow> lastRow(std::string_view table, ReadFailure& failure);
     // Opens one table for reading (52 when it is open already), for the rate-case check.

@@ -1,0 +1,24 @@
+#pragma once
+// The list layout of the rate table window for each table kind: which queue column each list
+// column shows, under which heading (group headings over runs of columns, two-line headings),
+// how wide and through which picture; and the window's widths by kind.
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/window/list_source.hpp"
+
+namespace qm::tariff::display {
+
+// The layout of a kind from 380 to 417; nullopt for any other kind (the list keeps its
+// designed layout).
+std::optional<win::ListFormat> listLayout(int32_t kind);
+
+struct WindowWidths {
+    int window;
+    int list;  // the list and the title prompt
+    int closeX;
+};
+WindowWidths windowWidths(int32_t kind);
+
+}  // namespace qm::tariff::display
