@@ -34,6 +34,8 @@ bool appendConcurrently(const std::vector<char>& writers, int lines, size_t widt
 // when it could not start or did not exit. `env` ("NAME=value") adds to or replaces the
 // variables of this process for the program.
 int runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// What a shell command line writes to standard output (a test's own command, never input).
+std::string commandOutput(const std::string& command);
 
 // Runs the disabled test `name` ("Suite.DISABLED_Case") of the given test binary in a new
 // process; its exit code (0 when the test passed).
