@@ -12,13 +12,13 @@
 #include <filesystem>
 
 #include "platform/qtui/desktop.hpp"
-#include "platform/qtui/tests/qt_app.hpp"
 #include "platform/report/qt/qt_printer.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 #include "tariffcore/display/rate_table.hpp"
 #include "tariffcore/tariffcore.h"
 #include "testkit/engine_rates.hpp"
 #include "testkit/process.hpp"
+#include "testkit/qt_app.hpp"
 #include "testkit/rate_query.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -32,7 +32,7 @@ QAbstractButton* button(qtui::QtUi& ui, win::Window& w, const char* label) {
 class RateTableSmoke : public testkit::ShippedRateData {};
 
 TEST_F(RateTableSmoke, ShowsARateTableAndPrintsItToPdf) {
-    qtui::test::app();
+    testkit::qtApp();
     if (report::hasDefaultPrinter()) {
         GTEST_SKIP() << "a printer is set up: the job would go to paper";
     }
