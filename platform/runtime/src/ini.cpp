@@ -1,5 +1,8 @@
 #include "platform/runtime/ini.hpp"
 
+#include <climits>
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -205,6 +208,12 @@ std::mutex& writeMutex() {
     return m;
 }
 
+// The path with every link resolved; the path as given when it does not exist yet.
+std::string resolvedPath(const std::string& path) {
+    char buf[PATH_MAX];
+    return ::realpath(path.c_str(), buf) != nullptr ? std::string(buf) : path;
+}
+
 // Holds an exclusive advisory lock on the file's folder while a write reads, changes and
 // replaces the file, so that two programs writing the same settings file lose neither's
 // change. The lock is on the folder because the file itself is replaced by a new one.
@@ -255,17 +264,19 @@ bool iniWrite(const std::string& path, std::string_view section, std::string_vie
         return false;
     }
     std::lock_guard lock(writeMutex());
-    const FolderLock folderLock(path);
+    // Every writer locks the folder the file really lies in, whichever link it came through.
+    const std::string real = resolvedPath(path);
+    const FolderLock folderLock(real);
     if (!folderLock.held()) {
         return false;
     }
     std::string content;
-    if (readWholeFile(path, content) == ReadResult::Failed) {
+    if (readWholeFile(real, content) == ReadResult::Failed) {
         return false;
     }
     IniText ini(content);
     ini.set(section, key, value);
-    return replaceFile(path, ini.text(), 0600);
+    return replaceFile(real, ini.text(), 0600);
 }
 
 }  // namespace qm::rt

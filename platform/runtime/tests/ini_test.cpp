@@ -1,10 +1,12 @@
 #include "platform/runtime/ini.hpp"
 
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include <csignal>
 #include <fstream>
@@ -220,37 +222,54 @@ TEST(Ini, ConcurrentWritersLoseNothing) {
     }
 }
 
-TEST(Ini, ProgramsWritingOneFileAtOnceLoseNothing) {
-    TempFolder dir;
-    const std::string ini = dir.file("Shared.ini");
-    constexpr int kPrograms = 4;
-    constexpr int kEach = 25;
+// One program per path writes `each` keys of its own section at the same time as the others;
+// gives how many of all those keys `ini` holds afterwards.
+int keysKeptByProgramsWritingAtOnce(const std::string& ini, const std::vector<std::string>& paths,
+                                    int each) {
     std::vector<pid_t> children;
-    for (int p = 0; p < kPrograms; ++p) {
+    for (size_t p = 0; p < paths.size(); ++p) {
         const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
         if (pid == 0) {
             bool ok = true;
-            for (int i = 0; i < kEach; ++i) {
-                ok = iniWrite(ini, "P" + std::to_string(p), "K" + std::to_string(i), "v") && ok;
+            for (int i = 0; i < each; ++i) {
+                ok =
+                    iniWrite(paths[p], "P" + std::to_string(p), "K" + std::to_string(i), "v") && ok;
             }
             ::_exit(ok ? 0 : 1);
         }
+        EXPECT_GE(pid, 0);
         children.push_back(pid);
     }
     for (const pid_t pid : children) {
         int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     int found = 0;
-    for (int p = 0; p < kPrograms; ++p) {
-        for (int i = 0; i < kEach; ++i) {
+    for (size_t p = 0; p < paths.size(); ++p) {
+        for (int i = 0; i < each; ++i) {
             found += iniRead(ini, "P" + std::to_string(p), "K" + std::to_string(i)) == "v";
         }
     }
-    EXPECT_EQ(found, kPrograms * kEach);
+    return found;
+}
+
+TEST(Ini, ProgramsWritingOneFileAtOnceLoseNothing) {
+    TempFolder dir;
+    const std::string ini = dir.file("Shared.ini");
+    EXPECT_EQ(keysKeptByProgramsWritingAtOnce(ini, {ini, ini, ini, ini}, 25), 4 * 25);
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"Shared.ini"}));
+}
+
+TEST(Ini, WritersThroughALinkAndTheRealPathLoseNothing) {
+    TempFolder dir;
+    const std::string ini = dir.file("Shared.ini");
+    std::filesystem::create_directory(dir.file("other"));
+    const std::string link = dir.file("other/Shared.ini");
+    std::filesystem::create_symlink(ini, link);
+    ASSERT_TRUE(iniWrite(ini, "Start", "K", "v"));
+    EXPECT_EQ(keysKeptByProgramsWritingAtOnce(ini, {ini, link}, 150), 2 * 150);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
 TEST(FileReplace, ReadsWholeFilesAndTellsMissingFromFailed) {
