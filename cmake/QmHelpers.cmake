@@ -54,3 +54,16 @@ function(qm_check_all_added)
     endif()
   endforeach()
 endfunction()
+
+# qm_program(NAME SOURCES ... [LIBS ...]): one program of the suite, on the program start-up
+# kit. Its symbols are exported so that the suite's libraries it loads share its process-wide
+# objects (window port, queue registry, hooks) instead of each getting copies of their own.
+function(qm_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE qm_program ${A_LIBS})
+  qm_warnings(${name})
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
