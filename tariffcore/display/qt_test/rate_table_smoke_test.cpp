@@ -9,15 +9,13 @@
 #include <QLabel>
 #include <QTimer>
 #include <QTreeView>
-#include <filesystem>
 
 #include "platform/qtui/desktop.hpp"
 #include "platform/report/qt/qt_printer.hpp"
-#include "platform/runtime/hook_recorder.hpp"
 #include "tariffcore/display/rate_table.hpp"
 #include "tariffcore/tariffcore.h"
 #include "testkit/engine_rates.hpp"
-#include "testkit/process.hpp"
+#include "testkit/pdf_capture.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/rate_query.hpp"
 #include "testkit/temp_folder.hpp"
@@ -38,10 +36,7 @@ TEST_F(RateTableSmoke, ShowsARateTableAndPrintsItToPdf) {
     }
     testkit::TempEnv env;
     qtui::Desktop desktop;
-    rt::HookRecorder hooks;  // answers the "saved as a PDF file" box
-    testkit::TempFolder pdfs;
-    report::QtPrinter printer(pdfs.path().string());
-    report::Printer* previous = report::setPrinter(&printer);
+    testkit::PdfCapture pdf;
 
     testkit::Piece piece;  // Media Mail, 1 pound
     TYPRTQUERYDATA q = testkit::query(piece);
@@ -69,21 +64,12 @@ TEST_F(RateTableSmoke, ShowsARateTableAndPrintsItToPdf) {
                            [&desktop, &w] { button(desktop.ui(), w, "?OKBUTTON")->click(); });
     });
     EXPECT_EQ(TARIFF_SHOWRATETABLE(rows.handle(), q.O_RATETBLQUEUETYPE, title.c_str()), 0);
-    report::setPrinter(previous);
 
     EXPECT_EQ(shown, title);
     EXPECT_EQ(listRows, static_cast<int>(rows.queue().count()));
     EXPECT_TRUE(shot);
     EXPECT_TRUE(desktop.ui().windows().empty());
-    ASSERT_FALSE(printer.lastPdf().empty());
-    ASSERT_TRUE(std::filesystem::exists(printer.lastPdf()));
-    ASSERT_EQ(hooks.messages().size(), 1u);
-    EXPECT_NE(hooks.messages()[0].text.find(printer.lastPdf()), std::string::npos);
-    if (testkit::commandOutput("command -v pdftotext").empty()) {
-        GTEST_SKIP() << "pdftotext is not installed";
-    }
-    const std::string text =
-        testkit::commandOutput("pdftotext -layout '" + printer.lastPdf() + "' -");
+    const std::string text = pdf.lastText();
     EXPECT_NE(text.find(title), std::string::npos) << text;
     EXPECT_NE(text.find("Singl PC"), std::string::npos);
     EXPECT_NE(text.find("Commercial"), std::string::npos);
