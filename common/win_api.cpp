@@ -17,10 +17,11 @@
 #include "platform/os/modules.hpp"
 #include "platform/os/named_objects.hpp"
 #include "platform/os/process.hpp"
-#include "platform/os/serial.hpp"
 #include "platform/runtime/command_line.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/process_wide.hpp"
+#include "platform/serial/line.hpp"
+#include "platform/serial/port_names.hpp"
 
 namespace qm::common {
 
@@ -77,7 +78,7 @@ struct FileObject : os::HandleObject {
     std::mutex m;
     os::File file;
     bool terminal = false;
-    os::CommTimeouts timeouts;
+    serial::CommTimeouts timeouts;
     DCB lastState;  // what the caller set, for the fields the line does not keep
 };
 
@@ -404,7 +405,7 @@ LONG cWinAPI::CreateFile(std::string_view name, ULONG desiredAccess, ULONG share
             os::setLastError(os::err::kInvalidParameter);
             return fail(kTitle, displayError, LONG{0});
     }
-    const std::string path = os::serialDevicePath(clipped(name));
+    const std::string path = serial::serialDevicePath(clipped(name));
     os::File f = os::File::openShared(path, flags | O_NOCTTY, 0600,
                                       shareMode & (os::share::kRead | os::share::kWrite));
     if (!f.valid()) {
@@ -414,9 +415,9 @@ LONG cWinAPI::CreateFile(std::string_view name, ULONG desiredAccess, ULONG share
         return fail(kTitle, displayError, LONG{0});
     }
     auto object = std::make_shared<FileObject>(std::move(f));
-    if (os::isTerminal(object->file.fd())) {
+    if (serial::isTerminal(object->file.fd())) {
         // A port is a raw byte line, as the scale drivers expect.
-        object->terminal = os::makeRaw(object->file.fd());
+        object->terminal = serial::makeRaw(object->file.fd());
     }
     return os::addHandle(object);
 }
@@ -427,7 +428,7 @@ BYTE cWinAPI::ReadFile(LONG handle, void* buffer, ULONG bytesToRead, ULONG& byte
     const bool ok = onFile(handle, [&](FileObject& f) {
         std::optional<size_t> n;
         if (f.terminal) {
-            n = os::readWithTimeouts(f.file.fd(), buffer, bytesToRead, f.timeouts);
+            n = serial::readWithTimeouts(f.file.fd(), buffer, bytesToRead, f.timeouts);
         } else if (overlapped != nullptr) {
             const uint64_t at =
                 static_cast<uint64_t>(overlapped->OFFSETHIGH) << 32 | overlapped->OFFSET;
@@ -474,8 +475,8 @@ constexpr ULONG kDcbBinary = 0x1;
 
 BYTE cWinAPI::GetCommState(LONG handle, DCB& dcb, BYTE displayError) const {
     const bool ok = onFile(handle, [&](FileObject& f) {
-        os::LineSettings s;
-        if (!os::getLineSettings(f.file.fd(), s)) {
+        serial::LineSettings s;
+        if (!serial::getLineSettings(f.file.fd(), s)) {
             return false;
         }
         dcb = f.lastState;
@@ -494,7 +495,7 @@ BYTE cWinAPI::GetCommState(LONG handle, DCB& dcb, BYTE displayError) const {
 
 BYTE cWinAPI::SetCommState(LONG handle, const DCB& dcb, BYTE displayError) const {
     const bool ok = onFile(handle, [&](FileObject& f) {
-        os::LineSettings s;
+        serial::LineSettings s;
         s.baudRate = dcb.BAUDRATE;
         s.byteSize = dcb.BYTESIZE;
         s.parity = dcb.PARITY;
@@ -502,7 +503,7 @@ BYTE cWinAPI::SetCommState(LONG handle, const DCB& dcb, BYTE displayError) const
         s.ctsFlow = (dcb.FLAGS & kDcbCtsFlow) != 0;
         s.xonXoffOut = (dcb.FLAGS & kDcbOutX) != 0;
         s.xonXoffIn = (dcb.FLAGS & kDcbInX) != 0;
-        if (!os::setLineSettings(f.file.fd(), s)) {
+        if (!serial::setLineSettings(f.file.fd(), s)) {
             return false;
         }
         f.lastState = dcb;

@@ -6,12 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 
 struct termios;
 
-namespace qm::os {
+namespace qm::serial {
 
 struct LineSettings {
     uint32_t baudRate = 9600;
@@ -46,8 +44,4 @@ bool makeRaw(int fd);
 // One read by the time-out rules above; the count delivered.
 std::optional<size_t> readWithTimeouts(int fd, void* buf, size_t n, const CommTimeouts& t);
 
-// The device of a port name: "COM1" to "COM256" (also "\\.\COMn") name /dev/ttyS0 onwards;
-// any other name is taken as a path.
-std::string serialDevicePath(std::string_view name);
-
-}  // namespace qm::os
+}  // namespace qm::serial

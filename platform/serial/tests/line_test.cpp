@@ -1,8 +1,7 @@
-#include "platform/os/serial.hpp"
+#include "platform/serial/line.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,37 +9,38 @@
 #include <thread>
 
 #include "platform/os/files.hpp"
+#include "platform/serial/pty.hpp"
 
 namespace os = qm::os;
+namespace serial = qm::serial;
 using namespace std::chrono_literals;
 
 namespace {
 
-// A pseudo-terminal stands in for a serial port: the device end and the far (scale) end.
+// The line's two ends: `device` is the scale's (far) end, `far` the port the program opens.
 struct Pty {
+    serial::PseudoTerminal pair;
     os::File device;
     os::File far;
     Pty() {
-        device = os::File(posix_openpt(O_RDWR | O_NOCTTY));
-        grantpt(device.fd());
-        unlockpt(device.fd());
-        far = os::File::open(ptsname(device.fd()), O_RDWR | O_NOCTTY);
-        os::makeRaw(far.fd());
+        device = os::File(::dup(pair.farFd()));
+        far = os::File::open(pair.portPath(), O_RDWR | O_NOCTTY);
+        serial::makeRaw(far.fd());
     }
 };
 
 }  // namespace
 
-TEST(OsSerial, LineSettingsConvertBothWays) {
-    const os::LineSettings cases[] = {
+TEST(SerialLine, LineSettingsConvertBothWays) {
+    const serial::LineSettings cases[] = {
         {9600, 8, 0, 0, false, false, false}, {1200, 7, 2, 2, false, true, true},
         {19200, 7, 1, 0, true, false, false}, {2400, 5, 3, 2, false, false, false},
         {4800, 6, 4, 0, false, true, false},
     };
     for (const auto& want : cases) {
         termios t{};
-        ASSERT_TRUE(os::applyLineSettings(want, t));
-        const os::LineSettings got = os::lineSettingsOf(t);
+        ASSERT_TRUE(serial::applyLineSettings(want, t));
+        const serial::LineSettings got = serial::lineSettingsOf(t);
         EXPECT_EQ(got.baudRate, want.baudRate);
         EXPECT_EQ(got.byteSize, want.byteSize);
         EXPECT_EQ(got.parity, want.parity);
@@ -50,27 +50,27 @@ TEST(OsSerial, LineSettingsConvertBothWays) {
         EXPECT_EQ(got.xonXoffIn, want.xonXoffIn);
     }
     termios t{};
-    EXPECT_FALSE(os::applyLineSettings({1234, 8, 0, 0, false, false, false}, t));
-    EXPECT_FALSE(os::applyLineSettings({9600, 9, 0, 0, false, false, false}, t));
+    EXPECT_FALSE(serial::applyLineSettings({1234, 8, 0, 0, false, false, false}, t));
+    EXPECT_FALSE(serial::applyLineSettings({9600, 9, 0, 0, false, false, false}, t));
 }
 
-TEST(OsSerial, ATerminalTakesTheSettings) {
+TEST(SerialLine, ATerminalTakesTheSettings) {
     Pty p;
     ASSERT_TRUE(p.far.valid());
-    ASSERT_TRUE(os::setLineSettings(p.far.fd(), {19200, 8, 0, 2, false, true, false}));
-    os::LineSettings got;
-    ASSERT_TRUE(os::getLineSettings(p.far.fd(), got));
+    ASSERT_TRUE(serial::setLineSettings(p.far.fd(), {19200, 8, 0, 2, false, true, false}));
+    serial::LineSettings got;
+    ASSERT_TRUE(serial::getLineSettings(p.far.fd(), got));
     EXPECT_EQ(got.baudRate, 19200u);  // a pseudo-terminal keeps the speed and stop bits
     EXPECT_EQ(got.stopBits, 2);
     EXPECT_TRUE(got.xonXoffOut);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     os::File r(fds[0]), w(fds[1]);
-    os::LineSettings s;
-    EXPECT_FALSE(os::getLineSettings(r.fd(), s));
+    serial::LineSettings s;
+    EXPECT_FALSE(serial::getLineSettings(r.fd(), s));
 }
 
-TEST(OsSerial, AReadTakesWhatFollowsUntilTheLineIsQuiet) {
+TEST(SerialLine, AReadTakesWhatFollowsUntilTheLineIsQuiet) {
     Pty p;
     ASSERT_TRUE(p.far.valid());
     std::thread sender([&] {
@@ -82,31 +82,24 @@ TEST(OsSerial, AReadTakesWhatFollowsUntilTheLineIsQuiet) {
         p.device.writeAll("late", 4);
     });
     char buf[64] = {};
-    const os::CommTimeouts t{50, 1, 200, 0, 0};
-    const auto n = os::readWithTimeouts(p.far.fd(), buf, sizeof buf, t);
+    const serial::CommTimeouts t{50, 1, 200, 0, 0};
+    const auto n = serial::readWithTimeouts(p.far.fd(), buf, sizeof buf, t);
     sender.join();
     ASSERT_TRUE(n);
     EXPECT_EQ(std::string(buf, *n), "12.5 lb\r\n");
 }
 
-TEST(OsSerial, AnEmptyLineEndsTheReadAtTheTotalTime) {
+TEST(SerialLine, AnEmptyLineEndsTheReadAtTheTotalTime) {
     Pty p;
     char buf[8];
     const auto start = std::chrono::steady_clock::now();
-    const auto n = os::readWithTimeouts(p.far.fd(), buf, sizeof buf, {2, 1, 100, 0, 0});
+    const auto n = serial::readWithTimeouts(p.far.fd(), buf, sizeof buf, {2, 1, 100, 0, 0});
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(n);
     EXPECT_EQ(*n, 0u);
     EXPECT_GE(took, 100ms);
     // Immediate mode returns at once with nothing.
-    const auto n2 = os::readWithTimeouts(p.far.fd(), buf, sizeof buf, {0xFFFFFFFF, 0, 0, 0, 0});
+    const auto n2 = serial::readWithTimeouts(p.far.fd(), buf, sizeof buf, {0xFFFFFFFF, 0, 0, 0, 0});
     ASSERT_TRUE(n2);
     EXPECT_EQ(*n2, 0u);
-}
-
-TEST(OsSerial, PortNamesMapToDevices) {
-    EXPECT_EQ(os::serialDevicePath("COM1"), "/dev/ttyS0");
-    EXPECT_EQ(os::serialDevicePath("\\\\.\\com10"), "/dev/ttyS9");
-    EXPECT_EQ(os::serialDevicePath("COM0"), "COM0");
-    EXPECT_EQ(os::serialDevicePath("/dev/ttyUSB0"), "/dev/ttyUSB0");
 }

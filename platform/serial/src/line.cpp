@@ -1,16 +1,17 @@
-#include "platform/os/serial.hpp"
+#include "platform/serial/line.hpp"
 
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 
 #include "platform/os/error.hpp"
 
-namespace qm::os {
+namespace qm::serial {
+
+namespace os = qm::os;
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr BaudEntry kBauds[] = {
 
 bool getAttrs(int fd, termios& t) {
     if (::tcgetattr(fd, &t) != 0) {
-        setLastErrorFromErrno();
+        os::setLastErrorFromErrno();
         return false;
     }
     return true;
@@ -34,7 +35,7 @@ bool getAttrs(int fd, termios& t) {
 
 bool setAttrs(int fd, const termios& t) {
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-        setLastErrorFromErrno();
+        os::setLastErrorFromErrno();
         return false;
     }
     return true;
@@ -83,7 +84,7 @@ bool applyLineSettings(const LineSettings& s, termios& t) {
         }
     }
     if (baud == nullptr || s.byteSize < 5 || s.byteSize > 8 || s.parity > 4 || s.stopBits > 2) {
-        setLastError(err::kInvalidParameter);
+        os::setLastError(os::err::kInvalidParameter);
         return false;
     }
     ::cfsetispeed(&t, baud->code);
@@ -150,8 +151,8 @@ std::optional<size_t> readWithTimeouts(int fd, void* buf, size_t n, const CommTi
             waitMs = 0;
         } else {
             if (!noTotal) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    start + total - Clock::now());
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(start + total - Clock::now());
                 waitMs = static_cast<int>(std::max<long long>(left.count(), 0));
             }
             if (done > 0 && t.readInterval != 0 && t.readInterval != kMax) {
@@ -165,7 +166,7 @@ std::optional<size_t> readWithTimeouts(int fd, void* buf, size_t n, const CommTi
             if (errno == EINTR) {
                 continue;
             }
-            setLastErrorFromErrno();
+            os::setLastErrorFromErrno();
             return std::nullopt;
         }
         if (r == 0) {
@@ -176,7 +177,7 @@ std::optional<size_t> readWithTimeouts(int fd, void* buf, size_t n, const CommTi
             if (errno == EINTR || errno == EAGAIN) {
                 continue;
             }
-            setLastErrorFromErrno();
+            os::setLastErrorFromErrno();
             return std::nullopt;
         }
         if (got == 0) {
@@ -187,26 +188,4 @@ std::optional<size_t> readWithTimeouts(int fd, void* buf, size_t n, const CommTi
     return done;
 }
 
-std::string serialDevicePath(std::string_view name) {
-    std::string_view n = name;
-    if (n.starts_with("\\\\.\\")) {
-        n.remove_prefix(4);
-    }
-    if (n.size() > 3 && (n[0] == 'C' || n[0] == 'c') && (n[1] == 'O' || n[1] == 'o') &&
-        (n[2] == 'M' || n[2] == 'm')) {
-        const std::string_view digits = n.substr(3);
-        bool allDigits = !digits.empty() && digits.size() <= 3;
-        for (const char c : digits) {
-            allDigits = allDigits && std::isdigit(static_cast<unsigned char>(c)) != 0;
-        }
-        if (allDigits) {
-            const int number = std::stoi(std::string(digits));
-            if (number >= 1 && number <= 256) {
-                return "/dev/ttyS" + std::to_string(number - 1);
-            }
-        }
-    }
-    return std::string(name);
-}
-
-}  // namespace qm::os
+}  // namespace qm::serial

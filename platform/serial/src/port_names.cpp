@@ -1,0 +1,107 @@
+#include "platform/serial/port_names.hpp"
+
+#include <cctype>
+#include <mutex>
+#include <utility>
+
+#include "platform/runtime/ini.hpp"
+#include "platform/runtime/process_wide.hpp"
+
+namespace qm::serial {
+
+namespace {
+
+constexpr std::string_view kDevicePrefixes[] = {"/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM",
+                                                "/dev/pts/"};
+
+bool allDigits(std::string_view s, size_t maxDigits) {
+    if (s.empty() || s.size() > maxDigits) {
+        return false;
+    }
+    for (const char c : s) {
+        if (std::isdigit(static_cast<unsigned char>(c)) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The number of "COMn" or "\\.\COMn"; 0 for any other name.
+int portNumberOf(std::string_view name) {
+    if (name.starts_with("\\\\.\\")) {
+        name.remove_prefix(4);
+    }
+    if (name.size() < 4 || std::toupper(static_cast<unsigned char>(name[0])) != 'C' ||
+        std::toupper(static_cast<unsigned char>(name[1])) != 'O' ||
+        std::toupper(static_cast<unsigned char>(name[2])) != 'M' || !allDigits(name.substr(3), 3)) {
+        return 0;
+    }
+    const int n = std::stoi(std::string(name.substr(3)));
+    return n >= 1 && n <= PortNames::kMaxPort ? n : 0;
+}
+
+struct ProcessNames {
+    std::mutex lock;
+    PortNames names;
+};
+
+ProcessNames& processNames() {
+    return rt::processWide<ProcessNames>("qm.serial.portNames");
+}
+
+}  // namespace
+
+bool PortNames::acceptedDevice(std::string_view path) {
+    for (const std::string_view prefix : kDevicePrefixes) {
+        if (path.starts_with(prefix) && allDigits(path.substr(prefix.size()), 6)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+PortNames PortNames::fromIni(const std::string& path, std::string_view section) {
+    PortNames names;
+    for (int n = 1; n <= kMaxPort; ++n) {
+        const std::string value = rt::iniRead(path, section, "COM" + std::to_string(n));
+        if (!value.empty()) {
+            names.set(n, value);
+        }
+    }
+    return names;
+}
+
+bool PortNames::set(int number, std::string_view device) {
+    if (number < 1 || number > kMaxPort || !acceptedDevice(device)) {
+        return false;
+    }
+    devices_[number] = std::string(device);
+    return true;
+}
+
+std::string PortNames::device(int number) const {
+    if (number < 1 || number > kMaxPort) {
+        return {};
+    }
+    const auto it = devices_.find(number);
+    return it != devices_.end() ? it->second : "/dev/ttyS" + std::to_string(number - 1);
+}
+
+PortNames portNames() {
+    auto& p = processNames();
+    std::lock_guard guard(p.lock);
+    return p.names;
+}
+
+void usePortNames(PortNames names) {
+    auto& p = processNames();
+    std::lock_guard guard(p.lock);
+    p.names = std::move(names);
+}
+
+std::string serialDevicePath(std::string_view name) {
+    const int number = portNumberOf(name);
+    return number != 0 ? portNames().device(number) : std::string(name);
+}
+
+}  // namespace qm::serial
