@@ -1,0 +1,33 @@
+#pragma once
+// A program's presence on the inter-program bridge: the sign-on from its main window (the
+// full path of the running program, the window's handle, wake-up event 1024) and the
+// sign-off when the object goes, whatever the sign-on gave.
+//
+//   BridgePresence bridge;
+//   if (bridge.signOn(1005, link.handle(), kNeedsScaleService) != 0) { /* another instance */ }
+
+#include <cstdint>
+
+#include "platform/os/window_port.hpp"
+
+namespace qm::calculators {
+
+inline constexpr int32_t kBridgeWakeUp = 1024;
+
+class BridgePresence {
+  public:
+    BridgePresence() = default;
+    ~BridgePresence();
+    BridgePresence(const BridgePresence&) = delete;
+    BridgePresence& operator=(const BridgePresence&) = delete;
+
+    // BRIDGE_SIGNON's result: 0 signed on, 1 another instance runs (it was brought forward).
+    int32_t signOn(int32_t programCode, os::WindowHandle window, int32_t indicatorsA);
+    int32_t result() const { return result_; }
+
+  private:
+    bool tried_ = false;
+    int32_t result_ = -1;
+};
+
+}  // namespace qm::calculators

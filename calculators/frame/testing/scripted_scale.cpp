@@ -1,0 +1,82 @@
+#include "calculators/frame/testing/scripted_scale.hpp"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/profile/profile.hpp"
+
+namespace qm::calculators::testing {
+
+ScriptedScale::ScriptedScale() {
+    clearScaleReading(reading_);
+    reading_.SCALENO = 1;
+    reading_.ISCONNECTEDSCALE = 1;
+    reading_.SCALEMODELDESCR = "KN R358";
+    reading_.SCALETITLE = "Front desk";
+    reading_.SCALEPROPERTIES = 1;
+    readingCode(1);
+}
+
+void ScriptedScale::weigh(double pounds, std::string shown) {
+    if (shown.empty()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", pounds);
+        shown = text;
+    }
+    connected_ = true;
+    reading_.ISCONNECTEDSCALE = 1;
+    reading_.READINGCODE = 4;
+    reading_.WEIGHTFORMATCODE = 1;
+    reading_.POUNDSPARTREADING = shown;
+    reading_.CONVERTEDDECIMALPOUNDS = pounds;
+}
+
+void ScriptedScale::readingCode(uint8_t code) {
+    connected_ = true;
+    reading_.ISCONNECTEDSCALE = 1;
+    reading_.READINGCODE = code;
+    reading_.CONVERTEDDECIMALPOUNDS = 0;
+}
+
+void ScriptedScale::noScale() {
+    connected_ = false;
+}
+
+bool ScriptedScale::reading(common::BYTE n, SCALEREADING& out) {
+    if (!running_ || !connected_ || n != 1) {
+        clearScaleReading(out);
+        return false;
+    }
+    out = reading_;
+    return true;
+}
+
+void ScriptedScale::sendText(common::LONG programCode, std::string_view text) {
+    texts.push_back(std::to_string(programCode) + ":" + std::string(text));
+}
+
+void ScriptedScale::signal(common::LONG programCode, common::LONG code) {
+    sentSignals.push_back(std::to_string(programCode) + ":" + std::to_string(code));
+}
+
+namespace {
+
+std::string settingsFolder(std::optional<testkit::TempEnv>& env, bool own) {
+    if (own) {
+        env.emplace();
+    }
+    const std::string folder = profile::QMINI_GETQMFOLDER();
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+}  // namespace
+
+CalculatorRun::CalculatorRun(bool ownFolders)
+    : context_("Calculator", settingsFolder(env_, ownFolders), rt::CommandLine("calculator", {})) {}
+
+win::Level CalculatorRun::run(win::WindowManager& w) {
+    return w.Run();
+}
+
+}  // namespace qm::calculators::testing
