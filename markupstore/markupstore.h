@@ -175,6 +175,19 @@ QM_EXPORT int32_t MARKUP_NAVIG_GETDOCUMENTROOT(int32_t tool);
 QM_EXPORT uint8_t MARKUP_NAVIG_FIRSTCHILDELEMENT(void* xpe, int32_t length);
 QM_EXPORT uint8_t MARKUP_NAVIG_NEXTCHILDELEMENT(void* xpe, int32_t length);
 QM_EXPORT uint8_t MARKUP_NAVIG_ELEMENTPROPERTIES(void* xpe, int32_t length);
+/* Elements whose path (names from the root joined by backslashes) ends with the expression,
+ * in path order; one search per document at a time. XPE:TOOLNO is not used. */
+QM_EXPORT uint8_t MARKUP_SRCH_FIRSTMATCH(int32_t tool, const char* expression, void* xpe,
+                                         int32_t length);
+QM_EXPORT uint8_t MARKUP_SRCH_NEXTMATCH(int32_t tool, void* xpe, int32_t length);
+/* gae: a GAE group of its declared length; newHandle: 0, or the new element's handle. */
+QM_EXPORT uint8_t MARKUP_EDIT_ADDELEMENT(const void* gae, int32_t length, int32_t* newHandle);
+/* queue: the handle of a qm::rt::Queue<MARKUPADDELEMENTQTYP>; the rows stop at the first one
+ * that cannot be added, which still gives 1. */
+QM_EXPORT uint8_t MARKUP_EDIT_ADDSEVERALELEMENTS(int32_t tool, int32_t handle, int32_t queue);
+/* Moves the element with its subtree from one document under an element of another. */
+QM_EXPORT uint8_t MARKUP_EDIT_DIRECTMOVE(int32_t fromTool, int32_t fromHandle, int32_t toTool,
+                                         int32_t toHandle);
 QM_EXPORT uint8_t MARKUP_EDIT_RENAMEELEMENT(int32_t tool, int32_t handle, const char* newName);
 QM_EXPORT uint8_t MARKUP_EDIT_GETELEMENTNAME(int32_t tool, int32_t handle, char* out, int32_t size);
 QM_EXPORT uint8_t MARKUP_EDIT_PUTELEMENTVALUE(int32_t tool, int32_t handle, const char* value);
@@ -186,6 +199,44 @@ QM_EXPORT uint8_t MARKUP_ATTRIB_PUTELEMENTATTRIB(int32_t tool, int32_t handle,
                                                  const char* attributes);
 /* queue: the handle of a qm::rt::Queue<XMLTAGATTRIBQTYP>; rows are appended. */
 QM_EXPORT uint8_t MARKUP_ATTRIB_FILLUPQUEUE(int32_t tool, int32_t handle, int32_t queue);
+
+/* ---- Clipboards, locks and envelopes ----
+ * Clipboards 1..12 hold a copy of a subtree, independent of its source afterwards. */
+QM_EXPORT uint8_t MARKUP_CLIPB_COPYTOCLIPBOARD(int32_t tool, int32_t handle, int32_t clipboard);
+/* Pastes as the element's last child; into an empty slot it loads the whole document. */
+QM_EXPORT uint8_t MARKUP_CLIPB_COPYFROMCLIPBOARD(int32_t tool, int32_t handle, int32_t clipboard);
+/* Puts the copy in the element's place; the root (or an empty slot) loads the document. */
+QM_EXPORT uint8_t MARKUP_CLIPB_REPLACEFROMCLIPBOARD(int32_t tool, int32_t handle,
+                                                    int32_t clipboard);
+QM_EXPORT uint8_t MARKUP_LOADFROMCLIPBOARD(int32_t tool, int32_t clipboard);
+QM_EXPORT uint8_t MARKUP_CLIPB_CLEARCLIPBOARD(int32_t clipboard);
+/* out: 60 bytes, blank-padded; rootType: 0 empty, else the copied element's type. */
+QM_EXPORT void MARKUP_CLIPB_ROOTELEMENTNAME(char* out, int32_t clipboard, uint8_t* rootType);
+QM_EXPORT void MARKUP_CLIPB_DEBUG(int32_t clipboard, char* out, int32_t size);
+
+/* Slot claims by a caller's purpose (0 = unclaimed). A claim ends with a release, with
+ * SETAGAIN to 0, and whenever the slot's document is disposed or replaced. */
+/* The first empty free slot, else a free slot holding a document, else any free slot;
+ * 0 when every slot is claimed. */
+QM_EXPORT int32_t MARKUP_LOCK_ALLOCATE(int32_t purpose);
+QM_EXPORT int32_t MARKUP_LOCK_GET(int32_t tool);
+QM_EXPORT void MARKUP_LOCK_RELEASE(int32_t tool);
+/* Claims an unclaimed slot; gives the purpose that now holds it. */
+QM_EXPORT int32_t MARKUP_LOCK_SET(int32_t tool, int32_t purpose);
+/* Changes the claim when it is the expected one (or none); 0 with error 17 otherwise. */
+QM_EXPORT int32_t MARKUP_LOCK_SETAGAIN(int32_t tool, int32_t expected, int32_t purpose);
+
+/* The identifier envelope QMK-IDENT:Envelope, first child of the document root, replaced by
+ * a new one holding one protected element per queue row. */
+QM_EXPORT uint8_t MARKUP_IDENT_ADDDATAELEMENTS(int32_t tool, const char* extraAttributes,
+                                               int32_t queue);
+QM_EXPORT int32_t MARKUP_IDENT_GETHANDLE(int32_t tool);
+/* The wrapper QMK-WRAP:Envelope around the document, with its parts Identifier (code 1),
+ * Details (code 2) and Body, which holds the former root. */
+QM_EXPORT uint8_t MARKUP_WRAP_ADD(int32_t tool, const char* extraAttributes);
+QM_EXPORT uint8_t MARKUP_WRAP_REMOVE(int32_t tool);
+QM_EXPORT uint8_t MARKUP_WRAP_ADDDATAELEMENTS(int32_t tool, uint8_t partCode, int32_t queue);
+QM_EXPORT int32_t MARKUP_WRAP_GETHANDLE(int32_t tool, uint8_t partCode);
 
 /* ---- The QMX form ---- */
 

@@ -69,6 +69,29 @@ struct MarkupStore {
     QM_MARKUP_CALL(MARKUP_EDIT_DELETEELEMENT);
     QM_MARKUP_CALL(MARKUP_ATTRIB_PUTELEMENTATTRIB);
     QM_MARKUP_CALL(MARKUP_ATTRIB_FILLUPQUEUE);
+    QM_MARKUP_CALL(MARKUP_SRCH_FIRSTMATCH);
+    QM_MARKUP_CALL(MARKUP_SRCH_NEXTMATCH);
+    QM_MARKUP_CALL(MARKUP_EDIT_ADDELEMENT);
+    QM_MARKUP_CALL(MARKUP_EDIT_ADDSEVERALELEMENTS);
+    QM_MARKUP_CALL(MARKUP_EDIT_DIRECTMOVE);
+    QM_MARKUP_CALL(MARKUP_CLIPB_COPYTOCLIPBOARD);
+    QM_MARKUP_CALL(MARKUP_CLIPB_COPYFROMCLIPBOARD);
+    QM_MARKUP_CALL(MARKUP_CLIPB_REPLACEFROMCLIPBOARD);
+    QM_MARKUP_CALL(MARKUP_LOADFROMCLIPBOARD);
+    QM_MARKUP_CALL(MARKUP_CLIPB_CLEARCLIPBOARD);
+    QM_MARKUP_CALL(MARKUP_CLIPB_ROOTELEMENTNAME);
+    QM_MARKUP_CALL(MARKUP_CLIPB_DEBUG);
+    QM_MARKUP_CALL(MARKUP_LOCK_ALLOCATE);
+    QM_MARKUP_CALL(MARKUP_LOCK_GET);
+    QM_MARKUP_CALL(MARKUP_LOCK_RELEASE);
+    QM_MARKUP_CALL(MARKUP_LOCK_SET);
+    QM_MARKUP_CALL(MARKUP_LOCK_SETAGAIN);
+    QM_MARKUP_CALL(MARKUP_IDENT_ADDDATAELEMENTS);
+    QM_MARKUP_CALL(MARKUP_IDENT_GETHANDLE);
+    QM_MARKUP_CALL(MARKUP_WRAP_ADD);
+    QM_MARKUP_CALL(MARKUP_WRAP_REMOVE);
+    QM_MARKUP_CALL(MARKUP_WRAP_ADDDATAELEMENTS);
+    QM_MARKUP_CALL(MARKUP_WRAP_GETHANDLE);
     QM_MARKUP_CALL(QMXFORM_COMPRESSSTRING);
     QM_MARKUP_CALL(QMXFORM_DECOMPRESS);
 #undef QM_MARKUP_CALL
@@ -362,6 +385,361 @@ TEST(MarkupHost, WalkAndEditElements) {
     ASSERT_EQ(m.MARKUP_EDIT_DELETEELEMENT_(14, 0), 1);
     EXPECT_EQ(m.MARKUP_TOOLSTATUS_(14), 2) << "deleting the root empties the document";
     m.MARKUP_DISPOSETOOL_(14);
+}
+
+GAE gaeOf(int32_t tool, int32_t target, std::string_view name, std::string_view attributes,
+          std::string_view value) {
+    GAE g{};
+    g.VERSIONNO = 1;
+    g.GROUPSIZE = 2252;
+    g.TOOLNO = tool;
+    g.TARGETELEMENTHANDLE = target;
+    g.NAME = name;
+    g.ATTRIBUTES = attributes;
+    g.VALUE = value;
+    return g;
+}
+
+MARKUPADDELEMENTQTYP rowOf(std::string_view name, std::string_view value,
+                           std::string_view attributes = {}) {
+    MARKUPADDELEMENTQTYP row{};
+    row.NAME = name;
+    row.ATTRIBUTES = attributes;
+    row.VALUE = value;
+    return row;
+}
+
+// The handle of a path tail's first match.
+int32_t handleOf(int32_t tool, const char* tail) {
+    XPE g = xpeFor(0, 0);
+    EXPECT_EQ(store().MARKUP_SRCH_FIRSTMATCH_(tool, tail, &g, sizeof g), 1) << tail;
+    return g.SUBJECTELEMENTHANDLE;
+}
+
+TEST(MarkupHost, SearchEditSaveAndReload) {
+    const auto& m = store();
+    TempFolder dir;
+    writeFile(dir.file("orders.xml"),
+              "<Orders>\r\n<Order><Item>pen</Item><Item>ink</Item></Order>\r\n"
+              "<Order><Item>pad</Item></Order>\r\n</Orders>\r\n");
+    ASSERT_EQ(m.MARKUP_LOADFROMXMLFILE_(16, dir.file("orders.xml").c_str()), 1) << m.lastError();
+
+    XPE g = xpeFor(99, 12345);
+    std::vector<std::string> items;
+    for (uint8_t ok = m.MARKUP_SRCH_FIRSTMATCH_(16, "Order\\Item  ", &g, sizeof g); ok != 0;
+         ok = m.MARKUP_SRCH_NEXTMATCH_(16, &g, sizeof g)) {
+        items.push_back(g.VALUE.str());
+        EXPECT_EQ(+g.TOOLNO, 99) << "the search calls leave the tool field alone";
+        EXPECT_EQ(+g.ADDRESSEDELEMENTHANDLE, 12345);
+        EXPECT_EQ(+g.TYPECODE, 3);
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"pen", "pad", "ink"}))
+        << "within one path, by position among the siblings";
+    XPE none = xpeFor(16, 0);
+    none.ERRCODE = 5;
+    EXPECT_EQ(m.MARKUP_SRCH_FIRSTMATCH_(16, "Missing", &none, sizeof none), 0);
+    EXPECT_EQ(+none.ERRCODE, 5) << "nothing found, nothing written back";
+    EXPECT_EQ(m.MARKUP_SRCH_FIRSTMATCH_(17, "Item", &g, sizeof g), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 9);
+    EXPECT_EQ(m.lastError(), "Tool does not exist");
+    XPE bad = xpeFor(16, 0);
+    bad.GROUPSIZE = 220;
+    EXPECT_EQ(m.MARKUP_SRCH_NEXTMATCH_(16, &bad, sizeof bad), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 402);
+
+    // The second order gets a note; the first loses its ink.
+    const int32_t second = [&] {
+        XPE walk = xpeFor(16, 0);
+        EXPECT_EQ(m.MARKUP_NAVIG_FIRSTCHILDELEMENT_(&walk, sizeof walk), 1);
+        EXPECT_EQ(m.MARKUP_NAVIG_NEXTCHILDELEMENT_(&walk, sizeof walk), 1);
+        return walk.SUBJECTELEMENTHANDLE;
+    }();
+    GAE add = gaeOf(16, second, "Note", "by='me'", "rush");
+    int32_t added = -1;
+    ASSERT_EQ(m.MARKUP_EDIT_ADDELEMENT_(&add, sizeof add, &added), 1) << m.lastError();
+    EXPECT_EQ(handleOf(16, "Order\\Note"), added);
+    XPE walk = xpeFor(16, handleOf(16, "Orders\\Order"));
+    ASSERT_EQ(m.MARKUP_NAVIG_FIRSTCHILDELEMENT_(&walk, sizeof walk), 1);
+    ASSERT_EQ(m.MARKUP_NAVIG_NEXTCHILDELEMENT_(&walk, sizeof walk), 1);
+    ASSERT_EQ(walk.VALUE.str(), "ink");
+    ASSERT_EQ(m.MARKUP_EDIT_DELETEELEMENT_(16, walk.SUBJECTELEMENTHANDLE), 1);
+
+    const std::string expected = std::string(kDecl) +
+                                 "<Orders>\r\n  <Order>\r\n    <Item>pen</Item>\r\n  </Order>\r\n"
+                                 "  <Order>\r\n    <Item>pad</Item>\r\n"
+                                 "    <Note by='me'>rush</Note>\r\n  </Order>\r\n</Orders>\r\n";
+    EXPECT_EQ(m.xmlOf(16), expected);
+    for (const uint8_t xmlForm : {1, 0}) {
+        const std::string file = dir.file(xmlForm ? "saved.xml" : "saved.Qmz");
+        ASSERT_EQ(m.MARKUP_WRITEOUT_(16, file.c_str(), xmlForm), 1);
+        const uint8_t loaded = xmlForm ? m.MARKUP_LOADFROMXMLFILE_(17, file.c_str())
+                                       : m.MARKUP_LOADFROMQMZFILE_(17, file.c_str());
+        ASSERT_EQ(loaded, 1) << m.lastError();
+        EXPECT_EQ(m.xmlOf(17), expected) << "saved and reloaded equal";
+    }
+    m.MARKUP_DISPOSETOOL_(16);
+    m.MARKUP_DISPOSETOOL_(17);
+}
+
+TEST(MarkupHost, AddGroupsAndQueues) {
+    const auto& m = store();
+    ASSERT_EQ(m.MARKUP_CONSTRUCTROOT_(18, "Root"), 1);
+    int32_t handle = -1;
+    GAE add = gaeOf(18, 0, "Leaf", "", std::string(128, 'v'));
+    add.GROUPSIZE = 2251;
+    EXPECT_EQ(m.MARKUP_EDIT_ADDELEMENT_(&add, sizeof add, &handle), 0);
+    EXPECT_EQ(handle, 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 202);
+    add.GROUPSIZE = 2252;
+    add.VERSIONNO = 2;
+    EXPECT_EQ(m.MARKUP_EDIT_ADDELEMENT_(&add, sizeof add, &handle), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 201);
+    add.VERSIONNO = 1;
+    ASSERT_EQ(m.MARKUP_EDIT_ADDELEMENT_(&add, sizeof add, &handle), 1);
+    char value[128];
+    ASSERT_EQ(m.MARKUP_EDIT_GETELEMENTVALUE_(18, handle, value, sizeof value), 1);
+    EXPECT_EQ(std::string(value, sizeof value), std::string(128, 'v')) << "128 taken whole";
+    GAE under = gaeOf(18, handle, "Sub", "", "");
+    EXPECT_EQ(m.MARKUP_EDIT_ADDELEMENT_(&under, sizeof under, &handle), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 204);
+    EXPECT_EQ(m.lastError(), "Add element failed. Err#12402: Cannot add to a non-WRAP/NIL element");
+    under.TARGETELEMENTHANDLE = 987654;
+    EXPECT_EQ(m.MARKUP_EDIT_ADDELEMENT_(&under, sizeof under, &handle), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 5);
+
+    qm::rt::RegisteredQueue<MARKUPADDELEMENTQTYP> rows;
+    rows.queue().add(rowOf("A", "1", "k='1'"));
+    rows.queue().add(rowOf("B", ""));
+    rows.queue().add(rowOf("two words", "x"));
+    rows.queue().add(rowOf("C", "3"));
+    ASSERT_EQ(m.MARKUP_EDIT_ADDSEVERALELEMENTS_(18, 0, rows.handle()), 1);
+    EXPECT_EQ(rows.queue().count(), 4u) << "the caller's rows stay";
+    EXPECT_EQ(m.xmlOf(18), std::string(kDecl) + "<Root>\r\n  <Leaf>" + std::string(128, 'v') +
+                               "</Leaf>\r\n  <A k='1'>1</A>\r\n  <B></B>\r\n</Root>\r\n")
+        << "the rows stop at the first that cannot be added";
+    m.MARKUP_DISPOSETOOL_(18);
+}
+
+TEST(MarkupHost, DirectMoveBetweenDocuments) {
+    const auto& m = store();
+    ASSERT_EQ(m.MARKUP_LOADXMLFROMCSTRING_(19, kDoc.c_str(), 1000), 1);
+    ASSERT_EQ(m.MARKUP_CONSTRUCTROOT_(20, "Target"), 1);
+    const int32_t b = handleOf(19, "Doc\\B");
+    EXPECT_EQ(m.MARKUP_EDIT_DIRECTMOVE_(19, 424242, 19, b), 0);
+    EXPECT_EQ(m.lastError(), "Bad Element Handle; lookup failed") << "the handle comes first";
+    EXPECT_EQ(m.MARKUP_EDIT_DIRECTMOVE_(19, b, 19, 0), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 1);
+    EXPECT_EQ(m.lastError(), "Bad Tool No: From- and To- tools must be different ones");
+    EXPECT_EQ(m.MARKUP_EDIT_DIRECTMOVE_(20, 0, 19, handleOf(19, "Doc\\A")), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 15003);
+    EXPECT_EQ(m.lastError(), "DirectMove Err: \"To\" element is not of type WRAP.");
+
+    ASSERT_EQ(m.MARKUP_EDIT_DIRECTMOVE_(19, b, 20, 0), 1) << m.lastError();
+    EXPECT_EQ(handleOf(20, "Target\\B\\C"), handleOf(20, "C"));
+    XPE moved = xpeFor(20, b);
+    ASSERT_EQ(m.MARKUP_NAVIG_ELEMENTPROPERTIES_(&moved, sizeof moved), 1) << "it keeps its handle";
+    EXPECT_EQ(m.xmlOf(19), std::string(kDecl) + "<Doc>\r\n  <A k='1'>1</A>\r\n</Doc>\r\n");
+    ASSERT_EQ(m.MARKUP_EDIT_DIRECTMOVE_(19, 0, 20, b), 1) << "the whole document";
+    EXPECT_EQ(m.MARKUP_TOOLSTATUS_(19), 2);
+    EXPECT_EQ(m.xmlOf(20), std::string(kDecl) +
+                               "<Target>\r\n  <B>\r\n    <C></C>\r\n    <Doc>\r\n"
+                               "      <A k='1'>1</A>\r\n    </Doc>\r\n  </B>\r\n</Target>\r\n");
+    m.MARKUP_DISPOSETOOL_(19);
+    m.MARKUP_DISPOSETOOL_(20);
+}
+
+TEST(MarkupHost, ClipboardsCopyPasteReplaceAndLoad) {
+    const auto& m = store();
+    ASSERT_EQ(m.MARKUP_LOADXMLFROMCSTRING_(21, kDoc.c_str(), 1000), 1);
+    char name[60];
+    uint8_t type = 9;
+    m.MARKUP_CLIPB_ROOTELEMENTNAME_(name, 0, &type);
+    EXPECT_EQ(std::string(name, sizeof name), std::string(60, ' '));
+    EXPECT_EQ(+type, 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 2);
+    EXPECT_EQ(m.MARKUP_CLIPB_CLEARCLIPBOARD_(13), 0);
+    EXPECT_EQ(m.lastError(), "Bad Clipboard no = 13");
+    ASSERT_EQ(m.MARKUP_CLIPB_CLEARCLIPBOARD_(12), 1);
+
+    EXPECT_EQ(m.MARKUP_CLIPB_COPYFROMCLIPBOARD_(21, 0, 12), 0);
+    EXPECT_EQ(m.lastError(), "Empty Clipboard (Type=0). Nothing to paste.");
+    EXPECT_EQ(m.MARKUP_CLIPB_REPLACEFROMCLIPBOARD_(21, 0, 12), 0);
+    EXPECT_EQ(m.lastError(), "Empty Clipboard (Type=0). Nothing to replace.");
+    EXPECT_EQ(m.MARKUP_LOADFROMCLIPBOARD_(21, 12), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 8);
+    EXPECT_EQ(m.lastError(), "Empty Clipboard. Nothing to paste.");
+
+    const int32_t b = handleOf(21, "Doc\\B");
+    ASSERT_EQ(m.MARKUP_CLIPB_COPYTOCLIPBOARD_(21, b, 12), 1);
+    m.MARKUP_CLIPB_ROOTELEMENTNAME_(name, 12, &type);
+    EXPECT_EQ(qm::rt::clip(std::string_view(name, sizeof name)), "B");
+    EXPECT_EQ(+type, 2);
+    char debug[200];
+    m.MARKUP_CLIPB_DEBUG_(12, debug, sizeof debug);
+    EXPECT_EQ(std::string(debug, 34), "Clipboard #12 -- Root Name = [B]\r\n");
+
+    m.MARKUP_DISPOSETOOL_(21);
+    ASSERT_EQ(m.MARKUP_CLIPB_COPYFROMCLIPBOARD_(22, 4711, 12), 1) << m.lastError();
+    EXPECT_EQ(m.MARKUP_TOOLSTATUS_(22), 6) << "an empty slot takes the copy as its document";
+    EXPECT_EQ(m.xmlOf(22), std::string(kDecl) + "<B>\r\n  <C></C>\r\n</B>\r\n");
+    ASSERT_EQ(m.MARKUP_CLIPB_COPYFROMCLIPBOARD_(22, handleOf(22, "B\\C"), 12), 1);
+    ASSERT_EQ(m.MARKUP_CLIPB_REPLACEFROMCLIPBOARD_(22, handleOf(22, "B\\C\\B\\C"), 12), 1);
+    EXPECT_EQ(m.xmlOf(22), std::string(kDecl) +
+                               "<B>\r\n  <C>\r\n    <B>\r\n      <B>\r\n        <C></C>\r\n"
+                               "      </B>\r\n    </B>\r\n  </C>\r\n</B>\r\n");
+
+    ASSERT_EQ(m.MARKUP_LOADXMLFROMCSTRING_(23, kDoc.c_str(), 1000), 1);
+    qm::rt::RegisteredQueue<MARKUPADDELEMENTQTYP> rows;
+    rows.queue().add(rowOf("Who", "me"));
+    ASSERT_EQ(m.MARKUP_IDENT_ADDDATAELEMENTS_(23, "", rows.handle()), 1);
+    const int32_t ident = m.MARKUP_IDENT_GETHANDLE_(23);
+    EXPECT_EQ(m.MARKUP_CLIPB_COPYFROMCLIPBOARD_(23, ident, 12), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 11);
+    EXPECT_EQ(m.lastError(), "Cannot paste here. This Element is Protected.");
+    EXPECT_EQ(m.MARKUP_CLIPB_REPLACEFROMCLIPBOARD_(23, ident, 12), 0);
+    EXPECT_EQ(m.lastError(), "Cannot replace here. This Element is Protected.");
+    EXPECT_EQ(m.MARKUP_CLIPB_COPYFROMCLIPBOARD_(23, handleOf(23, "Doc\\A"), 12), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 12);
+    EXPECT_EQ(m.lastError(), "Paste From Clipboard Err#12202: Cannot paste to a value element");
+    ASSERT_EQ(m.MARKUP_CLIPB_COPYTOCLIPBOARD_(23, ident, 11), 1) << "protected elements copy";
+
+    ASSERT_EQ(m.MARKUP_LOCK_SET_(23, 8), 8);
+    ASSERT_EQ(m.MARKUP_CLIPB_REPLACEFROMCLIPBOARD_(23, 0, 12), 1);
+    EXPECT_EQ(m.MARKUP_TOOLSTATUS_(23), 6);
+    EXPECT_EQ(m.MARKUP_LOCK_GET_(23), 0) << "the former document and its claim are gone";
+    EXPECT_EQ(m.xmlOf(23), std::string(kDecl) + "<B>\r\n  <C></C>\r\n</B>\r\n");
+    for (int32_t t : {22, 23}) {
+        m.MARKUP_DISPOSETOOL_(t);
+    }
+    m.MARKUP_CLIPB_CLEARCLIPBOARD_(11);
+    m.MARKUP_CLIPB_CLEARCLIPBOARD_(12);
+}
+
+TEST(MarkupHost, SlotClaims) {
+    const auto& m = store();
+    for (int32_t t = 1; t <= 30; ++t) {
+        m.MARKUP_LOCK_RELEASE_(t);
+        m.MARKUP_DISPOSETOOL_(t);
+    }
+    EXPECT_EQ(m.MARKUP_LOCK_ALLOCATE_(101), 1);
+    EXPECT_EQ(m.MARKUP_LOCK_ALLOCATE_(102), 2);
+    EXPECT_EQ(m.MARKUP_LOCK_ALLOCATE_(103), 3);
+    m.MARKUP_LOCK_RELEASE_(2);
+    EXPECT_EQ(m.MARKUP_LOCK_ALLOCATE_(104), 2);
+    EXPECT_EQ(m.MARKUP_LOCK_GET_(2), 104);
+
+    for (int32_t t = 1; t <= 30; ++t) {
+        m.MARKUP_LOCK_RELEASE_(t);
+        ASSERT_EQ(m.MARKUP_CONSTRUCTROOT_(t, "R"), 1);
+        if (t != 3 && t != 5) {
+            ASSERT_EQ(m.MARKUP_LOCK_SET_(t, 50 + t), 50 + t);
+        }
+    }
+    ASSERT_EQ(m.MARKUP_CREATETOOL_(3), 1);
+    EXPECT_EQ(m.MARKUP_LOCK_ALLOCATE_(12), 5) << "a loaded slot goes before an empty document";
+    EXPECT_EQ(m.MARKUP_LOCK_ALLOCATE_(13), 3);
+    m.MARKUP_CREATETOOL_(99);  // error 1
+    EXPECT_EQ(m.MARKUP_LOCK_ALLOCATE_(14), 0);
+    EXPECT_EQ(m.lastError(), "Bad Tool no = 99") << "all claimed is no error";
+
+    EXPECT_EQ(m.MARKUP_LOCK_SET_(4, 7), 54) << "a claimed slot stays with its holder";
+    EXPECT_EQ(m.MARKUP_LOCK_SETAGAIN_(4, 9, 7), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 17);
+    EXPECT_EQ(m.lastError(), "Cannot perform locking operation");
+    EXPECT_EQ(m.MARKUP_LOCK_SETAGAIN_(4, 54, 7), 7);
+    EXPECT_EQ(m.MARKUP_LOCK_GET_(4), 7);
+
+    EXPECT_EQ(m.MARKUP_LOCK_GET_(31), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 1);
+    EXPECT_EQ(m.lastError(), "Bad Tool no = 31");
+    m.MARKUP_LOCK_RELEASE_(0);
+    EXPECT_EQ(m.lastError(), "Bad Tool no = 0");
+
+    ASSERT_EQ(m.MARKUP_LOADXMLFROMCSTRING_(5, kDoc.c_str(), 1000), 1);
+    EXPECT_EQ(m.MARKUP_LOCK_GET_(5), 0) << "a load on a slot with a document ends its claim";
+    ASSERT_EQ(m.MARKUP_DISPOSETOOL_(6), 1);
+    EXPECT_EQ(m.MARKUP_LOCK_GET_(6), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 1) << "an empty unclaimed slot is no error";
+    ASSERT_EQ(m.MARKUP_LOCK_SET_(6, 66), 66);
+    ASSERT_EQ(m.MARKUP_CREATETOOL_(6), 1);
+    EXPECT_EQ(m.MARKUP_LOCK_GET_(6), 66) << "creating in an empty slot keeps its claim";
+    EXPECT_EQ(m.MARKUP_LOCK_SETAGAIN_(6, 66, 0), 0);
+    EXPECT_EQ(m.MARKUP_LOCK_ALLOCATE_(0), 5) << "purpose 0 names a slot without claiming it";
+    EXPECT_EQ(m.MARKUP_LOCK_GET_(5), 0);
+
+    for (int32_t t = 1; t <= 30; ++t) {
+        m.MARKUP_LOCK_RELEASE_(t);
+        m.MARKUP_DISPOSETOOL_(t);
+    }
+}
+
+TEST(MarkupHost, EnvelopesThroughTheLibrary) {
+    const auto& m = store();
+    qm::rt::RegisteredQueue<MARKUPADDELEMENTQTYP> rows;
+    rows.queue().add(rowOf("Sender", "me"));
+    EXPECT_EQ(m.MARKUP_IDENT_ADDDATAELEMENTS_(24, "", rows.handle()), 0);
+    EXPECT_EQ(m.lastError(), "Tool #24 does not exist");
+    EXPECT_EQ(m.MARKUP_WRAP_ADD_(24, ""), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 9);
+    EXPECT_EQ(m.lastError(), "Tool #24 does not exist.");
+
+    TempFolder dir;
+    const std::string ini = dir.file("in.ini");
+    writeFile(ini, "[Main]\nName=Ann\n");
+    ASSERT_EQ(m.MARKUP_LOADFROMINIFILE_(24, ini.c_str(), "Settings"), 1);
+    const int32_t root = m.MARKUP_NAVIG_GETDOCUMENTROOT_(24);
+    ASSERT_EQ(m.MARKUP_IDENT_ADDDATAELEMENTS_(24, "", rows.handle()), 1);
+    rows.queue().free();
+    rows.queue().add(rowOf("Second", "2"));
+    ASSERT_EQ(m.MARKUP_IDENT_ADDDATAELEMENTS_(24, "Run=\"2\"", rows.handle()), 1);
+    EXPECT_EQ(m.MARKUP_WRAP_REMOVE_(24), 0);
+    EXPECT_EQ(m.lastError(),
+              "Cannot remove QMK wrapper from Tool #24\r\n\r\nWrap Err#11202: "
+              "Tool has no wrapper to be removed");
+    ASSERT_EQ(m.MARKUP_WRAP_ADD_(24, "For='you'"), 1);
+    EXPECT_EQ(m.MARKUP_WRAP_ADD_(24, ""), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 10);
+    EXPECT_EQ(m.lastError(),
+              "Cannot add QMK wrapper to Tool #24\r\n\r\nWrap Err#11102: "
+              "Tool already has wrapper QMK-WRAP:Envelope");
+    EXPECT_EQ(m.MARKUP_NAVIG_GETDOCUMENTROOT_(24), root) << "the body's first child";
+    EXPECT_EQ(m.MARKUP_WRAP_GETHANDLE_(24, 3), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 10) << "no part, no error";
+    const int32_t details = m.MARKUP_WRAP_GETHANDLE_(24, 2);
+    ASSERT_NE(details, 0);
+    ASSERT_EQ(m.MARKUP_WRAP_ADDDATAELEMENTS_(24, 2, rows.handle()), 1);
+    EXPECT_EQ(m.MARKUP_WRAP_ADDDATAELEMENTS_(24, 3, rows.handle()), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 302);
+    EXPECT_EQ(m.lastError(), "Add wrap data failed. Err#22002: Cannot locate the QMK-WRAP");
+
+    XPE part = xpeFor(24, details);
+    ASSERT_EQ(m.MARKUP_NAVIG_FIRSTCHILDELEMENT_(&part, sizeof part), 1);
+    EXPECT_EQ(part.NAME.str(), "Second");
+    EXPECT_EQ(+part.ISPROTECTED, 1);
+    EXPECT_EQ(m.MARKUP_EDIT_PUTELEMENTVALUE_(24, part.SUBJECTELEMENTHANDLE, "x"), 0);
+    EXPECT_EQ(m.MARKUP_LASTERRNO_(), 11);
+
+    XPE first = xpeFor(24, root);
+    ASSERT_EQ(m.MARKUP_NAVIG_FIRSTCHILDELEMENT_(&first, sizeof first), 1);
+    EXPECT_EQ(first.NAME.str(), "QMK-IDENT:Envelope") << "one envelope, first";
+    ASSERT_EQ(m.MARKUP_NAVIG_FIRSTCHILDELEMENT_(&(first = xpeFor(24, first.SUBJECTELEMENTHANDLE)),
+                                                sizeof first),
+              1);
+    EXPECT_EQ(first.NAME.str(), "Second");
+    EXPECT_EQ(m.MARKUP_NAVIG_NEXTCHILDELEMENT_(&first, sizeof first), 0);
+
+    const std::string copy = dir.file("copy.ini");
+    ASSERT_EQ(m.MARKUP_OUTPUTTOINI_(24, copy.c_str(), 0), 1);
+    EXPECT_EQ(readFile(copy).find("Second"), std::string::npos) << "no envelope in the INI form";
+    ASSERT_EQ(m.MARKUP_LOADFROMINIFILE_(25, copy.c_str(), "Settings"), 1);
+    EXPECT_EQ(m.xmlOf(25), std::string(kDecl) +
+                               "<Settings>\r\n  <Main>\r\n    <Name>Ann</Name>\r\n  </Main>\r\n"
+                               "</Settings>\r\n");
+    ASSERT_EQ(m.MARKUP_WRAP_REMOVE_(24), 1);
+    EXPECT_EQ(m.MARKUP_WRAP_GETHANDLE_(24, 2), 0);
+    EXPECT_EQ(m.MARKUP_NAVIG_GETDOCUMENTROOT_(24), root);
+    m.MARKUP_DISPOSETOOL_(24);
+    m.MARKUP_DISPOSETOOL_(25);
 }
 
 TEST(MarkupHost, QmxThroughTheLibrary) {

@@ -233,9 +233,29 @@ cXmlElement* cXmlElement::AddChild(const ElementAdd& add) {
     return M_CHILDQ.back().CHILDREF.get();
 }
 
-void cXmlElement::AppendChildRef(std::unique_ptr<cXmlElement> element) {
-    M_CHILDQ.push_back({1, std::move(element)});
+void cXmlElement::AppendChildRef(std::unique_ptr<cXmlElement> element, int32_t order) {
+    M_CHILDQ.push_back({order, std::move(element)});
     M_HASCHILDREN = true;
+}
+
+std::unique_ptr<cXmlElement> cXmlElement::DetachChild(const cXmlElement* child) {
+    const auto it = std::find_if(M_CHILDQ.begin(), M_CHILDQ.end(),
+                                 [child](const ChildRow& r) { return r.CHILDREF.get() == child; });
+    if (it == M_CHILDQ.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<cXmlElement> taken = std::move(it->CHILDREF);
+    M_CHILDQ.erase(it);
+    M_HASCHILDREN = !M_CHILDQ.empty();
+    return taken;
+}
+
+int32_t cXmlElement::SubtreeDepth() const {
+    int32_t deepest = 0;
+    for (const auto& row : M_CHILDQ) {
+        deepest = std::max(deepest, row.CHILDREF->SubtreeDepth() + 1);
+    }
+    return deepest;
 }
 
 bool cXmlElement::DeleteChild(const cXmlElement* child) {

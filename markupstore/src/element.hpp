@@ -20,6 +20,7 @@
 namespace qm::markup {
 
 class cXmlTool;
+class cXmlClipboard;
 class ElementCache;
 class cXmlElement;
 
@@ -121,7 +122,19 @@ class cXmlElement {
                           std::string_view extraAttributes);
     void InitWrapChild(cXmlElement* parent, std::string_view name);
     void InitDataChild(cXmlElement* parent, std::string_view name, std::string_view value);
-    void AppendChildRef(std::unique_ptr<cXmlElement> element);
+    void AppendChildRef(std::unique_ptr<cXmlElement> element, int32_t order = 1);
+    // Takes a child out of the child queue without destroying it; null when it is none.
+    std::unique_ptr<cXmlElement> DetachChild(const cXmlElement* child);
+    // Levels below this element in its deepest branch; 0 for a leaf.
+    int32_t SubtreeDepth() const;
+
+    // Hands the subtree to a clipboard as start, value and end pieces, each name with a new
+    // parse suffix of the tool (restarted for the top element).
+    void CopyToClipboard(cXmlTool& tool, cXmlClipboard& clipboard, bool top) const;
+    // A new last child, or a child in the place of `old`, built from the clipboard's text;
+    // nothing changes when the build fails.
+    bool AddChildFromClipboard(const cXmlClipboard& clipboard);
+    bool ReplaceChildFromClipboard(const cXmlElement* old, const cXmlClipboard& clipboard);
 
     // Writes the subtree as lines of the XML text form through the tool's line writer, or
     // with countOnly only counts; the byte count of the lines with CR LF each. With
@@ -169,6 +182,7 @@ class cXmlElement {
     void retype();
     bool buildContent();
     bool buildChild(const ContentScan& scan, int32_t order);
+    std::unique_ptr<cXmlElement> buildFromClipboard(const cXmlClipboard& clipboard);
     void writeLines(std::string& line, int64_t& count, bool excludeProtected, bool countOnly,
                     bool addStartLines) const;
     void startTag(std::string& line) const;

@@ -257,7 +257,7 @@ int32_t MARKUP_OUTPUTFILESIZE(int32_t tool, uint8_t excludeProtected) {
 
 uint8_t MARKUP_OUTPUTTOINI(int32_t tool, const char* iniFile, uint8_t append) {
     bool good = false;
-    const cXmlTool* t = documentOf(tool, good);
+    cXmlTool* t = documentOf(tool, good);
     if (t == nullptr) {
         return 0;
     }

@@ -3,29 +3,23 @@
 #include <cstring>
 #include <vector>
 
-#include "markupstore/markupstore.h"
-#include "markupstore/src/library.hpp"
-#include "platform/runtime/fixed_text.hpp"
-#include "platform/runtime/queue.hpp"
+#include "markupstore/src/exports_common.hpp"
 
 using qm::markup::cXmlElement;
-using qm::markup::Library;
+using qm::markup::cXmlTool;
+using namespace qm::markup::exports;
 
 namespace {
 
 constexpr size_t kValueWidth = 128;
 
-Library& lib() {
-    return Library::instance();
-}
-
-std::string_view textOf(const char* s) {
-    return s != nullptr ? std::string_view(s) : std::string_view();
-}
-
-void putText(char* out, int32_t size, std::string_view text) {
-    if (out != nullptr && size > 0) {
-        qm::rt::putPadded(out, static_cast<size_t>(size), text);
+// A group's work copy of its own size: the caller's bytes, padded with blanks or cut.
+template <class Group>
+void workCopy(Group& work, const void* group, int32_t length) {
+    std::memset(static_cast<void*>(&work), ' ', sizeof work);
+    if (group != nullptr && length > 0) {
+        std::memcpy(static_cast<void*>(&work), group,
+                    std::min(sizeof work, static_cast<size_t>(length)));
     }
 }
 
@@ -34,20 +28,17 @@ class XpeCall {
   public:
     XpeCall(void* group, int32_t length)
         : group_(static_cast<char*>(group)), length_(std::max(length, 0)) {
-        std::memset(static_cast<void*>(&work_), ' ', sizeof work_);
-        if (group_ != nullptr) {
-            std::memcpy(static_cast<void*>(&work_), group_, std::min(sizeof work_, static_cast<size_t>(length_)));
-        }
+        workCopy(work_, group_, length_);
     }
 
     // The version and size checks; the output fields preset.
     bool checked() {
         if (group_ == nullptr || work_.VERSIONNO != 1) {
-            lib().SetError(401, "Bad Param Group Version Number");
+            lib().SetError(qm::markup::kBadXpeVersion, "Bad Param Group Version Number");
             return false;
         }
         if (work_.GROUPSIZE != static_cast<int32_t>(sizeof(XPE))) {
-            lib().SetError(402, "Bad Param Group Size");
+            lib().SetError(qm::markup::kBadXpeSize, "Bad Param Group Size");
             return false;
         }
         work_.ERRCODE = 1;
@@ -77,7 +68,8 @@ class XpeCall {
         work_.VALUE = v.substr(0, std::min(v.size(), kValueWidth));
         work_.HASCHILDREN = e->HasChildren() ? 1 : 0;
         work_.ISPROTECTED = e->Protected() ? 1 : 0;
-        std::memcpy(group_, static_cast<const void*>(&work_), std::min(sizeof work_, static_cast<size_t>(length_)));
+        std::memcpy(group_, static_cast<const void*>(&work_),
+                    std::min(sizeof work_, static_cast<size_t>(length_)));
         return 1;
     }
 
@@ -97,6 +89,24 @@ uint8_t navigate(void* group, int32_t length, Step step) {
     return e != nullptr ? call.found(step(*e)) : 0;
 }
 
+// A search step: the group checked first, then the slot; an empty slot is error 9.
+template <class Step>
+uint8_t search(int32_t tool, void* group, int32_t length, Step step) {
+    XpeCall call(group, length);
+    if (!call.checked()) {
+        return 0;
+    }
+    const auto slot = lib().ToolOfSlot(tool);
+    if (!slot.ok) {
+        return 0;
+    }
+    if (slot.tool == nullptr) {
+        lib().SetError(qm::markup::kNoSuchTool, "Tool does not exist");
+        return 0;
+    }
+    return call.found(step(*slot.tool));
+}
+
 std::string namedError(std::string_view before, const cXmlElement& e, std::string_view after) {
     return std::string(before) + qm::rt::clip(e.Name()) + std::string(after);
 }
@@ -106,16 +116,8 @@ std::string namedError(std::string_view before, const cXmlElement& e, std::strin
 QM_EXTERN_C_BEGIN
 
 int32_t MARKUP_NAVIG_GETDOCUMENTROOT(int32_t tool) {
-    const auto slot = lib().ToolOfSlot(tool);
-    if (!slot.ok) {
-        return 0;
-    }
-    if (slot.tool == nullptr) {
-        lib().SetError(qm::markup::kBadToolNo, "Tool #" + std::to_string(tool) + " does not exist");
-        return 0;
-    }
-    const cXmlElement* root = slot.tool->DocumentRoot();
-    return root != nullptr ? root->Handle() : 0;
+    cXmlTool* t = existingTool(tool, qm::markup::kBadToolNo);
+    return t != nullptr ? t->DocumentRootHandle() : 0;
 }
 
 uint8_t MARKUP_NAVIG_FIRSTCHILDELEMENT(void* xpe, int32_t length) {
@@ -128,6 +130,85 @@ uint8_t MARKUP_NAVIG_NEXTCHILDELEMENT(void* xpe, int32_t length) {
 
 uint8_t MARKUP_NAVIG_ELEMENTPROPERTIES(void* xpe, int32_t length) {
     return navigate(xpe, length, [](cXmlElement& e) { return &e; });
+}
+
+uint8_t MARKUP_SRCH_FIRSTMATCH(int32_t tool, const char* expression, void* xpe, int32_t length) {
+    return search(tool, xpe, length,
+                  [&](cXmlTool& t) { return t.SearchFirst(textOf(expression)); });
+}
+
+uint8_t MARKUP_SRCH_NEXTMATCH(int32_t tool, void* xpe, int32_t length) {
+    return search(tool, xpe, length, [](cXmlTool& t) { return t.SearchNext(); });
+}
+
+uint8_t MARKUP_EDIT_ADDELEMENT(const void* gae, int32_t length, int32_t* newHandle) {
+    if (newHandle != nullptr) {
+        *newHandle = 0;
+    }
+    GAE work;
+    workCopy(work, gae, length);
+    if (gae == nullptr || work.VERSIONNO != 1) {
+        lib().SetError(qm::markup::kBadAddVersion, "Bad Param Group Version Number");
+        return 0;
+    }
+    if (work.GROUPSIZE != static_cast<int32_t>(sizeof(GAE))) {
+        lib().SetError(qm::markup::kBadAddSize, "Bad Param Group Size");
+        return 0;
+    }
+    const auto slot = lib().ToolOfSlot(work.TOOLNO);
+    cXmlElement* target =
+        slot.ok ? lib().ElementOfHandle(work.TOOLNO, work.TARGETELEMENTHANDLE) : nullptr;
+    if (target == nullptr) {
+        return 0;
+    }
+    const qm::markup::ElementAdd add{work.NAME.str(), work.ATTRIBUTES.str(), work.VALUE.str()};
+    const cXmlElement* added = slot.tool->AddElement(target, add, false);
+    if (added == nullptr) {
+        lib().SetToolError(qm::markup::kAddFailed, "Add element failed. Err#", *slot.tool);
+        return 0;
+    }
+    if (newHandle != nullptr) {
+        *newHandle = added->Handle();
+    }
+    return 1;
+}
+
+uint8_t MARKUP_EDIT_ADDSEVERALELEMENTS(int32_t tool, int32_t handle, int32_t queue) {
+    const auto slot = lib().ToolOfSlot(tool);
+    cXmlElement* target = slot.ok ? lib().ElementOfHandle(tool, handle) : nullptr;
+    const auto rows = addRowsOf(queue);
+    if (target == nullptr || !rows) {
+        return 0;
+    }
+    if (!slot.tool->AddSeveralElements(target, *rows)) {
+        lib().SetToolError(qm::markup::kAddSeveralFailed, "Add several elements failed. Err#",
+                           *slot.tool);
+        return 0;
+    }
+    return 1;
+}
+
+uint8_t MARKUP_EDIT_DIRECTMOVE(int32_t fromTool, int32_t fromHandle, int32_t toTool,
+                               int32_t toHandle) {
+    cXmlElement* from = lib().ElementOfHandle(fromTool, fromHandle);
+    if (from == nullptr) {
+        return 0;
+    }
+    const auto to = lib().ToolOfSlot(toTool);
+    cXmlElement* target = to.ok ? lib().ElementOfHandle(toTool, toHandle) : nullptr;
+    if (target == nullptr) {
+        return 0;
+    }
+    if (fromTool == toTool) {
+        lib().SetError(qm::markup::kBadToolNo,
+                       "Bad Tool No: From- and To- tools must be different ones");
+        return 0;
+    }
+    if (!to.tool->DirectMove(from, target)) {
+        lib().SetError(to.tool->ErrNo(), to.tool->ErrMsg());
+        return 0;
+    }
+    return 1;
 }
 
 uint8_t MARKUP_EDIT_RENAMEELEMENT(int32_t tool, int32_t handle, const char* newName) {
@@ -159,11 +240,13 @@ uint8_t MARKUP_EDIT_PUTELEMENTVALUE(int32_t tool, int32_t handle, const char* va
         return 0;
     }
     if (e->HasChildren()) {
-        lib().SetError(6, namedError("Element ", *e, " cannot have a value"));
+        lib().SetError(qm::markup::kNoValueHere,
+                       namedError("Element ", *e, " cannot have a value"));
         return 0;
     }
     if (e->Protected()) {
-        lib().SetError(11, "Cannot modify the value. This Element is Protected.");
+        lib().SetError(qm::markup::kProtected,
+                       "Cannot modify the value. This Element is Protected.");
         return 0;
     }
     e->PutValue(textOf(value));
@@ -177,11 +260,13 @@ uint8_t MARKUP_EDIT_GETELEMENTVALUE(int32_t tool, int32_t handle, char* out, int
         return 0;
     }
     if (e->HasChildren()) {
-        lib().SetError(6, namedError("Element ", *e, " cannot have a value"));
+        lib().SetError(qm::markup::kNoValueHere,
+                       namedError("Element ", *e, " cannot have a value"));
         return 0;
     }
     if (static_cast<size_t>(e->ValueLength()) > kValueWidth) {
-        lib().SetError(7, namedError("Value of element ", *e, " is longer than 128"));
+        lib().SetError(qm::markup::kValueTooLong,
+                       namedError("Value of element ", *e, " is longer than 128"));
         return 0;
     }
     putText(out, size, e->Value());
@@ -195,7 +280,7 @@ uint8_t MARKUP_EDIT_DELETEELEMENT(int32_t tool, int32_t handle) {
         return 0;
     }
     if (e->Protected()) {
-        lib().SetError(11, "Cannot Delete. This Element is Protected.");
+        lib().SetError(qm::markup::kProtected, "Cannot Delete. This Element is Protected.");
         return 0;
     }
     if (e->Parent() == nullptr) {
@@ -217,7 +302,8 @@ uint8_t MARKUP_ATTRIB_PUTELEMENTATTRIB(int32_t tool, int32_t handle, const char*
         return 0;
     }
     if (e->Protected()) {
-        lib().SetError(11, "Cannot modify the attribute. This Element is Protected.");
+        lib().SetError(qm::markup::kProtected,
+                       "Cannot modify the attribute. This Element is Protected.");
         return 0;
     }
     e->PutAttributes(textOf(attributes));

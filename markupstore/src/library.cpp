@@ -1,5 +1,7 @@
 #include "markupstore/src/library.hpp"
 
+#include <functional>
+
 #include "platform/runtime/fixed_text.hpp"
 
 namespace qm::markup {
@@ -16,6 +18,11 @@ void Library::Start() {
     for (int32_t i = 0; i < kToolCount; ++i) {
         slots_[static_cast<size_t>(i)] = ToolSlot{i + 1, nullptr, 0};
     }
+    for (int32_t i = 0; i < kClipboardCount; ++i) {
+        auto clipboard = std::make_unique<cXmlClipboard>();
+        clipboard->SetNumber(i + 1);
+        clipboards_[static_cast<size_t>(i)] = ClipboardSlot{i + 1, std::move(clipboard)};
+    }
     started_ = true;
 }
 
@@ -23,6 +30,9 @@ void Library::End() {
     for (auto& slot : slots_) {
         slot.TOOLREF.reset();
         slot.LOCKEDPURPOSE = 0;
+    }
+    for (auto& clipboard : clipboards_) {
+        clipboard.CLIPBOARDREF.reset();
     }
     host_.forgetObjects();
 }
@@ -112,6 +122,34 @@ bool Library::DisposeToolInSlot(int32_t tool) {
     return true;
 }
 
+cXmlClipboard* Library::ClipboardOfSlot(int32_t clipboard) {
+    const std::string n = std::to_string(clipboard);
+    if (clipboard < 1 || clipboard > kClipboardCount) {
+        SetError(kBadClipboardNo, "Bad Clipboard no = " + n);
+        return nullptr;
+    }
+    if (!started_) {
+        SetError(kInconsistentSlot, "Inconsistent Clipboard no = " + n + ">0");
+        return nullptr;
+    }
+    const ClipboardSlot& slot = clipboards_[static_cast<size_t>(clipboard - 1)];
+    if (slot.MYINDEX != clipboard) {
+        SetError(kInconsistentSlot,
+                 "Inconsistent Clipboard lookup = " + n + "~=" + std::to_string(slot.MYINDEX));
+        return nullptr;
+    }
+    if (!slot.CLIPBOARDREF) {
+        SetError(kInconsistentSlot, "NULL Clipboard Ref for no = " + n);
+        return nullptr;
+    }
+    if (slot.CLIPBOARDREF->Number() != clipboard) {
+        SetError(kInconsistentSlot,
+                 "Clipboard Assert = " + std::to_string(slot.CLIPBOARDREF->Number()) + "~=" + n);
+        return nullptr;
+    }
+    return slot.CLIPBOARDREF.get();
+}
+
 bool Library::TakeBusyFlag() {
     bool expected = false;
     if (busy_.compare_exchange_strong(expected, true)) {
@@ -119,6 +157,103 @@ bool Library::TakeBusyFlag() {
     }
     SetError(kBusy, "Cannot set Global Lock -- it's already set");
     return false;
+}
+
+template <class Work>
+int32_t Library::underBusyFlag(Work work) {
+    if (!TakeBusyFlag()) {
+        return 0;
+    }
+    PendingError error;
+    const int32_t result = work(error);
+    ReleaseBusyFlag();
+    if (error.number != 0) {
+        SetError(error.number, std::move(error.text));
+    }
+    return result;
+}
+
+ToolSlot* Library::lockSlot(int32_t tool, PendingError& error) {
+    const auto rows = started_ ? kToolCount : 0;
+    if (tool < 1 || tool > rows) {
+        error = {kBadToolNo, "Bad Tool no = " + std::to_string(tool)};
+        return nullptr;
+    }
+    ToolSlot& slot = slots_[static_cast<size_t>(tool - 1)];
+    if (slot.MYINDEX != tool) {
+        error = {kInconsistentSlot, "Inconsistent Tool no (Test2) = " + std::to_string(tool) +
+                                        "~=" + std::to_string(slot.MYINDEX)};
+        return nullptr;
+    }
+    return &slot;
+}
+
+// Three passes, each the first match in slot order: an empty unclaimed slot, then an
+// unclaimed slot holding a document, then any unclaimed slot. The purpose is not checked, so
+// purpose 0 names a slot without claiming it.
+int32_t Library::LockAllocate(int32_t purpose) {
+    return underBusyFlag([&](PendingError&) {
+        const auto isFree = [](const ToolSlot& s) { return s.LOCKEDPURPOSE == 0; };
+        const std::function<bool(const ToolSlot&)> passes[] = {
+            [&](const ToolSlot& s) { return isFree(s) && !s.TOOLREF; },
+            [&](const ToolSlot& s) { return isFree(s) && s.TOOLREF && s.TOOLREF->HasDocument(); },
+            isFree,
+        };
+        for (const auto& pass : passes) {
+            for (ToolSlot& slot : slots_) {
+                if (started_ && pass(slot)) {
+                    slot.LOCKEDPURPOSE = purpose;
+                    return slot.MYINDEX;
+                }
+            }
+        }
+        return 0;
+    });
+}
+
+int32_t Library::LockGet(int32_t tool) {
+    return underBusyFlag([&](PendingError& error) {
+        const ToolSlot* slot = lockSlot(tool, error);
+        return slot != nullptr ? slot->LOCKEDPURPOSE : 0;
+    });
+}
+
+void Library::LockRelease(int32_t tool) {
+    underBusyFlag([&](PendingError& error) {
+        if (ToolSlot* slot = lockSlot(tool, error)) {
+            slot->LOCKEDPURPOSE = 0;
+        }
+        return 0;
+    });
+}
+
+int32_t Library::LockSet(int32_t tool, int32_t purpose) {
+    return underBusyFlag([&](PendingError& error) {
+        ToolSlot* slot = lockSlot(tool, error);
+        if (slot == nullptr) {
+            return 0;
+        }
+        if (slot->LOCKEDPURPOSE == 0) {
+            slot->LOCKEDPURPOSE = purpose;
+        }
+        return slot->LOCKEDPURPOSE;
+    });
+}
+
+// An unclaimed slot is taken over whatever the expected purpose.
+int32_t Library::LockSetAgain(int32_t tool, int32_t expected, int32_t purpose) {
+    return underBusyFlag([&](PendingError& error) {
+        ToolSlot* slot = lockSlot(tool, error);
+        if (slot == nullptr) {
+            return 0;
+        }
+        if (slot->LOCKEDPURPOSE != 0 && slot->LOCKEDPURPOSE != expected) {
+            error = {kLockRefused, "Cannot perform locking operation"};
+            return 0;
+        }
+        slot->LOCKEDPURPOSE = purpose;
+        return purpose;
+    });
 }
 
 }  // namespace qm::markup

@@ -21,6 +21,8 @@
 
 namespace qm::markup {
 
+class cXmlClipboard;
+
 // The character that starts a parse suffix; five digits follow it.
 inline constexpr char kParseSuffixMark = '\x01';
 inline constexpr size_t kParseSuffixLength = 6;
@@ -99,12 +101,42 @@ class cXmlTool {
     bool WriteXmlFile(std::string_view fileName);
     bool WriteQmzFile(std::string_view fileName);
     bool FillTreeQueue(std::vector<TreeRow>& queue, bool signedLevels);
-    // The element that holds the content: the first child of the wrapper's body in a wrapped
-    // document, else the root; null when there is none.
-    cXmlElement* DocumentRoot() const;
     // The INI form through the settings library: a section per unprotected wrapper child of
     // the document root, a key per leaf of a section. Without append the file goes first.
-    void OutputToIni(std::string_view iniFile, bool append) const;
+    void OutputToIni(std::string_view iniFile, bool append);
+
+    // ---- Search, navigation and moves (tool_search.cpp) ----
+    // A search walks the cache in its sorted order and matches the tail of each path; a blank
+    // expression matches nothing. One search per tool at a time.
+    cXmlElement* SearchFirst(std::string_view expression);
+    cXmlElement* SearchNext();
+    bool ExprMatches(std::string_view path) const;
+    // The element that holds the content: the first child of the wrapper's body in a wrapped
+    // document, else the root; null when there is none. It replaces the current search.
+    cXmlElement* DocumentRoot();
+    int32_t DocumentRootHandle();
+    // Moves `from` (of another tool) with its subtree under `to` of this tool.
+    bool DirectMove(cXmlElement* from, cXmlElement* to);
+
+    // ---- Adding elements and envelopes (tool_add.cpp) ----
+    // inBatch: a caller that adds several holds the inhibit flag and refreshes once.
+    cXmlElement* AddElement(cXmlElement* target, const ElementAdd& add, bool inBatch);
+    // Stops at the first row that fails (its error stays in the tool) and still succeeds.
+    bool AddSeveralElements(cXmlElement* target, const std::vector<ElementAdd>& rows);
+    cXmlElement* IdentEnvelope();
+    int32_t IdentGetHandle();
+    bool IdentAddDataElements(std::string_view extra, const std::vector<ElementAdd>& rows);
+    cXmlElement* WrapEnvelope() const;
+    // Code 1 the identifier part, 2 the details part; null for any other code.
+    cXmlElement* WrapPart(uint8_t code) const;
+    bool WrapAddDataElements(uint8_t code, const std::vector<ElementAdd>& rows);
+    bool WrapAdd(std::string_view extra);
+    bool WrapRemove();
+
+    // ---- Clipboards (clipboard.cpp) ----
+    bool PasteFromClipboard(cXmlElement* target, const cXmlClipboard* clipboard);
+    bool ReplaceFromClipboard(cXmlElement* target, const cXmlClipboard* clipboard);
+    bool LoadToolFromClipboard(const cXmlClipboard* clipboard);
 
     // Sends one line to the output file, or to the caller's buffer while rendering to one.
     void WriteLine(std::string_view line);
@@ -117,6 +149,28 @@ class cXmlTool {
     bool fail(int32_t number, std::string text);
 
   private:
+    // Holds the load-inhibit flag for one operation and clears it on every exit; a refused
+    // re-entry leaves the flag to the operation that holds it.
+    class InhibitHold {
+      public:
+        explicit InhibitHold(bool& flag) : flag_(flag), held_(!flag) { flag_ = true; }
+        ~InhibitHold() {
+            if (held_) {
+                flag_ = false;
+            }
+        }
+        InhibitHold(const InhibitHold&) = delete;
+        InhibitHold& operator=(const InhibitHold&) = delete;
+        bool held() const { return held_; }
+
+      private:
+        bool& flag_;
+        bool held_;
+    };
+    // Adds the rows under the target in one batch until one fails; protect marks each.
+    void addRows(cXmlElement* target, const std::vector<ElementAdd>& rows, bool protect);
+    // After a paste: relink, strip the parse suffixes, rebuild, renumber, sort.
+    void refreshWithoutSuffixes();
     struct LoadForm;
     bool loadFrame(const LoadForm& form, std::string_view fileName,
                    const std::function<bool()>& read);

@@ -170,16 +170,7 @@ bool cXmlTool::FillTreeQueue(std::vector<TreeRow>& queue, bool signedLevels) {
     return M_ROOT->ListTree(queue, signedLevels);
 }
 
-cXmlElement* cXmlTool::DocumentRoot() const {
-    if (!M_ROOT || M_ROOT->Name() != "QMK-WRAP:Envelope") {
-        return M_ROOT.get();
-    }
-    const cXmlElement* body = M_ROOT->ChildByName("QMK-WRAP:Body");
-    return body != nullptr && !body->Children().empty() ? body->Children().front().CHILDREF.get()
-                                                        : nullptr;
-}
-
-void cXmlTool::OutputToIni(std::string_view iniFile, bool append) const {
+void cXmlTool::OutputToIni(std::string_view iniFile, bool append) {
     const std::string file = rt::clip(iniFile);
     if (!append) {
         os::removeFile(file);

@@ -47,6 +47,39 @@ TEST(Library, TheBusyFlagIsTakenOnce) {
     lib.ReleaseBusyFlag();
 }
 
+TEST(Library, LockCallsRefuseToRunInsideTheBusyFlag) {
+    Library& lib = Library::instance();
+    lib.LockRelease(9);
+    ASSERT_EQ(lib.LockSet(9, 5), 5);
+    ASSERT_TRUE(lib.TakeBusyFlag());
+    lib.SetError(42, "before");
+    EXPECT_EQ(lib.LockGet(9), 0);
+    EXPECT_EQ(lib.LastErrNo(), kBusy);
+    EXPECT_EQ(lib.LockSetAgain(9, 5, 6), 0);
+    EXPECT_EQ(lib.LockAllocate(3), 0);
+    lib.LockRelease(9);
+    EXPECT_FALSE(lib.TakeBusyFlag()) << "a refused call leaves the flag set";
+    lib.ReleaseBusyFlag();
+    EXPECT_EQ(lib.LockGet(9), 5) << "nothing ran while the flag was set";
+    lib.LockRelease(9);
+    EXPECT_EQ(lib.LockGet(9), 0);
+    EXPECT_TRUE(lib.TakeBusyFlag()) << "every lock call releases the flag";
+    lib.ReleaseBusyFlag();
+}
+
+TEST(Library, ClipboardNumbers) {
+    Library& lib = Library::instance();
+    for (const int32_t bad : {0, 13, -1}) {
+        EXPECT_EQ(lib.ClipboardOfSlot(bad), nullptr);
+        EXPECT_EQ(lib.LastErrNo(), kBadClipboardNo);
+        EXPECT_EQ(lib.LastErrMsg(), "Bad Clipboard no = " + std::to_string(bad));
+    }
+    for (int32_t n = 1; n <= kClipboardCount; ++n) {
+        ASSERT_NE(lib.ClipboardOfSlot(n), nullptr);
+        EXPECT_EQ(lib.ClipboardOfSlot(n)->Number(), n);
+    }
+}
+
 TEST(Library, ErrorTextsAreCutAt1100) {
     Library& lib = Library::instance();
     lib.SetError(42, std::string(2000, 'e'));

@@ -38,4 +38,39 @@ struct Tree {
     bool ok = false;
 };
 
+// A tool's XML text form without its declaration line, as compact to compare as possible.
+inline std::string body(cXmlTool& tool) {
+    const std::optional<std::string> xml = tool.GetXmlForm();
+    if (!xml) {
+        return "(" + std::to_string(tool.ErrNo()) + ") " + tool.ErrMsg();
+    }
+    return xml->substr(std::min(xml->size(), cXmlReader::XmlDeclaration().size() + 2));
+}
+
+// The element of a path tail (its first match).
+inline cXmlElement* find(cXmlTool& tool, std::string_view tail) {
+    cXmlElement* e = tool.SearchFirst(tail);
+    EXPECT_NE(e, nullptr) << tail;
+    return e;
+}
+
+// A chain of n nested elements E1, E2, ... (a name is never nested in itself), the last
+// holding the value.
+inline std::string chain(int n, std::string_view value = {}) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) {
+        text += "<E" + std::to_string(i) + ">";
+    }
+    text += value;
+    for (int i = n; i >= 1; --i) {
+        text += "</E" + std::to_string(i) + ">";
+    }
+    return text;
+}
+
+inline cXmlTool& loaded(cXmlTool& tool, std::string_view xml) {
+    EXPECT_TRUE(tool.LoadXmlCString(xml)) << tool.ErrMsg();
+    return tool;
+}
+
 }  // namespace qm::markup::testing
