@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "testkit/files.hpp"
 #include "testkit/process.hpp"
 #include "tether/tests/tether_fixture.hpp"
+#include "tether/tests/version_writer.hpp"
 #include "tether/tether.h"
 
 namespace {
@@ -51,6 +53,13 @@ struct Tether {
     QM_TETHER_CALL(APPINFO_ISUSPSFACILITY);
     QM_TETHER_CALL(APPINFO_DOWNLOADEDVERSIONINFO);
     QM_TETHER_CALL(BRIDGE_GETEXTERNALMODULEINFO);
+    // The XML library, loaded with the identity library, writes the test's version files.
+    qm::tether::test::VersionWriter writer{
+        get<decltype(MARKUP_LOCK_ALLOCATE)>("MARKUP_LOCK_ALLOCATE"),
+        get<decltype(MARKUP_LOADXMLFROMCSTRING)>("MARKUP_LOADXMLFROMCSTRING"),
+        get<decltype(MARKUP_IDENT_ADDDATAELEMENTS)>("MARKUP_IDENT_ADDDATAELEMENTS"),
+        get<decltype(MARKUP_WRITEOUT)>("MARKUP_WRITEOUT"),
+        get<decltype(MARKUP_DISPOSETOOL)>("MARKUP_DISPOSETOOL")};
 };
 
 template <size_t N>
@@ -166,6 +175,32 @@ TEST_F(TetherHost, NoVersionFileNoNewestVersion) {
     EXPECT_EQ(g.LATESTVERSION.str(), "");
     EXPECT_EQ(g.ISSUPERSEDED, 0);
     EXPECT_EQ(t().APPINFO_DOWNLOADEDVERSIONINFO_(nullptr), 0);
+}
+
+TEST_F(TetherHost, TheVersionFileIsReadAtInitialize) {
+    qm::rt::HookRecorder hooks;
+    qm::tether::test::writeVersionFile(
+        t().writer, ws().shelf() + "/VersionControl.Qmz",
+        "<ProductVersions>" + qm::tether::test::product(5, qm::tether::test::kFullEntry) +
+            "</ProductVersions>",
+        {"81300", "4500000"});
+    HostProgram host;
+    ASG g = host.group();
+    uint8_t fatal = 0;
+    t().APPINFO_INITIALIZE_(&g, sizeof g, &fatal);
+    GRPDOWNLOADEDVERSIONTYPE v;
+    std::memset(static_cast<void*>(&v), 0, sizeof v);
+    v.VERSIONNO = 1;
+    v.GROUPSIZE = 162;
+    ASSERT_EQ(t().APPINFO_DOWNLOADEDVERSIONINFO_(&v), 1);
+    EXPECT_EQ(v.LATESTVERSION.str(), "3.02.06.01");
+    EXPECT_EQ(v.THISVERSION.str(), "3.02.05.09");
+    EXPECT_EQ(v.ISSUPERSEDED, 2);
+    EXPECT_EQ(v.DATETHISWASDOWNLOADED, 81300);
+    EXPECT_EQ(v.PRODUCTWEBPAGEURL.str(), "www.quillmark.example/concierge");
+    std::filesystem::remove(ws().shelf() + "/VersionControl.Qmz");
+    t().APPINFO_INITIALIZE_(&g, sizeof g, &fatal);
+    EXPECT_EQ(t().APPINFO_DOWNLOADEDVERSIONINFO_(&v), 0) << "read again at every start";
 }
 
 }  // namespace

@@ -7,11 +7,6 @@
 #include "switchboard/switchboard.h"
 #include "tether/src/library.hpp"
 
-// The slot claim and the identifier envelope's handle come with a later MarkupStore; until
-// it offers them, the version file is not read (no slot) and the envelope is found by walking.
-extern "C" int32_t MARKUP_LOCK_ALLOCATE(int32_t purpose) __attribute__((weak));
-extern "C" int32_t MARKUP_IDENT_GETHANDLE(int32_t tool) __attribute__((weak));
-
 namespace {
 
 qm::tether::Peers linkedPeers() {
@@ -24,10 +19,9 @@ qm::tether::Peers linkedPeers() {
     p.setModuleInfo = &BRIDGE_SETEXTERNALMODULEINFO;
     p.markup.lockAllocate = &MARKUP_LOCK_ALLOCATE;
     p.markup.loadFromQmzFile = &MARKUP_LOADFROMQMZFILE;
-    p.markup.documentRoot = &MARKUP_NAVIG_GETDOCUMENTROOT;
+    p.markup.firstMatch = &MARKUP_SRCH_FIRSTMATCH;
     p.markup.firstChild = &MARKUP_NAVIG_FIRSTCHILDELEMENT;
     p.markup.nextChild = &MARKUP_NAVIG_NEXTCHILDELEMENT;
-    p.markup.properties = &MARKUP_NAVIG_ELEMENTPROPERTIES;
     p.markup.identHandle = &MARKUP_IDENT_GETHANDLE;
     p.markup.disposeTool = &MARKUP_DISPOSETOOL;
     return p;

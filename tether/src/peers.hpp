@@ -15,10 +15,9 @@ namespace qm::tether {
 struct MarkupCalls {
     int32_t (*lockAllocate)(int32_t owner) = nullptr;
     uint8_t (*loadFromQmzFile)(int32_t tool, const char* file) = nullptr;
-    int32_t (*documentRoot)(int32_t tool) = nullptr;
+    uint8_t (*firstMatch)(int32_t tool, const char* path, void* xpe, int32_t length) = nullptr;
     uint8_t (*firstChild)(void* xpe, int32_t length) = nullptr;
     uint8_t (*nextChild)(void* xpe, int32_t length) = nullptr;
-    uint8_t (*properties)(void* xpe, int32_t length) = nullptr;
     int32_t (*identHandle)(int32_t tool) = nullptr;
     uint8_t (*disposeTool)(int32_t tool) = nullptr;
 };

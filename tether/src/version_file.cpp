@@ -12,84 +12,49 @@ namespace qm::tether {
 namespace {
 
 constexpr int32_t kOwner = 6;
-constexpr std::string_view kIdentEnvelope = "QMK-IDENT:Envelope";
-// Deeper than any version file: a walk never runs away on a strange document.
-constexpr int kMaxDepth = 64;
 
-// The element-properties group of the navigation calls, cleared for one walk.
-XPE properties(int32_t tool, int32_t parent) {
+// The element-properties group of the search and navigation calls, cleared.
+XPE properties(int32_t tool, int32_t element) {
     XPE x;
     std::memset(static_cast<void*>(&x), 0, sizeof x);
     x.VERSIONNO = 1;
     x.GROUPSIZE = sizeof(XPE);
     x.TOOLNO = tool;
-    x.ADDRESSEDELEMENTHANDLE = parent;
+    x.ADDRESSEDELEMENTHANDLE = element;
     x.NAME.clear();
     x.VALUE.clear();
     return x;
 }
 
-// Calls visit(child) for each child of parent, in order, until it answers false.
-void eachChild(const MarkupCalls& m, int32_t tool, int32_t parent,
-               const std::function<bool(const XPE&)>& visit) {
-    if (m.firstChild == nullptr || m.nextChild == nullptr || parent == 0) {
+// Calls visit(child) for each child of the element, in order.
+void eachChild(const MarkupCalls& m, int32_t tool, int32_t element,
+               const std::function<void(const XPE&)>& visit) {
+    if (m.firstChild == nullptr || m.nextChild == nullptr || element == 0) {
         return;
     }
-    XPE x = properties(tool, parent);
+    XPE x = properties(tool, element);
     for (bool more = m.firstChild(&x, sizeof x) != 0; more; more = m.nextChild(&x, sizeof x) != 0) {
-        XPE child = x;
-        if (!visit(child)) {
-            return;
-        }
-        x.ADDRESSEDELEMENTHANDLE = parent;
+        visit(x);
+        x.ADDRESSEDELEMENTHANDLE = element;
     }
-}
-
-// The first element, in document order, named `name` whose parent is named `parentName`.
-int32_t findUnder(const MarkupCalls& m, int32_t tool, int32_t element, std::string_view elementName,
-                  std::string_view parentName, std::string_view name, int depth) {
-    int32_t found = 0;
-    if (depth > kMaxDepth) {
-        return 0;
-    }
-    eachChild(m, tool, element, [&](const XPE& child) {
-        if (child.NAME == name && rt::clipView(elementName) == parentName) {
-            found = child.SUBJECTELEMENTHANDLE;
-        } else if (child.HASCHILDREN != 0) {
-            found = findUnder(m, tool, child.SUBJECTELEMENTHANDLE, child.NAME.view(), parentName,
-                              name, depth + 1);
-        }
-        return found == 0;
-    });
-    return found;
 }
 
 int32_t wholeNumber(const XPE& e) {
     return static_cast<int32_t>(std::atol(std::string(e.VALUE.view()).c_str()));
 }
 
-int32_t identEnvelope(const MarkupCalls& m, int32_t tool, int32_t root) {
-    if (m.identHandle != nullptr) {
-        return m.identHandle(tool);
+int32_t productEntry(const MarkupCalls& m, int32_t tool, uint8_t product) {
+    char path[40];
+    std::snprintf(path, sizeof path, "ProductVersions\\ProdNo%03u", static_cast<unsigned>(product));
+    XPE found = properties(tool, 0);
+    if (m.firstMatch == nullptr || m.firstMatch(tool, path, &found, sizeof found) == 0) {
+        return 0;
     }
-    int32_t found = 0;
-    eachChild(m, tool, root, [&](const XPE& child) {
-        found = child.NAME == kIdentEnvelope ? child.SUBJECTELEMENTHANDLE : 0;
-        return found == 0;
-    });
-    return found;
+    return found.SUBJECTELEMENTHANDLE;
 }
 
 void readEntry(const MarkupCalls& m, int32_t tool, uint8_t product, VersionState& s) {
-    const int32_t root = m.documentRoot != nullptr ? m.documentRoot(tool) : 0;
-    char name[16];
-    std::snprintf(name, sizeof name, "ProdNo%03u", static_cast<unsigned>(product));
-    XPE top = properties(tool, root);
-    const bool named = root != 0 && m.properties != nullptr && m.properties(&top, sizeof top) != 0;
-    const std::string rootName = named ? top.NAME.str() : std::string();
-    const int32_t entry =
-        root == 0 ? 0 : findUnder(m, tool, root, rootName, "ProductVersions", name, 0);
-    eachChild(m, tool, entry, [&](const XPE& child) {
+    eachChild(m, tool, productEntry(m, tool, product), [&](const XPE& child) {
         if (child.NAME == "LatestVersion") {
             s.latest = child.VALUE.str().substr(0, 20);
         } else if (child.NAME == "EffectiveDate") {
@@ -97,19 +62,18 @@ void readEntry(const MarkupCalls& m, int32_t tool, uint8_t product, VersionState
         } else if (child.NAME == "WebPageUrl") {
             s.homePage = child.VALUE.str().substr(0, 255);
         }
-        return true;
     });
     if (s.latest.empty() || s.effectiveDate == 0 || s.homePage.empty()) {
         s = {};
         return;
     }
-    eachChild(m, tool, identEnvelope(m, tool, root), [&](const XPE& child) {
+    const int32_t envelope = m.identHandle != nullptr ? m.identHandle(tool) : 0;
+    eachChild(m, tool, envelope, [&](const XPE& child) {
         if (child.NAME == "DateDownloaded") {
             s.downloadDate = wholeNumber(child);
         } else if (child.NAME == "TimeDownloaded") {
             s.downloadTime = wholeNumber(child);
         }
-        return true;
     });
     if (s.downloadDate == 0 || s.downloadTime == 0) {
         s.downloadDate = 0;
