@@ -30,4 +30,29 @@ std::vector<win::ControlDef> unusedTabs() {
     };
 }
 
+std::vector<win::ControlDef> displayFormatRows(const char* parent, int row) {
+    using win::ControlKind;
+    return {
+        {.kind = ControlKind::Option,
+         .label = kDisplayFormat,
+         .parent = parent,
+         .cell = {row, 0, 1, 3}},
+        {.kind = ControlKind::Radio,
+         .label = "?OPTIONDISPLAYFORMAT:RADIO1",
+         .text = "Lbs Decimal",
+         .parent = kDisplayFormat,
+         .cell = {0, 0}},
+        {.kind = ControlKind::Radio,
+         .label = "?OPTIONDISPLAYFORMAT:RADIO2",
+         .text = "Lbs / Oz",
+         .parent = kDisplayFormat,
+         .cell = {0, 1}},
+        {.kind = ControlKind::Radio,
+         .label = "?OPTIONDISPLAYFORMAT:RADIO4",
+         .text = "Oz Decimal",
+         .parent = kDisplayFormat,
+         .cell = {0, 2}},
+    };
+}
+
 }  // namespace qm::calculators

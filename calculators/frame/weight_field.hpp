@@ -29,4 +29,9 @@ void paintField(win::Window& w, const char* label, FieldColours colours, const s
 std::vector<win::ControlDef> normalTab(std::string caption);
 std::vector<win::ControlDef> unusedTabs();
 
+// The display format option of the comparer and the adding machine (choices 1 to 3), on a
+// tab at a row of its grid.
+inline constexpr const char* kDisplayFormat = "?OPTIONDISPLAYFORMAT";
+std::vector<win::ControlDef> displayFormatRows(const char* parent, int row);
+
 }  // namespace qm::calculators

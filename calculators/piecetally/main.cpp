@@ -1,0 +1,7 @@
+#include "calculators/frame/calculator_program.hpp"
+#include "calculators/piecetally/piecetally_window.hpp"
+
+int main(int argc, char** argv) {
+    using namespace qm::calculators;
+    return qm::program::run(argc, argv, calculatorProgram<PieceTallyWindow>(kPieceTally));
+}
