@@ -59,6 +59,20 @@ class cGenLib {
     LONG ClearBitFlag(LONG flags, LONG mask) const;
     BYTE IsWinNT() const;
 
+    // Texts of scale answers. Positions count from 1; "no parity" compares a character's
+    // code with bit 7 cleared, as a 7-bit line delivers it.
+    // The first position from start on whose character matches code; 0 when none, or when
+    // start is not above 0 and below the text's length.
+    LONG FindCharNoParity(std::string_view text, BYTE code, LONG start) const;
+    BYTE CharIsNoParity(char c, BYTE code) const;
+    BYTE IsDigitChar(char c) const;
+    // A blank (or "-" for a negative, non-zero number) followed by the digits and decimal
+    // points of the text in their order: "  -1.25LB" gives "-1.25", "-0.00" gives " 0.00".
+    std::string NumericChars(std::string_view text) const;
+    // NumericChars without leading zeros (a "0" before the point and the last character
+    // stay), left-justified, with "-" for a negative number: "  -0012.30" gives "-12.30".
+    std::string CleanNumber(std::string_view text) const;
+
     void RestoreWindowPosition(std::string_view windowName, LONG window,
                                std::string_view iniPath) const;
     void RestoreMdiChildWindowPosition(std::string_view windowName, LONG window,

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <string_view>
 
 #include "platform/os/error.hpp"
 
@@ -33,8 +34,19 @@ bool getAttrs(int fd, termios& t) {
     return true;
 }
 
+bool isPseudoTerminal(int fd) {
+    char name[64] = {};
+    return ::ttyname_r(fd, name, sizeof name) == 0 &&
+           std::string_view(name).starts_with("/dev/pts/");
+}
+
 bool setAttrs(int fd, const termios& t) {
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+        // A pseudo-terminal carries whole bytes and has no parity; the C library reports the
+        // byte size and parity it could not take as a failure after the rest was applied.
+        if (errno == EINVAL && isPseudoTerminal(fd)) {
+            return true;
+        }
         os::setLastErrorFromErrno();
         return false;
     }

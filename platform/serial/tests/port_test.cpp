@@ -79,6 +79,12 @@ TEST(SerialPort, WritesReachTheFarEndAndReadsKeepTheirTimeouts) {
     EXPECT_EQ(port.read(buf, sizeof buf), std::optional<size_t>(0));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 60ms);
 
+    // Parity and byte size do not apply to a pseudo-terminal, also the second time round.
+    for (int i = 0; i < 2; ++i) {
+        port.close();
+        ASSERT_EQ(port.open(pty.portPath()), serial::kOk);
+        EXPECT_TRUE(port.setLineSettings({9600, 7, 2, 0})) << i;
+    }
     port.close();
     EXPECT_FALSE(port.write("W\r", 2));
     EXPECT_FALSE(port.read(buf, sizeof buf));
