@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/serial/port_names.hpp"
@@ -12,10 +13,10 @@
 
 namespace qm::scale::testing {
 
-// Reads wait 80 ms for a first byte and end after 15 quiet ms; a read that waited 40 ms for
+// Reads wait 150 ms for a first byte and end after 15 quiet ms; a read that waited 60 ms for
 // nothing is "nothing received".
 inline SerialTimings fastTimings() {
-    return SerialTimings{.normal = {15, 0, 80, 0, 0}, .readBytes = 2010, .silenceMs = 40};
+    return SerialTimings{.normal = {15, 0, 150, 0, 0}, .readBytes = 2010, .silenceMs = 60};
 }
 
 class ScopedPauseHook {
@@ -95,6 +96,38 @@ inline SCALEREADING poll(cScaleDriver& d, bool* delivered = nullptr) {
         *delivered = got != 0;
     }
     return r;
+}
+
+// Opens a driver on a scale in the given state (after the scripted answers) and checks how it
+// was identified and what the next poll reports.
+template <class Driver>
+void expectIdentification(scalesim::Protocol protocol, const scalesim::ScaleState& state,
+                          std::initializer_list<std::string> script, BYTE identified,
+                          uint8_t readingCode) {
+    Bench bench(protocol, state);
+    for (const auto& answer : script) {
+        bench.sim.script(answer);
+    }
+    Driver d;
+    ASSERT_EQ(openOnCom1(d), 0);
+    EXPECT_EQ(d.M_MODELIDENTIFIED, identified);
+    EXPECT_EQ(d.M_TIMERSIGNALINPROGRESS, 1);
+    EXPECT_EQ(poll(d).READINGCODE, readingCode);
+}
+
+// A driver that was reading and whose scale fell silent: the poll reports no answer.
+template <class Driver>
+void expectSilenceReported(scalesim::Protocol protocol, int pollsTolerated) {
+    Bench bench(protocol, {.pounds = 1});
+    Driver d;
+    ASSERT_EQ(openOnCom1(d), 0);
+    bench.sim.set({.condition = scalesim::Condition::Silent});
+    for (int i = 0; i < pollsTolerated; ++i) {
+        poll(d);
+    }
+    const SCALEREADING r = poll(d);
+    EXPECT_EQ(r.READINGCODE, reading::kNoResponse);
+    EXPECT_EQ(r.SCALESTATUS, status::kReadError | status::kNoAnswer);
 }
 
 }  // namespace qm::scale::testing

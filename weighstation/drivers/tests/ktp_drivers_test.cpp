@@ -198,32 +198,25 @@ TEST(KtpDriver, OneSilentPollKeepsTheReadingTheSecondReportsIt) {
 }
 
 TEST(KtpDriver, SilenceAndGarbageAtIdentification) {
-    {
-        Bench bench(sim::Protocol::Ktp9, {.condition = sim::Condition::Silent});
-        scale::cKestrelonKTPDriver d;
-        ASSERT_EQ(openOnCom1(d), 0);
-        EXPECT_EQ(d.M_MODELIDENTIFIED, 0);
-        EXPECT_EQ(d.M_TIMERSIGNALINPROGRESS, 1);
-        EXPECT_TRUE(d.PortSettingsText().blank());
-        const SCALEREADING r = poll(d);
-        EXPECT_EQ(r.READINGCODE, scale::reading::kNoResponse);
-        EXPECT_EQ(bench.sim.commands(), 1);  // the read reports the state; no new command
-    }
-    {
-        Bench bench(sim::Protocol::Ktp9, {.condition = sim::Condition::Garbage});
-        scale::cKestrelonKTPDriver d;
-        ASSERT_EQ(openOnCom1(d), 0);
-        EXPECT_EQ(d.M_MODELIDENTIFIED, 3);
-        EXPECT_EQ(poll(d).READINGCODE, scale::reading::kIncorrectResponse);
-    }
-    {
-        // An R465 answers "A\r" with its identity, which is not a KTP-9 scale's answer.
-        Bench bench(sim::Protocol::R465);
-        scale::cKestrelonKTPDriver d;
-        ASSERT_EQ(openOnCom1(d), 0);
-        EXPECT_EQ(d.M_MODELIDENTIFIED, 3);
-        EXPECT_EQ(poll(d).READINGCODE, scale::reading::kIncorrectResponse);
-    }
+    using scale::testing::expectIdentification;
+    expectIdentification<scale::cKestrelonKTPDriver>(sim::Protocol::Ktp9,
+                                                     {.condition = sim::Condition::Silent}, {}, 0,
+                                                     scale::reading::kNoResponse);
+    expectIdentification<scale::cKestrelonKTPDriver>(sim::Protocol::Ktp9,
+                                                     {.condition = sim::Condition::Garbage}, {}, 3,
+                                                     scale::reading::kIncorrectResponse);
+    // An R465 answers "A\r" with its identity, which is not a KTP-9 scale's answer.
+    expectIdentification<scale::cKestrelonKTPDriver>(sim::Protocol::R465, {}, {}, 3,
+                                                     scale::reading::kIncorrectResponse);
+}
+
+TEST(KtpDriver, ASilentScaleIsNotAskedAgainUntilReopened) {
+    Bench bench(sim::Protocol::Ktp9, {.condition = sim::Condition::Silent});
+    scale::cKestrelonKTPDriver d;
+    ASSERT_EQ(openOnCom1(d), 0);
+    EXPECT_TRUE(d.PortSettingsText().blank());
+    poll(d);
+    EXPECT_EQ(bench.sim.commands(), 1);  // the reads report the state; no new command
 }
 
 TEST(KtpDriver, GarbageDuringPollingChangesNothing) {
@@ -325,13 +318,7 @@ TEST(R465Driver, IdentifiesByStatusAndIdentityAndReads) {
 }
 
 TEST(R465Driver, EverySilentPollReportsNoAnswer) {
-    Bench bench(sim::Protocol::R465, {.pounds = 1});
-    scale::cKestrelonR465Driver d;
-    ASSERT_EQ(openOnCom1(d), 0);
-    bench.sim.set({.condition = sim::Condition::Silent});
-    const SCALEREADING r = poll(d);
-    EXPECT_EQ(r.READINGCODE, scale::reading::kNoResponse);
-    EXPECT_EQ(r.SCALESTATUS, scale::status::kReadError | scale::status::kNoAnswer);
+    scale::testing::expectSilenceReported<scale::cKestrelonR465Driver>(sim::Protocol::R465, 0);
 }
 
 TEST(R465Driver, AWrongIdentityIsAnotherDevice) {
