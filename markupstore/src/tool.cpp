@@ -88,9 +88,6 @@ std::string cXmlTool::KludgeName(std::string_view name) {
     std::string out = rt::clip(name);
     out += kParseSuffixMark;
     out += digits;
-    if (out.size() > kKludgedNameWidth) {
-        out.resize(kKludgedNameWidth);
-    }
     return out;
 }
 

@@ -26,7 +26,6 @@ class cXmlClipboard;
 // The character that starts a parse suffix; five digits follow it.
 inline constexpr char kParseSuffixMark = '\x01';
 inline constexpr size_t kParseSuffixLength = 6;
-inline constexpr size_t kKludgedNameWidth = 100;
 
 // A caller's buffer that rendered lines go into: always NUL-terminated, cut at its size.
 struct DisplayBuffer {
@@ -74,7 +73,8 @@ class cXmlTool {
     // its element (which is also shown as a programming error).
     cXmlElement* LocateElement(int32_t handle);
 
-    // The name with a new parse suffix, cut to 100 characters.
+    // The name with a new parse suffix. Never cut: a long name would lose its suffix and then
+    // part of itself once the suffixes are stripped.
     std::string KludgeName(std::string_view name);
     // The name without its parse suffix; unchanged when it carries none.
     static std::string UnkludgeName(std::string_view name);

@@ -127,6 +127,18 @@ TEST(IdentEnvelope, ReplacedAndFirst) {
     EXPECT_EQ(empty.ErrMsg(), "Tool is empty");
 }
 
+TEST(IdentEnvelope, ItsLinesCanBeLeftOutOfTheSize) {
+    cXmlTool tool;
+    loaded(tool, "<Doc>\n<A>1</A>\n</Doc>");
+    ASSERT_TRUE(tool.IdentAddDataElements("", {{"Who", "", "me"}, {"Id", "", "7"}}));
+    const std::string written = body(tool);
+    const size_t start = written.find("  <QMK-IDENT:Envelope");
+    const size_t end = written.find("</QMK-IDENT:Envelope>\r\n") + 23;
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(tool.OutputSize(true), tool.OutputSize(false) - static_cast<int64_t>(end - start))
+        << "the four lines of the envelope and its children";
+}
+
 TEST(IdentEnvelope, InsideTheBodyOfAWrappedDocument) {
     cXmlTool tool;
     loaded(tool, "<Doc>\n<A>1</A>\n</Doc>");

@@ -148,6 +148,18 @@ TEST(Clipboard, LoadMakesTheCopyTheWholeDocument) {
     EXPECT_EQ(body(tool), "<Nil></Nil>\r\n");
 }
 
+TEST(Clipboard, LongNamesArriveWhole) {
+    const std::string name(120, 'N');
+    cXmlTool source, target;
+    loaded(source, "<R>\n<" + name + " a='1'>v</" + name + ">\n</R>");
+    loaded(target, "<T>\n</T>");
+    cXmlClipboard clip;
+    clip.CopyElement(source, *find(source, name));
+    EXPECT_EQ(clip.RootName(), name);
+    ASSERT_TRUE(target.PasteFromClipboard(target.Root(), &clip)) << target.ErrMsg();
+    EXPECT_EQ(body(target), "<T>\r\n  <" + name + " a='1'>v</" + name + ">\r\n</T>\r\n");
+}
+
 TEST(Clipboard, APasteBeyondTheDepthLimitChangesNothing) {
     const std::string deep = testing::chain(600);
     cXmlTool tool;
