@@ -121,14 +121,16 @@ void cXmlElement::retype() {
 
 // ---- Building from text -----------------------------------------------------------------
 
-bool cXmlElement::Initialize(const ElementInit& init) {
+bool cXmlElement::Initialize(ElementInit init) {
     if (M_INITIALIZED) {
         return fail(kInitRepeated, "Initialized called repeatedly");
     }
     M_INITIALIZED = true;
     takeHandle();
-    M_NAME = rt::clip(init.MYNAME);
-    M_ATTRIBUTE = rt::clip(init.MYATTRIBUTE);
+    M_NAME = std::move(init.MYNAME);
+    M_NAME.resize(rt::clipView(M_NAME).size());
+    M_ATTRIBUTE = std::move(init.MYATTRIBUTE);
+    M_ATTRIBUTE.resize(rt::clipView(M_ATTRIBUTE).size());
     if (M_ATTRIBUTE.empty()) {
         M_ATTRIBUTE = " ";
     }
@@ -189,16 +191,18 @@ bool cXmlElement::buildContent() {
     return true;
 }
 
-bool cXmlElement::buildChild(const ContentScan& scan, int32_t order) {
+bool cXmlElement::buildChild(ContentScan& scan, int32_t order) {
+    if (M_CHILDQ.empty()) {
+        M_CHILDQ.reserve(4);
+    }
     M_CHILDQ.push_back({order, std::make_unique<cXmlElement>()});
     M_HASCHILDREN = true;
     cXmlElement& child = *M_CHILDQ.back().CHILDREF;
-    const ElementInit init{scan.NAME, scan.ATTRIBUTE, this,       M_TOOLREF,
-                           M_XMLSTR,  scan.CONT_B,    scan.CONT_E};
-    if (child.Initialize(init)) {
+    if (child.Initialize({std::move(scan.NAME), std::move(scan.ATTRIBUTE), this, M_TOOLREF,
+                          M_XMLSTR, scan.CONT_B, scan.CONT_E})) {
         return true;
     }
-    return fail(kChildFailed, "Child Init Failed for " + M_NAME + "\\" + rt::clip(scan.NAME) +
+    return fail(kChildFailed, "Child Init Failed for " + M_NAME + "\\" + child.Name() +
                                   "\r\nChild Init Err#" + std::to_string(child.ErrNo()) + ": " +
                                   child.ErrMsg());
 }
@@ -360,6 +364,10 @@ void cXmlElement::Relink(cXmlElement* parent) {
 }
 
 bool cXmlElement::IsProtected() const {
+    // Every reserved name begins so; a path without it names no envelope at all.
+    if (M_PATH.find("QMK-") == std::string::npos) {
+        return false;
+    }
     if (cXmlScanner::IsReservedName(M_NAME)) {
         return true;
     }
@@ -389,7 +397,6 @@ bool cXmlElement::IsProtected() const {
         return true;
     }
     return identInside;
-    return false;
 }
 
 }  // namespace qm::markup

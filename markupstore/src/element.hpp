@@ -96,7 +96,8 @@ class cXmlElement {
 
     void Kill();
 
-    bool Initialize(const ElementInit& init);
+    // By value: a caller that moves its group in saves copying the texts.
+    bool Initialize(ElementInit init);
     void InitFromAddGroup(cXmlElement* parent, const ElementAdd& add);
     cXmlElement* AddChild(const ElementAdd& add);
     bool DeleteChild(const cXmlElement* child);
@@ -181,7 +182,7 @@ class cXmlElement {
     void linkTo(cXmlElement* parent);
     void retype();
     bool buildContent();
-    bool buildChild(const ContentScan& scan, int32_t order);
+    bool buildChild(ContentScan& scan, int32_t order);
     std::unique_ptr<cXmlElement> buildFromClipboard(const cXmlClipboard& clipboard);
     void writeLines(std::string& line, int64_t& count, bool excludeProtected, bool countOnly,
                     bool addStartLines) const;

@@ -37,9 +37,12 @@ enum ReaderError : int32_t {
     kCannotWriteOutput = 19002,
 };
 
+// A line of the input queue; its text (never empty, left-justified) lies in the reader's one
+// line buffer, so that a large document costs no allocation per line.
 struct InputLine {
-    int32_t LINENO = 0;   // source line, from 1; dropped lines leave gaps
-    std::string LINEPTR;  // never empty, left-justified
+    int32_t LINENO = 0;  // source line, from 1; dropped lines leave gaps
+    size_t begin = 0;
+    size_t length = 0;
 };
 
 struct LineAt {
@@ -61,6 +64,9 @@ class cXmlReader {
     LineAt FirstInputLine();
     LineAt NextInputLine();
     const std::vector<InputLine>& InputLines() const { return M_INPFILEQ; }
+    std::string_view LineText(const InputLine& line) const {
+        return std::string_view(M_LINEBUFFER).substr(line.begin, line.length);
+    }
     int64_t InputXmlTextSize() const { return M_INPUTXMLTEXTSIZE; }
     static std::string_view XmlDeclaration();
 
@@ -111,7 +117,12 @@ class cXmlReader {
     bool decodeQmz(std::string_view form);
 
     cXmlTool* M_TOOLREF = nullptr;
+    // Puts a rewritten text in the line's place: over the old one when it fits, else at the
+    // buffer's end.
+    void replaceLine(InputLine& line, std::string_view text);
+
     std::vector<InputLine> M_INPFILEQ;
+    std::string M_LINEBUFFER;
     size_t M_INPQINX = 0;
     std::string M_INPFILEPATH;
     std::string M_OUTPFILEPATH;

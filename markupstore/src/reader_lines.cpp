@@ -52,27 +52,31 @@ CommentRange commentRange(std::string_view line, bool& inside) {
     return {start, end + 2, true};
 }
 
-void blankOutRange(std::string& line, const CommentRange& r) {
-    // A range of one character is left alone: a range is blanked when it starts before it ends.
-    if (r.found && r.first < r.last && r.last < line.size()) {
-        std::fill(line.begin() + static_cast<std::ptrdiff_t>(r.first),
-                  line.begin() + static_cast<std::ptrdiff_t>(r.last) + 1, ' ');
-        line = std::string(trimmed(line));
-    }
+// A range of one character is left alone: a range is blanked when it starts before it ends.
+bool blanks(const CommentRange& r, size_t lineSize) {
+    return r.found && r.first < r.last && r.last < lineSize;
 }
 
-// A start tag that closes itself at the head of a line ("<a x='1'/>" or "<a />") becomes a
-// start tag and its end tag.
-bool normalizeHeadTag(std::string& line) {
+void blankOutRange(std::string& line, const CommentRange& r) {
+    std::fill(line.begin() + static_cast<std::ptrdiff_t>(r.first),
+              line.begin() + static_cast<std::ptrdiff_t>(r.last) + 1, ' ');
+    line = std::string(trimmed(line));
+}
+
+// A start tag that closes itself at the head of a line ("<a x='1'/>" or "<a />").
+bool closesItselfAtHead(std::string_view line) {
     if (line.size() < 2 || line[0] != '<' || line[1] == '/') {
         return false;
     }
+    const size_t gt = line.find('>');
+    return gt != std::string_view::npos && gt != 0 && line[gt - 1] == '/';
+}
+
+// Such a tag becomes a start tag and its end tag.
+void normalizeHeadTag(std::string& line) {
+    const size_t gt = line.find('>');
     const size_t nameEnd = std::min(line.find(' ', 1), line.size());
     const std::string name = line.substr(1, std::min<size_t>(nameEnd - 1, 500));
-    const size_t gt = line.find('>');
-    if (gt == std::string::npos || gt == 0 || line[gt - 1] != '/') {
-        return false;
-    }
     std::string rebuilt = line.substr(0, gt - 1) + "></" + name + ">";
     // What follows the tag stays, after one blank (also a single character, which a
     // document would otherwise lose).
@@ -81,7 +85,6 @@ bool normalizeHeadTag(std::string& line) {
         rebuilt.append(line, gt + 1);
     }
     line = std::move(rebuilt);
-    return true;
 }
 
 }  // namespace
@@ -93,6 +96,8 @@ std::string_view cXmlReader::XmlDeclaration() {
 void cXmlReader::ClearInputQ() {
     M_INPFILEQ.clear();
     M_INPFILEQ.shrink_to_fit();
+    M_LINEBUFFER.clear();
+    M_LINEBUFFER.shrink_to_fit();
     M_INPUTXMLTEXTSIZE = 0;
 }
 
@@ -107,7 +112,7 @@ LineAt cXmlReader::NextInputLine() {
         return {};
     }
     const InputLine& row = M_INPFILEQ[M_INPQINX++];
-    return {row.LINEPTR, row.LINENO};
+    return {LineText(row), row.LINENO};
 }
 
 bool cXmlReader::ReadInXmlCString(std::string_view text) {
@@ -116,27 +121,40 @@ bool cXmlReader::ReadInXmlCString(std::string_view text) {
     return true;
 }
 
+// Lines end at LF (a CR in front of it goes too) and between the two characters of "><". The
+// breaks are found with memchr, which passes over the text far faster than a loop by
+// character.
 void cXmlReader::LoadFileQFromCString(std::string_view text) {
     ClearInputQ();
     text = text.substr(0, std::min(text.find('\0'), text.size()));
+    const size_t n = text.size();
+    const auto next = [&text, n](char c, size_t from) {
+        if (from >= n) {
+            return std::string_view::npos;
+        }
+        const void* p = std::memchr(text.data() + from, c, n - from);
+        return p != nullptr ? static_cast<size_t>(static_cast<const char*>(p) - text.data())
+                            : std::string_view::npos;
+    };
+    M_INPFILEQ.reserve(n / 24 + 1);
+    M_LINEBUFFER.reserve(n);
     int32_t counter = 0;
     size_t lineStart = 0;
-    size_t i = 0;
-    auto endLine = [&](size_t lineEnd, size_t next) {
-        AddInpQLine(text.substr(lineStart, lineEnd - lineStart), ++counter);
-        lineStart = i = next;
-    };
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '>' && i + 1 < text.size() && text[i + 1] == '<') {
-            endLine(i + 1, i + 1);
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            endLine(i, i + 2);
-        } else if (c == '\n') {
-            endLine(i, i + 1);
-        } else {
-            ++i;
+    size_t gt = next('>', 0);
+    size_t lf = next('\n', 0);
+    while (gt != std::string_view::npos || lf != std::string_view::npos) {
+        if (gt < lf) {
+            if (gt + 1 < n && text[gt + 1] == '<') {
+                AddInpQLine(text.substr(lineStart, gt + 1 - lineStart), ++counter);
+                lineStart = gt + 1;
+            }
+            gt = next('>', gt + 1);
+            continue;
         }
+        const size_t end = lf > lineStart && text[lf - 1] == '\r' ? lf - 1 : lf;
+        AddInpQLine(text.substr(lineStart, end - lineStart), ++counter);
+        lineStart = lf + 1;
+        lf = next('\n', lf + 1);
     }
     AddInpQLine(text.substr(lineStart), ++counter);
 }
@@ -147,7 +165,8 @@ void cXmlReader::AddInpQLine(std::string_view line, int32_t lineNo) {
     if (line.find('\t') == std::string_view::npos && line.find("/>") == std::string_view::npos) {
         const std::string_view result = trimmed(line);
         if (!result.empty()) {
-            M_INPFILEQ.push_back({lineNo, std::string(result)});
+            M_INPFILEQ.push_back({lineNo, M_LINEBUFFER.size(), result.size()});
+            M_LINEBUFFER.append(result);
         }
         return;
     }
@@ -159,8 +178,19 @@ void cXmlReader::AddInpQLine(std::string_view line, int32_t lineNo) {
     }
     const std::string_view result = trimmed(work);
     if (!result.empty()) {
-        M_INPFILEQ.push_back({lineNo, std::string(result)});
+        M_INPFILEQ.push_back({lineNo, M_LINEBUFFER.size(), result.size()});
+        M_LINEBUFFER.append(result);
     }
+}
+
+void cXmlReader::replaceLine(InputLine& line, std::string_view text) {
+    if (text.size() <= line.length) {
+        M_LINEBUFFER.replace(line.begin, text.size(), text);
+    } else {
+        line.begin = M_LINEBUFFER.size();
+        M_LINEBUFFER.append(text);
+    }
+    line.length = text.size();
 }
 
 bool cXmlReader::ExpandEmptyTag(std::string& line, size_t slash) {
@@ -189,20 +219,30 @@ bool cXmlReader::ExpandEmptyTag(std::string& line, size_t slash) {
 void cXmlReader::SyntaxPreprocessing() {
     bool inside = false;
     for (auto& row : M_INPFILEQ) {
-        blankOutRange(row.LINEPTR, commentRange(rt::clipView(row.LINEPTR), inside));
+        const std::string_view text = LineText(row);
+        const CommentRange range = commentRange(rt::clipView(text), inside);
+        if (blanks(range, text.size())) {
+            std::string line(text);
+            blankOutRange(line, range);
+            replaceLine(row, line);
+        }
     }
     std::erase_if(M_INPFILEQ,
-                  [](const InputLine& row) { return rt::clipView(row.LINEPTR).empty(); });
+                  [this](const InputLine& row) { return rt::clipView(LineText(row)).empty(); });
     NormalizeEndTags();
     M_INPUTXMLTEXTSIZE = 0;
     for (const auto& row : M_INPFILEQ) {
-        M_INPUTXMLTEXTSIZE += static_cast<int64_t>(rt::clipView(row.LINEPTR).size());
+        M_INPUTXMLTEXTSIZE += static_cast<int64_t>(rt::clipView(LineText(row)).size());
     }
 }
 
 void cXmlReader::NormalizeEndTags() {
     for (auto& row : M_INPFILEQ) {
-        normalizeHeadTag(row.LINEPTR);
+        if (closesItselfAtHead(LineText(row))) {
+            std::string line(LineText(row));
+            normalizeHeadTag(line);
+            replaceLine(row, line);
+        }
     }
 }
 

@@ -31,11 +31,12 @@ bool cXmlTool::fail(int32_t number, std::string text) {
 }
 
 void cXmlTool::Clear() {
+    // The cache goes first, so that the elements need not leave it one by one.
+    M_ELEMENTCACHEQ.Clear();
     M_ROOT.reset();
     M_XMLINFO.clear();
     M_XMLINFO.shrink_to_fit();
     M_SEARCHEXPRESSION.clear();
-    M_ELEMENTCACHEQ.Clear();
     M_XMLINPUT.Reset();
     M_XMLINFOSIZE = 0;
     M_XMLTREE_B = 0;

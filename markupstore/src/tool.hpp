@@ -27,11 +27,13 @@ class cXmlClipboard;
 inline constexpr char kParseSuffixMark = '\x01';
 inline constexpr size_t kParseSuffixLength = 6;
 
-// A caller's buffer that rendered lines go into: always NUL-terminated, cut at its size.
+// A caller's buffer that rendered lines go into: always NUL-terminated, cut at its size. With
+// `text` set the lines go into that string instead, which grows to hold them all.
 struct DisplayBuffer {
     char* address = nullptr;
     size_t size = 0;
     size_t length = 0;
+    std::string* text = nullptr;
 };
 
 // How the document came into the tool.

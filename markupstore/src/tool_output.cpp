@@ -35,6 +35,10 @@ void cXmlTool::WriteLine(std::string_view line) {
 
 void cXmlTool::AppendDisplayLine(std::string_view line) {
     DisplayBuffer& d = M_SHOWXMLSTRREF;
+    if (d.text != nullptr) {
+        d.text->append(rt::clipView(line)).append("\r\n");
+        return;
+    }
     if (d.address == nullptr || d.size == 0) {
         return;
     }
@@ -75,10 +79,17 @@ bool cXmlTool::beginOutput(int32_t firstError) {
     return true;
 }
 
+// The whole XML text form in one walk: the string grows as the lines come, so no counting
+// walk has to size a buffer first.
 bool cXmlTool::renderXml(std::string& out) {
-    out.assign(static_cast<size_t>(OutputSize(false)) + 500, '\0');
-    GetXmlFormCString(out.data(), out.size());
-    out.resize(M_SHOWXMLSTRREF.length);
+    out.clear();
+    out.reserve(M_XMLINFO.size() + M_XMLINFO.size() / 2 + 512);
+    M_SHOWXMLSTRREF = {nullptr, 0, 0, &out};
+    M_WRITETODISPLAY = true;
+    WriteLine(cXmlReader::XmlDeclaration());
+    M_ROOT->WriteXml(false, false, false);
+    EndDisplay();
+    M_SHOWXMLSTRREF.text = nullptr;
     return true;
 }
 

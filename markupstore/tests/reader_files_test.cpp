@@ -23,7 +23,7 @@ using testkit::writeFile;
 std::vector<std::string> texts(const cXmlReader& reader) {
     std::vector<std::string> out;
     for (const auto& l : reader.InputLines()) {
-        out.push_back(std::to_string(l.LINENO) + ":" + l.LINEPTR);
+        out.push_back(std::to_string(l.LINENO) + ":" + std::string(reader.LineText(l)));
     }
     return out;
 }
