@@ -1,6 +1,8 @@
 #include "weighstation/drivers/usb_scale_hid.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 
 #include "platform/os/error.hpp"
 #include "platform/runtime/hooks.hpp"
@@ -11,6 +13,8 @@ namespace {
 
 constexpr int32_t kBurstBytes = 110;
 constexpr size_t kJoinedBytes = 130;
+// Reports taken from the system in one read at most (its own buffer holds 64).
+constexpr size_t kMaxDrained = 256;
 
 std::atomic<int> readTimeoutMs{200};
 
@@ -97,12 +101,13 @@ uint8_t HidIoBase::ReadReports(std::string& out, int32_t bytesToRead, int32_t& b
         NLASTERRNUM = os::err::kInvalidHandle;
         return 0;
     }
-    // Up to the device's input buffers of whole reports: the first within the time-out, the
-    // rest as far as they have already arrived.
-    const size_t most =
+    // The device keeps its newest reports in its input buffers: the first may be waited for,
+    // the rest are what has already arrived, of which the newest that fit are kept.
+    const size_t keep =
         std::min<size_t>(static_cast<size_t>(std::max(inputBuffers_, 1)),
                          static_cast<size_t>(std::max(bytesToRead, 0)) / kReportSize);
-    for (size_t i = 0; i < most; ++i) {
+    std::deque<std::string> reports;
+    for (size_t i = 0; i < kMaxDrained; ++i) {
         const auto report = device_->readReport(i == 0 ? hidReadTimeoutMs() : 0);
         if (!report) {
             NLASTERRNUM = os::lastError();
@@ -118,6 +123,12 @@ uint8_t HidIoBase::ReadReports(std::string& out, int32_t bytesToRead, int32_t& b
         }
         std::string r(report->begin(), report->end());
         r.resize(kReportSize, '\0');
+        reports.push_back(std::move(r));
+        if (reports.size() > keep) {
+            reports.pop_front();
+        }
+    }
+    for (const auto& r : reports) {
         out += r;
     }
     bytesRead = static_cast<int32_t>(out.size());

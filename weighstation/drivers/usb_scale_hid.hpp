@@ -30,8 +30,9 @@ class HidIoBase {
     uint8_t OpenDevice(int32_t inputBuffers);
     void CloseDevice();
     uint8_t IsDeviceOpen() const { return BDEVICEISOPEN; }
-    // Reads input reports, each kReportSize bytes in the out text, up to bytesToRead; false
-    // (NLASTERRNUM set) when the device failed or sent no report within the time-out.
+    // Reads the newest input reports, as many as the device's input buffers and bytesToRead
+    // hold, each kReportSize bytes in the out text, oldest first; false (NLASTERRNUM set) when
+    // the device failed or sent no report within the time-out.
     uint8_t ReadReports(std::string& out, int32_t bytesToRead, int32_t& bytesRead);
     // Error codes: 0 none, 1 the device list is not available.
     uint8_t FindDevicePath(std::string& path, uint8_t& errorCode);

@@ -142,7 +142,11 @@ TEST(KtpDriver, IdentifiesAndReadsTheScale) {
     EXPECT_DOUBLE_EQ(oz.CONVERTEDDECIMALPOUNDS, 2.25);
 }
 
-TEST(KtpDriver, ConditionsOfTheScale) {
+namespace {
+
+// Both KTP-9 drivers read the scale's conditions from its status bytes alike.
+template <class Driver>
+void expectConditions(sim::Protocol protocol) {
     const struct {
         sim::Condition condition;
         uint8_t code;
@@ -156,8 +160,8 @@ TEST(KtpDriver, ConditionsOfTheScale) {
         {sim::Condition::Unstable, scale::reading::kWeight, scale::status::kScaleState, 4},
     };
     for (const auto& c : cases) {
-        Bench bench(sim::Protocol::Ktp9, {.pounds = 4});
-        scale::cKestrelonKTPDriver d;
+        Bench bench(protocol, {.pounds = 4});
+        Driver d;
         ASSERT_EQ(openOnCom1(d), 0);
         bench.sim.set({.pounds = 4, .condition = c.condition});
         const SCALEREADING r = poll(d);
@@ -165,6 +169,16 @@ TEST(KtpDriver, ConditionsOfTheScale) {
         EXPECT_EQ(r.SCALESTATUS, c.status) << int(c.condition);
         EXPECT_DOUBLE_EQ(r.CONVERTEDDECIMALPOUNDS, c.pounds) << int(c.condition);
     }
+}
+
+}  // namespace
+
+TEST(KtpDriver, ConditionsOfTheScale) {
+    expectConditions<scale::cKestrelonKTPDriver>(sim::Protocol::Ktp9);
+}
+
+TEST(R465Driver, ConditionsOfTheScale) {
+    expectConditions<scale::cKestrelonR465Driver>(sim::Protocol::R465);
 }
 
 TEST(KtpDriver, AWeightAboveTheUsersMaximum) {

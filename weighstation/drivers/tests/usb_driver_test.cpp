@@ -125,6 +125,11 @@ TEST(UsbScaleHid, ReadsBurstsOfTheDevice) {
     ASSERT_EQ(device.ReadFrame(frame, length), 1);
     EXPECT_EQ(frame, usbFrame("12345"));
     EXPECT_EQ(length, 10);
+    // Of a long backlog only the newest ten reports count, as the device's buffers keep them.
+    b.send(reportsOf(usbFrame("99999") + std::string(84, 'x') + usbFrame("54321"),
+                     {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 3}));
+    ASSERT_EQ(device.ReadFrame(frame, length), 1);
+    EXPECT_EQ(frame, usbFrame("54321"));
     b.send(reportsOf("no frame here", {7, 6}));
     ASSERT_EQ(device.ReadFrame(frame, length), 1);
     EXPECT_EQ(length, 0);
