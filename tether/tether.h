@@ -214,9 +214,6 @@ QM_EXPORT uint8_t APPINFO_ISWINDOWSNT(void);
 QM_EXPORT void APPINFO_MYFORMATTEDVERSION(char* out100, uint8_t withoutDate);
 /* Always 0; the group is not touched. */
 QM_EXPORT uint8_t APPINFO_CHECKFORLATERVERSION(void* group);
-/* The host's window in front on the calling thread closes, without asking, when the desktop
- * session ends. Only one window at a time: a later call replaces the earlier one. */
-QM_EXPORT void APPINFO_AUTOCLOSEPROGRAM(void);
 
 /* ---- Customer information ----------------------------------------------------------------- */
 

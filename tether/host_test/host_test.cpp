@@ -13,6 +13,8 @@
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/runtime/queue.hpp"
+#include "platform/window/headless.hpp"
+#include "platform/window/user.hpp"
 #include "switchboard/switchboard.h"
 #include "testkit/files.hpp"
 #include "testkit/process.hpp"
@@ -52,6 +54,8 @@ struct Tether {
     QM_TETHER_CALL(APPINFO_ISFOREIGNCUSTOMER);
     QM_TETHER_CALL(APPINFO_ISUSPSFACILITY);
     QM_TETHER_CALL(APPINFO_DOWNLOADEDVERSIONINFO);
+    QM_TETHER_CALL(APPINFO_CUSTOMERINFOWINDOW);
+    QM_TETHER_CALL(APPINFO_ABOUTBOX);
     QM_TETHER_CALL(BRIDGE_GETEXTERNALMODULEINFO);
     // The XML library, loaded with the identity library, writes the test's version files.
     qm::tether::test::VersionWriter writer{
@@ -159,6 +163,34 @@ TEST_F(TetherHost, CustomerInformationThroughTheExports) {
     t().APPINFO_GETCUSTOMERINFODETAILS_(nullptr, 569);
     EXPECT_EQ(t().APPINFO_OPENCUSTOMERINFO_(), 0);
     EXPECT_TRUE(hooks.messages().empty());
+}
+
+// The library's windows run on the host's window backend.
+TEST_F(TetherHost, TheWindowsOpenOnTheHostsBackend) {
+    qm::rt::HookRecorder hooks;
+    HostProgram host;
+    ASG g = host.group();
+    uint8_t fatal = 0;
+    t().APPINFO_INITIALIZE_(&g, sizeof g, &fatal);
+    qm::win::HeadlessUi ui;
+    ui.then(" Customer Information Screen", [](qm::win::Window& w) {
+        EXPECT_EQ(w.text("?LOC:PROGRAMNAME"), "Concierge");
+        qm::win::user::enter(w, "?CUS:COMPANY", "Acme Mail");
+        qm::win::user::click(w, "?CANCEL");
+    });
+    ui.then("  About Concierge", [](qm::win::Window& w) {
+        EXPECT_EQ(w.text("?LOC:PROGVERSION"), "Version: 3.02.05.09 Compiled 6/23/22");
+        qm::win::user::click(w, "?CLOSE");
+    });
+    EXPECT_EQ(t().APPINFO_CUSTOMERINFOWINDOW_(0), 0);
+    t().APPINFO_ABOUTBOX_();
+    EXPECT_TRUE(ui.problems().empty());
+    EXPECT_EQ(ui.stepsLeft(), 0u);
+    GCI details;
+    t().APPINFO_GETCUSTOMERINFODETAILS_(&details, sizeof details);
+    EXPECT_EQ(details.COMPANY.str(), "Acme Mail")
+        << "a cancelled window leaves its entries in memory";
+    EXPECT_EQ(t().APPINFO_VALIDATECUSTOMERINFO_(), 0) << "but not in the file";
 }
 
 TEST_F(TetherHost, NoVersionFileNoNewestVersion) {

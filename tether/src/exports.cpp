@@ -99,8 +99,15 @@ QM_EXPORT uint8_t APPINFO_DOWNLOADEDVERSIONINFO(GRPDOWNLOADEDVERSIONTYPE* group)
     if (group == nullptr) {
         return 0;
     }
-    return qm::tether::downloadedVersionInfo(library().versions(),
-                                             library().identity().formattedVersion(true), *group);
+    return library().downloadedVersionInfo(*group);
+}
+
+QM_EXPORT uint8_t APPINFO_CUSTOMERINFOWINDOW(uint8_t mode) {
+    return library().customerWindow(mode);
+}
+
+QM_EXPORT void APPINFO_ABOUTBOX(void) {
+    library().aboutBox();
 }
 
 }  // extern "C"

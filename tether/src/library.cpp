@@ -3,6 +3,9 @@
 #include "markupstore/markupstore.h"
 #include "platform/profile/profile.hpp"
 #include "switchboard/switchboard.h"
+#include "tether/src/about_box.hpp"
+#include "tether/src/customer_window.hpp"
+#include "tether/src/version_notice.hpp"
 
 namespace qm::tether {
 
@@ -65,6 +68,7 @@ uint8_t TetherLibrary::initialize(const void* group, int32_t length, uint8_t* fa
     identity_.take(*checked, products_.ProductName(product));
     const uint8_t result = openCustomerInfo();
     loadVersionControl();
+    newVersionNotice();
     return result;
 }
 
@@ -76,6 +80,28 @@ uint8_t TetherLibrary::openCustomerInfo() {
 void TetherLibrary::loadVersionControl() {
     versions_ = readVersionFile(
         peers_.markup, genLib_.QmDir(0) + "/" + std::string(kVersionFileName), identity_.product());
+}
+
+uint8_t TetherLibrary::downloadedVersionInfo(GRPDOWNLOADEDVERSIONTYPE& group) const {
+    return tether::downloadedVersionInfo(versions_, identity_.formattedVersion(true), group);
+}
+
+bool TetherLibrary::newVersionNotice() {
+    GRPDOWNLOADEDVERSIONTYPE newest{};
+    newest.VERSIONNO = GRPDOWNLOADEDVERSIONTYPE::kVersion;
+    newest.GROUPSIZE = GRPDOWNLOADEDVERSIONTYPE::kSize;
+    const bool known = downloadedVersionInfo(newest) != 0;
+    return showNewVersionNotice({.file = settingsFile()}, newest, known, identity_.name(), genLib_);
+}
+
+uint8_t TetherLibrary::customerWindow(uint8_t) {
+    return customerInfoWindow(customer_, identity_.displayName(), module_.shortText,
+                              module_.versionText);
+}
+
+void TetherLibrary::aboutBox() {
+    AboutBox box(identity_, products_);
+    box.Run();
 }
 
 std::string TetherLibrary::settingsFile() const {

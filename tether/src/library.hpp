@@ -36,6 +36,13 @@ class TetherLibrary {
     uint8_t openCustomerInfo();
     // APPINFO:LoadVersionControl.
     void loadVersionControl();
+    // APPINFO:DOWNLOADEDVERSIONINFO.
+    uint8_t downloadedVersionInfo(GRPDOWNLOADEDVERSIONTYPE& group) const;
+    // NewVersionScreen, when it is due; true when it was shown.
+    bool newVersionNotice();
+    // APPINFO:CUSTOMERINFOWINDOW and APPINFO:ABOUTBOX.
+    uint8_t customerWindow(uint8_t mode);
+    void aboutBox();
 
     Identity& identity() { return identity_; }
     const ModuleRecord& module() const { return module_; }

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/install_ini.hpp"
+#include "platform/os/process.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/runtime/queue.hpp"
@@ -74,5 +76,35 @@ class HostProgram {
     PIG pig_{};
     rt::QueueHandle handle_ = 0;
 };
+
+// Documents opened while the object lives, kept instead of opened.
+class OpenedDocuments {
+  public:
+    OpenedDocuments()
+        : previous_(os::setDocumentOpener([this](const std::string& t) {
+              targets.push_back(t);
+              return true;
+          })) {}
+    ~OpenedDocuments() { os::setDocumentOpener(previous_); }
+    OpenedDocuments(const OpenedDocuments&) = delete;
+    OpenedDocuments& operator=(const OpenedDocuments&) = delete;
+    std::vector<std::string> targets;
+
+  private:
+    os::DocumentOpener previous_;
+};
+
+// A newest-version group as the library fills it: 3.02.05.09 running, the given one newer.
+inline GRPDOWNLOADEDVERSIONTYPE newerVersion(std::string_view latest, uint8_t level,
+                                             std::string_view homePage) {
+    GRPDOWNLOADEDVERSIONTYPE g{};
+    g.VERSIONNO = GRPDOWNLOADEDVERSIONTYPE::kVersion;
+    g.GROUPSIZE = GRPDOWNLOADEDVERSIONTYPE::kSize;
+    g.LATESTVERSION = latest;
+    g.THISVERSION = "3.02.05.09";
+    g.PRODUCTWEBPAGEURL = homePage;
+    g.ISSUPERSEDED = level;
+    return g;
+}
 
 }  // namespace qm::tether::test

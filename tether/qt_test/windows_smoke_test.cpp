@@ -1,0 +1,133 @@
+// The library's windows for real, offscreen: the customer window filled in and saved through
+// its widgets, the About box with its notes button, the new-version notice opening the home
+// page. Each saves a screenshot.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <cstdlib>
+
+#include "common/program/smoke.hpp"
+#include "platform/os/process.hpp"
+#include "platform/qtui/desktop.hpp"
+#include "testkit/qt_app.hpp"
+#include "tether/src/about_box.hpp"
+#include "tether/src/customer_window.hpp"
+#include "tether/src/version_notice.hpp"
+#include "tether/tests/tether_fixture.hpp"
+
+namespace qm::tether {
+namespace {
+
+using test::HostProgram;
+using test::Workstation;
+
+std::string screenshotPath(const char* name) {
+    const char* suffix = std::getenv("QM_SCREENSHOT_SUFFIX");
+    QDir().mkpath(QM_SCREENSHOT_DIR);
+    return std::string(QM_SCREENSHOT_DIR) + "/" + name + (suffix != nullptr ? suffix : "") + ".png";
+}
+
+TEST(TetherSmoke, TheCustomerWindowIsFilledInAndSaved) {
+    testkit::qtApp();
+    rt::HookRecorder hooks;
+    Workstation ws;
+    qtui::Desktop desktop;
+    CustomerFile file;
+    file.open({.local = ws.shelf()}, {});
+    const std::string c = CustomerWindow::kCaption;
+    std::string zipShown;
+    program::Smoke smoke;
+    smoke.set(c, "?CUS:COMPANY", "Acme Mail")
+        .set(c, "?CUS:ADD1", "1 Main St")
+        .set(c, "?CUS:CITY", "Atlanta")
+        .set(c, "?CUS:STATE", "GA")
+        .set(c, "?LOC:ENTEREDZIPCODE", "30301")
+        .set(c, "?CUS:CONTACT", "Pat")
+        .set(c, "?LOC:PHONE", "4045551234")
+        .set(c, "?CUS:EMAILADDRESS", "pat@acme.com")
+        .set(c, "?LOC:SAMECONTACTINFO", "1")
+        .then(c,
+              [&](win::Window& w, qtui::QtUi& ui) {
+                  zipShown = qobject_cast<QLineEdit*>(ui.widget(w, "?LOC:ENTEREDZIPCODE"))
+                                 ->text()
+                                 .toStdString();
+              })
+        .screenshot(c, screenshotPath("tether-customer"))
+        .press(c, "?OK");
+    uint8_t saved = 0;
+    smoke.during([&] { saved = customerInfoWindow(file, "Concierge", "R4 v8.16.03.09", "long"); });
+    EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(zipShown, "30301-0000");
+    EXPECT_TRUE(hooks.messages().empty());
+    EXPECT_TRUE(file.validate());
+    EXPECT_EQ(file.record().getString("PURCHASECONTACT"), "Pat");
+}
+
+TEST(TetherSmoke, TheAboutBoxOpensTheReleaseNotes) {
+    testkit::qtApp();
+    rt::HookRecorder hooks;
+    Workstation ws;
+    testkit::writeFile(ws.env().settings() + "/QMKInstall.Ini",
+                       testkit::readFile(ws.env().settings() + "/QMKInstall.Ini") +
+                           "CONCIERGE707ProgPath=" + ws.shelf() + "/Concierge\n");
+    testkit::writeFile(ws.shelf() + "/CONCIERGE707CReadme_D.Txt", "data notes");
+    test::OpenedDocuments opened;
+    qtui::Desktop desktop;
+    HostProgram host;
+    Identity id;
+    id.take(host.group(), "Concierge");
+    common::cProdLocator products;
+    bool programEnabled = true;
+    const std::string c = "  About Concierge";
+    program::Smoke smoke;
+    smoke
+        .then(
+            c,
+            [&](win::Window& w, qtui::QtUi& ui) {
+                programEnabled =
+                    qobject_cast<QAbstractButton*>(ui.widget(w, "?BTNPROGRAMREADME"))->isEnabled();
+            })
+        .screenshot(c, screenshotPath("tether-about"))
+        .press(c, "?BTNDATAREADME")
+        .press(c, "?CLOSE");
+    smoke.during([&] {
+        AboutBox box(id, products);
+        box.Run();
+    });
+    EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
+    EXPECT_FALSE(programEnabled);
+    EXPECT_EQ(opened.targets, std::vector<std::string>{ws.shelf() + "/CONCIERGE707CReadme_D.Txt"});
+}
+
+TEST(TetherSmoke, TheNoticeOpensTheHomePage) {
+    testkit::qtApp();
+    rt::HookRecorder hooks;
+    Workstation ws;
+    rt::FixedNow now(rt::date(4, 1, 2022), 0);
+    test::OpenedDocuments opened;
+    qtui::Desktop desktop;
+    const GRPDOWNLOADEDVERSIONTYPE newest =
+        test::newerVersion("4.00.00.01", 4, "HTTPS://www.quillmark.example/concierge");
+    const std::string c = NewVersionScreen::caption("Concierge");
+    program::Smoke smoke;
+    smoke.screenshot(c, screenshotPath("tether-notice"))
+        .press(c, "?BTNOPENHOMEPAGE")
+        .set(c, "?LREMINDWAITPERIOD", "3")
+        .press(c, "?CLOSE");
+    const NoticeSettings settings{.file = ws.env().settings() + "/Tether.Ini"};
+    bool shown = false;
+    common::cGenLib genLib;
+    smoke.during(
+        [&] { shown = showNewVersionNotice(settings, newest, true, "Concierge", genLib); });
+    EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(opened.targets, std::vector<std::string>{"HTTPS://www.quillmark.example/concierge"});
+    EXPECT_EQ(readReminder(settings).againDate, rt::date(4, 4, 2022));
+}
+
+}  // namespace
+}  // namespace qm::tether
