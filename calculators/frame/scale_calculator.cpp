@@ -1,8 +1,7 @@
 #include "calculators/frame/scale_calculator.hpp"
 
-#include "common/gen_lib.hpp"
+#include "calculators/shared/private_settings.hpp"
 #include "common/split_string.hpp"
-#include "platform/profile/profile.hpp"
 #include "platform/runtime/text.hpp"
 #include "platform/window/ui.hpp"
 #include "switchboard/switchboard.h"
@@ -126,14 +125,6 @@ void append(std::vector<ControlDef>& to, const std::vector<ControlDef>& rows) {
 }
 
 }  // namespace
-
-std::string privateSettingsFile(const std::string& settingsFolder, const std::string& iniFile) {
-    std::string folder = common::cGenLib().QmPrivDir(0);
-    if (folder.empty()) {
-        folder = settingsFolder;
-    }
-    return profile::joinPath(folder, iniFile);
-}
 
 ScaleCalculatorWindow::ScaleCalculatorWindow(CalculatorIdentity identity, program::Context& context,
                                              std::shared_ptr<common::ScaleBridge> scaleBridge)

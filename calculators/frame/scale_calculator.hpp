@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "calculators/frame/bridge_presence.hpp"
-#include "calculators/frame/window_link.hpp"
+#include "calculators/shared/bridge_presence.hpp"
+#include "calculators/shared/window_link.hpp"
 #include "common/program/program.hpp"
 #include "common/scale_client.hpp"
 #include "platform/window/manager.hpp"
@@ -81,10 +81,6 @@ struct ToolLayout {
     std::string requireParent{};
     std::string openSteelyardParent{};
 };
-
-// The private settings file of a calculator: in the private data folder, or in the settings
-// folder where the install records none.
-std::string privateSettingsFile(const std::string& settingsFolder, const std::string& iniFile);
 
 class ScaleCalculatorWindow : public win::WindowManager {
   public:

@@ -72,8 +72,9 @@ std::string settingsFolder(std::optional<testkit::TempEnv>& env, bool own) {
 
 }  // namespace
 
-CalculatorRun::CalculatorRun(bool ownFolders)
-    : context_("Calculator", settingsFolder(env_, ownFolders), rt::CommandLine("calculator", {})) {}
+CalculatorRun::CalculatorRun(bool ownFolders, std::vector<std::string> arguments)
+    : context_("Calculator", settingsFolder(env_, ownFolders),
+               rt::CommandLine("calculator", std::move(arguments))) {}
 
 win::Level CalculatorRun::run(win::WindowManager& w) {
     return w.Run();

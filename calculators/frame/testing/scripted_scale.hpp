@@ -50,10 +50,10 @@ class ScriptedScale final : public common::ScaleBridge {
 };
 
 // A headless run of one window with settings and runtime folders of its own, or (ownFolders
-// false) in those of the process's environment.
+// false) in those of the process's environment; the program's arguments as given.
 class CalculatorRun {
   public:
-    explicit CalculatorRun(bool ownFolders = true);
+    explicit CalculatorRun(bool ownFolders = true, std::vector<std::string> arguments = {});
 
     program::Context& context() { return context_; }
     win::HeadlessUi& ui() { return ui_; }

@@ -1,4 +1,4 @@
-#include "calculators/frame/bridge_presence.hpp"
+#include "calculators/shared/bridge_presence.hpp"
 
 #include "common/gen_lib.hpp"
 #include "switchboard/switchboard.h"

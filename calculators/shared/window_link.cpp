@@ -1,4 +1,4 @@
-#include "calculators/frame/window_link.hpp"
+#include "calculators/shared/window_link.hpp"
 
 namespace qm::calculators {
 
