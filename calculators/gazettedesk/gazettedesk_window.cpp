@@ -1,0 +1,661 @@
+#include "calculators/gazettedesk/gazettedesk_window.hpp"
+
+#include <span>
+#include <vector>
+
+#include "common/calendar.hpp"
+#include "platform/profile/profile.hpp"
+#include "platform/runtime/dates.hpp"
+#include "platform/runtime/hooks.hpp"
+#include "platform/runtime/picture.hpp"
+#include "platform/runtime/text.hpp"
+#include "tariffcore/tariffcore.h"
+
+namespace qm::calculators {
+
+std::string gazettedesk::radio(const char* option, int choice) {
+    return std::string(option) + ":" + std::to_string(choice);
+}
+
+RateCaseCalls engineRateCaseCalls() {
+    return {&TARIFF_EFFECTIVEDATEOFRATECASE, &TARIFF_LATESTSUPPORTEDRATECASEDATE};
+}
+
+namespace {
+
+using win::ControlDef;
+using win::ControlKind;
+using namespace gazettedesk;
+
+constexpr const char* kOutsideTab = "?TAB:OUTSIDECOUNTY";
+constexpr const char* kWithinTab = "?TAB:WITHINCOUNTY";
+constexpr const char* kNotPriced = "N/A";
+constexpr size_t kQueryWidth = 50;
+constexpr size_t kPreferredWidth = 5;
+constexpr int kCalendarChoice = 6;
+constexpr int32_t kPeriodicalsPrice = 102;
+
+int32_t fssEnds() {
+    return rt::date(1, 22, 2017);
+}
+int32_t traysFrom() {
+    return rt::date(1, 24, 2021);
+}
+int32_t earliestMailing() {
+    return rt::date(1, 26, 2014);
+}
+
+// Price-line codes by choice (choice n is element n - 1); 0 leaves the field as it was.
+constexpr int32_t kInCountyPieces[] = {301, 303, 304};
+constexpr int32_t kInCountyPreparations[] = {402, 403};
+constexpr int32_t kInCountySorts[] = {509, 510, 508, 501, 502, 503};
+constexpr int32_t kInCountyEntries[] = {604, 613};
+constexpr int32_t kPieceEntries[] = {604, 603, 612, 611};  // then Zone 1 to Zone 9
+constexpr int32_t kPieceSorts[] = {538, 509, 510, 513, 514, 501, 502, 503};
+constexpr int32_t kBundlePreparations[] = {505, 529, 530, 518, 513, 514};
+constexpr int32_t kBundleSorts[] = {519, 520, 509, 530, 518, 513, 514};
+constexpr int32_t kBundlePreparations2017[] = {520, 509, 0, 518, 513, 514};
+constexpr int32_t kBundleSorts2017[] = {519, 520, 509, 0, 518, 513, 514};
+constexpr int32_t kPalletSorts[] = {520, 509, 518, 529, 530, 513, 514};
+constexpr int32_t kContainerEntries[] = {604, 603, 612, 611, 602, 601};
+constexpr int32_t kTraySackSorts[] = {505, 518, 529, 530, 513, 514};
+constexpr int32_t kTraySorts[] = {505, 518, 513, 514};  // trays, then sacks the same
+constexpr int32_t kTray = 347;
+constexpr int32_t kSack = 346;
+constexpr int32_t kTraySackBefore2021 = 345;
+
+int32_t codeOf(std::span<const int32_t> codes, int choice) {
+    return choice >= 1 && choice <= static_cast<int>(codes.size()) ? codes[choice - 1] : 0;
+}
+
+// The effective-date choices 2 to 5: the rate cases they stand for.
+constexpr const char* kRateCaseChoices[] = {"RATE028", "RATE027", "RATE026", "RATE025"};
+
+struct OptionGroup {
+    const char* label;
+    const char* parent;
+    win::Cell cell;
+    std::vector<const char*> choices;
+};
+
+std::vector<OptionGroup> optionGroups() {
+    return {
+        {kEffDate,
+         "",
+         {0, 0, 1, 2},
+         {"Today", "Jul 2022 Rate", "Jan 2022 Rate", "Aug 2021 Rate", "Jan 2021 Rate", ""}},
+        {kMailPiece, "", {3, 0}, {"Letter", "Flat", "Parcel"}},
+        {kAgriculture, "", {3, 1}, {"Regular", "Science of Agriculture"}},
+        {kAdvertising, "", {3, 2}, {"Advertising", "Editorial"}},
+        {kEntryZone,
+         kOutsideTab,
+         {0, 0, 1, 2},
+         {"DDU", "DSCF", "DFSS", "DADC", "Zone 1", "Zone 2", "Zone 3", "Zone 4", "Zone 5", "Zone 6",
+          "Zone 7", "Zone 8", "Zone 9"}},
+        {kPieceLevel,
+         kOutsideTab,
+         {0, 2},
+         {"FSS", "5-Digit", "3-Digit", "ADC", "Mixed ADC", "Saturation", "Hi Density", "Basic"}},
+        {kBundleLevel,
+         kOutsideTab,
+         {2, 0},
+         {"Firm", "CarRt", "5-Digit", "FSS Scheme", "3-Digit / SCF", "ADC", "Mixed ADC"}},
+        {kBundleContainer,
+         kOutsideTab,
+         {2, 1},
+         {"CR / 5-Digit", "FSS Facility", "FSS Scheme", "3-Digit / SCF", "ADC", "Mixed ADC"}},
+        {kContainerEntry, kOutsideTab, {4, 0}, {"DDU", "DSCF", "DFSS", "DADC", "DNDC", "Origin"}},
+        {kPalletLevel,
+         kOutsideTab,
+         {4, 1},
+         {"CarRt", "5-Digit", "3-Digit / SCF", "FSS Facility", "FSS Scheme", "ADC", "Mixed ADC"}},
+        {kTraySackLevel,
+         kOutsideTab,
+         {4, 2},
+         {"CarRt / 5-Digit", "3-Digit / SCF", "FSS Facility", "FSS Scheme", "ADC", "Mixed ADC"}},
+        {kTrayLevel,
+         kOutsideTab,
+         {4, 3},
+         {"Tray CarRt / 5-Digit", "Tray 3-Digit / SCF", "Tray ADC", "Tray Mixed ADC",
+          "Sack CarRt / 5-Digit", "Sack 3-Digit / SCF", "Sack ADC", "Sack Mixed ADC"}},
+        {kAutomation, kWithinTab, {0, 0}, {"Automation", "Nonautomation"}},
+        {kEntryInCounty, kWithinTab, {0, 1}, {"DDU", "Other than DDU"}},
+        {kInCountyPiece, kWithinTab, {1, 0}, {"Letter", "Flat", "Parcel"}},
+        {kInCountyPresort,
+         kWithinTab,
+         {1, 1},
+         {"5-Digit", "3-Digit", "Basic (presort)", "Saturation", "Hi Density",
+          "Basic (carrier route)"}},
+    };
+}
+
+// A shown value with the label beside it.
+struct Shown {
+    const char* label;
+    const char* caption;
+    const char* parent;
+    win::Cell cell;
+};
+constexpr Shown kShownValues[] = {
+    {kPiecePrice, "Piece Price  Piece:", kOutsideTab, {1, 0}},
+    {kPoundPrice, "Pound:", kOutsideTab, {1, 2}},
+    {kBundlePrice, "Bundle Price  Piece:", kOutsideTab, {3, 0}},
+    {kPalletPrice, "Container Price  Pallet  Piece:", kOutsideTab, {5, 0}},
+    {kTrayPrice, "Tray/Sack  Piece:", kOutsideTab, {6, 0}},
+    {kInCountyPiecePrice, "Piece:", kWithinTab, {2, 0}},
+    {kInCountyPoundPrice, "Pound:", kWithinTab, {2, 2}},
+    {kDduDiscount, "DDU Per-Piece Discount:", kWithinTab, {3, 0}},
+    {kRideAlongPiece, "Ride-along addr. piece:", "", {6, 0}},
+    {kRideAlongFirm, "Ride-along firm bundle:", "", {7, 0}},
+    {kNonAdvert, "Nonadvert adjust factor:", "", {8, 0}},
+    {kFsim, "FSIM Discount:", "", {9, 0}},
+    {kPreferred, "Preferred Discount:", "", {10, 0}},
+};
+struct QueryText {
+    const char* label;
+    const char* parent;
+    win::Cell cell;
+};
+constexpr QueryText kQueryTexts[] = {
+    {kPieceQuery, kOutsideTab, {1, 4}},        {kBundleQuery, kOutsideTab, {3, 2, 1, 2}},
+    {kPalletQuery, kOutsideTab, {5, 2, 1, 2}}, {kTrayQuery, kOutsideTab, {6, 2, 1, 2}},
+    {kInCountyQuery, kWithinTab, {2, 4}},
+};
+// The prices of the lines after the In-County line, and their query texts.
+constexpr const char* kOtherPrices[] = {kPiecePrice, kPoundPrice, kBundlePrice, kPalletPrice,
+                                        kTrayPrice};
+constexpr const char* kOtherQueries[] = {kPieceQuery, kBundleQuery, kPalletQuery, kTrayQuery};
+// Hidden while the Within County tab is in front.
+constexpr const char* kOutsideOnly[] = {kMailPiece,         kLetterNonbarcoded, kFlatNonbarcoded,
+                                        kFlatNonmachinable, kAgriculture,       kAdvertising};
+
+std::vector<ControlDef> optionRows(const OptionGroup& g) {
+    std::vector<ControlDef> rows{
+        {.kind = ControlKind::Option, .label = g.label, .parent = g.parent, .cell = g.cell}};
+    int n = 0;
+    for (const char* choice : g.choices) {
+        ++n;
+        rows.push_back({.kind = ControlKind::Radio,
+                        .label = radio(g.label, n),
+                        .text = choice,
+                        .parent = g.label,
+                        .cell = {n - 1, 0}});
+    }
+    return rows;
+}
+
+std::vector<ControlDef> layoutRows() {
+    std::vector<ControlDef> rows{
+        {.kind = ControlKind::Button, .label = kCalendar, .text = "Calendar...", .cell = {0, 2}},
+        {.kind = ControlKind::Prompt, .label = kDatePrompt, .cell = {1, 0, 1, 3}},
+        {.kind = ControlKind::Prompt, .label = kRateCasePrompt, .cell = {2, 0, 1, 3}},
+        {.kind = ControlKind::Check,
+         .label = kLetterNonbarcoded,
+         .text = "Letter - Nonbarcoded",
+         .cell = {4, 0}},
+        {.kind = ControlKind::Check,
+         .label = kFlatNonbarcoded,
+         .text = "Flat - Nonbarcoded",
+         .cell = {4, 1}},
+        {.kind = ControlKind::Check,
+         .label = kFlatNonmachinable,
+         .text = "Flat - Nonmachinable",
+         .cell = {4, 2}},
+        {.kind = ControlKind::Sheet, .label = kSheet, .cell = {5, 0, 1, 3}},
+        {.kind = ControlKind::Tab,
+         .label = kOutsideTab,
+         .text = "Outside County ",
+         .parent = kSheet},
+        {.kind = ControlKind::Tab, .label = kWithinTab, .text = "Within County ", .parent = kSheet},
+        {.kind = ControlKind::Prompt,
+         .label = kErrorLabel,
+         .text = "** ERROR **",
+         .cell = {11, 0},
+         .font = {.weight = win::kWeightBold, .colour = 0x0000FF}},
+        {.kind = ControlKind::Prompt, .label = kErrorPrompt, .cell = {11, 1, 1, 2}},
+        {.kind = ControlKind::Button, .label = kClose, .text = "Close", .cell = {12, 2}},
+    };
+    for (const OptionGroup& g : optionGroups()) {
+        const std::vector<ControlDef> option = optionRows(g);
+        rows.insert(rows.end(), option.begin(), option.end());
+    }
+    for (const Shown& s : kShownValues) {
+        rows.push_back(
+            {.kind = ControlKind::Prompt, .text = s.caption, .parent = s.parent, .cell = s.cell});
+        rows.push_back({.kind = ControlKind::String,
+                        .label = s.label,
+                        .parent = s.parent,
+                        .cell = {s.cell.row, s.cell.column + 1}});
+    }
+    for (const QueryText& q : kQueryTexts) {
+        rows.push_back(
+            {.kind = ControlKind::String, .label = q.label, .parent = q.parent, .cell = q.cell});
+    }
+    return rows;
+}
+
+std::string queryPart(const std::string& form) {
+    return form.substr(0, form.find('$')).substr(0, kQueryWidth);
+}
+
+int32_t defaultCalendar(int32_t startDate) {
+    return common::CalendarPop().Popup({}, startDate, 0, 1, 0);
+}
+
+}  // namespace
+
+GazetteDeskWindow::GazetteDeskWindow(program::Context& context, Calendar calendar,
+                                     PeriodicalsEntry entry, RateCaseCalls rateCases)
+    : context_(context),
+      calendar_(calendar ? std::move(calendar) : Calendar(defaultCalendar)),
+      rateCases_(rateCases),
+      settings_(profile::joinPath(context.settingsFolder(), "TariffCore.ini")),
+      query_(entry),
+      earliest_(earliestMailing()) {}
+
+int GazetteDeskWindow::chosen(const char* option) const {
+    return window().choice(option);
+}
+
+bool GazetteDeskWindow::ticked(const char* check) const {
+    return window().value(check).toLong() != 0;
+}
+
+void GazetteDeskWindow::build() {
+    window().setCaption(kTitle);
+    window().add(layoutRows());
+    window().disable(radio(kEffDate, kCalendarChoice));
+    setCloseControl(kClose);
+}
+
+void GazetteDeskWindow::selectDefaults() {
+    for (const OptionGroup& g : optionGroups()) {
+        if (std::string_view(g.label) != kEffDate) {
+            // The tray level holds its first choice too, as an option group does by default.
+            window().setChoice(g.label, 1);
+        }
+    }
+}
+
+win::Level GazetteDeskWindow::Init() {
+    context_.error().SetProcedureName(kProcedure);
+    if (const win::Level l = WindowManager::Init(); l != win::Level::Benign) {
+        return l;
+    }
+    build();
+    Open();
+    win::Window& w = window();
+    w.unhide(kTraySackLevel);
+    w.setChoice(kSheet, 1);
+    selectDefaults();
+    w.setText(kErrorPrompt, "");
+    tabRoutine();
+    w.hide(kErrorLabel);
+    const int option = static_cast<int>(rt::toLong(context_.commandLine().value("EffDateOption")));
+    w.setChoice(kEffDate, option >= 1 && option <= 5 ? option : 1);
+    effectiveDateRoutine();
+    settings_.Fetch(kProcedure, w);
+    return win::Level::Benign;
+}
+
+win::Level GazetteDeskWindow::Kill() {
+    const win::Level l = WindowManager::Kill();
+    if (wasOpened()) {
+        settings_.Update(kProcedure, window());
+    }
+    context_.error().SetProcedureName();
+    return l;
+}
+
+win::Level GazetteDeskWindow::TakeWindowEvent() {
+    const win::Level l = WindowManager::TakeWindowEvent();
+    if (eventCode() == win::events::OpenWindow) {
+        const int32_t latest =
+            rateCases_.latestSupported != nullptr ? rateCases_.latestSupported() : 0;
+        window().setCaption(rt::clip(kTitle) + " Supports Rate Case of " +
+                            pictureDate(latest, "@D3"));
+        post(kRecompute);
+    } else if (eventCode() == kRecompute) {
+        computeAll();
+    }
+    return l;
+}
+
+win::Level GazetteDeskWindow::TakeAccepted() {
+    const win::Level l = WindowManager::TakeAccepted();
+    const win::ControlId f = field();
+    const win::Window& w = window();
+    if (f == w.id(kEffDate)) {
+        effectiveDateRoutine();
+    } else if (f == w.id(kCalendar)) {
+        calendarRoutine();
+    } else if (f == w.id(kAutomation)) {
+        automationRoutine();
+        post(kRecompute);
+    } else if (f == w.id(kMailPiece) || f == w.id(kInCountyPiece)) {
+        inCountyPieceRoutine();
+        post(kRecompute);
+    } else if (w.kind(f) == ControlKind::Option || w.kind(f) == ControlKind::Check) {
+        tabRoutine();
+    }
+    return l;
+}
+
+win::Level GazetteDeskWindow::TakeNewSelection() {
+    const win::Level l = WindowManager::TakeNewSelection();
+    if (field() == window().id(kSheet)) {
+        tabRoutine();
+    }
+    return l;
+}
+
+void GazetteDeskWindow::tabRoutine() {
+    inCounty_ = chosen(kSheet) == 2;
+    for (const char* label : kOutsideOnly) {
+        window().setHidden(label, inCounty_);
+    }
+    inCountyPieceRoutine();
+    automationRoutine();
+    post(kRecompute);
+}
+
+void GazetteDeskWindow::inCountyPieceRoutine() {
+    if (inCounty_ && chosen(kInCountyPiece) == 3) {
+        window().setChoice(kAutomation, 2);
+    }
+}
+
+void GazetteDeskWindow::automationRoutine() {
+    if (!inCounty_) {
+        return;
+    }
+    const std::string parcel = radio(kInCountyPiece, 3);
+    if (chosen(kAutomation) == 1) {
+        window().disable(parcel);
+        if (chosen(kInCountyPiece) == 3) {
+            window().setChoice(kInCountyPiece, 2);
+        }
+    } else {
+        window().enable(parcel);
+    }
+}
+
+void GazetteDeskWindow::effectiveDateRoutine() {
+    const int choice = chosen(kEffDate);
+    mailingDate_ = 0;
+    if (choice == 1 || choice == kCalendarChoice) {
+        mailingDate_ = rt::today();
+    } else if (choice >= 2 && choice <= 5 && rateCases_.effectiveDateOf != nullptr) {
+        mailingDate_ = rateCases_.effectiveDateOf(kRateCaseChoices[choice - 2]);
+    }
+    window().setText(kDatePrompt,
+                     mailingDate_ != 0
+                         ? "Date of mailing = " + pictureDate(mailingDate_, "@D3") + " "
+                         : "ERR! No date Specified ");
+    optionDateRoutine();
+    post(kRecompute);
+}
+
+void GazetteDeskWindow::calendarRoutine() {
+    window().setChoice(kEffDate, kCalendarChoice);
+    const int32_t today = rt::today();
+    const int32_t answer = calendar_(today);
+    if (answer != today && earliest_.accepts(answer)) {
+        mailingDate_ = answer;
+        window().setText(kDatePrompt, "Date of mailing = " + writtenDate(answer) + " ");
+        // The option groups follow the date on this path too, or a line would be priced with
+        // the choices of another rate case's rules.
+        optionDateRoutine();
+        post(kRecompute);
+        return;
+    }
+    if (answer != today) {
+        rt::message(
+            "Date cannot be earlier than " + pictureDate(earliest_.earliest(), "@D2-") + ".",
+            "Unsupported Mailing Date", static_cast<rt::Buttons>(rt::Button::Ok),
+            rt::Icon::Exclamation);
+    }
+    effectiveDateRoutine();
+}
+
+void GazetteDeskWindow::optionDateRoutine() {
+    win::Window& w = window();
+    const bool fssGone = mailingDate_ >= fssEnds();
+    // The choices that name the Flats Sequencing System, and where a selected one goes.
+    struct FssChoice {
+        const char* option;
+        int choice;
+        int replacement;
+    };
+    constexpr FssChoice kFss[] = {
+        {kEntryZone, 3, 1},       {kPieceLevel, 1, 2},    {kBundleLevel, 4, 1},
+        {kBundleContainer, 3, 1}, {kPalletLevel, 4, 1},   {kPalletLevel, 5, 1},
+        {kTraySackLevel, 3, 1},   {kTraySackLevel, 4, 1}, {kContainerEntry, 3, 1},
+    };
+    for (const FssChoice& c : kFss) {
+        w.setDisabled(radio(c.option, c.choice), fssGone);
+        if (fssGone && chosen(c.option) == c.choice) {
+            w.setChoice(c.option, c.replacement);
+        }
+    }
+    if (fssGone && chosen(kPieceLevel) == 0) {
+        w.setChoice(kPieceLevel, 2);
+    }
+    w.setText(radio(kBundleContainer, 1), fssGone ? "Carrier Route" : "CR / 5-Digit");
+    w.setText(radio(kBundleContainer, 2), fssGone ? "5-Digit" : "FSS Facility");
+    const bool trays = mailingDate_ >= traysFrom();
+    w.setHidden(kTrayLevel, !trays);
+    w.setHidden(kTraySackLevel, trays);
+}
+
+void GazetteDeskWindow::computeAll() {
+    query_.Reset();
+    query_.SetEffectiveDate(mailingDate_);
+    query_.SetPriceType(kPeriodicalsPrice);
+    if (priceInCounty() && pricePieceAndPound() && priceBundle()) {
+        pricePallet();
+        priceTraySack();
+    }
+}
+
+void GazetteDeskWindow::showQuery(const char* label) {
+    window().setText(label, queryPart(query_.GetQueryString()));
+}
+
+void GazetteDeskWindow::failed(const std::string& prefix) {
+    window().setText(kErrorPrompt, prefix + query_.GetErrorDiagnostic());
+    window().unhide(kErrorLabel);
+}
+
+void GazetteDeskWindow::succeeded() {
+    window().setText(kErrorPrompt, "");
+    window().hide(kErrorLabel);
+}
+
+// A date no line can price: the rate-case prompt says so, once; nothing else is shown.
+void GazetteDeskWindow::noRateCase() {
+    win::Window& w = window();
+    for (const Shown& s : kShownValues) {
+        w.setText(s.label, "");
+    }
+    for (const QueryText& q : kQueryTexts) {
+        w.setText(q.label, "");
+    }
+    succeeded();
+}
+
+bool GazetteDeskWindow::priceInCounty() {
+    win::Window& w = window();
+    PeriodicalsQuery& q = query_;
+    q.SetMailClass(218);
+    q.SetMailPiece(codeOf(kInCountyPieces, chosen(kInCountyPiece)));
+    q.SetMailPreparation(codeOf(kInCountyPreparations, chosen(kAutomation)));
+    q.SetMailSort(codeOf(kInCountySorts, chosen(kInCountyPresort)));
+    q.SetMailEntry(codeOf(kInCountyEntries, chosen(kEntryInCounty)));
+    const bool ok = q.Compute();
+    const int32_t rateCaseDate = q.GetRateCaseEffectiveDate();
+    w.setText(kRateCasePrompt,
+              rateCaseDate != 0 ? "Using Rate Case of " + pictureDate(rateCaseDate, "@D2") + " (" +
+                                      q.GetRateCaseUsed() + ")"
+                                : "No supported rate case for " + pictureDate(mailingDate_, "@D2"));
+    if (!ok && rateCaseDate == 0) {
+        noRateCase();
+        return false;
+    }
+    showQuery(kInCountyQuery);
+    w.setText(kRideAlongPiece, q.FormatRideAlongPiece());
+    w.setText(kRideAlongFirm, q.FormatRideAlongFirm());
+    w.setText(kNonAdvert, q.NonAdvertFactorText());
+    w.setText(kFsim, rt::clip(rt::left(rt::format(q.GetFsimDiscount(), "@n-10.4"))));
+    w.setText(kDduDiscount, q.FormatDduDiscount());
+    for (const char* price : kOtherPrices) {
+        w.setText(price, kNotPriced);
+    }
+    for (const char* text : kOtherQueries) {
+        w.setText(text, "");
+    }
+    if (!ok) {
+        w.setText(kInCountyPiecePrice, kNotPriced);
+        w.setText(kInCountyPoundPrice, kNotPriced);
+        failed("ERR In-County: ");
+        return false;
+    }
+    w.setText(kInCountyPiecePrice, q.FormatPerPieceRate());
+    w.setText(kInCountyPoundPrice, q.FormatPerPoundRate());
+    succeeded();
+    return true;
+}
+
+bool GazetteDeskWindow::pricePieceAndPound() {
+    win::Window& w = window();
+    PeriodicalsQuery& q = query_;
+    q.SetMailClass(217);
+    q.ClearIndicatorA();
+    q.SetMailPreparation(401);
+    switch (chosen(kMailPiece)) {
+        case 1:
+            q.SetMailPiece(301);
+            if (!ticked(kLetterNonbarcoded)) {
+                q.SetIndicatorA(4);
+            }
+            break;
+        case 2:
+            q.SetMailPiece(303);
+            if (!ticked(kFlatNonbarcoded)) {
+                q.SetIndicatorA(4);
+            }
+            if (!ticked(kFlatNonmachinable)) {
+                q.SetMailPreparation(404);
+            }
+            break;
+        case 3:
+            q.SetMailPiece(304);
+            break;
+        default:
+            break;
+    }
+    q.SetMailEntry(601);
+    q.SetNoZone();
+    const int entryZone = chosen(kEntryZone);
+    if (const int32_t entry = codeOf(kPieceEntries, entryZone); entry != 0) {
+        q.SetMailEntry(entry);
+    } else if (entryZone > static_cast<int>(std::size(kPieceEntries))) {
+        q.SetZone(static_cast<int16_t>(entryZone - static_cast<int>(std::size(kPieceEntries))));
+    }
+    q.SetMailSort(codeOf(kPieceSorts, chosen(kPieceLevel)));
+    if (chosen(kAgriculture) == 2) {
+        q.SetIndicatorA(1);
+    }
+    if (chosen(kAdvertising) == 1) {
+        q.SetIndicatorA(2);
+    }
+    const bool ok = q.Compute();
+    showQuery(kPieceQuery);
+    if (!ok) {
+        w.setText(kPiecePrice, kNotPriced);
+        w.setText(kPoundPrice, kNotPriced);
+        failed("ERR Piece: ");
+        return false;
+    }
+    w.setText(kPiecePrice, q.FormatPerPieceRate());
+    w.setText(kPoundPrice, q.FormatPerPoundRate());
+    w.setText(kFsim, rt::clip(rt::left(rt::format(q.GetFsimDiscount(), "@n-10.4"))));
+    w.setText(kPreferred, rt::numberText(q.GetPreferredDiscount()).substr(0, kPreferredWidth));
+    succeeded();
+    return true;
+}
+
+bool GazetteDeskWindow::priceBundle() {
+    PeriodicalsQuery& q = query_;
+    q.SetMailClass(219);
+    q.SetMailPiece(342);
+    q.SetMailEntry(601);
+    q.ClearIndicatorA();
+    const bool since2017 = mailingDate_ >= fssEnds();
+    const int32_t preparation =
+        codeOf(since2017 ? std::span<const int32_t>(kBundlePreparations2017) : kBundlePreparations,
+               chosen(kBundleContainer));
+    const int32_t sortCode =
+        codeOf(since2017 ? std::span<const int32_t>(kBundleSorts2017) : kBundleSorts,
+               chosen(kBundleLevel));
+    if (preparation != 0) {
+        q.SetMailPreparation(preparation);
+    }
+    if (sortCode != 0) {
+        q.SetMailSort(sortCode);
+    }
+    const bool ok = q.Compute();
+    showQuery(kBundleQuery);
+    window().setText(kBundlePrice, ok ? q.FormatPerPieceRate() : kNotPriced);
+    if (!ok) {
+        failed("ERR Piece: ");
+        return false;
+    }
+    succeeded();
+    return true;
+}
+
+bool GazetteDeskWindow::pricePallet() {
+    PeriodicalsQuery& q = query_;
+    q.SetMailClass(220);
+    q.ClearIndicatorA();
+    q.SetMailPiece(344);
+    q.SetMailPreparation(401);
+    q.SetMailSort(codeOf(kPalletSorts, chosen(kPalletLevel)));
+    q.SetMailEntry(codeOf(kContainerEntries, chosen(kContainerEntry)));
+    const bool ok = q.Compute();
+    showQuery(kPalletQuery);
+    window().setText(kPalletPrice, ok ? q.FormatPerPieceRate() : kNotPriced);
+    if (!ok) {
+        failed("ERR Piece: ");
+        return false;
+    }
+    succeeded();
+    return true;
+}
+
+bool GazetteDeskWindow::priceTraySack() {
+    PeriodicalsQuery& q = query_;
+    q.ClearIndicatorA();
+    q.SetMailPreparation(401);
+    if (mailingDate_ < traysFrom()) {
+        q.SetMailPiece(kTraySackBefore2021);
+        q.SetMailSort(codeOf(kTraySackSorts, chosen(kTraySackLevel)));
+    } else if (const int level = chosen(kTrayLevel); level >= 1) {
+        const int perKind = static_cast<int>(std::size(kTraySorts));
+        q.SetMailPiece(level <= perKind ? kTray : kSack);
+        q.SetMailSort(codeOf(kTraySorts, (level - 1) % perKind + 1));
+    }
+    q.SetMailEntry(codeOf(kContainerEntries, chosen(kContainerEntry)));
+    const bool ok = q.Compute();
+    showQuery(kTrayQuery);
+    window().setText(kTrayPrice, ok ? q.FormatPerPieceRate() : kNotPriced);
+    if (!ok) {
+        failed("ERR Piece: ");
+        return false;
+    }
+    succeeded();
+    return true;
+}
+
+}  // namespace qm::calculators

@@ -1,0 +1,37 @@
+// GazetteDesk run as its main() runs it, offscreen, on a rate file of the rate builder: the
+// Jul 2022 rate case chosen, the In-County price shown, the window closed.
+
+#include <gtest/gtest.h>
+
+#include "calculators/gazettedesk/gazettedesk_program.hpp"
+#include "common/program/smoke.hpp"
+#include "testkit/engine_rates.hpp"
+#include "testkit/qt_app.hpp"
+#include "testkit/rate_file.hpp"
+#include "testkit/temp_folder.hpp"
+
+namespace qm::calculators {
+namespace {
+
+TEST(GazetteDeskSmoke, PricesTheJuly2022InCountyLetter) {
+    testkit::qtApp();
+    testkit::TempEnv env;
+    const testkit::EngineOnRateFile engine(
+        std::vector<testkit::FixtureTable>{{"PERIOD$InCountyPerPiece",
+                                            {"RTTBLCODE", "PRESORT", "POSTAGE::AUTOM:LETTER"},
+                                            {{"RATE028", "509", "0.123"}}}});
+    const std::string caption =
+        "Quillmark's GazetteDesk (2020-11-06) -- Supports Rate Case of Jul 10, 2022";
+    std::string shown;
+    program::Smoke smoke;
+    smoke.press(caption, gazettedesk::radio(gazettedesk::kEffDate, 2))
+        .then(caption, [&](win::Window& w,
+                           qtui::QtUi&) { shown = w.text(gazettedesk::kInCountyPiecePrice); })
+        .close(caption);
+    EXPECT_EQ(smoke.run(gazetteDeskProgram()), 0);
+    EXPECT_TRUE(smoke.problems().empty()) << smoke.problems().front();
+    EXPECT_EQ(shown, "0.123");
+}
+
+}  // namespace
+}  // namespace qm::calculators

@@ -1,0 +1,302 @@
+// GazetteDesk driven headless against the rate engine's own code on a small rate file whose
+// prices name their cell: (rate case - 20) * 100 + column * 10 + key / 1000, so 810.509 is
+// RATE028, the table's first price column, key 509. Each price line, the chain that stops at
+// a failing line, the effective-date choices and the command line, the calendar and its
+// earliest date, the dates that change the option groups, and the In-County routines.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "calculators/frame/testing/scripted_scale.hpp"
+#include "calculators/gazettedesk/gazettedesk_window.hpp"
+#include "platform/runtime/dates.hpp"
+#include "platform/runtime/hook_recorder.hpp"
+#include "platform/window/user.hpp"
+#include "testkit/engine_rates.hpp"
+#include "testkit/rate_cases.hpp"
+
+namespace qm::calculators {
+namespace {
+
+using namespace gazettedesk;
+using testing::CalculatorRun;
+using testkit::FixtureTable;
+
+std::string price(int rc, int column, int key) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", (rc - 20) * 100 + column * 10 + key / 1000.0);
+    return text;
+}
+
+FixtureTable table(const char* name, const char* key, std::vector<std::string> columns,
+                   std::vector<int> keys) {
+    FixtureTable t{name, {"RTTBLCODE", key}, {}};
+    t.columns.insert(t.columns.end(), columns.begin(), columns.end());
+    for (int rc = 25; rc <= 28; ++rc) {
+        for (int k : keys) {
+            std::vector<std::string> row{testkit::rateCaseId(rc), std::to_string(k)};
+            for (int c = 1; c <= static_cast<int>(columns.size()); ++c) {
+                row.push_back(price(rc, c, k));
+            }
+            t.rows.push_back(row);
+        }
+    }
+    return t;
+}
+
+std::vector<FixtureTable> periodicalsTables() {
+    return {
+        table("PERIOD$InCountyPerPiece", "PRESORT",
+              {"POSTAGE::AUTOM:LETTER", "POSTAGE::AUTOM:FLAT", "POSTAGE::NONAUTOM:PIECE"},
+              {501, 502, 503, 508, 509}),
+        table("PERIOD$PerPound", "ENTRY:ZONE",
+              {"POSTAGE::REGULAR:ADVERTISING", "POSTAGE::REGULAR:EDITORIAL",
+               "POSTAGE::SCIAG:ADVERTISING", "POSTAGE::SCIAG:EDITORIAL"},
+              {327, 303, 304, 305, 306, 307, 308, 309, 603, 604, 611}),
+        // No row of sort 510.
+        table("PERIOD$PerPiece", "PRESORT",
+              {"POSTAGE::LETTER:BARCODED", "POSTAGE::LETTER:NONBARCODED",
+               "POSTAGE::MACHFLT:BARCODED", "POSTAGE::MACHFLT:NONBARCODED",
+               "POSTAGE::NONMCHFLT:BARCODED", "POSTAGE::NONMCHFLT:NONBARCODED", "POSTAGE::PARCEL"},
+              {509, 513, 514, 501, 502, 503}),
+        table("PERIOD$019$PerBundle", "PRESORT",
+              {"POSTAGE::CARRIERROUTE", "POSTAGE::5DIGIT", "POSTAGE::SCF:3DIGIT", "POSTAGE::ADC",
+               "POSTAGE::MIXEDADC"},
+              {519, 520, 509, 518, 513, 514}),
+        table(
+            "PERIOD$019$PerContainer", "ENTRY",
+            {"POSTAGE::PALLET:CARRIERROUTE", "POSTAGE::PALLET:5DIGIT", "POSTAGE::PALLET:SCF:3DIGIT",
+             "POSTAGE::PALLET:ADC", "POSTAGE::PALLET:MIXEDADC", "POSTAGE::TRAYSACK:CARRT:5DIGIT",
+             "POSTAGE::TRAYSACK:SCF:3DIGIT", "POSTAGE::TRAYSACK:ADC", "POSTAGE::TRAYSACK:MIXEDADC"},
+            {601, 602, 603, 604, 611}),
+    };
+}
+
+struct Tables {
+    static std::vector<FixtureTable> tables() { return periodicalsTables(); }
+};
+
+class GazetteDesk : public testkit::RateFileSuite<Tables> {
+  protected:
+    // A run with the window's arguments; the calendar answers calendarAnswer.
+    struct Desk {
+        explicit Desk(std::vector<std::string> arguments = {})
+            : run(true, std::move(arguments)),
+              window(run.context(), [this](int32_t) { return calendarAnswer; }) {}
+        CalculatorRun run;
+        int32_t calendarAnswer = 0;
+        GazetteDeskWindow window;
+        rt::HookRecorder hooks;
+    };
+};
+
+TEST_F(GazetteDesk, PricesEveryLineOfTheJuly2022RateCase) {
+    Desk d({"EffDateOption=2"});
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(d.window.mailingDate(), testkit::effectiveDate(28));
+        EXPECT_EQ(w.text(kDatePrompt), "Date of mailing = Jul 10, 2022 ");
+        EXPECT_EQ(w.text(kRateCasePrompt), "Using Rate Case of 07/10/2022 (RATE028)");
+        EXPECT_EQ(w.caption(),
+                  "Quillmark's GazetteDesk (2020-11-06) -- Supports Rate Case of Jul 10, 2022");
+        // In-County: automation letter, 5-Digit, DDU.
+        EXPECT_EQ(w.text(kInCountyPiecePrice), price(28, 1, 509));
+        EXPECT_NE(w.text(kInCountyPoundPrice), "N/A");
+        // Outside county: barcoded letter, 5-Digit (FSS is gone since 2017), DDU, advertising.
+        EXPECT_EQ(w.text(kPiecePrice), price(28, 1, 509));
+        EXPECT_EQ(w.text(kPoundPrice), price(28, 1, 604));
+        // A firm bundle in a carrier route container; a carrier route pallet at the DDU; a
+        // carrier route / 5-digit tray at the DDU, whose price the engine fixes.
+        EXPECT_EQ(w.text(kBundlePrice), price(28, 1, 519));
+        EXPECT_EQ(w.text(kPalletPrice), price(28, 1, 604));
+        EXPECT_EQ(w.text(kTrayPrice), "1.434");
+        EXPECT_FALSE(w.text(kInCountyQuery).empty());
+        EXPECT_EQ(w.text(kInCountyQuery).find('$'), std::string::npos);
+        EXPECT_FALSE(w.shown(kErrorLabel));
+        EXPECT_EQ(w.text(kErrorPrompt), "");
+    });
+    d.run.step([&](win::Window& w) {
+        // Editorial science of agriculture flats, nonbarcoded, at zone 3 from origin.
+        ASSERT_TRUE(win::user::click(w, radio(kMailPiece, 2)));
+        ASSERT_TRUE(win::user::click(w, kFlatNonbarcoded));
+        ASSERT_TRUE(win::user::click(w, radio(kAgriculture, 2)));
+        ASSERT_TRUE(win::user::click(w, radio(kAdvertising, 2)));
+        ASSERT_TRUE(win::user::click(w, radio(kEntryZone, 7)));
+    });
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(w.text(kPiecePrice), price(28, 4, 509));  // machinable, nonbarcoded
+        EXPECT_EQ(w.text(kPoundPrice), price(28, 4, 303));  // science of agriculture editorial
+        ASSERT_TRUE(win::user::click(w, kFlatNonmachinable));
+    });
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(w.text(kPiecePrice), price(28, 6, 509));
+        ASSERT_TRUE(win::user::click(w, radio(kTrayLevel, 2)));
+    });
+    d.run.step([&](win::Window& w) { EXPECT_EQ(w.text(kTrayPrice), price(28, 7, 604)); });
+    EXPECT_EQ(d.run.run(d.window), win::Level::Benign);
+    EXPECT_TRUE(d.run.ui().problems().empty());
+}
+
+TEST_F(GazetteDesk, AFailingLineStopsTheLinesAfterIt) {
+    Desk d({"EffDateOption=3"});
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(d.window.mailingDate(), testkit::effectiveDate(27));
+        EXPECT_EQ(w.text(kPiecePrice), price(27, 1, 509));
+        // 3-Digit has no row for outside-county pieces.
+        ASSERT_TRUE(win::user::click(w, radio(kPieceLevel, 3)));
+    });
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(w.text(kPiecePrice), "N/A");
+        EXPECT_EQ(w.text(kPoundPrice), "N/A");
+        EXPECT_EQ(w.text(kBundlePrice), "N/A");
+        EXPECT_EQ(w.text(kPalletPrice), "N/A");
+        EXPECT_EQ(w.text(kTrayPrice), "N/A");
+        EXPECT_EQ(w.text(kBundleQuery), "");
+        EXPECT_EQ(w.text(kErrorPrompt).rfind("ERR Piece: ", 0), 0u) << w.text(kErrorPrompt);
+        EXPECT_TRUE(w.shown(kErrorLabel));
+        EXPECT_EQ(w.text(kInCountyPiecePrice), price(27, 1, 509));
+        ASSERT_TRUE(win::user::click(w, radio(kPieceLevel, 2)));
+    });
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(w.text(kPalletPrice), price(27, 1, 604));
+        EXPECT_FALSE(w.shown(kErrorLabel));
+        EXPECT_EQ(w.text(kErrorPrompt), "");
+    });
+    d.run.run(d.window);
+    EXPECT_TRUE(d.run.ui().problems().empty());
+}
+
+TEST_F(GazetteDesk, ADateNoLineCanPriceSaysSoOnce) {
+    Desk d;
+    d.run.step([&](win::Window& w) {
+        d.calendarAnswer = rt::date(6, 1, 2015);
+        ASSERT_TRUE(win::user::click(w, kCalendar));
+    });
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(d.window.mailingDate(), rt::date(6, 1, 2015));
+        EXPECT_EQ(w.choice(kEffDate), 6);
+        EXPECT_EQ(w.text(kDatePrompt), "Date of mailing = June 1, 2015 ");
+        EXPECT_EQ(w.text(kRateCasePrompt), "No supported rate case for 06/01/2015");
+        for (const char* shown :
+             {kInCountyPiecePrice, kInCountyPoundPrice, kPiecePrice, kPoundPrice, kBundlePrice,
+              kPalletPrice, kTrayPrice, kRideAlongPiece, kFsim, kInCountyQuery}) {
+            EXPECT_EQ(w.text(shown), "") << shown;
+        }
+        EXPECT_EQ(w.text(kErrorPrompt), "");
+        EXPECT_FALSE(w.shown(kErrorLabel));
+        ASSERT_TRUE(win::user::click(w, radio(kEffDate, 2)));
+    });
+    d.run.step([&](win::Window& w) { EXPECT_EQ(w.text(kInCountyPiecePrice), price(28, 1, 509)); });
+    d.run.run(d.window);
+    EXPECT_TRUE(d.hooks.messages().empty());
+    EXPECT_TRUE(d.run.ui().problems().empty());
+}
+
+TEST_F(GazetteDesk, TheCalendarRefusesDatesBeforeItsEarliestDay) {
+    Desk d({"EffDateOption=4"});
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(d.window.mailingDate(), testkit::effectiveDate(26));
+        d.calendarAnswer = rt::date(1, 25, 2014);
+        ASSERT_TRUE(win::user::click(w, kCalendar));
+    });
+    d.run.step([&](win::Window&) {
+        // The warning, then today's date (the calendar's choice stays selected).
+        EXPECT_EQ(d.window.mailingDate(), rt::today());
+    });
+    d.run.run(d.window);
+    const auto boxes = d.hooks.messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Unsupported Mailing Date");
+    EXPECT_EQ(boxes[0].text, "Date cannot be earlier than 01-26-2014.");
+}
+
+TEST_F(GazetteDesk, DatesChangeTheContainerGroups) {
+    struct Case {
+        int32_t date;
+        bool trayLevels;
+        bool fss;
+    };
+    const Case cases[] = {
+        {rt::date(1, 23, 2021), false, false},
+        {rt::date(1, 24, 2021), true, false},
+        {rt::date(1, 21, 2017), false, true},
+        {rt::date(1, 22, 2017), false, false},
+    };
+    Desk d;
+    for (const Case& c : cases) {
+        d.run.step([&d, c](win::Window& w) {
+            d.calendarAnswer = c.date;
+            ASSERT_TRUE(win::user::click(w, kCalendar));
+        });
+        d.run.step([&d, c](win::Window& w) {
+            EXPECT_EQ(d.window.mailingDate(), c.date);
+            EXPECT_EQ(w.shown(kTrayLevel), c.trayLevels) << c.date;
+            EXPECT_EQ(w.shown(kTraySackLevel), !c.trayLevels) << c.date;
+            EXPECT_EQ(w.enabled(radio(kEntryZone, 3)), c.fss) << c.date;
+            EXPECT_EQ(w.enabled(radio(kPalletLevel, 4)), c.fss) << c.date;
+            EXPECT_EQ(w.text(radio(kBundleContainer, 2)), c.fss ? "FSS Facility" : "5-Digit");
+        });
+    }
+    d.run.run(d.window);
+    EXPECT_TRUE(d.run.ui().problems().empty());
+}
+
+TEST_F(GazetteDesk, TheOptionDateRoutineByRateCaseChoice) {
+    Desk d({"EffDateOption=5"});  // Jan 2021: the day trays and sacks part
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(d.window.mailingDate(), testkit::effectiveDate(25));
+        EXPECT_TRUE(w.shown(kTrayLevel));
+        EXPECT_FALSE(w.shown(kTraySackLevel));
+        EXPECT_TRUE(w.disabled(radio(kEntryZone, 3)));
+        EXPECT_TRUE(w.disabled(radio(kPieceLevel, 1)));
+        EXPECT_EQ(w.choice(kPieceLevel), 2);
+        EXPECT_EQ(w.text(radio(kBundleContainer, 1)), "Carrier Route");
+        EXPECT_EQ(w.text(radio(kBundleContainer, 2)), "5-Digit");
+        // A sack: the same sorts, the sack's piece.
+        ASSERT_TRUE(win::user::click(w, radio(kTrayLevel, 6)));
+    });
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(w.text(kTrayPrice), price(25, 7, 604));
+        EXPECT_NE(w.text(kTrayQuery).find("346"), std::string::npos) << w.text(kTrayQuery);
+    });
+    d.run.run(d.window);
+    EXPECT_TRUE(d.run.ui().problems().empty());
+}
+
+TEST_F(GazetteDesk, WithinCountyRoutines) {
+    Desk d({"EffDateOption=2"});
+    d.run.step([&](win::Window& w) { ASSERT_TRUE(win::user::chooseTab(w, kSheet, 2)); });
+    d.run.step([&](win::Window& w) {
+        EXPECT_TRUE(d.window.inCounty());
+        for (const char* hidden : {kMailPiece, kLetterNonbarcoded, kFlatNonbarcoded,
+                                   kFlatNonmachinable, kAgriculture, kAdvertising}) {
+            EXPECT_FALSE(w.shown(hidden)) << hidden;
+        }
+        // Automation cannot hold a parcel.
+        EXPECT_TRUE(w.disabled(radio(kInCountyPiece, 3)));
+        ASSERT_TRUE(win::user::click(w, radio(kAutomation, 2)));
+    });
+    d.run.step([&](win::Window& w) {
+        EXPECT_TRUE(w.enabled(radio(kInCountyPiece, 3)));
+        ASSERT_TRUE(win::user::click(w, radio(kInCountyPiece, 3)));
+    });
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(w.choice(kAutomation), 2);
+        EXPECT_EQ(w.text(kInCountyPiecePrice), price(28, 3, 509));  // nonautomation piece
+        ASSERT_TRUE(win::user::click(w, radio(kAutomation, 1)));
+    });
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(w.choice(kInCountyPiece), 2);  // the parcel became a flat
+        EXPECT_EQ(w.text(kInCountyPiecePrice), price(28, 2, 509));
+        ASSERT_TRUE(win::user::chooseTab(w, kSheet, 1));
+    });
+    d.run.step([&](win::Window& w) {
+        EXPECT_FALSE(d.window.inCounty());
+        EXPECT_TRUE(w.shown(kMailPiece));
+    });
+    d.run.run(d.window);
+    EXPECT_TRUE(d.run.ui().problems().empty());
+}
+
+}  // namespace
+}  // namespace qm::calculators
