@@ -1,5 +1,6 @@
-// GazetteDesk run as its main() runs it, offscreen, on a rate file of the rate builder: the
-// Jul 2022 rate case chosen, the In-County price shown, the window closed.
+// GazetteDesk run as its main() runs it, offscreen, on a rate file of the rate builder: started
+// as a caller starts it (argument vector with the caller's code and the effective-date choice
+// of the Jul 2022 rate case), the In-County price shown, Today chosen, the window closed.
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "calculators/sectordesk/tests/fixture_zones.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/window/user.hpp"
+#include "testkit/process.hpp"
 
 namespace qm::calculators {
 namespace {
@@ -161,6 +162,25 @@ TEST_F(SectorDesk, TheEarliestMailingDateHoldsForTheFieldAndTheCalendar) {
     });
     EXPECT_EQ(run.run(desk), win::Level::Benign);
     EXPECT_TRUE(run.ui().problems().empty());
+}
+
+// A second SectorDesk, in another process on the same bridge: it ends without a window.
+TEST(SectorDeskOtherProcess, DISABLED_SecondStart) {
+    sectorgrid::fixture::LoadedFiles files(zoneFiles());
+    FixtureZones zones(*files.library);
+    CalculatorRun run(false);
+    SectorDeskWindow second(run.context(), zones, [] { return 0; });
+    EXPECT_EQ(run.run(second), win::Level::Cancel);
+    EXPECT_EQ(second.signOnResult(), 1);
+    EXPECT_TRUE(run.ui().opened().empty());
+}
+
+TEST_F(SectorDesk, ASecondStartEndsWithoutAWindow) {
+    run.step([](win::Window&) {
+        EXPECT_EQ(testkit::runSelf("SectorDeskOtherProcess.DISABLED_SecondStart"), 0);
+    });
+    EXPECT_EQ(run.run(desk), win::Level::Benign);
+    EXPECT_EQ(desk.signOnResult(), 0);
 }
 
 TEST(SectorDeskLegend, MilitaryTextsChangeOnTheTwentySeventhOfJanuary2019) {
