@@ -63,11 +63,12 @@ int runMainWindow(const ProgramSpec& spec, Context& context) {
 
 }  // namespace
 
-Context::Context(std::string name, std::string settingsFolder, rt::CommandLine commandLine)
+Context::Context(std::string name, std::string settingsFolder, rt::CommandLine commandLine,
+                 std::string iniName)
     : name_(std::move(name)),
       folder_(std::move(settingsFolder)),
       commandLine_(std::move(commandLine)),
-      settings_(profile::joinPath(folder_, name_ + ".ini")) {}
+      settings_(profile::joinPath(folder_, iniName.empty() ? name_ + ".ini" : iniName)) {}
 
 int run(int argc, char** argv, const ProgramSpec& spec) {
     Application app(argc, argv);
@@ -80,7 +81,8 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
         guard.Check(spec.instanceGuard, 0, spec.bringFirstToFront ? 1 : 0) == 0) {
         return kExitOtherInstance;
     }
-    Context context(spec.name, profile::QMINI_GETQMFOLDER(), rt::programCommandLine());
+    Context context(spec.name, profile::QMINI_GETQMFOLDER(), rt::programCommandLine(),
+                    spec.iniName);
     int exitCode = kExitOk;
     {
         StartedLibraries libraries(spec.libraries, context);

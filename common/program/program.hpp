@@ -40,11 +40,13 @@ struct Library {
 // What the program's windows share: the objects the libraries are started with.
 class Context {
   public:
-    Context(std::string name, std::string settingsFolder, rt::CommandLine commandLine);
+    // iniName: the program's own INI in the settings folder; empty for "Name.ini".
+    Context(std::string name, std::string settingsFolder, rt::CommandLine commandLine,
+            std::string iniName = {});
 
     const std::string& name() const { return name_; }
-    // The settings folder (made when missing) and the program's own INI in it ("Name.ini"),
-    // where its windows keep their places per procedure.
+    // The settings folder (made when missing) and the program's own INI in it ("Name.ini"
+    // unless the program names another), where its windows keep their places per procedure.
     const std::string& settingsFolder() const { return folder_; }
     std::string iniPath() const { return settings_.path(); }
     win::ErrorClass& error() { return error_; }
@@ -61,6 +63,9 @@ class Context {
 
 struct ProgramSpec {
     std::string name;  // the application's name and its INI's ("TariffDesk")
+    // The INI its windows keep their places in, when it is not "Name.ini": a program that
+    // shares the settings file of the library it is built around ("TariffCore.ini").
+    std::string iniName{};
     // The single-instance guard's name; empty for a program that may run several times.
     std::string instanceGuard{};
     bool bringFirstToFront = true;  // a second start shows the first instance's window

@@ -125,6 +125,17 @@ TEST_F(ProgramTest, LibrariesStartBeforeTheMainWindowAndStopAfterEveryWindowHasC
     EXPECT_EQ(win::modelessCount(), 0u);
 }
 
+TEST_F(ProgramTest, AProgramMayKeepItsPlacesInTheINIOfTheLibraryItIsBuiltAround) {
+    Smoke smoke;
+    std::string ini;
+    smoke.then("Kit Demo", [&](win::Window&, qtui::QtUi&) { ini = made->iniPath(); })
+        .press("Kit Demo", "?CLOSE");
+    ProgramSpec s = spec();
+    s.iniName = "Shared.ini";
+    EXPECT_EQ(smoke.run(s), kExitOk);
+    EXPECT_EQ(ini, env.settings() + "/Shared.ini");
+}
+
 TEST_F(ProgramTest, ASecondInstanceStartsNothingAndEnds) {
     common::cSingleInstance first;
     ASSERT_EQ(first.Check("__KitDemo_Test_Guard__", 0, 0), 1);

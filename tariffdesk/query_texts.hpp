@@ -1,0 +1,25 @@
+#pragma once
+// The texts the calculator shows for the codes of a rate query: the description of every
+// coded parameter, the line of every extras item, and the readable text of every completion
+// code of a failed rating. Tables, not branches: one row per code.
+
+#include <cstdint>
+#include <string>
+
+#include "tariffcore/rate_groups.h"
+
+namespace qm::tariffdesk {
+
+// "Price Type: Retail price" for 101 and so on; a code that no list knows gives
+// "Illegal/unrecognized parameter value: " followed by the number.
+std::string parameterText(int code);
+
+// The line of one extras item, with the declared value, the amount to collect, the mail class
+// and the price type of the query where the text names them; at most 128 characters.
+std::string extraServiceText(int code, const TYPRTQUERYDATA& query);
+
+// "Error #<code>: <text>" for the query's completion code (the text of code 1 is empty and
+// has no prefix).
+std::string completionText(const TYPRTQUERYDATA& query);
+
+}  // namespace qm::tariffdesk

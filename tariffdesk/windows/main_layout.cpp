@@ -1,0 +1,262 @@
+#include "tariffdesk/windows/main_layout.hpp"
+
+#include <string>
+
+#include "platform/window/list_source.hpp"
+
+namespace qm::tariffdesk {
+
+namespace {
+
+using win::Cell;
+using win::ControlDef;
+using win::ControlKind;
+
+ControlDef sheet(const char* label, const char* parent, int row) {
+    return {.kind = ControlKind::Sheet, .label = label, .parent = parent, .cell = {row, 0, 1, 2}};
+}
+
+ControlDef tab(const char* label, const char* caption, const char* sheet) {
+    return {.kind = ControlKind::Tab, .label = label, .text = caption, .parent = sheet};
+}
+
+// A frameless area that a neighbour's rows fill.
+ControlDef area(const char* label, const char* parent, Cell cell) {
+    return {
+        .kind = ControlKind::Group, .label = label, .parent = parent, .cell = cell, .boxed = false};
+}
+
+ControlDef group(const char* label, const char* caption, const char* parent, Cell cell) {
+    return {.kind = ControlKind::Group,
+            .label = label,
+            .text = caption,
+            .parent = parent,
+            .cell = cell};
+}
+
+ControlDef prompt(const char* label, const char* text, const char* parent, Cell cell) {
+    return {
+        .kind = ControlKind::Prompt, .label = label, .text = text, .parent = parent, .cell = cell};
+}
+
+ControlDef display(const char* label, const char* parent, Cell cell) {
+    return {.kind = ControlKind::String, .label = label, .parent = parent, .cell = cell};
+}
+
+ControlDef button(const char* label, const char* text, const char* parent, Cell cell) {
+    return {
+        .kind = ControlKind::Button, .label = label, .text = text, .parent = parent, .cell = cell};
+}
+
+ControlDef option(const char* label, const char* caption, const char* parent, Cell cell) {
+    return {.kind = ControlKind::Option,
+            .label = label,
+            .text = caption,
+            .parent = parent,
+            .cell = cell};
+}
+
+ControlDef radio(const char* text, const char* option, int column) {
+    return {.kind = ControlKind::Radio, .text = text, .parent = option, .cell = {0, column}};
+}
+
+// The sheets and tabs, and the areas that the option routines fill.
+std::vector<ControlDef> frameRows() {
+    return {
+        area("?AREA:DATE", "", {0, 0}),
+        area("?AREA:SERVICE", "", {0, 1}),
+        sheet("?SHEETGENERAL", "", 1),
+        tab("?TAB1", "Retail", "?SHEETGENERAL"),
+        tab("?TAB8", "Commercial", "?SHEETGENERAL"),
+        sheet("?SHEETRETAIL", "?TAB1", 0),
+        tab("?TAB_R_EX", "Priority Mail Express", "?SHEETRETAIL"),
+        tab("?TAB_R_PM", "Priority Mail", "?SHEETRETAIL"),
+        tab("?TAB_R_FC", "First-Class Mail", "?SHEETRETAIL"),
+        tab("?OPT_R_FCPS", "First-Class Parcel", "?SHEETRETAIL"),
+        tab("?TAB_R_PP", "  Retail Ground", "?SHEETRETAIL"),
+        tab("?TAB_R_MM", "Media Mail", "?SHEETRETAIL"),
+        tab("?TAB_R_LM", "Library Mail", "?SHEETRETAIL"),
+        sheet("?SHEETCOMMERCIAL", "?TAB8", 0),
+        area("?AREA:RATETYPE", "?TAB8", {1, 0, 1, 2}),
+        tab("?TAB_C_EX", "Priority Mail Express", "?SHEETCOMMERCIAL"),
+        tab("?TAB_C_PM", "Priority Mail", "?SHEETCOMMERCIAL"),
+        tab("?TAB_C_FCM", "First-Class Mail", "?SHEETCOMMERCIAL"),
+        tab("?TAB_C_FCP", "First-Class Package Service", "?SHEETCOMMERCIAL"),
+        tab("?TAB13", "  Marketing Mail", "?SHEETCOMMERCIAL"),
+        tab("?TAB_C_PS", "Parcel Select", "?SHEETCOMMERCIAL"),
+        tab("?TAB_C_MM", "Media Mail", "?SHEETCOMMERCIAL"),
+        tab("?TAB_C_LM", "Library Mail", "?SHEETCOMMERCIAL"),
+        tab("?TAB_C_BB", "Bound Printed Matter", "?SHEETCOMMERCIAL"),
+        tab("?TAB_C_PR", "Parcel Return Service", "?SHEETCOMMERCIAL"),
+        tab("?TAB_C_SS", "Simple Samples", "?SHEETCOMMERCIAL"),
+        sheet("?SHEETPM", "?TAB_C_PM", 0),
+        tab("?TAB_C_PM_REG", "Regular", "?SHEETPM"),
+        tab("?TAB_C_PM_RG", "Regional Boxes", "?SHEETPM"),
+        tab("?TAB_C_PM_CU", "Cubic", "?SHEETPM"),
+        tab("?TAB_C_PM_CM", "Critical Mail", "?SHEETPM"),
+        tab("?TAB_C_OD", "PMOD", "?SHEETPM"),
+        sheet("?SHEETPS", "?TAB_C_PS", 0),
+        tab("?TAB_C_PS_LW", "Lightweight", "?SHEETPS"),
+        tab("?TAB_C_PS_DST", "Destination Entry", "?SHEETPS"),
+        tab("?TAB6", "Ground", "?SHEETPS"),
+        group("?GRP:INPUTS", "Weight and Zone", "", {2, 0}),
+        area("?AREA:WEIGHT", "?GRP:INPUTS", {0, 2, 2, 1}),
+        area("?AREA:DIMENSIONS", "", {2, 1}),
+        area("?AREA:EXTRAS", "", {3, 0, 1, 2}),
+    };
+}
+
+// The Simple Samples tab: the volume bands and the four choices of the mailing.
+std::vector<ControlDef> simpleSamplesRows() {
+    std::vector<ControlDef> rows = {
+        {.kind = ControlKind::List,
+         .label = "?LIST:SIMPLESAMPLES",
+         .parent = "?TAB_C_SS",
+         .cell = {0, 0, 4, 1},
+         .format = {.columns = {{.field = 1,
+                                 .heading = "From",
+                                 .width = 40,
+                                 .align = win::Align::Right,
+                                 .picture = "@n9"},
+                                {.field = 2,
+                                 .heading = "Up To",
+                                 .width = 40,
+                                 .align = win::Align::Right,
+                                 .picture = "@n9b"}}}},
+        option("?HILEVELPREP", "Preparation", "?TAB_C_SS", {0, 1}),
+        radio("Targeted", "?HILEVELPREP", 0),
+        radio("Every Door", "?HILEVELPREP", 1),
+        {.kind = ControlKind::Check,
+         .label = "?CHCK_C_SIMPSAM:DAL",
+         .text = "DAL/DML",
+         .parent = "?TAB_C_SS",
+         .cell = {0, 2}},
+        option("?PIECETYPE", "Piece Type", "?TAB_C_SS", {1, 1, 1, 2}),
+        radio("Small", "?PIECETYPE", 0),
+        radio("Large", "?PIECETYPE", 1),
+        option("?PREPARATION", "Container", "?TAB_C_SS", {2, 1, 1, 2}),
+        radio("Pallet (3 Dig)", "?PREPARATION", 0),
+        radio("Carton (3 Dig)", "?PREPARATION", 1),
+        radio("Pallet(5 Dig)", "?PREPARATION", 2),
+        radio("Carton (5 Dig)", "?PREPARATION", 3),
+        radio("Other", "?PREPARATION", 4),
+        option("?ENTRY", "Entry", "?TAB_C_SS", {3, 1, 1, 2}),
+        radio("DNDC", "?ENTRY", 0),
+        radio("DSCF", "?ENTRY", 1),
+        radio("Other", "?ENTRY", 2),
+    };
+    return rows;
+}
+
+// Weight, zone and the IMpb check, in the inputs group beside the weight-unit area.
+std::vector<ControlDef> inputRows() {
+    return {
+        prompt("?PROMPT:NWEIGHTINPUT", "Weight", "?GRP:INPUTS", {0, 0}),
+        {.kind = ControlKind::Entry,
+         .label = "?NWEIGHTINPUT",
+         .parent = "?GRP:INPUTS",
+         .cell = {0, 1},
+         .picture = "@n9.4"},
+        button("?BTNWEIGHT:LESS330", "<= 3.30", "?GRP:INPUTS", {1, 0}),
+        button("?BTNWEIGHT:OVER330", "> 3.30", "?GRP:INPUTS", {1, 1}),
+        prompt("?PROMPT:NZONE", "Zone", "?GRP:INPUTS", {2, 0}),
+        {.kind = ControlKind::Spin,
+         .label = "?NZONE",
+         .parent = "?GRP:INPUTS",
+         .cell = {2, 1},
+         .picture = "@n2",
+         .range = {.low = 0, .high = 9, .step = 1}},
+        {.kind = ControlKind::Check,
+         .label = "?CHCK_GEN:IMPBNONCOMLIANT",
+         .text = "IMpb noncompliant",
+         .parent = "?GRP:INPUTS",
+         .cell = {2, 2}},
+    };
+}
+
+// The prices, the lines that describe the rating, the two lists and the buttons.
+std::vector<ControlDef> resultRows() {
+    return {
+        group("?GRP:RESULTS", "Postage", "", {4, 0, 1, 2}),
+        prompt("?PROMPT1:1", "Per-Piece", "?GRP:RESULTS", {0, 1}),
+        prompt("?PROMPT1:11", "Per-Pound", "?GRP:RESULTS", {0, 2}),
+        prompt("?PROMPT1:3", "Extras", "?GRP:RESULTS", {0, 3}),
+        prompt("?PROMPT1:4", "Postage", "?GRP:RESULTS", {0, 4}),
+        prompt("?PROMPT1:RATE", "Rate", "?GRP:RESULTS", {1, 0}),
+        display("?SPERPIECEPRICE", "?GRP:RESULTS", {1, 1}),
+        display("?SPERPOUNDPRICE", "?GRP:RESULTS", {1, 2}),
+        prompt("?PROMPT1:RESULT", "Postage", "?GRP:RESULTS", {2, 0}),
+        display("?SPERPIECERESULT", "?GRP:RESULTS", {2, 1}),
+        display("?SPERPOUNDRESULT", "?GRP:RESULTS", {2, 2}),
+        display("?SEXTRASRESULT", "?GRP:RESULTS", {2, 3}),
+        {.kind = ControlKind::String,
+         .label = "?SPOSTAGE",
+         .parent = "?GRP:RESULTS",
+         .cell = {2, 4},
+         .font = {.weight = win::kWeightBold}},
+        {.kind = ControlKind::Prompt,
+         .label = "?PROMPT:ERRORTOP",
+         .text = "** ERROR **",
+         .parent = "?GRP:RESULTS",
+         .cell = {1, 4},
+         .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
+         .hidden = true},
+        group("?GRP:RATING", "Rating", "", {5, 0, 1, 2}),
+        display("?PRMP:T3:RATECASE", "?GRP:RATING", {0, 0, 1, 2}),
+        display("?PRMP:T3:ITEMDESCRIPTION", "?GRP:RATING", {1, 0, 1, 2}),
+        display("?PRMP:T3:QUERYSTRING", "?GRP:RATING", {2, 0, 1, 2}),
+        display("?PRMP:EFFECTIVEWEIGHT", "?GRP:RATING", {3, 0}),
+        display("?PRMP:MINWEIGHT", "?GRP:RATING", {3, 1}),
+        display("?PRMP:MAXWEIGHT", "?GRP:RATING", {4, 1}),
+        {.kind = ControlKind::String,
+         .label = "?PROMPT:ERRMSG",
+         .parent = "?GRP:RATING",
+         .cell = {5, 0, 1, 2},
+         .font = {.colour = win::colours::Red}},
+        display("?PROMPT:ERRMSGDETAIL", "?GRP:RATING", {6, 0, 1, 2}),
+        {.kind = ControlKind::List,
+         .label = "?LSTT3:QUERYPARAMS",
+         .cell = {6, 0},
+         .format = {.columns = {{.field = 1, .heading = "Code", .width = 24, .picture = "@n03"},
+                                {.field = 2, .heading = "Parameter Description", .width = 200}}}},
+        {.kind = ControlKind::List,
+         .label = "?LSTT3:EXTRAS",
+         .cell = {6, 1},
+         .format = {.columns =
+                        {{.field = 1, .heading = "Amount", .width = 40, .align = win::Align::Right},
+                         {.field = 2, .heading = "Description of Extras", .width = 200}}}},
+        {.kind = ControlKind::Prompt,
+         .label = "?PROMPT:ERRORBOTTOM",
+         .text = "** ERROR **",
+         .cell = {7, 0},
+         .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
+         .hidden = true},
+        group("?GRP:BUTTONS", "", "", {8, 0, 1, 2}),
+        button("?BTNDISPLAYRATETABLE", "Display Rate Table", "?GRP:BUTTONS", {0, 0}),
+        button("?BTNPRINTRATETABLE", "Print Rate Table", "?GRP:BUTTONS", {0, 1}),
+        {.kind = ControlKind::Button,
+         .label = "?BTNPERIODICALS",
+         .text = "Periodicals",
+         .parent = "?GRP:BUTTONS",
+         .cell = {0, 2},
+         .hidden = true},
+        button("?CLOSE", "Close", "?GRP:BUTTONS", {0, 3}),
+    };
+}
+
+void append(std::vector<ControlDef>& to, const std::vector<ControlDef>& rows) {
+    to.insert(to.end(), rows.begin(), rows.end());
+}
+
+}  // namespace
+
+std::vector<ControlDef> mainLayout(const std::vector<ControlDef>& optionRows) {
+    std::vector<ControlDef> rows = frameRows();
+    append(rows, optionRows);
+    append(rows, simpleSamplesRows());
+    append(rows, inputRows());
+    append(rows, resultRows());
+    return rows;
+}
+
+}  // namespace qm::tariffdesk

@@ -1,0 +1,594 @@
+#include "tariffdesk/windows/tariffdesk_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/caller_id.hpp"
+#include "common/gen_lib.hpp"
+#include "common/win_api.hpp"
+#include "platform/runtime/hooks.hpp"
+#include "platform/runtime/picture.hpp"
+#include "platform/runtime/text.hpp"
+#include "tariffcore/tariffcore.h"
+#include "tariffdesk/windows/main_layout.hpp"
+
+namespace qm::tariffdesk {
+
+namespace {
+
+using win::Level;
+namespace ev = win::events;
+
+constexpr const char* kGazetteDesk = "GazetteDesk";
+
+// The commercial tabs on which the rate-type choice means something: Priority Mail Express,
+// Priority Mail, First-Class Package Service, Standard/Marketing Mail, Parcel Return, Simple
+// Samples.
+constexpr int kRateTypeTabs[] = {1, 2, 4, 5, 10, 11};
+
+// The dimension modes that show the effective volume, and the one that shows the cubic range.
+constexpr int kVolumeModes[] = {1, 2, 4, 5, 6, 7};
+constexpr int kCubicMode = 3;
+
+template <class T, size_t N>
+bool among(const T (&set)[N], T v) {
+    return std::find(std::begin(set), std::end(set), v) != std::end(set);
+}
+
+std::string leftDate(int32_t date) {
+    return rt::clip(rt::left(rt::format(date, "D2")));
+}
+
+// "label value unit", or "label N/A".
+std::string weightLine(std::string_view label, double value, const std::string& unit,
+                       bool unknown) {
+    if (unknown || value == 0) {
+        return std::string(label) + "N/A";
+    }
+    return std::string(label) + rt::left(rt::format(value, "N7.4")) + " " + unit;
+}
+
+}  // namespace
+
+TariffDeskWindow::TariffDeskWindow(DeskSetup setup, OptionPlugin plugin)
+    : setup_(std::move(setup)), plugin_(std::move(plugin)) {
+    bindings_ = plugin_.bindings;
+    // The window's own controls, after the routines' rows so that a routine bound to the
+    // same control and event (the zone's TakeZone) runs before the frame asks for a rating.
+    const auto rate = [](DeskFrame& f) {
+        f.requestRate();
+        return false;
+    };
+    const auto self = [this](bool (TariffDeskWindow::*m)()) {
+        return [this, m](DeskFrame&) { return (this->*m)(); };
+    };
+    const std::vector<Binding> own = {
+        {.control = "?NWEIGHTINPUT", .routine = self(&TariffDeskWindow::TakeWeightEntry)},
+        {.control = "?NWEIGHTINPUT",
+         .on = On::NewSelection,
+         .routine = self(&TariffDeskWindow::TakeWeightEntry)},
+        {.control = "?BTNWEIGHT:LESS330",
+         .routine = [this](DeskFrame&) { return QuickWeight(3.3); }},
+        {.control = "?BTNWEIGHT:OVER330",
+         .routine = [this](DeskFrame&) { return QuickWeight(3.4); }},
+        {.control = "?BTNDISPLAYRATETABLE", .routine = self(&TariffDeskWindow::ShowRateTable)},
+        {.control = "?BTNPRINTRATETABLE", .routine = self(&TariffDeskWindow::PrintRateTable)},
+        {.control = "?BTNPERIODICALS", .routine = self(&TariffDeskWindow::StartGazetteDesk)},
+        {.control = "?NZONE", .routine = rate},
+        {.control = "?NZONE", .on = On::NewSelection, .routine = rate},
+        {.control = "?CHCK_GEN:IMPBNONCOMLIANT", .routine = rate},
+    };
+    bindings_.insert(bindings_.end(), own.begin(), own.end());
+}
+
+// ---- Window start and end ---------------------------------------------------------------
+
+Level TariffDeskWindow::Init() {
+    if (setup_.error != nullptr) {
+        setup_.error->SetProcedureName("Main");
+    }
+    WindowManager::Init();
+    win::Window& w = window();
+    w.setCaption(kWindowTitle);
+    w.add(mainLayout(plugin_.layout));
+    w.setSource("?LSTT3:QUERYPARAMS",
+                win::queueSource(params_, {win::field(&QueryParamRow::code),
+                                           win::field(&QueryParamRow::description)}));
+    w.setSource("?LSTT3:EXTRAS", win::queueSource(extras_, {win::field(&ExtraRow::fee),
+                                                            win::field(&ExtraRow::description)}));
+    w.setSource("?LIST:SIMPLESAMPLES",
+                win::queueSource(simpleSamples_.bands(),
+                                 {win::field(&VolumeBand::from), win::field(&VolumeBand::upTo)}));
+    setCloseControl("?CLOSE");
+    Open();
+    w.hideWindow();
+
+    startValues();
+    if (run(plugin_.startValues)) {
+        return Level::Benign;
+    }
+    startSimpleSamples();
+    buildTabList();
+    if (run(plugin_.highlightSelections)) {
+        return Level::Benign;
+    }
+    createRateTypeMarks();
+    CheckRateCase();
+    if (run(plugin_.finishInit)) {
+        return Level::Benign;
+    }
+    if (setup_.settings != nullptr) {
+        setup_.settings->Fetch("Main", w);
+    }
+    return Level::Benign;
+}
+
+void TariffDeskWindow::startValues() {
+    win::Window& w = window();
+    // The weight unit, the dimensions and the date option belong to the option routines'
+    // rows; the frame gives them their start values when they are there.
+    if (w.exists("?OPTWEIGHT")) {
+        w.setChoice("?OPTWEIGHT", 4);  // none of its three radios
+        w.setText("?PROMPT:WEIGHT", "No Weight");
+    }
+    if (w.exists("?GRP:DIMENSIONS")) {
+        w.hide("?GRP:DIMENSIONS");
+        for (const char* d : {"?DIM:LENGTH", "?DIM:WIDTH", "?DIM:HEIGHT"}) {
+            w.setValue(d, 0);
+        }
+        w.setValue("?DIM:RESULT", "N/A");
+        w.setText("?DIM:RESULT", "N/A");
+    }
+    if (w.exists("?OPT:SETEFFDATE")) {
+        w.setChoice("?OPT:SETEFFDATE", 1);
+        w.setText("?PRMP:SHOWEFFECTIVEDATE", "");
+    }
+    w.setValue("?NWEIGHTINPUT", 0);
+    w.setValue("?NZONE", 4);
+    for (const char* r : {"?SPERPIECERESULT", "?SPERPOUNDRESULT", "?SPOSTAGE"}) {
+        w.setText(r, "N/A");
+    }
+    for (const char* p : {"?PRMP:T3:QUERYSTRING", "?PROMPT:ERRMSG", "?PROMPT:ERRMSGDETAIL"}) {
+        w.setText(p, "");
+    }
+    w.hide("?PROMPT:ERRORTOP");
+    w.hide("?PROMPT:ERRORBOTTOM");
+}
+
+void TariffDeskWindow::startSimpleSamples() {
+    win::Window& w = window();
+    simpleSamples_.BuildVolumeBands(state_.mailingDate);
+    w.refresh("?LIST:SIMPLESAMPLES");
+    w.setSelectedRow("?LIST:SIMPLESAMPLES", 1);
+    if (const VolumeBand* first = simpleSamples_.bands().get(1)) {
+        state_.simpSampVolume = first->from;
+    }
+    for (const char* o : {"?HILEVELPREP", "?PIECETYPE", "?PREPARATION", "?ENTRY"}) {
+        w.setChoice(o, 1);
+    }
+}
+
+void TariffDeskWindow::buildTabList() {
+    tabs_ = window().tabs();
+    std::stable_sort(tabs_.begin(), tabs_.end(), [](const win::TabInfo& a, const win::TabInfo& b) {
+        return a.sheetParent != b.sheetParent ? a.sheetParent < b.sheetParent : a.sheet < b.sheet;
+    });
+}
+
+void TariffDeskWindow::createRateTypeMarks() {
+    win::Window& w = window();
+    const auto made = [&w](win::ControlKind kind, const char* parent, win::Colour fill) {
+        const win::ControlId id = w.create(kind, parent);
+        w.setFill(id, fill);
+        w.unhide(id);
+        return id;
+    };
+    marks_.retailPanel = made(win::ControlKind::Panel, "?TAB1", kPanelColour);
+    marks_.commercialPanel = made(win::ControlKind::Panel, "?TAB8", kPanelColour);
+    marks_.firstBox = made(win::ControlKind::Box, "?AREA:RATETYPE", kCurrentChoiceColour);
+    marks_.secondBox = made(win::ControlKind::Box, "?AREA:RATETYPE", kCurrentChoiceColour);
+    marks_.firstLabel = made(win::ControlKind::Prompt, "?AREA:RATETYPE", win::kNoColour);
+    marks_.secondLabel = made(win::ControlKind::Prompt, "?AREA:RATETYPE", win::kNoColour);
+}
+
+void TariffDeskWindow::CheckRateCase() {
+    const common::cWinAPI api;
+    RATECASECHECK& c = rateCaseCheck_;
+    c = RATECASECHECK{};
+    const bool ok = RateQuery::CheckRateCase(c);
+    const auto line = [&api](std::string_view label, std::string_view value) {
+        api.OutputDebug(std::string(label) + std::string(value));
+    };
+    const auto facts = [&] {
+        line("RE Rate Case: ", c.RERATECASESTRING.view());
+        line("RE Rate Case Eff Date: ", c.RCEFFECTIVEDATESTRING.view());
+        line("RE DLL Version: ", c.REDLLVERSION.view());
+        line("RE DLL Compile Date: ", c.RECOMPILEDATE.view());
+    };
+    if (ok) {
+        facts();
+        return;
+    }
+    api.OutputDebug("***");
+    api.OutputDebug("***  Rate Engine Fatal Error  ***");
+    facts();
+    line("RE Rate Case File Match: ", std::to_string(c.ISTESTRATESUCCESS));
+    line("RE Error Diagnostic: ", c.ERRORDIAGSTRING.view());
+    api.OutputDebug("***");
+}
+
+Level TariffDeskWindow::Kill() {
+    const Level l = WindowManager::Kill();
+    if (wasOpened() && setup_.settings != nullptr) {
+        setup_.settings->Update("Main", window());
+    }
+    if (setup_.error != nullptr) {
+        setup_.error->SetProcedureName();
+    }
+    return l;
+}
+
+// ---- Events ---------------------------------------------------------------------------
+
+bool TariffDeskWindow::dispatchBound(On on, When when) {
+    const std::string label = window().label(field());
+    if (label.empty()) {
+        return false;
+    }
+    for (const Binding& b : bindings_) {
+        if (b.on == on && b.when == when && b.control == label && run(b.routine)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Level TariffDeskWindow::TakeAccepted() {
+    if (dispatchBound(On::Accepted, When::Before)) {
+        return Level::Benign;
+    }
+    const Level l = WindowManager::TakeAccepted();
+    if (dispatchBound(On::Accepted, When::After)) {
+        return Level::Benign;
+    }
+    return l;
+}
+
+Level TariffDeskWindow::TakeNewSelection() {
+    if (dispatchBound(On::NewSelection, When::Before)) {
+        return Level::Benign;
+    }
+    const Level l = WindowManager::TakeNewSelection();
+    if (run(plugin_.highlightSelections)) {
+        return Level::Benign;
+    }
+    if (field() == window().id("?LIST:SIMPLESAMPLES")) {
+        const int row = window().selectedRow("?LIST:SIMPLESAMPLES");
+        if (const VolumeBand* band = simpleSamples_.bands().get(static_cast<size_t>(row))) {
+            state_.simpSampVolume = band->from;
+        }
+    }
+    if (dispatchBound(On::NewSelection, When::After)) {
+        return Level::Benign;
+    }
+    return l;
+}
+
+Level TariffDeskWindow::TakeFieldEvent() {
+    if (dispatchBound(On::FieldEvent, When::Before)) {
+        return Level::Benign;
+    }
+    const Level l = WindowManager::TakeFieldEvent();
+    if (dispatchBound(On::FieldEvent, When::After)) {
+        return Level::Benign;
+    }
+    return l;
+}
+
+Level TariffDeskWindow::TakeEvent() {
+    const Level l = WindowManager::TakeEvent();
+    if (l == Level::Fatal || !opened()) {
+        return l;
+    }
+    if (run(plugin_.highlightRateType)) {
+        return Level::Benign;
+    }
+    showRateTypeByTab();
+    return l;
+}
+
+void TariffDeskWindow::showRateTypeByTab() {
+    win::Window& w = window();
+    if (!w.exists("?OPT_C:RATETYPE")) {
+        return;
+    }
+    const bool shown = among(kRateTypeTabs, w.choice("?SHEETCOMMERCIAL"));
+    if (shown) {
+        w.unhide("?OPT_C:RATETYPE");
+        return;
+    }
+    w.hide("?OPT_C:RATETYPE");
+    for (win::ControlId id :
+         {marks_.firstBox, marks_.secondBox, marks_.firstLabel, marks_.secondLabel}) {
+        if (id != win::kNoControl) {
+            w.hide(id);
+        }
+    }
+}
+
+Level TariffDeskWindow::TakeWindowEvent() {
+    win::Window& w = window();
+    if (eventCode() == ev::OpenWindow) {
+        w.setCaption(rt::clip(kWindowTitle) + " Supports Rate Case of " +
+                     rt::clip(rt::left(rt::format(TARIFF_LATESTSUPPORTEDRATECASEDATE(), "D3"))));
+        w.unhide("?BTNPERIODICALS");
+        // The window opens on the sheet whose option state the first rating uses.
+        w.setChoice("?SHEETGENERAL", 2);
+        w.setChoice("?SHEETCOMMERCIAL", 2);
+        if (run(plugin_.opened)) {
+            return Level::Benign;
+        }
+        requestRate();
+    }
+    const Level l = WindowManager::TakeWindowEvent();
+    if (eventCode() == ev::OpenWindow) {
+        w.showWindow();
+    } else if (eventCode() == kComputeRateEvent && ComputeRate()) {
+        return Level::Benign;
+    }
+    return l;
+}
+
+// ---- Weight entry -----------------------------------------------------------------------
+
+bool TariffDeskWindow::TakeWeightEntry() {
+    const double weight = window().value("?NWEIGHTINPUT").real();
+    switch (window().choice("?OPTWEIGHT")) {
+        case 1:
+            state_.weightLbs = weight;
+            break;
+        case 2:
+            state_.weightOz = weight;
+            break;
+        default:
+            break;
+    }
+    requestRate();
+    return false;
+}
+
+bool TariffDeskWindow::QuickWeight(double ounces) {
+    state_.weightOz = ounces;
+    window().setValue("?NWEIGHTINPUT", ounces);
+    window().select("?NWEIGHTINPUT");
+    requestRate();
+    return false;
+}
+
+// ---- The rating -------------------------------------------------------------------------
+
+bool TariffDeskWindow::ComputeRate() {
+    win::Window& w = window();
+    RateQuery& q = query_;
+    q.Reset();
+    q.SetEffectiveDate(state_.mailingDate);
+    q.SetZone(static_cast<int16_t>(w.value("?NZONE").toLong()));
+    if (state_.simpleSamplesTab != 0) {
+        return false;
+    }
+    switch (w.choice("?OPTWEIGHT")) {
+        case 1:
+            q.SetWeightPounds(state_.weightLbs);
+            break;
+        case 2:
+            q.SetWeightOunces(state_.weightOz);
+            break;
+        default:
+            q.SetNoWeight();
+            break;
+    }
+    q.SetPriceType(state_.priceType.view());
+    q.SetMailClass(state_.mailClass.view());
+    q.SetMailPiece(state_.mailPiece.view());
+    q.SetMailPreparation(state_.mailPrep.view());
+    q.SetMailSort(state_.mailSort.view());
+    q.SetMailEntry(state_.mailEntry.view());
+    if (w.exists("?DIM:LENGTH")) {
+        q.SetDimensions(w.value("?DIM:LENGTH").real(), w.value("?DIM:WIDTH").real(),
+                        w.value("?DIM:HEIGHT").real());
+    }
+    q.SetIndicatorA(state_.indicatorsA);
+    if (w.value("?CHCK_GEN:IMPBNONCOMLIANT").toLong() != 0) {
+        q.SetIndicatorA(64);
+    }
+    q.SetIndicatorB(state_.indicatorsB);
+    if (plugin_.setExtraServiceInputs) {
+        plugin_.setExtraServiceInputs(*this);
+    }
+    const bool ok = q.Compute(0);
+    enableRateTableButtons(ok);
+
+    const int32_t effective = q.GetRateCaseEffectiveDate();
+    w.setText("?PRMP:T3:RATECASE",
+              effective == 0
+                  ? "No supported rate case for " + leftDate(state_.mailingDate)
+                  : "Using Rate Case of " + leftDate(effective) + " (" + q.GetRateCaseUsed() + ")");
+    ShowQueryParameters();
+    extras_.free();
+    const std::string item = q.GetDescription();
+    w.setText("?PRMP:T3:ITEMDESCRIPTION", "Mailed item = " + (item.empty() ? "N/A" : item));
+    w.setText("?PROMPT:ERRMSG", q.GetErrorDiagnostic());
+    w.setText("?PROMPT:ERRMSGDETAIL", q.GetDebugMsg());
+    showDimensionResult();
+    if (ok) {
+        showSuccess();
+    } else {
+        showFailure();
+    }
+    ShowEffectiveWeight();
+    ShowMinimumWeight();
+    ShowMaximumWeight();
+    redrawLists();
+    return false;
+}
+
+void TariffDeskWindow::showDimensionResult() {
+    const int mode = state_.dimMode;
+    double value = 0;
+    std::string picture;
+    if (among(kVolumeModes, mode)) {
+        value = query_.GetEffectiveVolume();
+        picture = "N5";
+    } else if (mode == kCubicMode) {
+        value = query_.GetCubicRange();
+        picture = "N04.2";
+    } else {
+        return;
+    }
+    if (!window().exists("?DIM:RESULT")) {
+        return;
+    }
+    const std::string text = value == 0 ? "N/A" : rt::format(value, picture);
+    window().setValue("?DIM:RESULT", text);
+    window().setText("?DIM:RESULT", text);
+}
+
+void TariffDeskWindow::setResultTexts(const std::string& all) {
+    for (const char* r : kResultTexts) {
+        window().setText(r, all);
+    }
+}
+
+void TariffDeskWindow::showFailure() {
+    win::Window& w = window();
+    setResultTexts("N/A");
+    w.unhide("?PROMPT:ERRORTOP");
+    w.unhide("?PROMPT:ERRORBOTTOM");
+    w.select("?PROMPT:ERRORTOP");
+}
+
+void TariffDeskWindow::showSuccess() {
+    win::Window& w = window();
+    const RateQuery& q = query_;
+    PriceTexts prices{.perPieceRate = q.FormatPerPieceRate(),
+                      .perPiecePostage = q.FormatPerPiecePostage(),
+                      .postage = q.FormatPostage()};
+    if (plugin_.addPeakSurcharge) {
+        plugin_.addPeakSurcharge(*this, prices);
+    }
+    w.setText("?SPERPIECEPRICE", prices.perPieceRate);
+    w.setText("?SPERPOUNDPRICE", q.FormatPerPoundRate());
+    w.setText("?SPERPIECERESULT", prices.perPiecePostage);
+    w.setText("?SPERPOUNDRESULT", q.FormatPerPoundPostage());
+    w.setText("?SEXTRASRESULT", q.FormatSurcharge());
+    w.setText("?SPOSTAGE", prices.postage);
+    ShowExtras();
+    w.hide("?PROMPT:ERRORTOP");
+    w.hide("?PROMPT:ERRORBOTTOM");
+}
+
+void TariffDeskWindow::enableRateTableButtons(bool ok) {
+    window().setDisabled("?BTNDISPLAYRATETABLE", !ok);
+    window().setDisabled("?BTNPRINTRATETABLE", !ok);
+}
+
+void TariffDeskWindow::redrawLists() {
+    window().refresh("?LSTT3:QUERYPARAMS");
+    window().refresh("?LSTT3:EXTRAS");
+}
+
+// ---- Result lists and weight lines --------------------------------------------------------
+
+bool TariffDeskWindow::ShowQueryParameters() {
+    window().setText("?PRMP:T3:QUERYSTRING", "Query Parameters: " + query_.GetQueryString());
+    params_.free();
+    for (const rt::FixedText<5>* code : {&state_.priceType, &state_.mailClass, &state_.mailPiece,
+                                         &state_.mailPrep, &state_.mailSort, &state_.mailEntry}) {
+        const int32_t n = rt::toLong(code->view());
+        params_.add({static_cast<int16_t>(n), RateQuery::ParameterText(n)});
+    }
+    window().refresh("?LSTT3:QUERYPARAMS");
+    return false;
+}
+
+bool TariffDeskWindow::ShowExtras() {
+    double fee = 0;
+    for (int code = query_.FirstExtra(fee); code != 0; code = query_.NextExtra(fee)) {
+        const std::string amount = fee == 0 ? "n/c" : rt::clip(rt::left(rt::format(fee, "N-10.3")));
+        extras_.add({amount, query_.ExtraServiceText(code)});
+    }
+    return false;
+}
+
+bool TariffDeskWindow::ShowEffectiveWeight() {
+    const std::string unit = query_.WeightUnitText(true);
+    window().setText(
+        "?PRMP:EFFECTIVEWEIGHT",
+        weightLine("Effective Weight ", query_.GetEffectiveWeight(), unit, unit == "None"));
+    return false;
+}
+
+bool TariffDeskWindow::ShowMinimumWeight() {
+    window().setText("?PRMP:MINWEIGHT", weightLine("Minimum Weight ", query_.GetMinimumWeight(),
+                                                   query_.WeightUnitText(false), false));
+    return false;
+}
+
+bool TariffDeskWindow::ShowMaximumWeight() {
+    window().setText("?PRMP:MAXWEIGHT", weightLine("Maximum Weight ", query_.GetMaximumWeight(),
+                                                   query_.WeightUnitText(false), false));
+    return false;
+}
+
+// ---- Rate-table buttons and the periodicals calculator ------------------------------------
+
+bool TariffDeskWindow::rateTable(bool print) {
+    if (state_.simpleSamplesTab != 0) {
+        rt::message("Simple Samples are not supported for display or printing", "Unsupported Rate",
+                    static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Information);
+        return false;
+    }
+    enableRateTableButtons(false);
+    if (query_.MakeRateTable()) {
+        if (print) {
+            query_.PrintRateTable();
+        } else {
+            query_.ShowRateTable();
+        }
+    }
+    enableRateTableButtons(true);
+    return false;
+}
+
+bool TariffDeskWindow::StartGazetteDesk() {
+    const common::cWinAPI api;
+    std::string folder = setup_.programFolder;
+    if (folder.empty()) {
+        folder = common::cGenLib().AppExecDir(1);
+    } else if (folder.back() != '/') {
+        folder += '/';
+    }
+    const std::string program = folder + kGazetteDesk;
+    if (api.FileExists(program, 0) == 0) {
+        rt::debugOut("TariffDesk: the periodicals calculator is not installed (" + program + ")");
+        return false;
+    }
+    std::string arguments = " " + common::CalledByTail(setup_.callerCode, 1, "").str();
+    const int date = window().exists("?OPT:SETEFFDATE") ? window().choice("?OPT:SETEFFDATE") : 1;
+    if (date != 1) {
+        arguments += " EffDateOption=" + std::to_string(date);
+    }
+    api.RunProgramWait(program, arguments, 0, 0);
+    return false;
+}
+
+SimpleSamplesChoices TariffDeskWindow::simpleSamplesChoices() {
+    const win::Window& w = window();
+    return {.rateType = w.exists("?OPT_C:RATETYPE") ? w.choice("?OPT_C:RATETYPE") : 0,
+            .hiLevelPrep = w.choice("?HILEVELPREP"),
+            .pieceType = w.choice("?PIECETYPE"),
+            .preparation = w.choice("?PREPARATION"),
+            .entry = w.choice("?ENTRY")};
+}
+
+}  // namespace qm::tariffdesk
