@@ -53,8 +53,8 @@ std::string weightLine(std::string_view label, double value, const std::string& 
 TariffDeskWindow::TariffDeskWindow(DeskSetup setup, OptionPlugin plugin)
     : setup_(std::move(setup)), plugin_(std::move(plugin)) {
     bindings_ = plugin_.bindings;
-    // The window's own controls, after the routines' rows so that a routine bound to the
-    // same control and event (the zone's TakeZone) runs before the frame asks for a rating.
+    // The window's own controls, after the routines' rows: a routine bound to the same control
+    // and event runs first.
     const auto rate = [](DeskFrame& f) {
         f.requestRate();
         return false;
@@ -74,8 +74,8 @@ TariffDeskWindow::TariffDeskWindow(DeskSetup setup, OptionPlugin plugin)
         {.control = "?BTNDISPLAYRATETABLE", .routine = self(&TariffDeskWindow::ShowRateTable)},
         {.control = "?BTNPRINTRATETABLE", .routine = self(&TariffDeskWindow::PrintRateTable)},
         {.control = "?BTNPERIODICALS", .routine = self(&TariffDeskWindow::StartGazetteDesk)},
+        // A new zone is the option routines' (their zone routine asks for the rating).
         {.control = "?NZONE", .routine = rate},
-        {.control = "?NZONE", .on = On::NewSelection, .routine = rate},
         {.control = "?CHCK_GEN:IMPBNONCOMLIANT", .routine = rate},
     };
     bindings_.insert(bindings_.end(), own.begin(), own.end());
