@@ -45,6 +45,8 @@ class ElementCache {
     // The element's row, or null.
     CacheRow* RowOf(const cXmlElement* element);
     void Clear();
+    // Room for n rows, so that building a large tree does not copy the rows as they grow.
+    void Reserve(size_t n) { rows_.reserve(n); }
     // Orders the rows by PATH, then SEQNO (byte order, trailing blanks not counting); rows of
     // equal path and position keep their order.
     void Sort();

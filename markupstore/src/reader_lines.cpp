@@ -136,7 +136,7 @@ void cXmlReader::LoadFileQFromCString(std::string_view text) {
         return p != nullptr ? static_cast<size_t>(static_cast<const char*>(p) - text.data())
                             : std::string_view::npos;
     };
-    M_INPFILEQ.reserve(n / 24 + 1);
+    M_INPFILEQ.reserve(n / 12 + 1);
     M_LINEBUFFER.reserve(n);
     int32_t counter = 0;
     size_t lineStart = 0;

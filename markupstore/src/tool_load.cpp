@@ -97,6 +97,8 @@ bool cXmlTool::loadFrame(const LoadForm& form, std::string_view fileName,
         };
         return finish(fail(form.base + 3 + intake, texts[intake]));
     }
+    // Every element starts an input line, and most lines start one.
+    M_ELEMENTCACHEQ.Reserve(M_XMLINPUT.InputLines().size());
     if (!buildRoot(form.base + 10, form.base + 11, true)) {
         return finish(false);
     }
