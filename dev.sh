@@ -42,8 +42,8 @@ case "${1:-}" in
     if [ -x "$build_dir/bin/TariffDesk" ]; then
       exec "$build_dir/bin/TariffDesk" "$@"
     fi
-    echo "Built everything in $build_dir/bin. The domestic postage calculator (TariffDesk) is not built yet;"
-    echo "once it is, this command starts $build_dir/bin/TariffDesk on the bundled rate data."
+    echo "The build left no $build_dir/bin/TariffDesk (QM_BUILD options?): nothing to start." >&2
+    exit 1
     ;;
   clang)
     configure_and_build build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
