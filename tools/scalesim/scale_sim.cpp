@@ -246,8 +246,12 @@ ScaleState Simulator::state() const {
 }
 
 void Simulator::script(std::string answer) {
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
     script_.push_back(std::move(answer));
+    const uint64_t mine = ++scripted_;
+    if (protocol_ == Protocol::R358 && thread_.joinable()) {
+        sent_.wait_for(guard, std::chrono::seconds(5), [&] { return scriptSent_ >= mine; });
+    }
 }
 
 std::string Simulator::received() const {
@@ -291,12 +295,14 @@ void Simulator::answer(std::string_view command) {
 void Simulator::streamFrame() {
     std::string bytes;
     ScaleState s;
+    bool scripted = false;
     {
         std::lock_guard guard(lock_);
         s = state_;
         if (!script_.empty()) {
             bytes = std::move(script_.front());
             script_.pop_front();
+            scripted = true;
         } else if (s.backlogFrames > 0 && !backlogSent_) {
             for (int i = 0; i < s.backlogFrames; ++i) {
                 bytes += r358Frame(s);
@@ -308,6 +314,13 @@ void Simulator::streamFrame() {
         }
     }
     send(bytes, s);
+    if (scripted) {
+        {
+            std::lock_guard guard(lock_);
+            ++scriptSent_;
+        }
+        sent_.notify_all();
+    }
 }
 
 void Simulator::run() {

@@ -11,6 +11,7 @@
 //   port.open(sim.portPath());   // the driver's side
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -72,7 +73,10 @@ class Simulator {
 
     void set(const ScaleState& state);
     ScaleState state() const;
-    // The next answers, in order, before the scale answers for itself again.
+    // The next answers, in order, before the scale answers for itself again. A stream sends
+    // its frames whether or not anyone reads, so on a stream this returns once the answer has
+    // been written (or after a few seconds): a read that follows finds it whole, however late
+    // the simulator's thread ran.
     void script(std::string answer);
     // Everything the port side sent so far.
     std::string received() const;
@@ -90,6 +94,9 @@ class Simulator {
     mutable std::mutex lock_;
     ScaleState state_;
     std::deque<std::string> script_;
+    uint64_t scripted_ = 0;    // answers ever scripted
+    uint64_t scriptSent_ = 0;  // of those, sent by the stream
+    std::condition_variable sent_;
     std::string received_;
     std::string pending_;
     bool backlogSent_ = false;

@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
+#include <semaphore>
 #include <thread>
 
 #include "platform/qtui/desktop.hpp"
@@ -143,9 +145,18 @@ TEST_F(QtKindsTest, AProgressBarFollowsItsValueWithinItsRange) {
 constexpr win::EventCode kDone = 1600;
 constexpr win::EventCode kPing = 1025;
 
+// What the viewer shares with the test: the common log, a count of the pings it has taken
+// (so each job after the first waits for the viewer instead of racing it) and a look at its
+// window once it has opened.
+struct ViewerSide {
+    std::vector<std::string> log;
+    std::counting_semaphore<8> pinged{0};
+    std::function<void(win::Window&)> opened;
+};
+
 class Viewer : public win::WindowManager {
   public:
-    explicit Viewer(std::vector<std::string>& log) : log_(log) {}
+    explicit Viewer(ViewerSide& side) : side_(side) {}
     win::Level Init() override {
         window().setCaption("Viewer");
         window().add({.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"});
@@ -154,23 +165,28 @@ class Viewer : public win::WindowManager {
         return win::Level::Benign;
     }
     win::Level TakeWindowEvent() override {
+        if (eventCode() == win::events::OpenWindow && side_.opened) {
+            side_.opened(window());
+        }
         if (eventCode() == kPing) {
-            log_.push_back("viewer ping");
+            side_.log.push_back("viewer ping");
+            side_.pinged.release();
         }
         return WindowManager::TakeWindowEvent();
     }
 
   private:
-    std::vector<std::string>& log_;
+    ViewerSide& side_;
 };
 
 // Starts a modeless viewer and three jobs when it opens; closes when all have come back.
 class Main : public win::WindowManager {
   public:
-    std::vector<std::string> log;
+    ViewerSide side;
+    std::vector<std::string>& log = side.log;
     std::vector<std::thread::id> threads;
     win::WindowLink viewer;
-    win::WorkerJobs<int> work{*this, kDone};
+    win::WorkerJobs<int> work{*this, kDone};  // after `side`: its jobs wait on `side.pinged`
 
     win::Level Init() override {
         window().setCaption("Main");
@@ -180,10 +196,16 @@ class Main : public win::WindowManager {
     }
     win::Level TakeWindowEvent() override {
         if (eventCode() == win::events::OpenWindow) {
-            viewer = win::startModeless(std::make_unique<Viewer>(log));
+            viewer = win::startModeless(std::make_unique<Viewer>(side));
             for (int i = 1; i <= 3; ++i) {
-                work.submit([i](const std::stop_token&) {
+                work.submit([this, i](const std::stop_token&) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(40 / i));
+                    // The result before this one must have reached the viewer first; a
+                    // viewer that never runs while the main window waits fails the order
+                    // below after the bound instead of hanging.
+                    if (i > 1) {
+                        side.pinged.try_acquire_for(std::chrono::seconds(10));
+                    }
                     return i;
                 });
             }
@@ -206,14 +228,10 @@ TEST_F(QtKindsTest, AModelessWindowAndWorkerResultsRunWhileTheMainWindowWaits) {
     Main m;
     bool viewerModal = true;
     bool viewerOwned = true;
-    QTimer::singleShot(10, qApp, [&] {
-        for (win::Window* w : ui().windows()) {
-            if (w->caption() == "Viewer") {
-                viewerModal = ui().topWidget(*w)->isModal();
-                viewerOwned = ui().topWidget(*w)->parentWidget() != nullptr;
-            }
-        }
-    });
+    m.side.opened = [&](win::Window& w) {
+        viewerModal = ui().topWidget(w)->isModal();
+        viewerOwned = ui().topWidget(w)->parentWidget() != nullptr;
+    };
     m.Run();
     pump();  // the viewer takes the last ping from the backend's loop
     const std::vector<std::string> expected = {"result 1",    "viewer ping", "result 2",

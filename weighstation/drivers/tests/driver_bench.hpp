@@ -19,6 +19,11 @@ inline SerialTimings fastTimings() {
     return SerialTimings{.normal = {15, 0, 150, 0, 0}, .readBytes = 2010, .silenceMs = 60};
 }
 
+// A reply sent in two parts pauses between them well past the quiet time that ends the first
+// read and well within the first-byte wait of the next, so a late-running reader or simulator
+// still sees the first part alone and then the rest.
+constexpr int kSplitPauseMs = 90;
+
 class ScopedPauseHook {
   public:
     explicit ScopedPauseHook(PauseHook hook) : previous_(setPauseHook(std::move(hook))) {}

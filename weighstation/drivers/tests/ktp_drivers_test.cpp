@@ -249,7 +249,8 @@ TEST(KtpDriver, APartialReplyIsCompletedByTheNextPoll) {
     scale::cKestrelonKTPDriver d;
     ASSERT_EQ(openOnCom1(d), 0);
     EXPECT_DOUBLE_EQ(poll(d).CONVERTEDDECIMALPOUNDS, 2);
-    bench.sim.set({.pounds = 6.5, .splitReplies = true, .splitPauseMs = 40});
+    bench.sim.set(
+        {.pounds = 6.5, .splitReplies = true, .splitPauseMs = scale::testing::kSplitPauseMs});
     EXPECT_DOUBLE_EQ(poll(d).CONVERTEDDECIMALPOUNDS, 2);  // half a reply so far
     EXPECT_DOUBLE_EQ(poll(d).CONVERTEDDECIMALPOUNDS, 6.5);
 }

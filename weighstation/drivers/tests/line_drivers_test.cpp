@@ -178,7 +178,8 @@ TEST(GrisdaleDriver, ALineInPartsIsKeptUntilItsEot) {
     Bench bench(sim::Protocol::Grisdale, {.pounds = 2});
     scale::cGrisdaleDriver d;
     ASSERT_EQ(openOnCom1(d), 0);
-    bench.sim.set({.pounds = 8.5, .splitReplies = true, .splitPauseMs = 40});
+    bench.sim.set(
+        {.pounds = 8.5, .splitReplies = true, .splitPauseMs = scale::testing::kSplitPauseMs});
     EXPECT_DOUBLE_EQ(poll(d).CONVERTEDDECIMALPOUNDS, 2);  // half a line so far
     EXPECT_DOUBLE_EQ(poll(d).CONVERTEDDECIMALPOUNDS, 8.5);
 }

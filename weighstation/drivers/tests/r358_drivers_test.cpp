@@ -130,7 +130,8 @@ TEST(R358Driver, PartialFramesAreJoinedAcrossPolls) {
     Bench bench(sim::Protocol::R358, {.pounds = 1.25});
     scale::cKestrelonR358Driver d;
     ASSERT_EQ(openOnCom1(d), 0);
-    bench.sim.set({.pounds = 3, .splitReplies = true, .splitPauseMs = 40});
+    bench.sim.set(
+        {.pounds = 3, .splitReplies = true, .splitPauseMs = scale::testing::kSplitPauseMs});
     double pounds = 0;
     for (int i = 0; i < 8 && pounds != 3; ++i) {
         pounds = poll(d).CONVERTEDDECIMALPOUNDS;
