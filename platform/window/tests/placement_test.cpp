@@ -6,23 +6,16 @@
 
 #include "platform/runtime/ini.hpp"
 #include "platform/window/placement.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace qm::win {
 namespace {
 
 class PlacementTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("qm_placement_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        ini = (dir / "TariffCore.ini").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir;
-    std::string ini;
+    testkit::TempFolder folder;
+    const std::filesystem::path& dir = folder.path();
+    const std::string ini = folder.file("TariffCore.ini");
 };
 
 TEST_F(PlacementTest, UpdateThenFetchRestoresPlaceAndSizeUnderTheProcedure) {
