@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +33,40 @@ int inChildWithFileLimit(rlim_t maxBytes, const std::function<int()>& f) {
         ::setrlimit(RLIMIT_FSIZE, &lim);
         return f();
     });
+}
+
+bool killWhenReady(const std::function<void(const std::function<void()>& ready)>& f,
+                   const std::function<void()>& whileAlive) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        return false;
+    }
+    const pid_t c = ::fork();
+    if (c == 0) {
+        ::close(pipeFds[0]);
+        f([&] {
+            const char byte = 'r';
+            (void)!::write(pipeFds[1], &byte, 1);
+            for (;;) {
+                ::pause();
+            }
+        });
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    char byte = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(pipeFds[0], &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    ::close(pipeFds[0]);
+    const bool ready = n == 1;
+    if (ready && whileAlive) {
+        whileAlive();
+    }
+    ::kill(c, SIGKILL);
+    ::waitpid(c, nullptr, 0);
+    return ready;
 }
 
 bool appendConcurrently(const std::vector<char>& writers, int lines, size_t width,

@@ -21,6 +21,13 @@ int inChild(const std::function<int()>& f);
 // As inChild, with every file of the child limited to maxBytes, so that longer writes fail.
 int inChildWithFileLimit(rlim_t maxBytes, const std::function<int()>& f);
 
+// Runs f in a forked child and kills it (SIGKILL) once it calls the `ready` it is given (the
+// child then waits for its end there); whileAlive runs in this process between the ready call
+// and the kill. False when the child ended before it was ready.
+//   killWhenReady([&](auto& ready) { out.write(half); ready(); }, [&] { look(); });
+bool killWhenReady(const std::function<void(const std::function<void()>& ready)>& f,
+                   const std::function<void()>& whileAlive = {});
+
 // Each writer (a letter) appends `lines` numbered lines of `width` payload characters in a
 // process of its own through append; true when every writer succeeded.
 bool appendConcurrently(const std::vector<char>& writers, int lines, size_t width,

@@ -1,12 +1,16 @@
 #pragma once
 // Whole-file input and output with the guarantees the suite's files need: a read loops until
-// the whole file is in, and a file is replaced atomically (a temporary file in the same
-// folder, flushed to disk, renamed over the old one; a short write is a failure and leaves the
-// old file untouched and no temporary file behind).
+// the whole file is in, and a file is replaced atomically (a pending file in the same folder,
+// flushed to disk, renamed over the old one; a short write is a failure and leaves the old
+// file untouched and no temporary file behind, and so does a writer that is killed).
 
 #include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/runtime/pending_file.hpp"
 
 namespace qm::rt {
 
@@ -33,18 +37,14 @@ class FileReplacement {
 
     // False when the temporary file could not be made (no folder, no right to write there, a
     // target that is no regular file).
-    bool ready() const { return fd_ >= 0; }
+    bool ready() const;
     // False once a write has failed; later writes then fail too and write nothing.
     bool write(std::string_view data);
     // Flushes, closes and renames over the target; false (and nothing replaced) on any failure.
     bool commit();
 
   private:
-    void discard();
-
-    std::string target_;
-    std::string temp_;
-    int fd_ = -1;
+    std::optional<PendingFile> file_;
 };
 
 }  // namespace qm::rt

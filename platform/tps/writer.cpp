@@ -1,16 +1,13 @@
 #include "platform/tps/writer.hpp"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
+#include <string_view>
 
+#include "platform/runtime/pending_file.hpp"
 #include "platform/tps/sql_form.hpp"
 
 namespace qm::tps {
@@ -24,18 +21,6 @@ Status osFailure(const std::string& what, int err) {
     return Status::failure(code, what + ": " + std::strerror(err));
 }
 
-// A short or failed flush is a failure: the rename must only publish bytes that are on disk.
-Status syncPath(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) {
-        return osFailure("opening " + path, errno);
-    }
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    return rc == 0 ? Status::success() : osFailure("flushing " + path, err);
-}
-
 }  // namespace
 
 struct FileBuilder::State {
@@ -44,7 +29,12 @@ struct FileBuilder::State {
         sqlite3_stmt* insert = nullptr;
     };
 
-    std::string temp;
+    explicit State(const std::string& target, mode_t mode) : file(target, mode) {}
+
+    // The new file, unseen until it is published over the target; the tables are built in
+    // memory and written into it whole at the commit.
+    rt::PendingFile file;
+    std::string temp;  // the name the build goes by in messages
     sqlite3* db = nullptr;
     std::map<std::string, Target, std::less<>> tables;
 
@@ -64,32 +54,21 @@ struct FileBuilder::State {
 };
 
 FileBuilder::FileBuilder(std::string path, mode_t file_mode) : path_(std::move(path)) {
-    const std::filesystem::path target(path_);
-    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
-    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        fail(osFailure("making a new file beside " + path_, errno));
+    state_ = std::make_unique<State>(path_, file_mode);
+    state_->temp = "the new " + path_;
+    if (!state_->file.ready()) {
+        fail(osFailure("making a new file beside " + path_, state_->file.error()));
         return;
     }
-    const bool moded = ::fchmod(fd, file_mode) == 0;
-    const int err = errno;
-    ::close(fd);
-    state_ = std::make_unique<State>();
-    state_->temp = pattern;
-    if (!moded) {
-        fail(osFailure("setting the mode of " + pattern, err));
-        return;
-    }
-    const int rc = sqlite3_open_v2(pattern.c_str(), &state_->db,
+    const int rc = sqlite3_open_v2(":memory:", &state_->db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        fail(detail::fromSqlite(rc, state_->db, "building " + pattern));
+        fail(detail::fromSqlite(rc, state_->db, "building " + state_->temp));
         return;
     }
     sqlite3_extended_result_codes(state_->db, 1);
-    // Nothing but this builder sees the new file before the rename, and a failed build is
-    // thrown away whole, so it needs no journal.
+    // Nothing but this builder sees the build, and a failed build is thrown away whole, so it
+    // needs no journal.
     Status st = state_->exec("PRAGMA journal_mode = OFF");
     if (st.ok()) {
         st = state_->exec("PRAGMA synchronous = OFF");
@@ -107,11 +86,7 @@ FileBuilder::~FileBuilder() {
 }
 
 void FileBuilder::discard() {
-    if (state_) {
-        std::string temp = state_->temp;
-        state_.reset();
-        std::remove(temp.c_str());
-    }
+    state_.reset();
 }
 
 bool FileBuilder::fail(Status s) {
@@ -183,22 +158,21 @@ bool FileBuilder::commit() {
         sqlite3_finalize(t.insert);
         t.insert = nullptr;
     }
-    const int rc = sqlite3_close(state_->db);
-    state_->db = nullptr;
-    if (rc != SQLITE_OK) {
-        return fail(detail::fromSqlite(rc, nullptr, "closing " + state_->temp));
+    sqlite3_int64 size = 0;
+    unsigned char* image = sqlite3_serialize(state_->db, "main", &size, 0);
+    if (image == nullptr) {
+        return fail(Status::failure(kFileSystemError, "no memory to write " + path_));
     }
-    if (Status st = syncPath(state_->temp, O_RDONLY); !st.ok()) {
-        return fail(std::move(st));
+    const bool written = state_->file.write(
+        std::string_view(reinterpret_cast<const char*>(image), static_cast<size_t>(size)));
+    sqlite3_free(image);
+    if (!written) {
+        return fail(osFailure("writing " + state_->temp, state_->file.error()));
     }
-    if (::rename(state_->temp.c_str(), path_.c_str()) != 0) {
-        return fail(osFailure("replacing " + path_, errno));
+    if (!state_->file.publish()) {
+        return fail(osFailure("replacing " + path_, state_->file.error()));
     }
     state_.reset();
-    const std::filesystem::path target(path_);
-    const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
-    // The file is in place; a folder that cannot be flushed only weakens the crash guarantee.
-    (void)syncPath(dir, O_RDONLY | O_DIRECTORY);
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// Builds a whole multi-table keyed file for the data tools: tables and rows go into a new file
-// beside the target, which replaces the target in one rename when everything is written. On
-// any failure (a duplicate key, a row of another layout, a full disk) the new file is removed
-// and the old one stays as it was.
+// Builds a whole multi-table keyed file for the data tools: tables and rows are built in memory
+// and written into a pending file beside the target (rt::PendingFile), which replaces the
+// target in one rename when everything is written. On any failure (a duplicate key, a row of
+// another layout, a full disk) or a kill the new file is gone and the old one stays as it was.
 
 #include <sys/types.h>
 

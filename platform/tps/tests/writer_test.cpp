@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/tps/tests/fixture.hpp"
+#include "testkit/process.hpp"
 
 namespace qm::tps {
 namespace {
@@ -138,6 +139,28 @@ TEST(Writer, ReplacesAWholeFileAndCreatesAMissingOne) {
     ASSERT_TRUE(writeFile(secret, {{moduleSchema(), {}}}, 0600).ok());
     ASSERT_EQ(::stat(secret.c_str(), &sb), 0);
     EXPECT_EQ(sb.st_mode & 0777, 0600u);
+}
+
+TEST(Writer, ABuilderKilledHalfwayLeavesTheOldFileAndNoTemporary) {
+    TempFolder dir;
+    const std::string path = sampleFile(dir);
+    const std::string before = testkit::readFile(path);
+    std::set<std::string> seen;
+    ASSERT_TRUE(testkit::killWhenReady(
+        [&](const std::function<void()>& ready) {
+            FileBuilder b(path);
+            bool ok = b.addTable(letterSchema());
+            for (int i = 0; ok && i < 20000; ++i) {
+                ok = b.add(letterRow("RATE028", 1.0 + i, 5, 5));
+            }
+            if (ok) {
+                ready();
+            }
+        },
+        [&] { seen = dir.entries(); }));
+    EXPECT_EQ(seen, std::set<std::string>{"Schedula.Tps"}) << "nothing to see while it builds";
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"Schedula.Tps"});
+    EXPECT_TRUE(testkit::readFile(path) == before);
 }
 
 }  // namespace
