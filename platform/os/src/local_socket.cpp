@@ -1,21 +1,20 @@
 #include "platform/os/local_socket.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <thread>
+#include <optional>
 
 #include "platform/os/error.hpp"
 #include "platform/os/files.hpp"
 #include "platform/os/folders.hpp"
 #include "platform/os/named_objects.hpp"
+#include "platform/os/src/socket_listener.hpp"
 
 namespace qm::os {
 
@@ -131,44 +130,17 @@ bool peerIsUs(int fd) {
 }  // namespace
 
 struct LocalServer::State {
-    File listener;
-    File stopRead;
-    File stopWrite;
-    std::string path;
     Handler handler;
-    std::thread thread;
+    std::optional<SocketListener> listener;  // last: its thread stops before the rest goes
 
-    void serve() {
-        for (;;) {
-            pollfd fds[2] = {{listener.fd(), POLLIN, 0}, {stopRead.fd(), POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return;
-            }
-            if (fds[1].revents != 0) {
-                return;
-            }
-            File peer(::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC));
-            if (!peer.valid() || !peerIsUs(peer.fd())) {
-                continue;
-            }
-            const auto deadline = std::chrono::steady_clock::now() + kPeerTimeout;
-            if (auto line = readLine(peer.fd(), deadline)) {
-                sendLine(peer.fd(), handler(*line));
-            }
+    void answerOne() {
+        File peer(::accept4(listener->fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!peer.valid() || !peerIsUs(peer.fd())) {
+            return;
         }
-    }
-
-    ~State() {
-        if (thread.joinable()) {
-            const char c = 'x';
-            (void)!::write(stopWrite.fd(), &c, 1);
-            thread.join();
-        }
-        if (!path.empty()) {
-            ::unlink(path.c_str());
+        const auto deadline = std::chrono::steady_clock::now() + kPeerTimeout;
+        if (auto line = readLine(peer.fd(), deadline)) {
+            sendLine(peer.fd(), handler(*line));
         }
     }
 };
@@ -183,31 +155,28 @@ std::optional<LocalServer> LocalServer::listen(std::string_view name, Handler ha
     if (!addr) {
         return std::nullopt;
     }
-    auto state = std::make_unique<State>();
-    state->listener = File(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!state->listener.valid()) {
+    File socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket.valid()) {
         setLastErrorFromErrno();
         return std::nullopt;
     }
     ::unlink(addr->sun_path);
-    if (::bind(state->listener.fd(), reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) !=
-            0 ||
-        ::listen(state->listener.fd(), 8) != 0) {
+    if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0) {
+        setLastErrorFromErrno();
+        return std::nullopt;
+    }
+    auto state = std::make_unique<State>();
+    state->handler = std::move(handler);
+    state->listener.emplace(std::move(socket), addr->sun_path);
+    if (::listen(state->listener->fd(), 8) != 0) {
         setLastErrorFromErrno();
         return std::nullopt;
     }
     ::chmod(addr->sun_path, 0600);
-    state->path = addr->sun_path;
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        setLastErrorFromErrno();
+    State* raw = state.get();
+    if (!state->listener->start([raw] { raw->answerOne(); })) {
         return std::nullopt;
     }
-    state->stopRead = File(pipeFds[0]);
-    state->stopWrite = File(pipeFds[1]);
-    state->handler = std::move(handler);
-    State* raw = state.get();
-    state->thread = std::thread([raw] { raw->serve(); });
     return LocalServer(std::move(state));
 }
 

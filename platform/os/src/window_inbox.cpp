@@ -1,7 +1,5 @@
 #include "platform/os/window_inbox.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +15,7 @@
 #include "platform/os/error.hpp"
 #include "platform/os/files.hpp"
 #include "platform/os/folders.hpp"
+#include "platform/os/src/socket_listener.hpp"
 
 namespace qm::os {
 
@@ -87,29 +86,9 @@ std::optional<ucred> credentialsOf(msghdr& msg) {
 
 struct WindowInbox::State {
     WindowHandle window = 0;
-    File socket;
-    File stopRead;
-    File stopWrite;
-    std::string path;
     Receiver receiver;
     std::atomic<uint64_t> dropped{0};
-    std::thread thread;
-
-    void serve() {
-        for (;;) {
-            pollfd fds[2] = {{socket.fd(), POLLIN, 0}, {stopRead.fd(), POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return;
-            }
-            if (fds[1].revents != 0) {
-                return;
-            }
-            receiveOne();
-        }
-    }
+    std::optional<SocketListener> listener;  // last: its thread stops before the rest goes
 
     void receiveOne() {
         Wire wire{};
@@ -120,7 +99,7 @@ struct WindowInbox::State {
         msg.msg_iovlen = 1;
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
-        const ssize_t n = ::recvmsg(socket.fd(), &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        const ssize_t n = ::recvmsg(listener->fd(), &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
         if (n < 0) {
             return;
         }
@@ -132,17 +111,6 @@ struct WindowInbox::State {
         }
         receiver({wire.message, static_cast<intptr_t>(wire.wParam),
                   static_cast<intptr_t>(wire.lParam), cred->uid, cred->pid});
-    }
-
-    ~State() {
-        if (thread.joinable()) {
-            const char c = 'x';
-            (void)!::write(stopWrite.fd(), &c, 1);
-            thread.join();
-        }
-        if (!path.empty()) {
-            ::unlink(path.c_str());
-        }
     }
 };
 
@@ -156,41 +124,36 @@ std::optional<WindowInbox> WindowInbox::open(WindowHandle window, Receiver recei
     if (!addr) {
         return std::nullopt;
     }
-    auto state = std::make_unique<State>();
-    state->window = window;
-    state->socket = datagramSocket();
-    if (!state->socket.valid()) {
+    File socket = datagramSocket();
+    if (!socket.valid()) {
         return std::nullopt;
     }
     const int on = 1;
-    if (::setsockopt(state->socket.fd(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
+    if (::setsockopt(socket.fd(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
         setLastErrorFromErrno();
         return std::nullopt;
     }
-    if (::bind(state->socket.fd(), asSockaddr(*addr), sizeof *addr) != 0) {
+    if (::bind(socket.fd(), asSockaddr(*addr), sizeof *addr) != 0) {
         if (errno != EADDRINUSE || someoneListens(*addr)) {
             setLastError(errno == EADDRINUSE ? err::kAlreadyExists : fromErrno(errno));
             return std::nullopt;
         }
         // Left behind by a process that ended.
         ::unlink(addr->sun_path);
-        if (::bind(state->socket.fd(), asSockaddr(*addr), sizeof *addr) != 0) {
+        if (::bind(socket.fd(), asSockaddr(*addr), sizeof *addr) != 0) {
             setLastErrorFromErrno();
             return std::nullopt;
         }
     }
-    state->path = addr->sun_path;
     ::chmod(addr->sun_path, 0600);
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        setLastErrorFromErrno();
+    auto state = std::make_unique<State>();
+    state->window = window;
+    state->receiver = std::move(receiver);
+    state->listener.emplace(std::move(socket), addr->sun_path);
+    State* raw = state.get();
+    if (!state->listener->start([raw] { raw->receiveOne(); })) {
         return std::nullopt;
     }
-    state->stopRead = File(pipeFds[0]);
-    state->stopWrite = File(pipeFds[1]);
-    state->receiver = std::move(receiver);
-    State* raw = state.get();
-    state->thread = std::thread([raw] { raw->serve(); });
     return WindowInbox(std::move(state));
 }
 
