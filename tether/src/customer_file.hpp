@@ -22,8 +22,8 @@ namespace qm::tether {
 
 // What opening needs to know of its surroundings.
 struct CustomerFolders {
-    std::string local;    // the local shelf folder, no trailing separator
-    std::string network;  // the network shelf folder; empty: the local one
+    std::string local{};    // the local shelf folder, no trailing separator
+    std::string network{};  // the network shelf folder; empty: the local one
 };
 
 struct Stamp {
