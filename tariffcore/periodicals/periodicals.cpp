@@ -101,7 +101,8 @@ std::array<cPeriodicals, sizeof...(I)> makeClasses(std::index_sequence<I...>) {
 void storePeriodicalsKeyText(TYPPERIODQUERYDATA& q) {
     q.O_QUERYSTRINGFORM.set(keyTextOfIndicators(q));
     // Six decimals, so that 1.25 pounds reads 1.25 and not the double nearest to it.
-    const double weight = qm::rt::toSixDecimals(q.I_WEIGHT).value_or(q.I_WEIGHT);
+    const double given = q.I_WEIGHT;  // a copy: value_or takes a reference, and the field is packed
+    const double weight = qm::rt::toSixDecimals(given).value_or(given);
     q.O_QUERYSTRINGFORM.set(
         std::string(q.O_QUERYSTRINGFORM.view()).append("$").append(qm::rt::numberText(weight)));
 }
