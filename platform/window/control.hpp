@@ -63,7 +63,9 @@ struct ControlDef {
     Cell cell{};
     std::string picture{};
     Value value{};
-    Font font{};
+    // Not "Font font{};": with that, GCC 12 at -O3 reports the face of copied rows as perhaps
+    // uninitialised, although it is not.
+    Font font = Font();
     Colour background = kNoColour;
     Colour fill = kNoColour;
     Colour lineColour = kNoColour;
