@@ -55,15 +55,58 @@ function(qm_check_all_added)
   endforeach()
 endfunction()
 
-# qm_program(NAME SOURCES ... [LIBS ...]): one program of the suite, on the program start-up
-# kit. Its symbols are exported so that the suite's libraries it loads share its process-wide
-# objects (window port, queue registry, hooks) instead of each getting copies of their own.
+# Installed, everything lands in one program folder, <prefix>/lib/quillmark: programs,
+# libraries and data files, so that a program finds its data and libraries beside itself as it
+# does in the build's bin folder. Programs get a link in <prefix>/bin, and those with windows a
+# desktop entry under <prefix>/share/applications.
+include(GNUInstallDirs)
+set(QM_INSTALL_DIR lib/quillmark)
+file(RELATIVE_PATH QM_BIN_TO_INSTALL_DIR /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${QM_INSTALL_DIR})
+
+function(qm_install_library target)
+  install(TARGETS ${target} LIBRARY DESTINATION ${QM_INSTALL_DIR})
+endfunction()
+
+function(qm_install_data)
+  install(FILES ${ARGN} DESTINATION ${QM_INSTALL_DIR})
+endfunction()
+
+# qm_install_program(TARGET [DESKTOP "Name shown"] [COMMENT "What it does"]): the program in the
+# program folder, its link in <prefix>/bin, and with DESKTOP a desktop entry that starts it.
+function(qm_install_program target)
+  cmake_parse_arguments(A "" "DESKTOP;COMMENT" "" ${ARGN})
+  install(TARGETS ${target} RUNTIME DESTINATION ${QM_INSTALL_DIR})
+  install(CODE "
+    set(qm_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    file(MAKE_DIRECTORY \"\${qm_bin}\")
+    file(REMOVE \"\${qm_bin}/${target}\")
+    file(CREATE_LINK \"${QM_BIN_TO_INSTALL_DIR}/${target}\" \"\${qm_bin}/${target}\" SYMBOLIC)
+    message(STATUS \"Linking: \${qm_bin}/${target}\")
+  ")
+  if(A_DESKTOP)
+    set(QM_DESKTOP_NAME "${A_DESKTOP}")
+    set(QM_DESKTOP_COMMENT "${A_COMMENT}")
+    set(QM_DESKTOP_EXEC "${target}")
+    set(entry ${PROJECT_BINARY_DIR}/desktop/quillmark-${target}.desktop)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/program.desktop.in ${entry} @ONLY)
+    install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  endif()
+endfunction()
+
+# qm_program(NAME SOURCES ... [LIBS ...] [DESKTOP "Name shown"] [COMMENT "What it does"]): one
+# program of the suite, on the program start-up kit, installed with qm_install_program. Its
+# symbols are exported so that the suite's libraries it loads share its process-wide objects
+# (window port, queue registry, hooks) instead of each getting copies of their own.
 function(qm_program name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "DESKTOP;COMMENT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE qm_program ${A_LIBS})
   qm_warnings(${name})
-  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(desktop)
+  if(A_DESKTOP)
+    set(desktop DESKTOP "${A_DESKTOP}" COMMENT "${A_COMMENT}")
+  endif()
+  qm_install_program(${name} ${desktop})
 endfunction()
