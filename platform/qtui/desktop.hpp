@@ -11,7 +11,8 @@
 //   }
 //
 // Dialogs asked for from another thread are shown on the GUI thread while that thread waits.
-// When the desktop session ends, every open window gets the close-down event.
+// The system beep is the desktop's. When the desktop session ends, every open window gets the
+// close-down event.
 
 #include <QObject>
 #include <memory>
@@ -36,6 +37,7 @@ class Desktop {
     rt::MessageHook previousMessage_;
     rt::StopHook previousStop_;
     rt::ClipboardHook previousClipboard_;
+    rt::BeepHook previousBeep_;
     QMetaObject::Connection sessionEnd_;
 };
 

@@ -37,6 +37,8 @@ class HookRecorder {
     std::vector<std::string> debugLines() const;
     // The recorder's own clipboard; it starts empty.
     std::string clipboard() const;
+    // How many times the system beep sounded.
+    int beeps() const;
     void clear();
 
   private:
@@ -48,11 +50,13 @@ class HookRecorder {
     std::vector<MessageRequest> messages_;
     std::vector<std::string> debugLines_;
     std::string clipboard_;
+    int beeps_ = 0;
 
     StopHook previousStop_;
     MessageHook previousMessage_;
     DebugHook previousDebug_;
     ClipboardHook previousClipboard_;
+    BeepHook previousBeep_;
 };
 
 }  // namespace qm::rt

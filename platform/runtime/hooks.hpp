@@ -1,8 +1,8 @@
 #pragma once
 // The runtime services that need a person or a desktop: the stop facility, message boxes, the
-// debugger output stream and the clipboard. Each goes through a replaceable hook: the window
-// layer installs real dialogs, tests install answers, and with no hook installed the call
-// never blocks its host: the text goes to standard error and the call goes on with the neutral
+// debugger output stream, the clipboard and the system beep. Each goes through a replaceable hook:
+// the window layer installs real dialogs, tests install answers, and with no hook installed the
+// call never blocks its host: the text goes to standard error and the call goes on with the neutral
 // answer (stop goes on, a message box answers its default button, the clipboard is this
 // process's own).
 //
@@ -101,6 +101,15 @@ struct ClipboardHook {
 };
 ClipboardHook setClipboardHook(ClipboardHook hook);
 
+// ---- System beep ------------------------------------------------------------------------
+
+// The system's error beep, which some checks sound before their message box. Without a hook
+// nothing sounds and the call goes on.
+void beep();
+
+using BeepHook = std::function<void()>;
+BeepHook setBeepHook(BeepHook hook);
+
 // ---- Tests ------------------------------------------------------------------------------
 
 // Installs a hook for the life of the object and puts the previous one back afterwards.
@@ -121,5 +130,6 @@ using ScopedStopHook = ScopedHook<StopHook, &setStopHook>;
 using ScopedMessageHook = ScopedHook<MessageHook, &setMessageHook>;
 using ScopedDebugHook = ScopedHook<DebugHook, &setDebugHook>;
 using ScopedClipboardHook = ScopedHook<ClipboardHook, &setClipboardHook>;
+using ScopedBeepHook = ScopedHook<BeepHook, &setBeepHook>;
 
 }  // namespace qm::rt

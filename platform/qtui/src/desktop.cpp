@@ -110,6 +110,12 @@ Desktop::Desktop() {
         [] {
             return onGuiThread([] { return QApplication::clipboard()->text().toStdString(); });
         }});
+    previousBeep_ = rt::setBeepHook([] {
+        onGuiThread([] {
+            QApplication::beep();
+            return 0;
+        });
+    });
     sessionEnd_ =
         QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager&) {
             for (win::Window* w : ui_.windows()) {
@@ -120,6 +126,7 @@ Desktop::Desktop() {
 
 Desktop::~Desktop() {
     QObject::disconnect(sessionEnd_);
+    rt::setBeepHook(std::move(previousBeep_));
     rt::setClipboardHook(std::move(previousClipboard_));
     rt::setStopHook(std::move(previousStop_));
     rt::setMessageHook(std::move(previousMessage_));

@@ -30,9 +30,14 @@ HookRecorder::HookRecorder() {
                                                             std::lock_guard lock(mutex_);
                                                             return clipboard_;
                                                         }});
+    previousBeep_ = setBeepHook([this] {
+        std::lock_guard lock(mutex_);
+        ++beeps_;
+    });
 }
 
 HookRecorder::~HookRecorder() {
+    setBeepHook(std::move(previousBeep_));
     setClipboardHook(std::move(previousClipboard_));
     setDebugHook(std::move(previousDebug_));
     setMessageHook(std::move(previousMessage_));
@@ -69,6 +74,11 @@ std::vector<std::string> HookRecorder::debugLines() const {
     return debugLines_;
 }
 
+int HookRecorder::beeps() const {
+    std::lock_guard lock(mutex_);
+    return beeps_;
+}
+
 std::string HookRecorder::clipboard() const {
     std::lock_guard lock(mutex_);
     return clipboard_;
@@ -82,6 +92,7 @@ void HookRecorder::clear() {
     answers_.clear();
     standingAnswer_.reset();
     clipboard_.clear();
+    beeps_ = 0;
 }
 
 }  // namespace qm::rt

@@ -20,6 +20,7 @@ struct HookTable {
     MessageHook message;
     DebugHook debug;
     ClipboardHook clipboard;
+    BeepHook beep;
     std::string localClipboard;  // the clipboard when no desktop is wired
 };
 
@@ -169,6 +170,17 @@ std::string clipboardText() {
 
 ClipboardHook setClipboardHook(ClipboardHook hook) {
     return swapHook(&HookTable::clipboard, std::move(hook));
+}
+
+void beep() {
+    const BeepHook hook = currentHook(&HookTable::beep);
+    if (hook) {
+        hook();
+    }
+}
+
+BeepHook setBeepHook(BeepHook hook) {
+    return swapHook(&HookTable::beep, std::move(hook));
 }
 
 }  // namespace qm::rt

@@ -187,3 +187,23 @@ TEST(Hooks, ManyThreadsTraceAtOnce) {
     }
     EXPECT_EQ(rec.debugLines().size(), static_cast<size_t>(kThreads * kEach));
 }
+
+TEST(Hooks, TheBeepGoesToItsHookAndWithoutOneIsSilent) {
+    qm::rt::beep();  // no hook: nothing sounds, nothing stops
+    int outer = 0;
+    {
+        qm::rt::ScopedBeepHook hook([&] { ++outer; });
+        qm::rt::beep();
+        {
+            qm::rt::HookRecorder rec;
+            qm::rt::beep();
+            qm::rt::beep();
+            EXPECT_EQ(rec.beeps(), 2);
+            rec.clear();
+            EXPECT_EQ(rec.beeps(), 0);
+        }
+        qm::rt::beep();
+    }
+    qm::rt::beep();
+    EXPECT_EQ(outer, 2);
+}
