@@ -330,6 +330,9 @@ void CustomerWindow::copyBoundFields() {
 }
 
 bool CustomerWindow::fail(const std::string& control, const CheckMessage& message) {
+    if (message.beep) {
+        rt::beep();
+    }
     rt::message(message.text, message.caption, static_cast<rt::Buttons>(rt::Button::Ok),
                 rt::Icon::Exclamation);
     window().select(control);

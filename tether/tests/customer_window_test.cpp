@@ -73,6 +73,7 @@ TEST_F(CustomerWindowTest, EntriesAreCheckedAsTheyAreAccepted) {
         EXPECT_EQ(hooks_.messages()[0].icon, rt::Icon::Exclamation);
         EXPECT_EQ(file_.record().getString("ZIP"), "");
         EXPECT_EQ(w.focus(), w.id("?LOC:ENTEREDZIPCODE"));
+        EXPECT_EQ(hooks_.beeps(), 1) << "the ZIP Code's failure beeps";
         user::enter(w, "?LOC:PHONE", "212 555 12");
     });
     ui.then(kCaption, [&](Window& w) {
@@ -80,6 +81,7 @@ TEST_F(CustomerWindowTest, EntriesAreCheckedAsTheyAreAccepted) {
         EXPECT_EQ(hooks_.messages()[1].caption, "BAD PHONE NUMBER");
         EXPECT_EQ(hooks_.messages()[1].text, "Please enter the contact's phone number");
         EXPECT_EQ(w.value("?LOC:PHONE").text(), "212 555 12");
+        EXPECT_EQ(hooks_.beeps(), 1) << "the telephone's does not";
         user::enter(w, "?LOC:PHONE", "2125551212999");
     });
     ui.then(kCaption, [&](Window& w) {
@@ -150,6 +152,7 @@ TEST_F(CustomerWindowTest, SaveReportsTheLastGroupsGapThenStoresTheRecord) {
         ASSERT_FALSE(hooks_.messages().empty());
         EXPECT_EQ(hooks_.messages().back().text, "Please enter the purchase contact name");
         EXPECT_EQ(hooks_.messages().back().caption, "INFORMATION MISSING");
+        EXPECT_EQ(hooks_.beeps(), 1) << "a gap on Save beeps";
         EXPECT_EQ(w.focus(), w.id("?CUS:PURCHASECONTACT"));
         user::enter(w, "?CUS:PURCHASECONTACT", "Lee");
         user::click(w, "?OK");
