@@ -1,0 +1,24 @@
+#pragma once
+// The date option's choices: the mailing date of each radio and the captions derived from
+// those dates.
+//
+//   rateCaseCaption(dateOfChoice(2));   // " Jul 2022 Rate"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qm::tariffdesk::options {
+
+// The mailing date of a radio of the date option (1 today ... 6 the calendar's); 0 for none.
+int32_t dateOfChoice(int radio);
+// " Jul 2022 Rate": the caption of a rate-case choice, from its date.
+std::string rateCaseCaption(int32_t date);
+// The captions of the radios that stand for a fixed date, by radio number.
+std::vector<std::pair<int, std::string>> dateOptionCaptions();
+// "July 10, 2022".
+std::string longDateText(int32_t date);
+
+}  // namespace qm::tariffdesk::options

@@ -1,0 +1,367 @@
+// The rows of the option controls in the main window's table: the controls of every class
+// tab, and the rate-type, weight-unit, dimensions, extra-services, date and service areas.
+// No coordinates: each tab and area lays its controls out row by row.
+
+#include "tariffdesk/options/layout.hpp"
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "tariffdesk/options/extras.hpp"
+#include "tariffdesk/options/labels.hpp"
+
+namespace qm::tariffdesk::options {
+
+namespace {
+
+using win::ControlDef;
+using win::ControlKind;
+
+class Rows {
+  public:
+    // An option with its radios; "" for a radio without caption. A radio is named after its
+    // option and its number ("?OPT_R_EX:PIECE:3") unless the table names it.
+    Rows& option(std::string_view label, std::string_view parent,
+                 std::initializer_list<std::string_view> radios, std::string_view text = {}) {
+        rows_.push_back({.kind = ControlKind::Option,
+                         .label = std::string(label),
+                         .text = std::string(text),
+                         .parent = std::string(parent),
+                         .cell = {.row = next(parent)}});
+        int n = 0;
+        for (std::string_view caption : radios) {
+            ++n;
+            rows_.push_back({.kind = ControlKind::Radio,
+                             .label = std::string(label) + ":" + std::to_string(n),
+                             .text = std::string(caption),
+                             .parent = std::string(label),
+                             .cell = {.row = n - 1}});
+        }
+        return *this;
+    }
+    Rows& check(std::string_view label, std::string_view text, std::string_view parent,
+                bool hidden = false) {
+        rows_.push_back({.kind = ControlKind::Check,
+                         .label = std::string(label),
+                         .text = std::string(text),
+                         .parent = std::string(parent),
+                         .cell = {.row = next(parent)},
+                         .value = 0,
+                         .hidden = hidden});
+        return *this;
+    }
+    Rows& prompt(std::string_view label, std::string_view text, std::string_view parent) {
+        rows_.push_back({.kind = ControlKind::Prompt,
+                         .label = std::string(label),
+                         .text = std::string(text),
+                         .parent = std::string(parent),
+                         .cell = {.row = next(parent)}});
+        return *this;
+    }
+    Rows& add(ControlDef def) {
+        def.cell.row = next(def.parent);
+        rows_.push_back(std::move(def));
+        return *this;
+    }
+    // Renames radio n of the last options added with the given label.
+    Rows& nameRadio(std::string_view option, int n, std::string_view label) {
+        find(std::string(option) + ":" + std::to_string(n)).label = std::string(label);
+        return *this;
+    }
+    Rows& hideRadio(std::string_view option, int n) {
+        ControlDef& r = find(std::string(option) + ":" + std::to_string(n));
+        r.hidden = true;
+        r.disabled = true;
+        return *this;
+    }
+    Rows& disableRadio(std::string_view option, int n) {
+        find(std::string(option) + ":" + std::to_string(n)).disabled = true;
+        return *this;
+    }
+    std::vector<ControlDef> take() { return std::move(rows_); }
+
+  private:
+    int next(const std::string& parent) { return nextRow_[parent]++; }
+    int next(std::string_view parent) { return next(std::string(parent)); }
+    ControlDef& find(const std::string& label) {
+        for (ControlDef& r : rows_) {
+            if (r.label == label) {
+                return r;
+            }
+        }
+        return rows_.back();
+    }
+
+    std::vector<ControlDef> rows_;
+    std::map<std::string, int> nextRow_;
+};
+
+const std::initializer_list<std::string_view> kExpressShapes = {"Letter",
+                                                                "Large Envelope",
+                                                                "Parcel",
+                                                                "FR Envelope - Regular",
+                                                                "FR Envelope - Legal",
+                                                                "FR Box - Regular",
+                                                                "FR Envelope - Padded"};
+
+void retailTabs(Rows& r) {
+    r.option("?OPT_R_EX:PIECE", "?TAB_R_EX", kExpressShapes)
+        .check("?CHCK_R_EX:SUNDAYDELIVERY", "Sunday Delivery", "?TAB_R_EX")
+        .check("?CHCK_R_EX:1030DELIVERY", "10:30 AM Delivery", "?TAB_R_EX")
+        .check("?CHCK_R_PME:DIMWTNONRECT", "Non-Rectangular", "?TAB_R_EX", true);
+    r.option("?OPT_R_PM:PIECE", "?TAB_R_PM",
+             {"Letter", "Large Envelope", "Parcel", "FR Envelope - Regular", "FR Envelope - Padded",
+              "FR Envelope - Legal", "FR Box - Small", "FR Box - Medium", "FR Box - Large",
+              "Keys & IDs"})
+        .check("?CHCK_R_PM:MILITARY", "APO/FPO/DPO", "?TAB_R_PM", true)
+        .check("?CHCK_R_PM:BALLOON", "Balloon", "?TAB_R_PM", true)
+        .check("?CHCK_R_PM:DIMWEIGHT", "Check Volume", "?TAB_R_PM", true)
+        .check("?CHCK_R_PM:DIMWTNONRECT", "Non-Rectangular", "?TAB_R_PM", true);
+    r.option("?OPT_R_FC:PIECE", "?TAB_R_FC",
+             {"Card", "Letter", "Large Envelope", "Parcel", "Keys & IDs"})
+        .hideRadio("?OPT_R_FC:PIECE", 4)
+        .check("?CHCK_R_FC:NONMACHINABLE", "Non-machinable", "?TAB_R_FC", true)
+        .option("?OPT_R_FC:STAMPMETER", "?TAB_R_FC", {"Metered", "Stamped"});
+    r.prompt("?PRMP_R_FCPS", "First-Class parcel, by weight and zone", label::kTabRetailParcel);
+    r.option("?OPT_R_PP:PIECE", "?TAB_R_PP", {"Parcel"})
+        .check("?CHCK_R_PP:BALLOON", "Balloon", "?TAB_R_PP")
+        .check("?CHCK_R_PP:OVERSIZE", "Oversize", "?TAB_R_PP")
+        .check("?CHCK_R_PP:LOR", "Limited Overland Routes", "?TAB_R_PP");
+    r.option("?OPT_R_MM:PIECE", "?TAB_R_MM", {"Large Envelope", "Parcel"});
+    r.option("?OPT_R_LM:PIECE", "?TAB_R_LM", {"Large Envelope", "Parcel"});
+}
+
+void priorityTabs(Rows& r) {
+    r.option("?OPT_C_EX:PIECE", "?TAB_C_EX", kExpressShapes)
+        .check("?CHCK_C_EX:SUNDAYDELIVERY", "Sunday Delivery", "?TAB_C_EX")
+        .check("?CHCK_C_EX:1030DELIVERY", "10:30 AM Delivery", "?TAB_C_EX")
+        .check("?CHCK_C_PME:DIMWTNONRECT", "Non-Rectangular", "?TAB_C_EX", true);
+    r.option("?OPT_C_PM:PIECE", "?TAB_C_PM_REG",
+             {"Letter", "Large Envelope", "Parcel", "FR Envelope - Regular", "FR Envelope - Padded",
+              "FR Envelope - Legal", "FR Box - Small", "FR Box - Medium", "FR Box - Large"})
+        .check("?CHCK_C_PM:DIMWEIGHT", "Check Volume", "?TAB_C_PM_REG", true)
+        .check("?CHCK_C_PM:BALLOON", "Balloon", "?TAB_C_PM_REG", true)
+        .check("?CHCK_C_PM:MILITARY", "APO/FPO/DPO", "?TAB_C_PM_REG", true)
+        .check("?CHCK_C_PM:DIMWTNONRECT", "Non-Rectangular", "?TAB_C_PM_REG", true);
+    r.option("?OPT_C_PM_RG:PIECE", "?TAB_C_PM_RG", {"Box A", "Box B", "Box C"})
+        .check("?CHCK_C_PM_RG:RETAIL", "Paid at Retail", "?TAB_C_PM_RG");
+    r.option("?OPT_C_PM_CU:PIECE", "?TAB_C_PM_CU", {"Large Envelope", "Parcel"});
+    r.option("?OPT_C_PM_CM:PIECE", "?TAB_C_PM_CM", {"Letter", "Large Envelope"})
+        .check("?CHCK_C_PM_CRITMAIL:SIGNATURE", "Signature Confirmation", "?TAB_C_PM_CM");
+    r.option("?OPT_C_OD:PIECE", "?TAB_C_OD",
+             {"Half Tray Box", "Full Tray Box", "EMM Tray Box", "Flat Tub Tray Box",
+              "Surface Transport Pallet", "Half Gaylord", "Full Gaylord"})
+        .disableRadio("?OPT_C_OD:PIECE", 5)
+        .disableRadio("?OPT_C_OD:PIECE", 6)
+        .disableRadio("?OPT_C_OD:PIECE", 7)
+        .option("?OPT_C_OD:ENTRY", "?TAB_C_OD", {"Other than DDU", "DDU"});
+}
+
+void letterTabs(Rows& r) {
+    r.option("?OPT_C_FCM:PIECE", "?TAB_C_FCM",
+             {"Card", "Letter", "Large Envelope", "Residual Letter"})
+        .check("?CHCK_C_FCM:NONMACHINABLE", "Non-machinable", "?TAB_C_FCM", true)
+        .prompt("?PRMP_C_FCM:PREP:AUTOM", "Automation", "?TAB_C_FCM")
+        .check("?CHCK_C_FCM:AUTOMATION", "Automation", "?TAB_C_FCM", true)
+        .option("?OPT_C_FCM:PREP", "?TAB_C_FCM",
+                {"Presorted", " Mixed AADC", " AADC", " 3-Digit", " 5-Digit", " Single Piece"})
+        .nameRadio("?OPT_C_FCM:PREP", 1, "?OPT_C_FCM:PREP:PRESORT")
+        .check("?CHCK_C_FCM:FULLSERVINTELLMAIL", "Full-Service IMb", "?TAB_C_FCM");
+    r.option("?OPT_C_FCP:PIECE", "?TAB_C_FCP", {"Parcel"})
+        .option("?OPT_C_FCP:PREP", "?TAB_C_FCP",
+                {"Mixed ADC / Single Piece", "ADC", "3-Digit", "5-Digit"})
+        .check("?CHCK_C_FCP:ADDSURCHARGE", "Irregular Shape Surcharge", "?TAB_C_FCP");
+    constexpr std::string_view kTab = label::kTabStandard;
+    r.option(
+         "?OPT_C_STD:PIECE", kTab,
+         {"Letter", "Large Envelope (Flat)", "Marketing Parcel", "Parcel", "Customized MarketMail"})
+        .option("?OPT_C_STD:AUTOM", kTab, {"Automation", "Nonautomation"})
+        .prompt("?PRMP:SORT:DFSS:CARRT", "FSS", kTab)
+        .prompt("?PRMP:SORT:DFSS:CONTAINER", "Containers", kTab)
+        .option("?OPT_C_STD:SORT", kTab,
+                {" Mixed AADC", " AADC", " 3-Digit", " 5-Digit", " Pallet", " Other",
+                 " Facility Container", " Scheme Container", "Carrier Route Basic", " Bndl/Pallet",
+                 " Scheme", "High Density", " Hi-Dens.- CR Bndls/Pallet", " Scheme", "Hi-Dens.Plus",
+                 " Facility", " Scheme", "EDDM", "Saturation"})
+        .option("?OPT_C_STD:ENTRY", kTab, {"None", "DNDC", "DSCF", "DFSS", "DDU"})
+        .check("?CHCK_C_STD:NONMACHINABLE", " Non-machinable", kTab)
+        .check("?CHCK_C_STD:DETACHEDLABEL", "Detached Address Label", kTab, true)
+        .check("?CHCK_C_STD:NONBARCODED", "Non-barcoded", kTab, true)
+        .check("?CHCK_C_STD:FULLSERVINTELLMAIL", "Full-Service IMb", kTab)
+        .check("?CHCK_C_STD:DIRECTCONTAINER", "Direct Container", kTab, true)
+        .check("?CHCK_C_STD:DETACHEDMKTLABEL", "Detached Marketing Label", kTab, true);
+}
+
+void parcelTabs(Rows& r) {
+    r.option("?OPT_C_PS_LW:PIECE", "?TAB_C_PS_LW", {"Parcel"})
+        .check("?OPT_C_PS_LW:IRREGULAR", "Irregular", "?TAB_C_PS_LW")
+        .option("?OPT_C_PS_LW:SORT", "?TAB_C_PS_LW",
+                {"Mixed NDC / Single Piece", "NDC", "SCF", "5-Digit"})
+        .option("?OPT_C_PS_LW:ENTRY", "?TAB_C_PS_LW", {"None", "DNDC", "DSCF", "DDU"});
+    r.option("?OPT_C_PS_DST:PIECE", "?TAB_C_PS_DST", {"Parcel"})
+        .check("?OPT_C_PS_DST:NONMACHINABLE", "Non-machinable", "?TAB_C_PS_DST")
+        .check("?OPT_C_PS_DST:OVERSIZE", "Oversize", "?TAB_C_PS_DST")
+        .check("?OPT_C_PS_DST:BALLOON", "Balloon", "?TAB_C_PS_DST")
+        .option("?OPT_C_PS_DST:ENTRY", "?TAB_C_PS_DST", {" DNDC", " DSCF", " DDU"})
+        .check("?OPT_C_PS_DST:SCF3DIGIT", " 3-Digit", "?TAB_C_PS_DST")
+        .check("?OPT_C_PS_DST:SPECIALHANDLING", "Special Handling", "?TAB_C_PS_DST")
+        .check("?CHCK_C_PS:DIMWTNONRECT", "Non-Rectangular", "?TAB_C_PS_DST");
+    r.option("?OPT_C_PS_PRS:PIECE", label::kTabPresort, {"Parcel"})
+        .option("?OPT_C_PS_PRS:SORT", label::kTabPresort, {"None", "NDC", "ONDC"})
+        .check("?OPT_C_PS_PRS:BALLOON", "Balloon", label::kTabPresort)
+        .check("?OPT_C_PS_PRS:OVERSIZE", "Oversize", label::kTabPresort)
+        .check("?CHCK_C_PSG:DIMWTNONRECT", "Non-Rectangular", label::kTabPresort);
+    for (auto [piece, sort, tab] : {std::tuple{"?OPT_C_MM:PIECE", "?OPT_C_MM:SORT", "?TAB_C_MM"},
+                                    std::tuple{"?OPT_C_LM:PIECE", "?OPT_C_LM:SORT", "?TAB_C_LM"}}) {
+        r.option(piece, tab, {"Large Envelope", "Parcel"})
+            .option(sort, tab, {"Single Piece", "Basic", "5-Digit"})
+            .hideRadio(sort, 1);
+    }
+    r.option("?OPT_C_BB:PIECE", "?TAB_C_BB", {"Large Envelope (Flat)", "Parcel"})
+        .option("?OPT_C_BB:SORT", "?TAB_C_BB",
+                {"Non-Presorted", "Carrier Route", "Presorted", " FSS Scheme",
+                 " FSS Scheme Container", " FSS Facility Containter"})
+        .option("?OPT_C_BB:ENTRY", "?TAB_C_BB", {"None", "DNDC", "DSCF", "DFSS", "DDU"})
+        .check("?CHCK_C_BB:FULLSERVINTELMAIL", "Full-Service IMb", "?TAB_C_BB");
+    r.option("?OPT_C_PR:PIECE", "?TAB_C_PR", {"Parcel"})
+        .option(label::kReturnEntry, "?TAB_C_PR", {"RNDC", "RSCF", "RDU"})
+        .check("?CHCK_C_PR:NONMACHINABLE", "Non-machinable", "?TAB_C_PR")
+        .check("?CHCK_C_PR:BALLOON", "Balloon", "?TAB_C_PR")
+        .check("?CHCK_C_PR:OVERSIZE", "Oversize", "?TAB_C_PR");
+}
+
+void sharedAreas(Rows& r) {
+    r.option(label::kRateType, "?AREA:RATETYPE", {" Commercial Base ", " Commercial Plus "})
+        .nameRadio(label::kRateType, 1, label::kRateTypeFirst)
+        .nameRadio(label::kRateType, 2, label::kRateTypeSecond);
+    r.option(label::kWeightUnit, "?AREA:WEIGHT", {"Lbs", "Oz", "No Weight"})
+        .prompt(label::kWeightPrompt, "No Weight", "?AREA:WEIGHT");
+    constexpr std::string_view kDims = label::kDimensions;
+    r.add({.kind = ControlKind::Group,
+           .label = std::string(kDims),
+           .text = "Dimensions",
+           .parent = "?AREA:DIMENSIONS",
+           .hidden = true});
+    r.prompt(label::kDimCaption, "Dimensional Weight", kDims);
+    for (auto [entry, name] : {std::pair{label::kLength, "Length"},
+                               {label::kWidth, "Width"},
+                               {label::kHeight, "Height"}}) {
+        r.prompt(std::string("?PRMP") + std::string(entry.substr(1)), name, kDims)
+            .add({.kind = ControlKind::Entry,
+                  .label = std::string(entry),
+                  .parent = std::string(kDims),
+                  .picture = "n6.2",
+                  .value = 0});
+    }
+    r.prompt(label::kDimResultPrompt, "Eff. Volume", kDims)
+        .add({.kind = ControlKind::String,
+              .label = "?DIM:RESULT",
+              .text = "N/A",
+              .parent = std::string(kDims)})
+        .prompt(label::kNonstandardPrompt, "Nonstandard Size", kDims)
+        .add({.kind = ControlKind::String,
+              .label = std::string(label::kNonstandardFee),
+              .text = "N/A",
+              .parent = std::string(kDims),
+              .hidden = true});
+    r.add({.kind = ControlKind::Prompt,
+           .label = std::string(label::kSelectedService),
+           .parent = "?AREA:SERVICE"});
+}
+
+void extrasArea(Rows& r) {
+    constexpr std::string_view kGroup = label::kExtrasGroup;
+    r.add({.kind = ControlKind::Group,
+           .label = std::string(kGroup),
+           .text = "Extra Services",
+           .parent = "?AREA:EXTRAS"});
+    for (const ExtraService& s : extraServices()) {
+        if (!s.prompt.empty()) {
+            const bool cod = s.bit == 16384;
+            r.prompt(cod ? "?PRMP:EXSVC:COD" : "", s.prompt, kGroup);
+        }
+        const bool bulk = s.bit == 8192;
+        r.check(s.check, bulk ? " Bulk-Insured" : "", kGroup);
+    }
+    r.prompt("?PRMP:REXSVC:DECLAREDVALUE", "Declared Value", kGroup)
+        .add({.kind = ControlKind::Entry,
+              .label = std::string(label::kDeclaredValue),
+              .parent = std::string(kGroup),
+              .picture = "n10.2",
+              .value = 0})
+        .prompt("?PRMP:REXSVC:CODAMOUNT", "COD Amount", kGroup)
+        .add({.kind = ControlKind::Entry,
+              .label = std::string(label::kCodAmount),
+              .parent = std::string(kGroup),
+              .picture = "n10.2",
+              .value = 0});
+    for (const DeclaredValueButton& b : declaredValueButtons()) {
+        r.add({.kind = ControlKind::Button,
+               .label = std::string(b.label),
+               .text = "$" + std::to_string(b.amount),
+               .parent = std::string(kGroup)});
+    }
+    for (auto [button, text] : {std::pair{"?BTN:EXTSVC:RESET1", "Reset Group"},
+                                {"?BTN:EXTSVC:RESET2", "Reset Group"},
+                                {"?BTN:EXTSVC:RESETALL", "Reset All"}}) {
+        r.add({.kind = ControlKind::Button,
+               .label = button,
+               .text = text,
+               .parent = std::string(kGroup)});
+    }
+    r.add({.kind = ControlKind::Button,
+           .label = std::string(label::kCopyQueryString),
+           .text = "Copy",
+           .parent = "?AREA:EXTRAS"});
+}
+
+void dateArea(Rows& r) {
+    r.option(label::kDateOption, "?AREA:DATE",
+             {" Today", " Jul 2022 Rate", " Jan 2022 Rate", " Aug 2021 Rate", " Oct 2020 Rate", ""},
+             "Set Mailing Date: ")
+        .disableRadio(label::kDateOption, 6)
+        .add({.kind = ControlKind::Button,
+              .label = std::string(label::kOpenCalendar),
+              .text = "Open Calendar",
+              .parent = "?AREA:DATE"})
+        .add({.kind = ControlKind::Prompt,
+              .label = std::string(label::kShowDate),
+              .parent = "?AREA:DATE"});
+}
+
+}  // namespace
+
+const std::vector<DeclaredValueButton>& declaredValueButtons() {
+    static const std::vector<DeclaredValueButton> kButtons = {
+        {"?BTN:EXSVC:DECLVAL:050", 50},    {"?BTN:EXSVC:DECLVAL:100", 100},
+        {"?BTN:EXSVC:DECLVAL:200", 200},   {"?BTN:EXSVC:DECLVAL:500", 500},
+        {"?BTN:EXSVC:DECLVAL:5000", 5000},
+    };
+    return kButtons;
+}
+
+std::vector<win::ControlDef> optionLayout() {
+    Rows r;
+    sharedAreas(r);
+    retailTabs(r);
+    priorityTabs(r);
+    letterTabs(r);
+    parcelTabs(r);
+    extrasArea(r);
+    dateArea(r);
+    return r.take();
+}
+
+std::vector<std::string> layoutOptions() {
+    std::vector<std::string> options;
+    for (const win::ControlDef& def : optionLayout()) {
+        if (def.kind == ControlKind::Option) {
+            options.push_back(def.label);
+        }
+    }
+    return options;
+}
+
+}  // namespace qm::tariffdesk::options

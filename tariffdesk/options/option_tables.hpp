@@ -1,0 +1,154 @@
+#pragma once
+// The shapes of the option routines' data: which code a radio stands for, the steps a tab
+// shares with the others, and the date rules by which controls change from one rate case to
+// the next. The tables themselves sit beside the routines that read them.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace qm::tariffdesk::options {
+
+// The days on which options change: effective dates of the engine's rate cases.
+namespace switch_date {
+inline constexpr std::string_view kRate016 = "05-31-2015";
+inline constexpr std::string_view kRate017 = "01-17-2016";
+inline constexpr std::string_view kRate019 = "01-22-2017";
+inline constexpr std::string_view kRate022 = "01-27-2019";
+inline constexpr std::string_view kRate023 = "06-23-2019";
+inline constexpr std::string_view kRate026 = "08-29-2021";
+inline constexpr std::string_view kRate027 = "01-09-2022";
+inline constexpr std::string_view kRate028 = "07-10-2022";
+}  // namespace switch_date
+
+// The bits of the indicator word I_BINARYINDICATORSA that the option routines set.
+namespace bit {
+inline constexpr int32_t kSundayDelivery = 2;
+inline constexpr int32_t kDelivery1030 = 4;
+inline constexpr int32_t kBalloon = 8;
+inline constexpr int32_t kOversize = 16;
+inline constexpr int32_t kPaidAtRetail = 32;
+inline constexpr int32_t kFullService = 128;
+inline constexpr int32_t kNonRectangular = 256;
+inline constexpr int32_t kMetered = 512;
+inline constexpr int32_t kStamped = 1024;
+inline constexpr int32_t kIrregularSurcharge = 2048;
+inline constexpr int32_t kDetachedLabel = 4096;
+inline constexpr int32_t kNonBarcoded = 8192;
+inline constexpr int32_t kSpecialHandling = 16384;
+inline constexpr int32_t kDetachedMarketingLabel = 32768;
+inline constexpr int32_t kDirectContainer = 65536;
+}  // namespace bit
+
+// A radio (1-based place in its option) and the code it stands for.
+struct RadioCode {
+    int radio;
+    int code;
+};
+using RadioCodes = std::span<const RadioCode>;
+// The code of a radio; none for a radio the map does not list (the code stays as it was).
+std::optional<int> codeOf(RadioCodes map, int radio);
+
+enum class Unit { Pounds = 1, Ounces = 2 };
+enum class PmFamily { None, Retail, Commercial };
+
+// Kinds of the rate-type captions.
+namespace rate_type {
+inline constexpr int kCommercial = 0;  // Commercial Base / Commercial Plus
+inline constexpr int kProfit = 1;      // Regular / Non-Profit
+inline constexpr int kReturn = 2;      // Destination Entry / Full Network
+inline constexpr int kPackage = 3;     // Commercial Base / Commercial Plus, until 01-17-2016
+}  // namespace rate_type
+
+struct RateTypeCaptions {
+    int kind = rate_type::kCommercial;
+    bool hide = false;
+};
+
+// The shared first steps of a tab routine.
+struct TabFrame {
+    int16_t dimMode = 0;
+    PmFamily pm = PmFamily::None;
+    std::optional<RateTypeCaptions> captions{};
+    Unit unit = Unit::Pounds;
+    bool secondRateTypeOnly = false;
+};
+
+// Codes a routine stores; 0 leaves a code as it was.
+struct CodeSet {
+    int priceType = 0;
+    int mailClass = 0;
+    int prep = 0;
+    int sort = 0;
+    int entry = 0;
+};
+
+// The express tabs, retail and commercial.
+struct ExpressTab {
+    TabFrame frame;
+    bool retail = false;
+    std::string_view pieceOption;
+    std::string_view sundayCheck;
+    std::string_view check1030;
+    std::string_view nonRectCheck;
+};
+
+// The Priority Mail tabs that price parcels by dimensional weight, retail and commercial.
+struct PriorityTab {
+    TabFrame frame;
+    bool retail = false;
+    std::string_view service;
+    std::string_view pieceOption;
+    std::string_view militaryCheck;
+    std::string_view balloonCheck;
+    std::string_view dimWeightCheck;
+    std::string_view nonRectCheck;
+};
+
+struct RetailMediaTab {
+    std::string_view service;
+    int mailClass;
+    std::string_view pieceOption;
+};
+
+struct MediaLibraryTab {
+    std::string_view service;
+    int mailClass;
+    std::string_view pieceOption;
+    std::string_view sortOption;
+};
+
+// One control a date rule changes: a control by label, or radio n of an option.
+struct Target {
+    std::string_view label;
+    int radio = 0;
+};
+
+// What a rule does to its target on one side of its date.
+struct Change {
+    std::optional<bool> hidden{};
+    std::optional<bool> disabled{};
+    std::string_view caption{};
+    int choose = 0;  // an option: this radio becomes its choice
+    int moveTo = 0;  // a radio: a choice of it becomes radio moveTo of its option
+};
+
+struct DateRule {
+    Target target;
+    std::string_view since;  // "mm-dd-yyyy"
+    Change from;             // on or after the date
+    Change before;
+};
+
+// Extra services: the checks that the reset buttons clear together.
+enum class ExtraGroup { Delivery, Insurance, Fragile };
+
+struct ExtraService {
+    std::string_view check;
+    int32_t bit;
+    std::string_view prompt;
+    ExtraGroup group;
+};
+
+}  // namespace qm::tariffdesk::options

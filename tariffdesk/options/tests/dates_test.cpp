@@ -1,0 +1,153 @@
+// The mailing date: the date option's choices and their captions, the calendar with its
+// oldest date, the rate-case line of Simple Samples, and the options that follow the date.
+
+#include "tariffdesk/options/dates.hpp"
+
+#include "platform/runtime/picture.hpp"
+#include "tariffdesk/options/tests/option_window.hpp"
+
+namespace qm::tariffdesk::options::test {
+namespace {
+
+std::string dayCell(win::Window& w, int dayOfMonth) {
+    for (int cell = 1; cell <= 42; ++cell) {
+        const std::string label = "?Day" + std::to_string(cell);
+        if (w.text(label) == std::to_string(dayOfMonth) && !w.hidden(label)) {
+            return label;
+        }
+    }
+    return "?NoSuchDay";
+}
+
+class MailingDate : public OptionWindowTest {
+  protected:
+    // Opens the calendar from the window and picks a day of the month before today's.
+    void pickInCalendar(win::HeadlessUi& ui, int dayOfMonth) {
+        ui.then("Calendar", [](win::Window& w) { win::user::click(w, "?PrevMonth"); });
+        ui.then("Calendar", [dayOfMonth](win::Window& w) {
+            EXPECT_TRUE(win::user::click(w, dayCell(w, dayOfMonth)));
+        });
+        ui.then("Calendar", [](win::Window& w) { win::user::click(w, "?SelectButton"); });
+    }
+};
+
+TEST_F(MailingDate, TheChoicesAndTheirCaptionsComeFromTheRateCases) {
+    run(day(3, 1, 2023), {[](Desk& d) {
+            const win::Window& w = d.window();
+            EXPECT_EQ(d.state().mailingDate, day(3, 1, 2023));
+            EXPECT_EQ(w.text("?PRMP:SHOWEFFECTIVEDATE"), "Date of mailing = Mar 01, 2023 ");
+            EXPECT_EQ(w.text("?OPT:SETEFFDATE:2"), " Jul 2022 Rate");
+            EXPECT_EQ(w.text("?OPT:SETEFFDATE:3"), " Jan 2022 Rate");
+            EXPECT_EQ(w.text("?OPT:SETEFFDATE:4"), " Aug 2021 Rate");
+            EXPECT_EQ(w.text("?OPT:SETEFFDATE:5"), " Oct 2020 Rate");
+            EXPECT_FALSE(reachable(d, "?OPT:SETEFFDATE:6"));
+        }});
+    EXPECT_EQ(dateOfChoice(2), testkit::effectiveDate(28));
+    EXPECT_EQ(dateOfChoice(3), testkit::effectiveDate(27));
+    EXPECT_EQ(dateOfChoice(4), testkit::effectiveDate(26));
+    EXPECT_EQ(dateOfChoice(5), day(10, 18, 2020));
+    EXPECT_EQ(dateOfChoice(0), 0);
+    EXPECT_EQ(longDateText(day(7, 10, 2022)), "July 10, 2022");
+}
+
+TEST_F(MailingDate, EachRadioRatesOnItsDate) {
+    for (auto [radioNo, date, rateCase] :
+         {std::tuple{2, day(7, 10, 2022), "RATE028"}, std::tuple{3, day(1, 9, 2022), "RATE027"},
+          std::tuple{4, day(8, 29, 2021), "RATE026"},
+          std::tuple{5, day(10, 18, 2020), "RATE024"}}) {
+        run(day(3, 1, 2023), {[radioNo](Desk& d) { radio(d, "?OPT:SETEFFDATE", radioNo); },
+                              [date, rateCase](Desk& d) {
+                                  EXPECT_EQ(d.state().mailingDate, date);
+                                  EXPECT_EQ(d.query().GetRateCaseUsed(), rateCase);
+                                  EXPECT_TRUE(rated(d));
+                              }});
+    }
+}
+
+TEST_F(MailingDate, NoChosenRadioGivesNoDate) {
+    run(day(3, 1, 2022), {[](Desk& d) {
+                              d.window().setChoice("?OPT:SETEFFDATE", 0);
+                              d.dispatch({win::events::Accepted, d.window().id("?OPT:SETEFFDATE")});
+                          },
+                          [](Desk& d) {
+                              EXPECT_EQ(d.state().mailingDate, 0);
+                              EXPECT_EQ(d.window().text("?PRMP:SHOWEFFECTIVEDATE"),
+                                        "ERR! No date Specified ");
+                              EXPECT_FALSE(rated(d));
+                          }});
+}
+
+TEST_F(MailingDate, TheCalendarTakesADateFromTheOldestRateCaseOn) {
+    today = day(2, 10, 2014);
+    win::HeadlessUi ui;
+    Desk desk({.error = &error, .settings = &settings}, optionPlugin());
+    ui.then([](win::Window& w) { win::user::click(w, "?BTNOPENCALENDAR"); });
+    pickInCalendar(ui, 26);
+    ui.then([&](win::Window& w) {
+        EXPECT_EQ(desk.state().mailingDate, day(1, 26, 2014));
+        EXPECT_EQ(w.choice("?OPT:SETEFFDATE"), 6);
+        EXPECT_EQ(w.text("?PRMP:SHOWEFFECTIVEDATE"), "Date of mailing = January 26, 2014 ");
+        EXPECT_EQ(desk.query().GetRateCaseUsed(), "RATE014");
+        win::user::click(w, "?BTNOPENCALENDAR");
+    });
+    pickInCalendar(ui, 25);
+    ui.then([&](win::Window& w) {
+        ASSERT_EQ(hooks.messages().size(), 1u);
+        EXPECT_EQ(hooks.messages()[0].caption, "Unsupported Mailing Date");
+        EXPECT_EQ(hooks.messages()[0].text, "Date cannot be earlier than 01-26-2014.");
+        EXPECT_EQ(hooks.messages()[0].icon, rt::Icon::Exclamation);
+        EXPECT_EQ(desk.state().mailingDate, day(2, 10, 2014));
+        EXPECT_EQ(w.choice("?OPT:SETEFFDATE"), 6);
+        win::user::closeBox(w);
+    });
+    desk.Run();
+    EXPECT_EQ(ui.problems(), std::vector<std::string>{});
+}
+
+TEST_F(MailingDate, TheCalendarOnSimpleSamplesWritesTheRateCaseLine) {
+    today = day(3, 10, 2022);
+    win::HeadlessUi ui;
+    Desk desk({.error = &error, .settings = &settings}, optionPlugin());
+    ui.then([](win::Window& w) { win::user::chooseTab(w, "?SHEETCOMMERCIAL", 11); });
+    ui.then([](win::Window& w) { win::user::click(w, "?BTNOPENCALENDAR"); });
+    pickInCalendar(ui, 1);
+    ui.then([&](win::Window& w) {
+        EXPECT_EQ(w.text("?PRMP:T3:RATECASE"), "Using Rate Case of 02/01/2022 (RATE027)");
+        EXPECT_EQ(w.text("?PROMPT1:11"), "Entry Handling Fee");
+        EXPECT_EQ(w.text("?PROMPT1:3"), "DAL/DML Fee");
+        EXPECT_NE(w.text("?SPERPIECEPRICE"), "N/A") << w.text("?PROMPT:ERRMSG");
+        EXPECT_EQ(w.text("?SPOSTAGE"), "-.--");
+        EXPECT_FALSE(w.shown("?PROMPT:ERRORTOP"));
+        win::user::closeBox(w);
+    });
+    desk.Run();
+    EXPECT_EQ(ui.problems(), std::vector<std::string>{});
+}
+
+// The options that follow the date alone, on each side of their rate case.
+TEST_F(MailingDate, OptionsFollowTheDate) {
+    struct Row {
+        int32_t date;
+        bool criticalMail, boxC, packagePresort, fssRadios;
+        const char* groundTab;
+    };
+    for (const Row& r : {Row{day(1, 16, 2016), true, true, true, true, "  Standard Post"},
+                         Row{day(1, 17, 2016), false, false, false, true, "  Retail Ground"},
+                         Row{day(1, 21, 2017), false, false, false, true, "  Retail Ground"},
+                         Row{day(1, 22, 2017), false, false, false, false, "  Retail Ground"}}) {
+        SCOPED_TRACE(r.groundTab);
+        run(r.date, {[&r](Desk& d) {
+                const win::Window& w = d.window();
+                EXPECT_EQ(w.shown("?TAB_C_PM_CM"), r.criticalMail);
+                EXPECT_EQ(w.shown("?OPT_C_PM_RG:PIECE:3"), r.boxC);
+                EXPECT_EQ(w.shown("?OPT_C_FCP:PREP"), r.packagePresort);
+                EXPECT_EQ(!w.disabled("?OPT_C_STD:SORT:5"), r.fssRadios);
+                EXPECT_EQ(w.shown("?PRMP:SORT:DFSS:CARRT"), r.fssRadios);
+                EXPECT_EQ(w.text("?TAB_R_PP"), r.groundTab);
+                EXPECT_EQ(w.text("?OPT_R_FCPS"), "  First-Class Parcel");
+            }});
+    }
+}
+
+}  // namespace
+}  // namespace qm::tariffdesk::options::test

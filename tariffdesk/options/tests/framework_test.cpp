@@ -1,0 +1,134 @@
+// The routines every tab shares: the colours of the current choices, the rate-type option and
+// its marks by tab, the zone change, and the Simple Samples tab's own pricing.
+
+#include "tariffdesk/options/tests/option_window.hpp"
+
+namespace qm::tariffdesk::options::test {
+namespace {
+
+class Framework : public OptionWindowTest {};
+
+TEST_F(Framework, TheChosenTabOfEverySheetIsColoured) {
+    run(day(3, 1, 2022),
+        {[](Desk& d) { tab(d, "?SHEETGENERAL", 1); }, [](Desk& d) { tab(d, "?SHEETRETAIL", 3); },
+         [](Desk& d) {
+             for (const win::TabInfo& t : d.tabList()) {
+                 const bool chosen = d.window().chosen(t.sheet) == t.tab;
+                 EXPECT_EQ(d.window().background(t.tab),
+                           chosen ? kCurrentChoiceColour : kOtherChoiceColour)
+                     << d.window().label(t.tab);
+             }
+             EXPECT_EQ(d.window().background("?TAB_R_FC"), kCurrentChoiceColour);
+             EXPECT_EQ(d.window().background("?TAB_R_EX"), kOtherChoiceColour);
+         }});
+}
+
+TEST_F(Framework, TheRateTypeIsOfferedOnItsTabsAndMarked) {
+    struct Row {
+        int commercialTab;
+        bool offered;
+    };
+    std::vector<Step> steps;
+    for (const Row r :
+         {Row{1, true}, Row{3, false}, Row{4, true}, Row{5, true}, Row{6, false}, Row{7, false},
+          Row{8, false}, Row{9, false}, Row{10, true}, Row{11, true}, Row{2, true}}) {
+        steps.push_back([r](Desk& d) { tab(d, "?SHEETCOMMERCIAL", r.commercialTab); });
+        steps.push_back([r](Desk& d) {
+            EXPECT_EQ(d.window().shown("?OPT_C:RATETYPE"), r.offered) << r.commercialTab;
+        });
+    }
+    steps.push_back([](Desk& d) {
+        const RateTypeMarks& m = d.rateTypeMarks();
+        const win::Window& w = d.window();
+        EXPECT_TRUE(w.shown(m.firstBox));
+        EXPECT_EQ(w.fill(m.firstBox), kCurrentChoiceColour);
+        EXPECT_EQ(w.text(m.firstLabel), " Commercial Base ");
+        EXPECT_FALSE(w.shown(m.secondBox));
+        click(d, "?OPT_C:RATETYPE:COMMPLUS");
+    });
+    steps.push_back([](Desk& d) {
+        const RateTypeMarks& m = d.rateTypeMarks();
+        const win::Window& w = d.window();
+        EXPECT_TRUE(w.shown(m.secondBox));
+        EXPECT_FALSE(w.shown(m.firstBox));
+        EXPECT_EQ(w.text(m.secondLabel), " Commercial Plus ");
+        EXPECT_EQ(w.background("?OPT_C:RATETYPE:COMMPLUS"), kCurrentChoiceColour);
+        EXPECT_TRUE(w.shown("?OPT_C:RATETYPE:COMMBASE"));
+        EXPECT_EQ(d.state().rateTypeSecond, 1);
+        EXPECT_EQ(codes(d).substr(0, 3), "104");
+        EXPECT_FALSE(w.disabled("?TAB_C_OD"));
+    });
+    run(day(3, 1, 2022), steps);
+}
+
+TEST_F(Framework, AZoneChangeRerunsOnlyThePriorityMailTabs) {
+    run(day(6, 1, 2019), {[](Desk& d) { radio(d, "?OPT_C_PM:PIECE", 3); },
+                          [](Desk& d) {
+                              EXPECT_FALSE(d.window().shown("?GRP:DIMENSIONS"));
+                              d.window().setValue("?NZONE", 6);
+                              d.dispatch({win::events::NewSelection, d.window().id("?NZONE")});
+                          },
+                          [](Desk& d) {
+                              EXPECT_TRUE(d.window().shown("?GRP:DIMENSIONS"));
+                              EXPECT_TRUE(d.window().shown("?CHCK_C_PM:DIMWEIGHT"));
+                              EXPECT_EQ(d.query().group().I_ZONE, 6);
+                              tab(d, "?SHEETCOMMERCIAL", 7);
+                          },
+                          [](Desk& d) {
+                              EXPECT_EQ(d.state().lastPmCommercial,
+                                        1);  // a sub-tab change keeps it
+                              tab(d, "?SHEETGENERAL", 1);
+                          },
+                          [](Desk& d) {
+                              EXPECT_EQ(d.state().lastPmCommercial, 0);
+                              tab(d, "?SHEETRETAIL", 6);
+                          },
+                          [](Desk& d) {
+                              const std::string before = codes(d);
+                              d.window().setValue("?NZONE", 3);
+                              d.dispatch({win::events::NewSelection, d.window().id("?NZONE")});
+                              EXPECT_EQ(codes(d), before);
+                          },
+                          [](Desk& d) { EXPECT_EQ(d.query().group().I_ZONE, 3); }});
+}
+
+TEST_F(Framework, ARefusedSimpleSamplesPricingShowsTheEngineError) {
+    run(day(3, 1, 2022),
+        {[](Desk& d) { tab(d, "?SHEETCOMMERCIAL", 11); }, [](Desk& d) { radio(d, "?ENTRY", 3); },
+         [](Desk& d) {
+             const win::Window& w = d.window();
+             EXPECT_EQ(d.state().simpleSamplesTab, 1);
+             EXPECT_EQ(w.text("?PROMPT:ERRMSG"), "Error (16): Bad entry code");
+             for (const char* r : {"?SPERPIECEPRICE", "?SPERPOUNDPRICE", "?SPERPIECERESULT",
+                                   "?SPERPOUNDRESULT", "?SEXTRASRESULT", "?SPOSTAGE"}) {
+                 EXPECT_EQ(w.text(r), "N/A") << r;
+             }
+             EXPECT_TRUE(w.shown("?PROMPT:ERRORTOP"));
+             EXPECT_TRUE(w.shown("?PROMPT:ERRORBOTTOM"));
+             EXPECT_EQ(w.text("?PROMPT:SELECTEDSERVICE"), "Standard Mail -- Simple Samples");
+         }});
+}
+
+TEST_F(Framework, SimpleSamplesPricesWithTheDalFeeWhenAsked) {
+    run(day(3, 1, 2022),
+        {[](Desk& d) { tab(d, "?SHEETCOMMERCIAL", 11); },
+         [](Desk& d) {
+             EXPECT_EQ(d.window().text("?SEXTRASRESULT"), "-.--");
+             radio(d, "?HILEVELPREP", 2);
+         },
+         [](Desk& d) {
+             EXPECT_FALSE(d.window().disabled("?CHCK_C_SIMPSAM:DAL"));
+             click(d, "?CHCK_C_SIMPSAM:DAL");
+         },
+         [](Desk& d) {
+             const win::Window& w = d.window();
+             EXPECT_NE(w.text("?SEXTRASRESULT"), "-.--");
+             EXPECT_NE(w.text("?SPERPIECEPRICE"), "N/A");
+             EXPECT_FALSE(w.shown("?PROMPT:ERRORTOP"));
+             radio(d, "?HILEVELPREP", 1);
+         },
+         [](Desk& d) { EXPECT_TRUE(d.window().disabled("?CHCK_C_SIMPSAM:DAL")); }});
+}
+
+}  // namespace
+}  // namespace qm::tariffdesk::options::test
