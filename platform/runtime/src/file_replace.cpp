@@ -1,5 +1,7 @@
 #include "platform/runtime/file_replace.hpp"
 
+#include "platform/runtime/fd.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,23 +15,6 @@
 namespace qm::rt {
 
 namespace {
-
-// Closes a descriptor on every path out of a function.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 std::string resolveLink(const std::string& path) {
     char buf[PATH_MAX];

@@ -1,0 +1,156 @@
+// The HTTP client against the loopback server: every outcome of an exchange with its failure,
+// number and text, the request as the server receives it, the limits, and the server's own
+// bounds on what it accepts.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/net/http.hpp"
+#include "platform/net/loopback_server.hpp"
+
+namespace qm::net {
+namespace {
+
+using namespace std::chrono_literals;
+
+Reply answerFor(const ServedRequest& r) {
+    if (r.path == "/echo") {
+        return {.body = r.method + "|" + r.query + "|" + r.header("X-Probe") + "|" + r.body};
+    }
+    if (r.path == "/fail") {
+        return {.status = 500, .reason = "Internal Server Error", .body = "<oops/>"};
+    }
+    if (r.path == "/slow") {
+        return {.body = "late", .delay = 3s};
+    }
+    if (r.path == "/big") {
+        return {.body = std::string(5000, 'x')};
+    }
+    return {.status = 404, .reason = "Not Found"};
+}
+
+class HttpTest : public ::testing::Test {
+  protected:
+    LoopbackServer server{answerFor, ServerBounds{.maxHeadBytes = 2048, .maxBodyBytes = 1024}};
+    Limits quick{.connectTimeout = 2000ms, .timeout = 2000ms, .maxAnswerBytes = 4096};
+};
+
+TEST_F(HttpTest, ThePostBodyHeadersAndQueryReachTheServerAsSent) {
+    const Result r = perform({.method = Method::Post,
+                              .url = server.url("/echo?a=1"),
+                              .headers = {{"X-Probe", "yes"}},
+                              .body = "API=Verify&XML=%3C"},
+                             quick);
+    ASSERT_TRUE(r.ok()) << r.text;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.code, 200);
+    EXPECT_EQ(r.reason, "OK");
+    EXPECT_EQ(r.body, "POST|a=1|yes|API=Verify&XML=%3C");
+    EXPECT_TRUE(r.text.empty());
+}
+
+TEST_F(HttpTest, EachFailureHasItsKindNumberAndText) {
+    struct Case {
+        std::string url;
+        Failure failure;
+        int code;            // -1: the transport's number, not checked
+        std::string inText;  // a part of the text
+    };
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/echo";
+    const std::vector<Case> cases = {
+        {server.url("/fail"), Failure::Status, 500, "Internal Server Error"},
+        {server.url("/missing"), Failure::Status, 404, "Not Found"},
+        {refused, Failure::Connect, -1, ""},
+        {server.url("/slow"), Failure::Timeout, -1, ""},
+        {server.url("/big"), Failure::TooLarge, -1, "larger than 4096 bytes"},
+        {"file:///etc/passwd", Failure::BadRequest, -1, "Only http and https"},
+        {"ftp://127.0.0.1/x", Failure::BadRequest, -1, "Only http and https"},
+    };
+    for (const Case& c : cases) {
+        const Result r = perform({.url = c.url}, quick);
+        EXPECT_EQ(r.failure, c.failure) << c.url << ": " << r.text;
+        EXPECT_FALSE(r.ok()) << c.url;
+        EXPECT_FALSE(r.text.empty()) << c.url;
+        if (c.code >= 0) {
+            EXPECT_EQ(r.code, c.code) << c.url;
+        } else {
+            EXPECT_NE(r.code, 0) << c.url;
+        }
+        EXPECT_NE(r.text.find(c.inText), std::string::npos) << c.url << ": " << r.text;
+    }
+}
+
+TEST_F(HttpTest, AStatusFailureKeepsTheAnswerForTheCaller) {
+    const Result r = perform({.url = server.url("/fail")}, quick);
+    EXPECT_EQ(r.body, "<oops/>");
+    EXPECT_EQ(r.status, 500);
+}
+
+TEST_F(HttpTest, AnAnswerAtTheLimitPassesAndOneByteMoreFails) {
+    Limits exact = quick;
+    exact.maxAnswerBytes = 5000;
+    EXPECT_TRUE(perform({.url = server.url("/big")}, exact).ok());
+    exact.maxAnswerBytes = 4999;
+    EXPECT_EQ(perform({.url = server.url("/big")}, exact).failure, Failure::TooLarge);
+}
+
+TEST_F(HttpTest, TheStopTokenEndsASlowExchangeEarly) {
+    std::stop_source stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(200ms);
+        stop.request_stop();
+    });
+    Limits patient = quick;
+    patient.timeout = 10s;
+    const auto began = std::chrono::steady_clock::now();
+    const Result r = perform({.url = server.url("/slow")}, patient, stop.get_token());
+    stopper.join();
+    EXPECT_EQ(r.failure, Failure::Stopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 2500ms);
+}
+
+TEST_F(HttpTest, AProbeOnlyConnects) {
+    const int before = server.served();
+    EXPECT_TRUE(probe(server.url("/"), quick).ok());
+    const Result refused = probe("http://127.0.0.1:" + std::to_string(unusedLoopbackPort()), quick);
+    EXPECT_EQ(refused.failure, Failure::Connect);
+    EXPECT_EQ(probe("gopher://127.0.0.1/", quick).failure, Failure::BadRequest);
+    std::this_thread::sleep_for(100ms);
+    // The probe sent no request: the server saw a connection without a head.
+    EXPECT_LE(server.served(), before + 1);
+}
+
+TEST_F(HttpTest, TheServerRefusesRequestsBeyondItsBounds) {
+    const Result big = perform(
+        {.method = Method::Post, .url = server.url("/echo"), .body = std::string(2000, 'b')},
+        quick);
+    EXPECT_EQ(big.failure, Failure::Status);
+    EXPECT_EQ(big.code, 413);
+    const Result head = perform(
+        {.url = server.url("/echo"), .headers = {{"X-Long", std::string(3000, 'h')}}}, quick);
+    EXPECT_EQ(head.failure, Failure::Status);
+    EXPECT_EQ(head.code, 431);
+}
+
+TEST(MakeUrl, HttpsUnlessTheHostSaysOtherwise) {
+    struct Case {
+        std::string host;
+        int port;
+        std::string path;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {"api.example.com", 0, "/shippingAPI.dll", "https://api.example.com/shippingAPI.dll"},
+        {"api.example.com", 8443, "x.dll", "https://api.example.com:8443/x.dll"},
+        {"http://127.0.0.1", 8080, "/a", "http://127.0.0.1:8080/a"},
+        {"HTTPS://Host/", -1, "/a", "https://Host/a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(makeUrl(c.host, c.port, c.path), c.url) << c.host;
+    }
+}
+
+}  // namespace
+}  // namespace qm::net
