@@ -80,6 +80,7 @@ struct ControlDef {
     bool boxed = true;       // a Group or Option drawn with a frame
     bool flat = false;       // a Radio drawn as a button that stays down while chosen
     bool immediate = false;  // an Entry or Spin whose every edit is a NewSelection
+    bool masked = false;     // an Entry whose text is shown as bullets (a password)
     ListFormat format{};
     // The fixed choices of a DropList, '|' between them ("Envelope|Package"); a drop list
     // without them shows the rows of the source it is given (setSource).
@@ -114,6 +115,7 @@ struct Control {
     bool boxed = true;
     bool flat = false;
     bool immediate = false;
+    bool masked = false;
 
     int choice = 0;       // Option: chosen radio; Sheet: shown tab (1-based, 0 none)
     int selectedRow = 0;  // List and DropList: 1-based, 0 none

@@ -38,8 +38,12 @@ void connectEdit(Shown& s, ControlId id, QLineEdit* e, Finished finished) {
     });
 }
 
-Made makeEntry(Shown&, ControlId, QWidget* host) {
-    return {new QLineEdit(host)};
+Made makeEntry(Shown& s, ControlId id, QWidget* host) {
+    auto* e = new QLineEdit(host);
+    if (s.c(id).masked) {
+        e->setEchoMode(QLineEdit::Password);
+    }
+    return {e};
 }
 
 void connectEntry(Shown& s, ControlId id, QWidget* w) {

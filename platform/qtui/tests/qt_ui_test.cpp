@@ -183,6 +183,19 @@ TEST_F(QtUiTest, ClicksAndTypingReachTheModel) {
     EXPECT_FALSE(ui().widget(w, "?GO")->isEnabled());
 }
 
+TEST_F(QtUiTest, AMaskedEntryShowsBulletsAndHoldsTheTypedText) {
+    Shown s({{.kind = ControlKind::Entry, .label = "?PASSWORD", .masked = true},
+             {.kind = ControlKind::Entry, .label = "?USER"}});
+    win::Window& w = s.window();
+    auto* password = qobject_cast<QLineEdit*>(ui().widget(w, "?PASSWORD"));
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(ui().widget(w, "?USER"))->echoMode(), QLineEdit::Normal);
+    password->setText("s3cret");
+    password->setModified(true);
+    emit password->editingFinished();
+    EXPECT_EQ(w.value("?PASSWORD").text(), "s3cret");
+}
+
 TEST_F(QtUiTest, PlacedControlsStandAtTheirDialogUnits) {
     Shown s({{.kind = ControlKind::Group, .label = "?G", .at = {20, 30, 100, 60}},
              {.kind = ControlKind::Button,

@@ -65,6 +65,7 @@ ControlId Window::add(const ControlDef& def) {
     c.boxed = def.boxed;
     c.flat = def.flat;
     c.immediate = def.immediate;
+    c.masked = def.masked;
     c.format = def.format;
     if (c.kind == ControlKind::Check && def.value == Value()) {
         c.value = Value(0);
