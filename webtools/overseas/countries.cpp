@@ -1,0 +1,136 @@
+#include "webtools/overseas/countries.hpp"
+
+#include "platform/tps/table.hpp"
+#include "platform/tps/writer.hpp"
+
+namespace qm::webtools::overseas {
+
+namespace {
+
+std::string address(const std::string& path) {
+    return path + "\\!COU";
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    while (!s.empty() && s.front() == ' ') {
+        s.remove_prefix(1);
+    }
+    return s;
+}
+
+void fill(tps::Record& r, const Country& c) {
+    r.clear();
+    r.setString("COUNTRY", c.name);
+    r.setString("CODE", c.code);
+}
+
+}  // namespace
+
+const tps::TableSchema& countrySchema() {
+    static const tps::TableSchema schema{
+        .name = "COU",
+        .prefix = "COU",
+        .fields = {tps::str("COUNTRY", 100), tps::str("CODE", 2)},
+        .key = {"COUNTRY"},
+    };
+    return schema;
+}
+
+std::vector<Country> CountriesStore::list() {
+    std::vector<Country> out;
+    tps::Table t(countrySchema());
+    if (!t.open(address(path_))) {
+        error_ = t.errorText();
+        return out;
+    }
+    t.setToStart();
+    while (t.next()) {
+        out.push_back({t.record().getString("COUNTRY"), t.record().getString("CODE")});
+    }
+    error_.clear();
+    return out;
+}
+
+template <class F>
+bool CountriesStore::write(std::string_view name, F&& act) {
+    tps::Table t(countrySchema());
+    if (!t.open(address(path_), tps::Access::ReadWrite)) {
+        error_ = t.errorText();
+        return false;
+    }
+    if (!name.empty()) {
+        t.record().clear();
+        t.record().setString("COUNTRY", name);
+        if (!t.fetch()) {
+            error_ = t.errorText();
+            return false;
+        }
+    }
+    const bool done = act(t);
+    error_ = done ? std::string() : t.errorText();
+    return done;
+}
+
+bool CountriesStore::add(const Country& c) {
+    return write("", [&](tps::Table& t) {
+        fill(t.record(), c);
+        return t.add();
+    });
+}
+
+bool CountriesStore::change(std::string_view name, const Country& c) {
+    return write(name, [&](tps::Table& t) {
+        if (c.name == name) {
+            fill(t.record(), c);
+            return t.put();
+        }
+        // A new name is a new key: the row moves to it.
+        if (!t.erase()) {
+            return false;
+        }
+        fill(t.record(), c);
+        return t.add();
+    });
+}
+
+bool CountriesStore::erase(std::string_view name) {
+    return write(name, [](tps::Table& t) { return t.erase(); });
+}
+
+bool buildCountriesFile(const std::string& path, std::string_view lines, std::string& error) {
+    tps::FileBuilder b(path);
+    b.addTable(countrySchema());
+    tps::Record row(countrySchema());
+    size_t at = 0;
+    int lineNo = 0;
+    while (at < lines.size()) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = lines.size();
+        }
+        const std::string_view line = trim(lines.substr(at, end - at));
+        at = end + 1;
+        ++lineNo;
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        const size_t bar = line.find('|');
+        if (bar == std::string_view::npos || trim(line.substr(bar + 1)).size() != 2) {
+            error = "line " + std::to_string(lineNo) + ": not \"Name|CC\"";
+            return false;
+        }
+        fill(row,
+             {std::string(trim(line.substr(0, bar))), std::string(trim(line.substr(bar + 1)))});
+        b.add(row);
+    }
+    if (!b.commit()) {
+        error = b.status().text + " " + b.status().detail;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qm::webtools::overseas

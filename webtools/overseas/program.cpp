@@ -1,0 +1,20 @@
+#include "webtools/overseas/program.hpp"
+
+#include <memory>
+
+#include "platform/profile/profile.hpp"
+#include "webtools/overseas/windows/main_frame.hpp"
+
+namespace qm::webtools::overseas {
+
+program::ProgramSpec overseasDeskProgram(std::string countriesFile) {
+    return {.name = "OverseasDesk",
+            .instanceGuard = "__OverseasDesk_$_Private_Mutex",
+            .mainWindow = [countriesFile](program::Context& c) {
+                return std::make_unique<MainFrame>(
+                    countriesFile.empty() ? countriesFilePath() : countriesFile,
+                    profile::joinPath(c.settingsFolder(), "OverseasDeskPos.INI"));
+            }};
+}
+
+}  // namespace qm::webtools::overseas

@@ -1,0 +1,38 @@
+#pragma once
+// OverseasDesk's application frame: its menus start the rate window (also at start-up), the
+// settings window and the countries browse, each beside the others.
+
+#include <string>
+#include <vector>
+
+#include "platform/window/manager.hpp"
+#include "platform/window/modeless.hpp"
+#include "platform/window/placement.hpp"
+
+namespace qm::webtools::overseas {
+
+class MainFrame final : public win::WindowManager {
+  public:
+    // The countries file and the window-position file.
+    MainFrame(std::string countriesFile, std::string positionsFile);
+
+    win::Level Init() override;
+    win::Level TakeAccepted() override;
+    win::Level TakeWindowEvent() override;
+    win::Level Kill() override;
+
+  private:
+    void openRates();
+
+    std::string countriesFile_;
+    win::WindowSettings places_;
+    std::vector<win::WindowLink> rateWindows_;
+};
+
+// "COU.TPS" in the program's folder.
+std::string countriesFilePath();
+
+inline constexpr const char* kOverseasDeskTitle =
+    "  Quillmark OverseasDesk -- 2018(C10) v10.0.11897.6";
+
+}  // namespace qm::webtools::overseas

@@ -1,0 +1,82 @@
+// Both programs run offscreen with their real windows against the web-tools stand-in: one
+// rate request in OverseasDesk, one address check in PointVerify, a screenshot of each.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/program/smoke.hpp"
+#include "platform/window/window.hpp"
+#include "testkit/qt_app.hpp"
+#include "testkit/temp_folder.hpp"
+#include "webtools/exchange/settings.hpp"
+#include "webtools/overseas/countries.hpp"
+#include "webtools/overseas/program.hpp"
+#include "webtools/overseas/windows/main_frame.hpp"
+#include "webtools/pointverify/program.hpp"
+#include "webtools/pointverify/windows/main_menu.hpp"
+#include "webtools/standin/standin.hpp"
+
+namespace qm::webtools {
+namespace {
+
+class SmokeTest : public ::testing::Test {
+  protected:
+    void SetUp() override { testkit::qtApp(); }
+    void aim(const SettingsPlace& place) {
+        WebToolsSettings s = loadSettings(place);
+        s.host = "http://127.0.0.1";
+        s.port = standIn->port();
+        s.timeOut = 5;
+        ASSERT_TRUE(saveSettings(place, s));
+    }
+    testkit::TempEnv env;
+    std::unique_ptr<net::LoopbackServer> standIn = standin::start();
+};
+
+TEST_F(SmokeTest, OverseasDeskGetsTheRatesOfAPackage) {
+    aim(kOverseasDeskSettings);
+    const std::string countries = env.path("COU.TPS");
+    std::string error;
+    ASSERT_TRUE(overseas::buildCountriesFile(countries, "Canada|CA\nCosta Rica|CR\n", error));
+    const std::string shot = env.path("overseasdesk.png");
+    size_t rows = 0;
+    program::Smoke smoke;
+    smoke.pause = std::chrono::milliseconds(1500);  // the answer comes back on a worker
+    smoke.set("International Rates", "?POSTAGETYPE", "Package")
+        .set("International Rates", "?POUNDS", "3")
+        .press("International Rates", "?OK:BUTTON")
+        .then("International Rates",
+              [&](win::Window& w, qtui::QtUi&) { rows = w.rows("?SERVICELIST"); })
+        .screenshot("International Rates", shot)
+        .close("International Rates")
+        .close(overseas::kOverseasDeskTitle);
+    EXPECT_EQ(smoke.run(overseas::overseasDeskProgram(countries)), 0);
+    EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
+    EXPECT_EQ(rows, 3u);
+    EXPECT_TRUE(std::filesystem::file_size(shot) > 0);
+}
+
+TEST_F(SmokeTest, PointVerifyChecksAnAddress) {
+    aim(kPointVerifySettings);
+    const std::string shot = env.path("pointverify.png");
+    std::string zip;
+    program::Smoke smoke;
+    smoke.pause = std::chrono::milliseconds(1500);  // the answer comes back on a worker
+    smoke.set("Quillmark PointVerify", "?SADDRESS1", "12 Main St")
+        .set("Quillmark PointVerify", "?SCITY", "Springfield")
+        .set("Quillmark PointVerify", "?SSTATE", "IL")
+        .press("Quillmark PointVerify", "?CHECKADDRESS:BUTTON")
+        .then("Quillmark PointVerify",
+              [&](win::Window& w, qtui::QtUi&) { zip = w.text("?RESPONSEZIP5"); })
+        .screenshot("Quillmark PointVerify", shot)
+        .close("Quillmark PointVerify")
+        .close(pointverify::kPointVerifyFrameTitle);
+    EXPECT_EQ(smoke.run(pointverify::pointVerifyProgram()), 0);
+    EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
+    EXPECT_EQ(zip, "62701");
+    EXPECT_TRUE(std::filesystem::file_size(shot) > 0);
+}
+
+}  // namespace
+}  // namespace qm::webtools
