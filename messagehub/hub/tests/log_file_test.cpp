@@ -8,24 +8,17 @@
 #include <thread>
 
 #include "platform/runtime/dates.hpp"
+#include "testkit/files.hpp"
 #include "testkit/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using qm::hub::LogFile;
 using qm::hub::LogRow;
 
+using qm::testkit::readFile;
+using qm::testkit::writeFile;
+
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 class Log : public ::testing::Test {
   protected:
