@@ -1,0 +1,161 @@
+#include "weighstation/program/display.hpp"
+
+#include "common/scale_client.hpp"
+#include "platform/runtime/picture.hpp"
+
+namespace qm::station {
+
+namespace {
+
+using namespace colours;
+constexpr const char* kCrLf = "\r\n";
+
+std::string number(double v, const char* picture) {
+    std::string t = rt::format(v, picture);
+    t.erase(0, t.find_first_not_of(' '));
+    return t;
+}
+
+std::string weightText(const SCALEREADING& r) {
+    return common::cScaleClient::FormatWeight(r.POUNDSPARTREADING.view(),
+                                              r.OUNCESPARTREADING.view(), r.WEIGHTFORMATCODE);
+}
+
+std::string clippedModel(scale::cScaleDriver& d) {
+    return std::string(d.ModelDescription(d.GetAssumedCode(), 1).view().substr(0, 20));
+}
+
+std::string hardwareProblem(scale::cScaleDriver& d, int32_t status) {
+    struct Bit {
+        int32_t bit;
+        const char* text;
+    };
+    static constexpr Bit kBits[] = {{scale::status::kFirmwareError, "Firmware error."},
+                                    {scale::status::kCalibrationError, "Faulty calibration."},
+                                    {scale::status::kInitialZeroError, "Initial zero error."},
+                                    {scale::status::kOtherHardware, "Unspecified hardware error."},
+                                    {scale::status::kReadError, "Comm Port I/O read error."},
+                                    {scale::status::kNoAnswer, "Comm Port timeout error."}};
+    for (const Bit& b : kBits) {
+        if ((status & b.bit) != 0) {
+            std::string t = b.text;
+            if (b.bit == scale::status::kReadError) {
+                t += kCrLf + d.LastCommErrorText().str();
+            }
+            return t;
+        }
+    }
+    return "Unspecified hardware error.";
+}
+
+}  // namespace
+
+std::optional<ReadingView> readingView(const SCALEREADING& r) {
+    auto failure = [](const char* display, const char* error, const char* single = nullptr) {
+        return ReadingView{display, kSilver, kRed, error, single != nullptr ? single : error};
+    };
+    switch (r.READINGCODE) {
+        case 0:
+            return ReadingView{"Unconnected", kSilver, kGrey, "", ""};
+        case 1:
+            return failure("No Response", "Cannot read the scale.",
+                           "Cannot read the scale. Check power/cable.");
+        case 2:
+            return failure("Incorrect Response", "Does not respond as expected.");
+        case 3:
+        case 4:
+            return ReadingView{weightText(r), kBlack, kBrightGreen, "", ""};
+        case 5:
+            return failure("Under Wt", "Negative scale reading. Zero the scale.");
+        case 6:
+            return failure("Over Wt", "Weight too heavy for this scale.");
+        case 7:
+            return failure("Hardware Error", "Scale reports hardware problem.",
+                           "Scale reports a hardware problem.");
+        case 8:
+            return ReadingView{"Power OFF", kSilver, kGrey, "", ""};
+        default:
+            return std::nullopt;
+    }
+}
+
+TitleView titleView(const SCALEREADING& r) {
+    const std::string model(r.SCALEMODELDESCR.view().substr(0, 20));
+    if (r.SCALEIDENTIFICATION == 1 || r.SCALEIDENTIFICATION == 2) {
+        return {model + " - MaxWt " + number(r.MAXWEIGHT, "N16.2") + "lb", kBlue,
+                r.SCALETITLE.str(), kGreen};
+    }
+    return {model, kGrey, "", kGreen};
+}
+
+std::string diagnosticText(scale::cScaleDriver& d, const SCALEREADING& r) {
+    const std::string port = d.PortDescription().str();
+    switch (r.READINGCODE) {
+        case 1:
+            return "The device at " + port + ", does not respond.";
+        case 2:
+            return "The device at " + port + ", does not respond as is expected of a " +
+                   clippedModel(d) + "." + kCrLf + kCrLf +
+                   "Try connecting with different baud rate, etc.";
+        case 5:
+            return std::string("Remove everything from the scale. Zero the scale.") + kCrLf +
+                   kCrLf +
+                   "If the Zero operation fails, make sure there's nothing on the scale; unplug "
+                   "the scale's power, wait a moment, then power up again.";
+        case 6: {
+            scale::BYTE user = 0;
+            return "Remove everything from the scale. The item you try to weigh exceeds the "
+                   "scale's capacity of " +
+                   number(d.GetMaxWeight(user), "N16.2") + " lb";
+        }
+        case 7:
+            return port +
+                   ", reports the following hardware problem: " + hardwareProblem(d, r.SCALESTATUS);
+        default:
+            return {};
+    }
+}
+
+PropertyLines propertyLines(scale::cScaleDriver& d) {
+    PropertyLines p;
+    p.text[0] = "Device:  " + clippedModel(d);
+    scale::BYTE userModel = 0;
+    const std::string name = d.ModelName(userModel, 0).str();
+    if (d.IsModelUnconfirmed() != 0 && userModel == 0) {
+        p.text[0] = "Device:  " + name + " (program's best guess).";
+        p.colour[0] = kMagenta;
+    }
+    p.text[1] =
+        d.IsUsbDevice() != 0 ? "USB scale" : "Comm Port: " + d.PortDescription().str() + ".";
+    scale::BYTE userMax = 0;
+    p.text[2] = "Load Capacity: Max load is " + number(d.GetMaxWeight(userMax), "N7.2") + " lb";
+    if (d.IsMaxWeightUnconfirmed() == 0) {
+        p.text[2] += ".";
+    } else if (userModel != 0) {
+        p.text[2] += " (as specified by user).";
+    } else {
+        p.text[2] += " (program's best guess).";
+        p.colour[2] = kMagenta;
+    }
+    return p;
+}
+
+InfoPane infoPane(uint8_t readingCode) {
+    switch (readingCode) {
+        case 0:
+            return InfoPane::Unconnected;
+        case 3:
+        case 4:
+            return InfoPane::Properties;
+        case 1:
+        case 2:
+        case 5:
+        case 6:
+        case 7:
+            return InfoPane::Diagnostic;
+        default:
+            return InfoPane::Unchanged;
+    }
+}
+
+}  // namespace qm::station

@@ -1,0 +1,75 @@
+// What the main window shows of a reading.
+#include "weighstation/program/display.hpp"
+
+#include <gtest/gtest.h>
+
+namespace st = qm::station;
+namespace c = qm::station::colours;
+
+namespace {
+
+SCALEREADING reading(uint8_t code, uint8_t format = 1, const char* pounds = "3",
+                     const char* ounces = "") {
+    SCALEREADING r;
+    clearScaleReading(r);
+    r.READINGCODE = code;
+    r.WEIGHTFORMATCODE = format;
+    r.POUNDSPARTREADING = pounds;
+    r.OUNCESPARTREADING = ounces;
+    return r;
+}
+
+}  // namespace
+
+TEST(ReadingDisplay, ByCodeAndFormat) {
+    const struct {
+        SCALEREADING r;
+        std::string display;
+        qm::win::Colour background;
+        qm::win::Colour text;
+        std::string single;
+    } cases[] = {
+        {reading(0), "Unconnected", c::kSilver, c::kGrey, ""},
+        {reading(1), "No Response", c::kSilver, c::kRed,
+         "Cannot read the scale. Check power/cable."},
+        {reading(4, 2, "3", "4.5"), "3 lb 4.5 oz", c::kBlack, c::kBrightGreen, ""},
+        {reading(3, 5, "1.2"), "1.2 kg", c::kBlack, c::kBrightGreen, ""},
+        {reading(4, 9), "", c::kBlack, c::kBrightGreen, ""},
+        {reading(7), "Hardware Error", c::kSilver, c::kRed, "Scale reports a hardware problem."},
+        {reading(8), "Power OFF", c::kSilver, c::kGrey, ""},
+    };
+    for (const auto& k : cases) {
+        const auto v = st::readingView(k.r);
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(v->display, k.display);
+        EXPECT_EQ(v->background, k.background) << k.display;
+        EXPECT_EQ(v->text, k.text) << k.display;
+        EXPECT_EQ(v->singleError, k.single) << k.display;
+    }
+    EXPECT_FALSE(st::readingView(reading(9)).has_value());
+}
+
+TEST(ReadingDisplay, ModelLineOfAnIdentifiedScale) {
+    SCALEREADING r = reading(4);
+    r.SCALEMODELDESCR = "Kestrelon KTP-9 Postal Scale";
+    r.SCALEIDENTIFICATION = 1;
+    r.MAXWEIGHT = 150;
+    r.SCALETITLE = "Front desk";
+    const st::TitleView t = st::titleView(r);
+    EXPECT_EQ(t.title, "Kestrelon KTP-9 Post - MaxWt 150.00lb");
+    EXPECT_EQ(t.titleColour, c::kBlue);
+    EXPECT_EQ(t.userName, "Front desk");
+    r.SCALEIDENTIFICATION = 0;
+    EXPECT_EQ(st::titleView(r).title, "Kestrelon KTP-9 Post");
+    EXPECT_EQ(st::titleView(r).titleColour, c::kGrey);
+    EXPECT_EQ(st::titleView(r).userName, "");
+}
+
+TEST(ReadingDisplay, InfoPaneByCode) {
+    EXPECT_EQ(st::infoPane(0), st::InfoPane::Unconnected);
+    EXPECT_EQ(st::infoPane(4), st::InfoPane::Properties);
+    for (uint8_t code : {1, 2, 5, 6, 7}) {
+        EXPECT_EQ(st::infoPane(code), st::InfoPane::Diagnostic);
+    }
+    EXPECT_EQ(st::infoPane(8), st::InfoPane::Unchanged);
+}

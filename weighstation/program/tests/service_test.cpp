@@ -1,0 +1,228 @@
+// WeighStation run as a program, with the simulator's KTP-9 behind COM1 and readers in other
+// processes that see only what the bridge's scale area holds.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+#include <cstring>
+#include <filesystem>
+
+#include "calculators/shared/window_link.hpp"
+#include "platform/profile/profile.hpp"
+#include "switchboard/switchboard.h"
+#include "testkit/files.hpp"
+#include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
+#include "tools/scalesim/scale_sim.hpp"
+
+extern char** environ;
+
+namespace testkit = qm::testkit;
+namespace sim = qm::scalesim;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The program in a process of its own, ended (and waited for) at the latest with the object.
+class Service {
+  public:
+    Service() {
+        const std::string path = testkit::binFile("WeighStation");
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ);
+    }
+    ~Service() {
+        if (pid_ > 0 && !exited(0ms)) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    // Whether the program ended within the time; its exit status in status().
+    bool exited(std::chrono::milliseconds within) {
+        if (done_) {
+            return true;
+        }
+        const auto end = std::chrono::steady_clock::now() + within;
+        do {
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) == pid_) {
+                done_ = true;
+                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+    int status() const { return status_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool done_ = false;
+    int status_ = -1;
+};
+
+// What a reader in another process finds in the scale area.
+struct AreaSeen {
+    bool published = false;
+    bool hasScale = false;
+    bool signalled = false;
+    SCALEREADING slot1{};
+};
+
+// The reader is a program of its own (this test program run again): the bridge's shared
+// objects are all it shares with the service and with us.
+AreaSeen readArea(int signalToService = 0) {
+    AreaSeen seen;
+    testkit::TempFolder folder;
+    const std::string out = folder.file("seen");
+    const int rc = testkit::runProgram(
+        {std::filesystem::read_symlink("/proc/self/exe").string(),
+         "--gtest_also_run_disabled_tests", "--gtest_filter=AreaReader.DISABLED_Reads"},
+        {"QM_AREA_OUT=" + out, "QM_SIGNAL=" + std::to_string(signalToService)});
+    if (rc == 0) {
+        const std::string bytes = testkit::readFile(out);
+        if (bytes.size() == sizeof seen) {
+            std::memcpy(static_cast<void*>(&seen), bytes.data(), sizeof seen);
+        }
+    }
+    return seen;
+}
+
+bool waitFor(const std::function<bool(const AreaSeen&)>& pred, std::chrono::milliseconds within,
+             AreaSeen* last = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    AreaSeen s;
+    do {
+        s = readArea();
+        if (pred(s)) {
+            break;
+        }
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < end);
+    if (last != nullptr) {
+        *last = s;
+    }
+    return pred(s);
+}
+
+bool weighs(const AreaSeen& s, double pounds) {
+    return s.published && s.hasScale && s.slot1.READINGCODE == 4 &&
+           std::fabs(s.slot1.CONVERTEDDECIMALPOUNDS - pounds) < 1e-6;
+}
+
+class WeighStationService : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        env_.set("QT_QPA_PLATFORM", "offscreen");
+        // The service's private data folder, named by the install settings of this user.
+        const std::string folder = qm::profile::QMINI_GETQMFOLDER();
+        const std::string priv = env_.path("private");
+        std::filesystem::create_directories(priv);
+        qm::profile::QMINI_PUT(
+            {.section = "Quillmark", .key = "PrivateDir", .file = folder + "/QMKInstall.Ini"},
+            priv);
+        ini_ = priv + "/Steelyard.Ini";
+    }
+    void put(const char* section, const char* key, const std::string& value) {
+        qm::profile::QMINI_PUT({.section = section, .key = key, .file = ini_}, value);
+    }
+    void hookUpKtp9(const sim::Simulator& s) {
+        put("SerialPorts", "COM1", s.portPath());
+        put("Scale1", "Hookup", "67 67 1 9600 0 8");
+        put("Scale1", "Title", "Front desk");
+    }
+
+    testkit::TempEnv env_;
+    std::string ini_;
+};
+
+}  // namespace
+
+TEST_F(WeighStationService, PublishesTheKtp9ReadingsToOtherProcesses) {
+    sim::Simulator scale(sim::Protocol::Ktp9, {.pounds = 2.5});
+    ASSERT_TRUE(scale.valid());
+    hookUpKtp9(scale);
+    Service service;
+    AreaSeen seen;
+    ASSERT_TRUE(waitFor([](const AreaSeen& s) { return weighs(s, 2.5); }, 8s, &seen))
+        << int(seen.slot1.READINGCODE) << " " << seen.slot1.CONVERTEDDECIMALPOUNDS;
+    EXPECT_EQ(seen.slot1.ISCONNECTEDSCALE, 1);
+    EXPECT_EQ(seen.slot1.SCALETITLE.str(), "Front desk");
+    // The service keeps polling: a new weight reaches the readers.
+    scale.set({.pounds = 3.75});
+    EXPECT_TRUE(waitFor([](const AreaSeen& s) { return weighs(s, 3.75); }, 4s));
+    scale.set({.pounds = 1.0, .condition = sim::Condition::Silent});
+    AreaSeen silent;
+    EXPECT_TRUE(waitFor([](const AreaSeen& s) { return s.slot1.READINGCODE == 1; }, 6s, &silent))
+        << int(silent.slot1.READINGCODE);
+}
+
+TEST_F(WeighStationService, WithoutAScaleStillPublishes) {
+    Service service;
+    AreaSeen seen;
+    EXPECT_TRUE(waitFor([](const AreaSeen& s) { return s.published; }, 8s, &seen));
+    EXPECT_FALSE(seen.hasScale);
+    EXPECT_FALSE(service.exited(0ms));
+}
+
+TEST_F(WeighStationService, CloseRequestHidesAndHiddenServerRequestEnds) {
+    sim::Simulator scale(sim::Protocol::Ktp9, {.pounds = 2.5});
+    hookUpKtp9(scale);
+    Service service;
+    ASSERT_TRUE(waitFor([](const AreaSeen& s) { return weighs(s, 2.5); }, 8s));
+    ASSERT_TRUE(readArea(101).signalled);
+    EXPECT_FALSE(service.exited(800ms));
+    scale.set({.pounds = 4.5});
+    EXPECT_TRUE(waitFor([](const AreaSeen& s) { return weighs(s, 4.5); }, 4s));
+    ASSERT_TRUE(readArea(102).signalled);
+    ASSERT_TRUE(service.exited(5s));
+    EXPECT_EQ(service.status(), 0);
+    // It cleared the area before it went.
+    EXPECT_FALSE(readArea().published);
+}
+
+TEST_F(WeighStationService, SigtermEndsItAndClearsTheArea) {
+    Service service;
+    ASSERT_TRUE(waitFor([](const AreaSeen& s) { return s.published; }, 8s));
+    kill(service.pid(), SIGTERM);
+    ASSERT_TRUE(service.exited(5s));
+    EXPECT_EQ(service.status(), 0);
+    EXPECT_FALSE(readArea().published);
+}
+
+// The reader's side of readArea().
+TEST(AreaReader, DISABLED_Reads) {
+    const char* out = std::getenv("QM_AREA_OUT");
+    ASSERT_NE(out, nullptr);
+    // A reader is a signed-on client of the bridge, as every program that shows a weight.
+    qm::win::Window window;
+    qm::calculators::WindowLink link(window);
+    GBS g{};
+    g.VERSIONNO = GBS::kVersion;
+    g.GROUPSIZE = GBS::kSize;
+    g.MYCOMPLETEEXEPATH = "/usr/bin/AreaReader";
+    g.MYAPPLICATIONCODE = 1005;
+    g.MYMAINWINDOWHANDLE = link.handle();
+    g.MYDESIGNATEDEVENT = 1024;
+    ASSERT_EQ(BRIDGE_SIGNON(&g, 0), 0);
+    AreaSeen s;
+    if (const int signal = std::atoi(std::getenv("QM_SIGNAL")); signal != 0) {
+        s.signalled = BRIDGE_SIGNALTOAPPLICATION(20, signal) != 0;
+    }
+    char text[101];
+    uint8_t present = 0;
+    BRIDGE_USER_DOWNLOADSCALEREADING(text, &present);
+    s.published = present != 0;
+    s.hasScale = BRIDGE_USER_GETSPECIFICSCALEREADING(1, &s.slot1) != 0;
+    BRIDGE_SIGNOFF();
+    testkit::writeFile(out, std::string(reinterpret_cast<const char*>(&s), sizeof s));
+}
