@@ -32,7 +32,7 @@ constexpr const char* kChildMark = "QM_INSTALLED_HOST_CHILD";
 
 // What the build's program folder holds that is not installed: the builders of the data files,
 // the scale simulator the tests talk to, and libraries that only tests load.
-const std::set<std::string> kBuildOnly = {"ratebuild", "zonebuild", "ScaleSim",
+const std::set<std::string> kBuildOnly = {"ratebuild", "zonebuild", "countrybuild", "ScaleSim",
                                           "libqm_load_probe.so", "libqm_shared_state_probe.so"};
 
 bool executable(const fs::path& p) {
