@@ -3,6 +3,7 @@
 #include "common/gen_lib.hpp"
 #include "platform/os/files.hpp"
 #include "platform/runtime/fixed_text.hpp"
+#include "tether/customer_settings/customer_settings.hpp"
 
 namespace qm::hub {
 
@@ -55,8 +56,7 @@ std::string Folders::inputFolder(int32_t n, ErrorQueue& errors) const {
 }
 
 std::string Folders::regIniPath() const {
-    const std::string& shelf = install_.netShelf.empty() ? install_.shelf : install_.netShelf;
-    return shelf.empty() ? std::string() : shelf + "/RegDump.Ini";
+    return custsettings::customerSettingsPath({install_.netShelf, install_.shelf});
 }
 
 std::string Folders::baseMessageFolder() const {
