@@ -1,6 +1,6 @@
 #include "calculators/frame/scale_calculator.hpp"
 
-#include "calculators/shared/private_settings.hpp"
+#include "common/desktop/private_settings.hpp"
 #include "common/split_string.hpp"
 #include "platform/runtime/text.hpp"
 #include "platform/window/ui.hpp"
@@ -130,7 +130,7 @@ ScaleCalculatorWindow::ScaleCalculatorWindow(CalculatorIdentity identity, progra
                                              std::shared_ptr<common::ScaleBridge> scaleBridge)
     : identity_(std::move(identity)),
       context_(context),
-      settingsFile_(privateSettingsFile(context.settingsFolder(), identity_.iniFile)),
+      settingsFile_(desktop::privateSettingsFile(context.settingsFolder(), identity_.iniFile)),
       settings_(settingsFile_),
       scale_(std::move(scaleBridge)),
       link_(window()) {
@@ -194,7 +194,7 @@ win::Level ScaleCalculatorWindow::Kill() {
 
 win::Level ScaleCalculatorWindow::TakeWindowEvent() {
     switch (eventCode()) {
-        case kBridgeWakeUp:
+        case desktop::kBridgeWakeUp:
             takeSignal();
             break;
         case win::events::CloseWindow:

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "calculators/shared/bridge_presence.hpp"
-#include "calculators/shared/window_link.hpp"
+#include "common/desktop/bridge_presence.hpp"
+#include "common/desktop/window_link.hpp"
 #include "common/program/program.hpp"
 #include "common/scale_client.hpp"
 #include "platform/window/manager.hpp"
@@ -139,8 +139,8 @@ class ScaleCalculatorWindow : public win::WindowManager {
     std::string settingsFile_;
     win::WindowSettings settings_;
     common::cScaleClient scale_;
-    WindowLink link_;
-    BridgePresence bridge_;
+    desktop::WindowLink link_;
+    desktop::BridgePresence bridge_;
     bool opened_ = false;
     bool weightValid_ = false;
     double weight_ = 0;

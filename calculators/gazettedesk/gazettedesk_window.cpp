@@ -313,7 +313,7 @@ win::Level GazetteDeskWindow::TakeWindowEvent() {
         const int32_t latest =
             rateCases_.latestSupported != nullptr ? rateCases_.latestSupported() : 0;
         window().setCaption(rt::clip(kTitle) + " Supports Rate Case of " +
-                            pictureDate(latest, "@D3"));
+                            desktop::pictureDate(latest, "@D3"));
         post(kRecompute);
     } else if (eventCode() == kRecompute) {
         computeAll();
@@ -390,7 +390,7 @@ void GazetteDeskWindow::effectiveDateRoutine() {
     }
     window().setText(kDatePrompt,
                      mailingDate_ != 0
-                         ? "Date of mailing = " + pictureDate(mailingDate_, "@D3") + " "
+                         ? "Date of mailing = " + desktop::pictureDate(mailingDate_, "@D3") + " "
                          : "ERR! No date Specified ");
     optionDateRoutine();
     post(kRecompute);
@@ -402,7 +402,7 @@ void GazetteDeskWindow::calendarRoutine() {
     const int32_t answer = calendar_(today);
     if (answer != today && earliest_.accepts(answer)) {
         mailingDate_ = answer;
-        window().setText(kDatePrompt, "Date of mailing = " + writtenDate(answer) + " ");
+        window().setText(kDatePrompt, "Date of mailing = " + desktop::writtenDate(answer) + " ");
         // The option groups follow the date on this path too, or a line would be priced with
         // the choices of another rate case's rules.
         optionDateRoutine();
@@ -410,10 +410,10 @@ void GazetteDeskWindow::calendarRoutine() {
         return;
     }
     if (answer != today) {
-        rt::message(
-            "Date cannot be earlier than " + pictureDate(earliest_.earliest(), "@D2-") + ".",
-            "Unsupported Mailing Date", static_cast<rt::Buttons>(rt::Button::Ok),
-            rt::Icon::Exclamation);
+        rt::message("Date cannot be earlier than " +
+                        desktop::pictureDate(earliest_.earliest(), "@D2-") + ".",
+                    "Unsupported Mailing Date", static_cast<rt::Buttons>(rt::Button::Ok),
+                    rt::Icon::Exclamation);
     }
     effectiveDateRoutine();
 }
@@ -495,9 +495,10 @@ bool GazetteDeskWindow::priceInCounty() {
     const bool ok = q.Compute();
     const int32_t rateCaseDate = q.GetRateCaseEffectiveDate();
     w.setText(kRateCasePrompt,
-              rateCaseDate != 0 ? "Using Rate Case of " + pictureDate(rateCaseDate, "@D2") + " (" +
-                                      q.GetRateCaseUsed() + ")"
-                                : "No supported rate case for " + pictureDate(mailingDate_, "@D2"));
+              rateCaseDate != 0
+                  ? "Using Rate Case of " + desktop::pictureDate(rateCaseDate, "@D2") + " (" +
+                        q.GetRateCaseUsed() + ")"
+                  : "No supported rate case for " + desktop::pictureDate(mailingDate_, "@D2"));
     if (!ok && rateCaseDate == 0) {
         noRateCase();
         return false;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "calculators/gazettedesk/periodicals_query.hpp"
-#include "calculators/shared/date_texts.hpp"
+#include "common/desktop/date_texts.hpp"
 #include "common/program/program.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
@@ -125,7 +125,7 @@ class GazetteDeskWindow final : public win::WindowManager {
     RateCaseCalls rateCases_;
     win::WindowSettings settings_;
     PeriodicalsQuery query_;
-    EarliestDate earliest_;
+    desktop::EarliestDate earliest_;
     int32_t mailingDate_ = 0;
     bool inCounty_ = false;
 };

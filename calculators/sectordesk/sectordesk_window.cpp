@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "calculators/shared/private_settings.hpp"
 #include "common/calendar.hpp"
+#include "common/desktop/private_settings.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/text.hpp"
@@ -98,7 +98,7 @@ SectorDeskWindow::SectorDeskWindow(program::Context& context, ZoneCalls& zones, 
     : context_(context),
       zones_(zones),
       calendar_(calendar ? std::move(calendar) : Calendar(defaultCalendar)),
-      settingsFile_(privateSettingsFile(context.settingsFolder(), kSettingsFile)),
+      settingsFile_(desktop::privateSettingsFile(context.settingsFolder(), kSettingsFile)),
       settings_(settingsFile_),
       defaultOrigin_(rt::clip(profile::QMINI_GET(
           {.section = "SectorDesk", .key = "DefaultOriginZip", .file = settingsFile_},
@@ -138,8 +138,8 @@ win::Level SectorDeskWindow::Init() {
             published = zones_.publicationDate(today + ahead);
         }
     }
-    w.setCaption("QMK SectorDesk (" + pictureDate(published != 0 ? published : today, "@D10-") +
-                 ")");
+    w.setCaption("QMK SectorDesk (" +
+                 desktop::pictureDate(published != 0 ? published : today, "@D10-") + ")");
     Open();
     settings_.Fetch(kProcedure, w);
     w.setRange(kMailingDate, {.low = static_cast<double>(earliest_.earliest()),
@@ -221,14 +221,14 @@ void SectorDeskWindow::computeZone() {
 
 void SectorDeskWindow::showPublication() {
     const int32_t published = zones_.publicationDate(mailingDate_);
-    window().setText(kMatrixDate, published == 0
-                                      ? std::string()
-                                      : "Zone Matrix Publication Date = " + writtenDate(published));
+    window().setText(kMatrixDate, published == 0 ? std::string()
+                                                 : "Zone Matrix Publication Date = " +
+                                                       desktop::writtenDate(published));
 }
 
 void SectorDeskWindow::dateRoutine() {
     window().setText(kForcePm, mailingDate_ < militaryChange() ? "Force PM" : "Force PM/FCPS");
-    window().setText(kDateText, "Mailing date: " + writtenDate(mailingDate_));
+    window().setText(kDateText, "Mailing date: " + desktop::writtenDate(mailingDate_));
     computeZone();
     showPublication();
 }
@@ -240,7 +240,7 @@ void SectorDeskWindow::takeDate(int32_t date) {
     if (!earliest_.accepts(date)) {
         window().setValue(kMailingDate, mailingDate_);
         window().setText(kError, "Date cannot be earlier than " +
-                                     pictureDate(earliest_.earliest(), "@D2-") + ".");
+                                     desktop::pictureDate(earliest_.earliest(), "@D2-") + ".");
         return;
     }
     mailingDate_ = date;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "calculators/sectordesk/zone_calls.hpp"
-#include "calculators/shared/bridge_presence.hpp"
-#include "calculators/shared/date_texts.hpp"
-#include "calculators/shared/window_link.hpp"
+#include "common/desktop/bridge_presence.hpp"
+#include "common/desktop/date_texts.hpp"
+#include "common/desktop/window_link.hpp"
 #include "common/program/program.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
@@ -84,9 +84,9 @@ class SectorDeskWindow final : public win::WindowManager {
     win::WindowSettings settings_;
     std::string defaultOrigin_;
     sectorgrid::ZoneQuery query_;
-    WindowLink link_;
-    BridgePresence bridge_;
-    EarliestDate earliest_;
+    desktop::WindowLink link_;
+    desktop::BridgePresence bridge_;
+    desktop::EarliestDate earliest_;
     int32_t mailingDate_ = 0;
     Side from_{sectordesk::kFromZip, sectordesk::kFromCity, sectordesk::kFromChart};
     Side to_{sectordesk::kToZip, sectordesk::kToCity, sectordesk::kToChart};

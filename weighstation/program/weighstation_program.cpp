@@ -1,6 +1,6 @@
 #include "weighstation/program/weighstation_program.hpp"
 
-#include "calculators/shared/private_settings.hpp"
+#include "common/desktop/private_settings.hpp"
 #include "platform/serial/port_names.hpp"
 #include "switchboard/switchboard.h"
 
@@ -28,7 +28,7 @@ class StationWindow final : private StationHolder, public MainWindow {
 }  // namespace
 
 std::string stationSettingsFile(const program::Context& context) {
-    return calculators::privateSettingsFile(context.settingsFolder(), kSettingsFileName);
+    return desktop::privateSettingsFile(context.settingsFolder(), kSettingsFileName);
 }
 
 program::ProgramSpec weighStationProgram(ConfigureHook configure) {

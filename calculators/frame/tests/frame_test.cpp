@@ -65,8 +65,8 @@ TEST(FrameOtherProcess, DISABLED_Acts) {
         return;
     }
     win::Window window;
-    const WindowLink link(window);
-    BridgePresence bridge;
+    const desktop::WindowLink link(window);
+    desktop::BridgePresence bridge;
     ASSERT_EQ(bridge.signOn(common::cScaleClient::kScaleService, link.handle(), 0), 0);
     if (const std::string weight = env("QM_PUBLISH_WEIGHT"); !weight.empty()) {
         SCA a{};

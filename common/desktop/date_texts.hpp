@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qm::calculators {
+namespace qm::desktop {
 
 // "January 27, 2019": the month name written out; empty for no date (0).
 std::string writtenDate(int32_t date);
@@ -25,4 +25,4 @@ class EarliestDate {
     int32_t earliest_;
 };
 
-}  // namespace qm::calculators
+}  // namespace qm::desktop

@@ -1,11 +1,11 @@
-#include "calculators/shared/date_texts.hpp"
+#include "common/desktop/date_texts.hpp"
 
 #include "common/date_text.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
 
-namespace qm::calculators {
+namespace qm::desktop {
 
 std::string writtenDate(int32_t date) {
     if (date == 0) {
@@ -20,4 +20,4 @@ std::string pictureDate(int32_t date, const char* picture) {
     return rt::clip(rt::left(rt::format(date, picture)));
 }
 
-}  // namespace qm::calculators
+}  // namespace qm::desktop

@@ -5,8 +5,8 @@
 
 #include <string>
 
-namespace qm::calculators {
+namespace qm::desktop {
 
 std::string privateSettingsFile(const std::string& settingsFolder, const std::string& iniFile);
 
-}  // namespace qm::calculators
+}  // namespace qm::desktop

@@ -10,7 +10,7 @@
 
 #include "platform/os/window_port.hpp"
 
-namespace qm::calculators {
+namespace qm::desktop {
 
 inline constexpr int32_t kBridgeWakeUp = 1024;
 
@@ -30,4 +30,4 @@ class BridgePresence {
     int32_t result_ = -1;
 };
 
-}  // namespace qm::calculators
+}  // namespace qm::desktop

@@ -10,7 +10,7 @@
 #include "platform/os/window_port.hpp"
 #include "platform/window/window.hpp"
 
-namespace qm::calculators {
+namespace qm::desktop {
 
 class WindowLink {
   public:
@@ -27,4 +27,4 @@ class WindowLink {
     os::WindowHandle handle_ = 0;
 };
 
-}  // namespace qm::calculators
+}  // namespace qm::desktop

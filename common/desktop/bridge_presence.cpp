@@ -1,9 +1,9 @@
-#include "calculators/shared/bridge_presence.hpp"
+#include "common/desktop/bridge_presence.hpp"
 
 #include "common/gen_lib.hpp"
 #include "switchboard/switchboard.h"
 
-namespace qm::calculators {
+namespace qm::desktop {
 
 int32_t BridgePresence::signOn(int32_t programCode, os::WindowHandle window, int32_t indicatorsA) {
     GBS g{};
@@ -26,4 +26,4 @@ BridgePresence::~BridgePresence() {
     }
 }
 
-}  // namespace qm::calculators
+}  // namespace qm::desktop

@@ -1,6 +1,6 @@
-#include "calculators/shared/window_link.hpp"
+#include "common/desktop/window_link.hpp"
 
-namespace qm::calculators {
+namespace qm::desktop {
 
 WindowLink::WindowLink(win::Window& window)
     : port_(dynamic_cast<os::HeadlessWindows*>(&os::windowPort())) {
@@ -21,4 +21,4 @@ WindowLink::~WindowLink() {
     }
 }
 
-}  // namespace qm::calculators
+}  // namespace qm::desktop

@@ -1,9 +1,9 @@
-#include "calculators/shared/private_settings.hpp"
+#include "common/desktop/private_settings.hpp"
 
 #include "common/gen_lib.hpp"
 #include "platform/profile/profile.hpp"
 
-namespace qm::calculators {
+namespace qm::desktop {
 
 std::string privateSettingsFile(const std::string& settingsFolder, const std::string& iniFile) {
     std::string folder = common::cGenLib().QmPrivDir(0);
@@ -13,4 +13,4 @@ std::string privateSettingsFile(const std::string& settingsFolder, const std::st
     return profile::joinPath(folder, iniFile);
 }
 
-}  // namespace qm::calculators
+}  // namespace qm::desktop
