@@ -12,6 +12,8 @@
 #include "platform/runtime/export.hpp"
 
 #ifdef __cplusplus
+#include <cstring>
+
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/packed_group.hpp"
 
@@ -104,6 +106,20 @@ QM_GROUP_AT(XMLTREEQTYP, VALUE, 64, 128);
 QM_GROUP_AT(XMLTREEQTYP, TYPECODE, 192, 1);
 QM_GROUP_AT(XMLTREEQTYP, ELEMENTHANDLE, 193, 4);
 QM_GROUP_AT(XMLTREEQTYP, HASATTRIBUTES, 197, 1);
+
+/* An XPE group for a navigation or search call: version and size set, the element of the slot
+ * addressed (0: the root), every other field cleared. */
+inline XPE xpeFor(int32_t tool, int32_t element) {
+    XPE x;
+    std::memset(static_cast<void*>(&x), 0, sizeof x);
+    x.VERSIONNO = 1;
+    x.GROUPSIZE = sizeof(XPE);
+    x.TOOLNO = tool;
+    x.ADDRESSEDELEMENTHANDLE = element;
+    x.NAME.clear();
+    x.VALUE.clear();
+    return x;
+}
 #endif
 
 #ifdef __cplusplus

@@ -13,26 +13,13 @@ namespace {
 
 constexpr int32_t kOwner = 6;
 
-// The element-properties group of the search and navigation calls, cleared.
-XPE properties(int32_t tool, int32_t element) {
-    XPE x;
-    std::memset(static_cast<void*>(&x), 0, sizeof x);
-    x.VERSIONNO = 1;
-    x.GROUPSIZE = sizeof(XPE);
-    x.TOOLNO = tool;
-    x.ADDRESSEDELEMENTHANDLE = element;
-    x.NAME.clear();
-    x.VALUE.clear();
-    return x;
-}
-
 // Calls visit(child) for each child of the element, in order.
 void eachChild(const MarkupCalls& m, int32_t tool, int32_t element,
                const std::function<void(const XPE&)>& visit) {
     if (m.firstChild == nullptr || m.nextChild == nullptr || element == 0) {
         return;
     }
-    XPE x = properties(tool, element);
+    XPE x = xpeFor(tool, element);
     for (bool more = m.firstChild(&x, sizeof x) != 0; more; more = m.nextChild(&x, sizeof x) != 0) {
         visit(x);
         x.ADDRESSEDELEMENTHANDLE = element;
@@ -46,7 +33,7 @@ int32_t wholeNumber(const XPE& e) {
 int32_t productEntry(const MarkupCalls& m, int32_t tool, uint8_t product) {
     char path[40];
     std::snprintf(path, sizeof path, "ProductVersions\\ProdNo%03u", static_cast<unsigned>(product));
-    XPE found = properties(tool, 0);
+    XPE found = xpeFor(tool, 0);
     if (m.firstMatch == nullptr || m.firstMatch(tool, path, &found, sizeof found) == 0) {
         return 0;
     }
