@@ -36,6 +36,11 @@ QM_EXPORT void HUB_BASEMESSAGEFOLDER(char* out255);
 QM_EXPORT void HUB_SPECIFICMESSAGEFOLDER(char* out255, int32_t n);
 QM_EXPORT void HUB_SHOWHUBWINDOW(void);
 QM_EXPORT void HUB_MAKEUPLOADFILENAME(char* out45, int32_t kind);
+/* The statistics INI file at the path as a compressed upload file in HUB_INPUTFOLDER(1), named
+ * HUB_MAKEUPLOADFILENAME(1) + ".Qmz", then "StatsUpload" to MessageHub: 1 when both were
+ * done. Needs HUB_INITIALIZE. */
+QM_EXPORT uint8_t HUB_UPLOADSTATISTICS(const char* statisticsPath);
+/* Always 0; does nothing. */
 QM_EXPORT uint8_t HUB_FILEUPLOAD(const char* text, char* inOut, uint8_t flag);
 QM_EXPORT uint8_t HUB_NEWQMKMESSAGES(void);
 QM_EXPORT uint8_t HUB_ANNOUNCENEWMESAGES(uint8_t flag);

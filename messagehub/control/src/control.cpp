@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/gstring.hpp"
+#include "messagehub/control/src/stats_document.hpp"
+#include "platform/os/files.hpp"
 #include "platform/runtime/dates.hpp"
+#include "platform/runtime/fixed_text.hpp"
 
 namespace qm::hub {
 
@@ -115,6 +119,44 @@ std::string HubControl::makeUploadFileName(int32_t kind) {
     }
     const rt::Moment moment = rt::now();
     return namer_.make(kind, group_.APPCODENO, group_.MAINWINDOWHANDLE, moment.date, moment.time);
+}
+
+bool HubControl::uploadStatistics(std::string_view statisticsPath) {
+    errors_.clear();
+    if (!initialized_) {
+        errors_.record(701, "Not in business");
+        return false;
+    }
+    const std::string statistics = rt::clip(statisticsPath);
+    if (statistics.empty() || !os::exists(statistics)) {
+        errors_.record(702, "File " + statistics + " does not exist");
+        return false;
+    }
+    const std::string name = (makeUploadFileName(1) + ".Qmz").substr(0, kUploadNameWidth);
+    const Folders where = folders();
+    common::cGString qmz;
+    {
+        StatisticsDocument document(peers_.markup, errors_);
+        if (!document.build(where.regIniPath(), statistics,
+                            UploadIdentity::read(where.shelves(), name), qmz)) {
+            return false;
+        }
+    }
+    const std::string folder = where.inputFolder(1, errors_);
+    if (folder.empty()) {
+        errors_.record(709, "Get input folder failed");
+        return false;
+    }
+    const std::string path = folder + "/" + name;
+    if (qmz.WriteToFile(path) == 0) {
+        errors_.record(710, "Writing file " + path + " failed");
+        return false;
+    }
+    if (!peers_.sendText || !peers_.sendText(kMessageHubCode, "StatsUpload")) {
+        errors_.record(711, "Bridge signal failed");
+        return false;
+    }
+    return true;
 }
 
 bool HubControl::newMessages() {

@@ -9,6 +9,7 @@
 
 #include "messagehub/control/src/error_queue.hpp"
 #include "messagehub/control/src/folders.hpp"
+#include "messagehub/control/src/markup_calls.hpp"
 #include "messagehub/control/src/upload_name.hpp"
 #include "platform/runtime/library_host.hpp"
 
@@ -32,6 +33,7 @@ struct Peers {
     std::function<bool(int32_t code, int32_t signal)> signal;
     std::function<bool(int32_t code, const std::string& text)> sendText;
     std::function<void()> yield;
+    MarkupCalls markup;
 };
 
 class HubControl {
@@ -62,6 +64,10 @@ class HubControl {
 
     // Blank with 601 before a successful initialize.
     std::string makeUploadFileName(int32_t kind);
+    // The caller's statistics INI file as a QMZ upload file in the statistics upload folder,
+    // then "StatsUpload" to MessageHub. False with 701 to 711 (and their causes) in the queue;
+    // a file written stays even when MessageHub could not be told (711).
+    bool uploadStatistics(std::string_view statisticsPath);
 
     bool newMessages();
     bool openMessageViewer();

@@ -84,6 +84,11 @@ QM_EXPORT void HUB_MAKEUPLOADFILENAME(char* out45, int32_t kind) {
     putText(out45, qm::hub::kUploadNameWidth, control().makeUploadFileName(kind));
 }
 
+QM_EXPORT uint8_t HUB_UPLOADSTATISTICS(const char* statisticsPath) {
+    return control().uploadStatistics(statisticsPath != nullptr ? statisticsPath : "") ? 1 : 0;
+}
+
+// Kept for callers; a file upload is not defined, so nothing is done (the queue stays).
 QM_EXPORT uint8_t HUB_FILEUPLOAD(const char*, char*, uint8_t) {
     return 0;
 }

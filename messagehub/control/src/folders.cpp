@@ -3,7 +3,6 @@
 #include "common/gen_lib.hpp"
 #include "platform/os/files.hpp"
 #include "platform/runtime/fixed_text.hpp"
-#include "tether/customer_settings/customer_settings.hpp"
 
 namespace qm::hub {
 
@@ -56,7 +55,7 @@ std::string Folders::inputFolder(int32_t n, ErrorQueue& errors) const {
 }
 
 std::string Folders::regIniPath() const {
-    return custsettings::customerSettingsPath({install_.netShelf, install_.shelf});
+    return custsettings::customerSettingsPath(shelves());
 }
 
 std::string Folders::baseMessageFolder() const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "messagehub/control/src/error_queue.hpp"
+#include "tether/customer_settings/customer_settings.hpp"
 
 namespace qm::hub {
 
@@ -28,6 +29,7 @@ class Folders {
     std::string inputFolder(int32_t n, ErrorQueue& errors) const;
     // The network shelf's RegDump.Ini, else the local shelf's; blank when neither is known.
     std::string regIniPath() const;
+    custsettings::ShelfFolders shelves() const { return {install_.netShelf, install_.shelf}; }
     std::string baseMessageFolder() const;
     // 1 General, 2 Upgrades; blank for any other n.
     std::string specificMessageFolder(int32_t n) const;

@@ -23,6 +23,7 @@ void startControl() {
         return BRIDGE_SENDTEXTTOAPPLICATION(code, text.c_str()) != 0;
     };
     p.yield = [] { sched_yield(); };
+    p.markup = qm::hub::markupLibraryCalls();
     qm::hub::HubControl::instance().setPeers(std::move(p));
 }
 
