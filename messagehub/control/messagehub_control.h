@@ -20,6 +20,9 @@
 extern "C" {
 #endif
 
+/* The first call adopts the host's error object (qm::win::ErrorClass) and settings object
+ * (qm::win::WindowSettings), each when not null, and starts the bridge and the XML library;
+ * later calls do nothing. */
 QM_EXPORT void MESSAGEHUBCONTROL_INIT(void* errorObject, void* settingsObject);
 QM_EXPORT void MESSAGEHUBCONTROL_KILL(void);
 QM_EXPORT uint8_t HUB_INITIALIZE(const void* group);
@@ -28,6 +31,10 @@ QM_EXPORT void HUB_KILL(void);
 QM_EXPORT void HUB_VERSION(char* out60);
 QM_EXPORT int32_t HUB_LASTERRNO(void);
 QM_EXPORT void HUB_LASTERRMSG(char* out200);
+/* The error window listing the queue, newest row first; returns when it closes (at once in a
+ * process without a window system). The host's settings object, else MessageHubControl.Ini in
+ * the settings folder, keeps its place. */
+QM_EXPORT void HUB_DISPLAYERRQUEUE(void);
 QM_EXPORT void HUB_BASEDATAFOLDER(char* out512);
 QM_EXPORT void HUB_REGINIPATH(char* out255);
 QM_EXPORT void HUB_INPUTFOLDER(char* out512, int32_t n);

@@ -44,6 +44,7 @@ struct HubLibrary {
     QM_HUB_CALL(HUB_INPUTFOLDER);
     QM_HUB_CALL(HUB_UPLOADSTATISTICS);
     QM_HUB_CALL(HUB_FILEUPLOAD);
+    QM_HUB_CALL(HUB_DISPLAYERRQUEUE);
     // The bridge and the XML library, loaded with the control library.
     QM_HUB_CALL(BRIDGE_SIGNON);
     QM_HUB_CALL(BRIDGE_SIGNOFF);
@@ -192,6 +193,9 @@ TEST_F(HubHost, WithoutMessageHubTheFileStaysAndTheBridgeErrorIsGiven) {
     // The file upload does nothing at all, not even empty the queue.
     char inOut[20] = "x";
     EXPECT_EQ(hub().HUB_FILEUPLOAD_("a", inOut, 1), 0);
+    EXPECT_EQ(hub().HUB_LASTERRNO_(), 711);
+    // Without a window system the error window closes at once and leaves the queue.
+    hub().HUB_DISPLAYERRQUEUE_();
     EXPECT_EQ(hub().HUB_LASTERRNO_(), 711);
     EXPECT_EQ(std::distance(fs::directory_iterator(uploads()), fs::directory_iterator()), 1);
 }

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "common/gstring.hpp"
+#include "messagehub/control/src/error_window.hpp"
 #include "messagehub/control/src/stats_document.hpp"
 #include "platform/os/files.hpp"
+#include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
 
@@ -14,6 +16,7 @@ namespace qm::hub {
 namespace {
 
 constexpr std::string_view kVersionText = "9.1.11313.1";
+constexpr std::string_view kOwnSettingsFile = "MessageHubControl.Ini";
 
 }  // namespace
 
@@ -23,7 +26,7 @@ HubControl& HubControl::instance() {
 }
 
 void HubControl::hostInit(void* errorObject, void* settingsObject) {
-    if (!host_.init(errorObject, settingsObject)) {
+    if (!host_->init(errorObject, settingsObject)) {
         return;
     }
     if (peers_.bridgeInit) {
@@ -35,7 +38,7 @@ void HubControl::hostInit(void* errorObject, void* settingsObject) {
 }
 
 void HubControl::hostKill() {
-    if (!host_.kill()) {
+    if (!host_->kill()) {
         return;
     }
     if (peers_.bridgeKill) {
@@ -73,6 +76,16 @@ std::string HubControl::version() {
     std::snprintf(date, sizeof date, "%04d/%02d/%02d", rt::year(built), rt::month(built),
                   rt::day(built));
     return ("MessageHub v" + std::string(kVersionText) + " of " + date).substr(0, 60);
+}
+
+// The host's settings object when it gave one, else the library's own settings file.
+void HubControl::displayErrorQueue() {
+    const win::WindowSettings own(
+        profile::joinPath(profile::QMINI_GETQMFOLDER(), kOwnSettingsFile));
+    const void* given = host_->settingsObject();
+    ErrorQueueWindow w(errors_,
+                       given != nullptr ? *static_cast<const win::WindowSettings*>(given) : own);
+    w.Run();
 }
 
 Folders HubControl::folders() const {
@@ -171,6 +184,7 @@ bool HubControl::openMessageViewer() {
 }
 
 void HubControl::resetForTest() {
+    host_ = std::make_unique<rt::LibraryHost>();
     group_ = ClientGroup{};
     initialized_ = false;
     errors_.clear();

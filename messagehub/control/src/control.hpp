@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "messagehub/control/src/error_queue.hpp"
@@ -53,6 +54,8 @@ class HubControl {
     static std::string version();
 
     ErrorQueue& errors() { return errors_; }
+    // The error window over the queue; returns when it closes. The queue is left as it is.
+    void displayErrorQueue();
     const ClientGroup& group() const { return group_; }
 
     std::string baseDataFolder();
@@ -72,11 +75,12 @@ class HubControl {
     bool newMessages();
     bool openMessageViewer();
 
-    // Back to the state at load (tests only; a process has one library).
+    // Back to the state at load, start-up calls included (tests only; a process has one
+    // library).
     void resetForTest();
 
   private:
-    rt::LibraryHost host_;
+    std::unique_ptr<rt::LibraryHost> host_ = std::make_unique<rt::LibraryHost>();
     Peers peers_;
     std::function<InstallFolders()> folderSource_ = &InstallFolders::fromInstallSettings;
     ClientGroup group_{};

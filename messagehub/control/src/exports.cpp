@@ -52,6 +52,10 @@ QM_EXPORT void HUB_LASTERRMSG(char* out200) {
     putText(out200, 200, control().errors().lastMessage());
 }
 
+QM_EXPORT void HUB_DISPLAYERRQUEUE(void) {
+    control().displayErrorQueue();
+}
+
 QM_EXPORT void HUB_BASEDATAFOLDER(char* out512) {
     putText(out512, 512, control().baseDataFolder());
 }
