@@ -210,10 +210,20 @@ ReadFailure unknownTable() {
     return {qm::tps::kFileNotOpen, std::string(qm::tps::errorTextOf(qm::tps::kFileNotOpen))};
 }
 
+thread_local std::vector<RowRead>* watchedReads = nullptr;
+
 }  // namespace
+
+void Engine::watchReads(std::vector<RowRead>* reads) {
+    watchedReads = reads;
+}
 
 std::optional<RateRow> Engine::fetch(std::string_view table, std::string_view rateCase,
                                      std::span<const KeyPart> key, ReadFailure& failure) {
+    if (watchedReads != nullptr) {
+        watchedReads->push_back(RowRead{std::string(table), std::string(rateCase),
+                                        std::vector<KeyPart>(key.begin(), key.end())});
+    }
     std::lock_guard lock(mutex_);
     Handle* h = find(table);
     if (h == nullptr) {

@@ -50,6 +50,13 @@ class RateRow {
     size_t size_ = 0;
 };
 
+// One row read by fetch(): its table, rate case and further key fields.
+struct RowRead {
+    std::string table;
+    std::string rateCase;
+    std::vector<KeyPart> key;
+};
+
 // Why a read failed: the file layer's error number and text.
 struct ReadFailure {
     int code = 0;
@@ -97,6 +104,9 @@ class Engine {
     // key and returns a copy of it; on failure the file layer's error, and nullopt.
     std::optional<RateRow> fetch(std::string_view table, std::string_view rateCase,
                                  std::span<const KeyPart> key, ReadFailure& failure);
+    // Until called again with nullptr, every read of fetch() on the calling thread, found or
+    // not, is added to `reads` (benchmarks read the same rows elsewhere to compare).
+    static void watchReads(std::vector<RowRead>* reads);
     // Every row of one rate case in key order (the rate-table display). The walk ends at the
     // first row of another rate case or at the first failed read (the end of the table
     // included), so a table without rows of the rate case gives none; false only when the
