@@ -81,7 +81,7 @@ void cXmlElement::Kill() {
     Uncache();
     M_NAME.clear();
     M_ATTRIBUTE.clear();
-    M_PATH.clear();
+    M_PATH.reset();
     M_VAL.reset();
 }
 
@@ -102,13 +102,22 @@ void cXmlElement::linkTo(cXmlElement* parent) {
     M_PARENT = parent;
     if (parent != nullptr) {
         M_TOOLREF = parent->M_TOOLREF;
-        M_PATH.reserve(parent->M_PATH.size() + 1 + M_NAME.size());
-        M_PATH.assign(parent->M_PATH).append(1, '\\').append(M_NAME);
+        M_PATH = M_TOOLREF != nullptr ? M_TOOLREF->Paths().Intern(parent->Path(), M_NAME)
+                                      : PathTable::Own(parent->Path() + "\\" + M_NAME);
         M_LEVEL = parent->M_LEVEL + 1;
     } else {
-        M_PATH = M_NAME;
+        setPath(M_NAME);
         M_LEVEL = 0;
     }
+}
+
+void cXmlElement::setPath(std::string_view path) {
+    M_PATH = M_TOOLREF != nullptr ? M_TOOLREF->Paths().Intern(path) : PathTable::Own(path);
+}
+
+const std::string& cXmlElement::Path() const {
+    static const std::string none;
+    return M_PATH ? *M_PATH : none;
 }
 
 void cXmlElement::retype() {
@@ -193,7 +202,7 @@ bool cXmlElement::buildContent() {
 
 bool cXmlElement::buildChild(ContentScan& scan, int32_t order) {
     if (M_CHILDQ.empty()) {
-        M_CHILDQ.reserve(4);
+        M_CHILDQ.reserve(8);  // most wrappers have a few children: no regrowth for them
     }
     M_CHILDQ.push_back({order, std::make_unique<cXmlElement>()});
     M_HASCHILDREN = true;
@@ -365,7 +374,8 @@ void cXmlElement::Relink(cXmlElement* parent) {
 
 bool cXmlElement::IsProtected() const {
     // Every reserved name begins so; a path without it names no envelope at all.
-    if (M_PATH.find("QMK-") == std::string::npos) {
+    const std::string& path = Path();
+    if (path.find("QMK-") == std::string::npos) {
         return false;
     }
     if (cXmlScanner::IsReservedName(M_NAME)) {
@@ -373,7 +383,7 @@ bool cXmlElement::IsProtected() const {
     }
     // The path's names, as blank-separated words once every backslash is a blank: the
     // second name, and every name but the first and the last.
-    std::string_view rest = M_PATH;
+    std::string_view rest = path;
     size_t index = 0;
     bool identInside = false;  // an inner name seen so far is the identifier envelope
     bool wrapPart = false;     // the second name is a wrapper's identifier or details part

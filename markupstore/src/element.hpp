@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "markupstore/src/path_table.hpp"
 #include "markupstore/src/scanner.hpp"
 
 namespace qm::markup {
@@ -160,7 +161,7 @@ class cXmlElement {
     // Read access for the tool's operations.
     const std::string& Name() const { return M_NAME; }
     const std::string& Attribute() const { return M_ATTRIBUTE; }
-    const std::string& Path() const { return M_PATH; }
+    const std::string& Path() const;
     bool HasValue() const { return M_VAL.has_value(); }
     bool HasChildren() const { return M_HASCHILDREN; }
     int32_t Handle() const { return M_HANDLE; }
@@ -180,6 +181,7 @@ class cXmlElement {
     bool fail(int32_t number, std::string text);
     void takeHandle();
     void linkTo(cXmlElement* parent);
+    void setPath(std::string_view path);
     void retype();
     bool buildContent();
     bool buildChild(ContentScan& scan, int32_t order);
@@ -194,7 +196,7 @@ class cXmlElement {
     bool M_INITIALIZED = false;
     std::string M_NAME;
     std::string M_ATTRIBUTE;
-    std::string M_PATH;
+    SharedPath M_PATH;  // shared with the other elements of the tool that have the same path
     std::optional<std::string> M_VAL;
     bool M_HASCHILDREN = false;
     int32_t M_HANDLE = 0;

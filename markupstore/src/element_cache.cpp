@@ -65,20 +65,35 @@ void ElementCache::compact() {
 
 // A stable sort by (PATH, SEQNO) done by buckets: the rows of one path are gathered in their
 // order, the distinct paths are sorted, and each bucket is ordered by SEQNO. A document has
-// far fewer distinct paths than elements, so this costs little more than one pass.
+// far fewer distinct paths than elements, so this costs little more than one pass. Elements
+// of one tool share the text of a path, so a row finds its bucket by that text's address;
+// the text itself is read once per address (two texts may still cut to one PATH).
 void ElementCache::Sort() {
     compact();
+    std::unordered_map<const std::string*, uint32_t> bucketOfText;
     std::unordered_map<std::string_view, uint32_t> bucketOf;
     std::vector<std::string_view> paths;
     std::vector<std::vector<uint32_t>> buckets;
+    const std::string* lastText = nullptr;
+    uint32_t lastBucket = 0;
     for (uint32_t i = 0; i < rows_.size(); ++i) {
-        const std::string_view path = rt::clipView(rows_[i].PATH());
-        const auto [it, added] = bucketOf.try_emplace(path, static_cast<uint32_t>(paths.size()));
-        if (added) {
-            paths.push_back(path);
-            buckets.emplace_back();
+        const std::string* text = &rows_[i].ELEMENTREF->Path();
+        if (text != lastText) {
+            const auto [known, fresh] = bucketOfText.try_emplace(text, 0u);
+            if (fresh) {
+                const std::string_view path = rt::clipView(rows_[i].PATH());
+                const auto [it, added] =
+                    bucketOf.try_emplace(path, static_cast<uint32_t>(paths.size()));
+                if (added) {
+                    paths.push_back(path);
+                    buckets.emplace_back();
+                }
+                known->second = it->second;
+            }
+            lastText = text;
+            lastBucket = known->second;
         }
-        buckets[it->second].push_back(i);
+        buckets[lastBucket].push_back(i);
     }
     std::vector<uint32_t> order(paths.size());
     std::iota(order.begin(), order.end(), 0u);

@@ -57,7 +57,7 @@ void cXmlElement::InitWrapEnvelope(cXmlTool* tool, std::unique_ptr<cXmlElement> 
     M_TYPE = kWrap;
     M_NAME = kWrapEnvelopeName;
     PutAttributes(withExtra(std::string(kWrapVersion) + timeStamp(), extraAttributes));
-    M_PATH = M_NAME;
+    setPath(M_NAME);
     M_LEVEL = 0;
     M_VAL.reset();
     M_ISPROTECTED = true;

@@ -81,9 +81,9 @@ void cXmlElement::writeLines(std::string& line, int64_t& count, bool excludeProt
 void cXmlElement::StripParseSuffixes() {
     M_NAME = cXmlTool::UnkludgeName(M_NAME);
     if (M_PARENT != nullptr) {
-        M_PATH = rt::clip(M_PARENT->M_PATH) + "\\" + M_NAME;
+        setPath(rt::clip(M_PARENT->Path()) + "\\" + M_NAME);
     } else {
-        M_PATH = M_NAME;
+        setPath(M_NAME);
     }
     for (auto& row : M_CHILDQ) {
         row.CHILDREF->StripParseSuffixes();

@@ -120,7 +120,14 @@ class cXmlReader {
     // Puts a rewritten text in the line's place: over the old one when it fits, else at the
     // buffer's end.
     void replaceLine(InputLine& line, std::string_view text);
+    // A line into the queue; mayRewrite false: it holds no tab and no "/>".
+    void addLine(std::string_view line, int32_t lineNo, bool mayRewrite);
+    void storeLine(std::string_view text, int32_t lineNo);
 
+    // What the queued lines may hold, so that the rewrites they cannot need are passed by:
+    // known only for a text split here, and assumed for lines added one by one.
+    bool M_MAYHOLDCOMMENTS = true;
+    bool M_MAYHOLDBARETAGS = true;
     std::vector<InputLine> M_INPFILEQ;
     std::string M_LINEBUFFER;
     size_t M_INPQINX = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "markupstore/src/reader.hpp"
+#include "markupstore/src/text_search.hpp"
 #include "platform/runtime/fixed_text.hpp"
 
 namespace qm::markup {
@@ -99,6 +100,8 @@ void cXmlReader::ClearInputQ() {
     M_LINEBUFFER.clear();
     M_LINEBUFFER.shrink_to_fit();
     M_INPUTXMLTEXTSIZE = 0;
+    M_MAYHOLDCOMMENTS = true;
+    M_MAYHOLDBARETAGS = true;
 }
 
 LineAt cXmlReader::FirstInputLine() {
@@ -123,11 +126,16 @@ bool cXmlReader::ReadInXmlCString(std::string_view text) {
 
 // Lines end at LF (a CR in front of it goes too) and between the two characters of "><". The
 // breaks are found with memchr, which passes over the text far faster than a loop by
-// character.
+// character. On the way the text tells which rewrites its lines can need: a line is looked at
+// for tabs only when the text has one, and for "/>" only when one of its '>' follows a '/'.
 void cXmlReader::LoadFileQFromCString(std::string_view text) {
     ClearInputQ();
     text = text.substr(0, std::min(text.find('\0'), text.size()));
     const size_t n = text.size();
+    const bool tabs = std::memchr(text.data(), '\t', n) != nullptr;
+    M_MAYHOLDCOMMENTS = containsText(text, "<!--");
+    M_MAYHOLDBARETAGS = false;
+    bool bareTagInLine = false;
     const auto next = [&text, n](char c, size_t from) {
         if (from >= n) {
             return std::string_view::npos;
@@ -144,30 +152,45 @@ void cXmlReader::LoadFileQFromCString(std::string_view text) {
     size_t lf = next('\n', 0);
     while (gt != std::string_view::npos || lf != std::string_view::npos) {
         if (gt < lf) {
+            if (gt > lineStart && text[gt - 1] == '/') {
+                bareTagInLine = M_MAYHOLDBARETAGS = true;
+            }
             if (gt + 1 < n && text[gt + 1] == '<') {
-                AddInpQLine(text.substr(lineStart, gt + 1 - lineStart), ++counter);
+                addLine(text.substr(lineStart, gt + 1 - lineStart), ++counter,
+                        tabs || bareTagInLine);
+                bareTagInLine = false;
                 lineStart = gt + 1;
             }
             gt = next('>', gt + 1);
             continue;
         }
         const size_t end = lf > lineStart && text[lf - 1] == '\r' ? lf - 1 : lf;
-        AddInpQLine(text.substr(lineStart, end - lineStart), ++counter);
+        addLine(text.substr(lineStart, end - lineStart), ++counter, tabs || bareTagInLine);
+        bareTagInLine = false;
         lineStart = lf + 1;
         lf = next('\n', lf + 1);
     }
-    AddInpQLine(text.substr(lineStart), ++counter);
+    addLine(text.substr(lineStart), ++counter, tabs || bareTagInLine);
 }
 
 void cXmlReader::AddInpQLine(std::string_view line, int32_t lineNo) {
+    M_MAYHOLDCOMMENTS = true;
+    M_MAYHOLDBARETAGS = true;
+    addLine(line, lineNo, true);
+}
+
+void cXmlReader::storeLine(std::string_view text, int32_t lineNo) {
+    if (!text.empty()) {
+        M_INPFILEQ.push_back({lineNo, M_LINEBUFFER.size(), text.size()});
+        M_LINEBUFFER.append(text);
+    }
+}
+
+void cXmlReader::addLine(std::string_view line, int32_t lineNo, bool mayRewrite) {
     line = rt::clipView(line);
     // Most lines need no rewriting; they are stored without a work copy.
-    if (line.find('\t') == std::string_view::npos && line.find("/>") == std::string_view::npos) {
-        const std::string_view result = trimmed(line);
-        if (!result.empty()) {
-            M_INPFILEQ.push_back({lineNo, M_LINEBUFFER.size(), result.size()});
-            M_LINEBUFFER.append(result);
-        }
+    if (!mayRewrite || (line.find('\t') == std::string_view::npos && !containsText(line, "/>"))) {
+        storeLine(trimmed(line), lineNo);
         return;
     }
     std::string work(line);
@@ -176,11 +199,7 @@ void cXmlReader::AddInpQLine(std::string_view line, int32_t lineNo) {
     while (slash != std::string::npos && ExpandEmptyTag(work, slash)) {
         slash = work.find("/>");
     }
-    const std::string_view result = trimmed(work);
-    if (!result.empty()) {
-        M_INPFILEQ.push_back({lineNo, M_LINEBUFFER.size(), result.size()});
-        M_LINEBUFFER.append(result);
-    }
+    storeLine(trimmed(work), lineNo);
 }
 
 void cXmlReader::replaceLine(InputLine& line, std::string_view text) {
@@ -216,20 +235,31 @@ bool cXmlReader::ExpandEmptyTag(std::string& line, size_t slash) {
     return true;
 }
 
+// Lines are stored never empty: only a blanked comment can leave one so.
 void cXmlReader::SyntaxPreprocessing() {
     bool inside = false;
+    bool blanked = false;
     for (auto& row : M_INPFILEQ) {
+        if (!M_MAYHOLDCOMMENTS) {
+            break;
+        }
         const std::string_view text = LineText(row);
         const CommentRange range = commentRange(rt::clipView(text), inside);
         if (blanks(range, text.size())) {
             std::string line(text);
             blankOutRange(line, range);
             replaceLine(row, line);
+            blanked = true;
         }
     }
-    std::erase_if(M_INPFILEQ,
-                  [this](const InputLine& row) { return rt::clipView(LineText(row)).empty(); });
-    NormalizeEndTags();
+    if (blanked) {
+        std::erase_if(M_INPFILEQ,
+                      [this](const InputLine& row) { return rt::clipView(LineText(row)).empty(); });
+    }
+    // Rewriting a line never makes a "/>" where the text had none.
+    if (M_MAYHOLDBARETAGS) {
+        NormalizeEndTags();
+    }
     M_INPUTXMLTEXTSIZE = 0;
     for (const auto& row : M_INPFILEQ) {
         M_INPUTXMLTEXTSIZE += static_cast<int64_t>(rt::clipView(LineText(row)).size());

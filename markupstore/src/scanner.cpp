@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "common/split_string.hpp"
+#include "markupstore/src/text_search.hpp"
 #include "platform/runtime/fixed_text.hpp"
 
 namespace qm::markup {
@@ -20,13 +22,23 @@ char at(std::string_view text, int32_t pos) {
     return pos >= 1 && static_cast<size_t>(pos) <= text.size() ? text[pos - 1] : '\0';
 }
 
-// The characters first..last, cut to the text.
-std::string_view span(std::string_view text, int32_t first, int32_t last) {
+// The span first..last cut to the text, as 0-based [begin, end); empty when it holds nothing.
+struct Range {
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+Range rangeOf(std::string_view text, int32_t first, int32_t last) {
     if (first < 1 || last < first || static_cast<size_t>(first) > text.size()) {
         return {};
     }
-    const size_t end = std::min(text.size(), static_cast<size_t>(last));
-    return text.substr(first - 1, end - (first - 1));
+    return {static_cast<size_t>(first) - 1, std::min(text.size(), static_cast<size_t>(last))};
+}
+
+// The characters first..last, cut to the text.
+std::string_view span(std::string_view text, int32_t first, int32_t last) {
+    const Range r = rangeOf(text, first, last);
+    return text.substr(r.begin, r.end - r.begin);
 }
 
 std::string_view trimLeft(std::string_view s) {
@@ -40,9 +52,12 @@ std::string cut(std::string_view s, size_t width) {
 
 // First occurrence of what within the span, as a position; 0 when none lies wholly inside.
 int32_t findIn(std::string_view text, std::string_view what, int32_t first, int32_t last) {
-    const std::string_view s = span(text, first, last);
-    const size_t p = s.find(what);
-    return p == std::string_view::npos ? 0 : first + static_cast<int32_t>(p);
+    if (what.empty()) {
+        return first;
+    }
+    const Range r = rangeOf(text, first, last);
+    const size_t p = findText(text.substr(r.begin, r.end - r.begin), what);
+    return p == std::string_view::npos ? 0 : static_cast<int32_t>(r.begin + p) + 1;
 }
 
 bool inList(std::string_view name, auto const& list) {
@@ -53,12 +68,19 @@ bool inList(std::string_view name, auto const& list) {
 }  // namespace
 
 bool cXmlScanner::IsAllBlank(std::string_view text, int32_t first, int32_t last) {
-    for (int32_t p = first; p <= last; ++p) {
-        if (!IsBlank(at(text, p))) {
-            return false;
-        }
+    if (first > last) {
+        return true;
     }
-    return true;
+    // A position outside the text holds no blank.
+    if (first < 1 || static_cast<size_t>(last) > text.size()) {
+        return false;
+    }
+    const char* p = text.data() + (first - 1);
+    const char* const end = text.data() + last;
+    while (p != end && *p == ' ') {
+        ++p;
+    }
+    return p == end;
 }
 
 bool cXmlScanner::StartsWithLetter(std::string_view text) {
@@ -93,21 +115,33 @@ bool cXmlScanner::FirstAttrib(std::string_view attributes, AttribPair& pair) {
 
 bool cXmlScanner::NextAttrib(AttribPair& pair) {
     pair = AttribPair{};
-    if (M_ATTR_CURRX > M_ATTR_E || IsAllBlank(M_ATTRSTR, M_ATTR_CURRX, M_ATTR_E)) {
+    std::string_view name;
+    std::string_view value;
+    pair.ERRCODE = nextPair(name, value);
+    pair.ATTRNAME = cut(name, kAttrNameWidth);
+    if (pair.ERRCODE != 0 || value.empty()) {
         return false;
     }
-    if (!ReadAttribName(pair.ATTRNAME)) {
-        pair.ERRCODE = kNoNameBeforeEquals;
-        return false;
-    }
-    if (!ReadAttribValue(pair.ATTRVALUE)) {
-        pair.ERRCODE = kNoQuotedValue;
-        return false;
-    }
+    pair.ATTRVALUE = cut(value, kAttrValueWidth);
     return true;
 }
 
-bool cXmlScanner::ReadAttribName(std::string& name) {
+// The next pair as views into the list: empty views with 0 at the end of the list, else the
+// pair's error code (the name stays when only the value is wrong).
+int32_t cXmlScanner::nextPair(std::string_view& name, std::string_view& value) {
+    if (M_ATTR_CURRX > M_ATTR_E || IsAllBlank(M_ATTRSTR, M_ATTR_CURRX, M_ATTR_E)) {
+        return 0;
+    }
+    if (!ReadAttribName(name)) {
+        return kNoNameBeforeEquals;
+    }
+    if (!ReadAttribValue(value)) {
+        return kNoQuotedValue;
+    }
+    return 0;
+}
+
+bool cXmlScanner::ReadAttribName(std::string_view& name) {
     while (M_ATTR_CURRX <= M_ATTR_E && IsBlank(at(M_ATTRSTR, M_ATTR_CURRX))) {
         ++M_ATTR_CURRX;
     }
@@ -115,7 +149,7 @@ bool cXmlScanner::ReadAttribName(std::string& name) {
     for (int32_t p = first; p <= M_ATTR_E; ++p) {
         const char c = at(M_ATTRSTR, p);
         if (c == '=') {
-            name = cut(span(M_ATTRSTR, first, p - 1), kAttrNameWidth);
+            name = span(M_ATTRSTR, first, p - 1);
             M_ATTR_CURRX = p + 1;
             return true;
         }
@@ -126,7 +160,7 @@ bool cXmlScanner::ReadAttribName(std::string& name) {
     return false;
 }
 
-bool cXmlScanner::ReadAttribValue(std::string& value) {
+bool cXmlScanner::ReadAttribValue(std::string_view& value) {
     const char quote = at(M_ATTRSTR, M_ATTR_CURRX);
     if (quote != '"' && quote != '\'') {
         return false;
@@ -136,21 +170,29 @@ bool cXmlScanner::ReadAttribValue(std::string& value) {
     if (close == 0) {
         return false;
     }
-    value = cut(span(M_ATTRSTR, M_ATTR_CURRX, close), kAttrValueWidth);
+    value = span(M_ATTRSTR, M_ATTR_CURRX, close);
     M_ATTR_CURRX = close + 1;
     return true;
 }
 
+// Checked on views alone: every element that is built passes here.
 bool cXmlScanner::ValidAttribList(std::string_view attributes) {
     if (rt::clipView(attributes).size() > kAttribListMax) {
         return false;
     }
-    AttribPair pair;
-    bool more = FirstAttrib(attributes, pair);
-    while (more) {
-        more = NextAttrib(pair);
+    M_ATTRSTR = attributes;
+    M_ATTR_E = static_cast<int32_t>(rt::clipView(attributes).size());
+    M_ATTR_CURRX = 1;
+    for (;;) {
+        std::string_view name;
+        std::string_view value;
+        if (const int32_t error = nextPair(name, value); error != 0) {
+            return false;
+        }
+        if (value.empty()) {
+            return true;
+        }
     }
-    return pair.ERRCODE == 0;
 }
 
 // ---- Names and values -------------------------------------------------------------------
@@ -187,19 +229,23 @@ bool cXmlScanner::FindStartTag(ContentScan& scan) {
         scan.ERRINX = nameB;
         return false;
     }
-    int32_t p = nameB;
-    for (; p <= scan.INX_E; ++p) {
-        const char c = at(text, p);
+    // The name runs to a blank or '>'; past the text's end there is neither.
+    const size_t stop = std::min(text.size(), static_cast<size_t>(scan.INX_E));
+    size_t i = static_cast<size_t>(nameB) - 1;
+    for (; i < stop; ++i) {
+        const char c = text[i];
         if (c == ' ' || c == '>') {
             break;
         }
         if (c == '<') {
             scan.ERRSUBCODE = kLessInName;
-            scan.ERRINX = p;
+            scan.ERRINX = static_cast<int32_t>(i) + 1;
             return false;
         }
     }
-    scan.NAME = cut(span(text, nameB, p - 1), kScannedNameWidth);
+    const int32_t p = i < stop ? static_cast<int32_t>(i) + 1 : scan.INX_E + 1;
+    const std::string_view name = span(text, nameB, p - 1);
+    scan.NAME.assign(name.substr(0, std::min(name.size(), kScannedNameWidth)));
     if (rt::clipView(scan.NAME).find('\\') != std::string_view::npos) {
         scan.ERRSUBCODE = kBackslashInName;
         scan.ERRINX = nameB;
@@ -228,7 +274,7 @@ bool cXmlScanner::FindStartTag(ContentScan& scan) {
         scan.ERRINX = gt - 1;
         return false;
     }
-    scan.ATTRIBUTE = rt::clip(trimLeft(span(text, p, gt - 1)));
+    scan.ATTRIBUTE.assign(rt::clipView(trimLeft(span(text, p, gt - 1))));
     scan.STARTTAG_B = lt;
     scan.STARTTAG_E = gt;
     scan.CONT_B = gt + 1;
@@ -244,7 +290,14 @@ bool cXmlScanner::FindElement(ContentScan& scan) {
     if (!FindStartTag(scan)) {
         return scan.IDENTCODE == kScanText;
     }
-    const std::string endTag = "</" + rt::clip(scan.NAME) + ">";
+    // The end tag is put together on the stack: the name is never longer than its width.
+    const std::string_view name = rt::clipView(scan.NAME);
+    std::array<char, kScannedNameWidth + 3> tagBytes;
+    tagBytes[0] = '<';
+    tagBytes[1] = '/';
+    std::memcpy(tagBytes.data() + 2, name.data(), name.size());
+    tagBytes[name.size() + 2] = '>';
+    const std::string_view endTag(tagBytes.data(), name.size() + 3);
     const int32_t end = findIn(text, endTag, scan.STARTTAG_E, scan.INX_E);
     if (end == 0) {
         scan.ERRSUBCODE = kNoEndTag;

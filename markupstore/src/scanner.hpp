@@ -102,8 +102,9 @@ class cXmlScanner {
     static bool IdentifyTag(std::string_view text, TagIdent& tag);
 
   private:
-    bool ReadAttribName(std::string& name);
-    bool ReadAttribValue(std::string& value);
+    int32_t nextPair(std::string_view& name, std::string_view& value);
+    bool ReadAttribName(std::string_view& name);
+    bool ReadAttribValue(std::string_view& value);
 
     std::string_view M_ATTRSTR;
     int32_t M_ATTR_E = 0;

@@ -34,6 +34,7 @@ void cXmlTool::Clear() {
     // The cache goes first, so that the elements need not leave it one by one.
     M_ELEMENTCACHEQ.Clear();
     M_ROOT.reset();
+    paths_.Clear();
     M_XMLINFO.clear();
     M_XMLINFO.shrink_to_fit();
     M_SEARCHEXPRESSION.clear();

@@ -55,6 +55,7 @@ class cXmlTool {
     void SetToolNo(int32_t n) { M_MYTOOLNO = n; }
     int32_t ToolNo() const { return M_MYTOOLNO; }
     ElementCache& Cache() { return M_ELEMENTCACHEQ; }
+    PathTable& Paths() { return paths_; }
     cXmlReader& Reader() { return M_XMLINPUT; }
     cXmlElement* Root() const { return M_ROOT.get(); }
 
@@ -204,6 +205,7 @@ class cXmlTool {
     std::string M_ERRMSG;
     int32_t M_PARSEERRNO = 0;
     int32_t M_CURRXMLSRCINPUTLINE = 0;
+    PathTable paths_;  // before the root: its elements hold paths of it
     std::unique_ptr<cXmlElement> M_ROOT;
     ElementInit M_ROOTINITINFO;
     std::string rootEndTag_;  // the root's end tag, looked for in every line of the intake

@@ -2,6 +2,7 @@
 // the document text while it finds the root element, and the root builds the tree.
 #include <string>
 
+#include "markupstore/src/text_search.hpp"
 #include "markupstore/src/tool.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/hooks.hpp"
@@ -168,7 +169,7 @@ int32_t cXmlTool::AppendInputLines() {
     for (LineAt l = M_XMLINPUT.FirstInputLine(); l.lineNo != 0 && !rootEnded;
          l = M_XMLINPUT.NextInputLine()) {
         M_CURRXMLSRCINPUTLINE = l.lineNo;
-        if (l.text.find("<?") != std::string_view::npos) {
+        if (containsText(l.text, "<?")) {
             continue;
         }
         const int32_t r = AppendLine(l.text, rootEnded);
@@ -217,7 +218,7 @@ int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded) {
         }
         return kIntakeOk;
     }
-    const size_t p = line.find(rootEndTag_);
+    const size_t p = findText(line, rootEndTag_);
     if (p == std::string_view::npos) {
         M_XMLINFO.append(trimmed(line));
         return kIntakeOk;

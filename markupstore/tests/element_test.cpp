@@ -185,6 +185,35 @@ TEST(Element, RenameRules) {
     EXPECT_EQ(d.ErrNo(), kNameProtected);
 }
 
+// Elements of one path share its text: a rename gives the renamed subtree new paths and
+// leaves the others' as they were.
+TEST(Element, RenamingOneOfTwoEqualPathsLeavesTheOther) {
+    cXmlTool tool;
+    testing::loaded(tool, "<r><a><b>1</b></a><a><b>2</b></a></r>");
+    cXmlElement& first = const_cast<cXmlElement&>(child(*tool.Root(), 0));
+    const cXmlElement& second = child(*tool.Root(), 1);
+    ASSERT_EQ(child(first, 0).Path(), "r\\a\\b");
+    ASSERT_TRUE(first.Rename("c"));
+    EXPECT_EQ(child(first, 0).Path(), "r\\c\\b");
+    EXPECT_EQ(second.Path(), "r\\a");
+    EXPECT_EQ(child(second, 0).Path(), "r\\a\\b");
+}
+
+// A subtree taken out of a tool keeps its paths after that tool has gone.
+TEST(Element, ADetachedSubtreeOutlivesItsTool) {
+    std::unique_ptr<cXmlElement> kept;
+    {
+        cXmlTool tool;
+        testing::loaded(tool, "<r><a><b>1</b></a><a><b>2</b></a></r>");
+        cXmlElement* root = tool.Root();
+        kept = root->DetachChild(&child(*root, 1));
+        ASSERT_NE(kept, nullptr);
+    }
+    EXPECT_EQ(kept->Path(), "r\\a");
+    EXPECT_EQ(child(*kept, 0).Path(), "r\\a\\b");
+    EXPECT_EQ(child(*kept, 0).Value(), "2");
+}
+
 TEST(Element, ProtectionFollowsThePath) {
     struct Case {
         std::string xml;

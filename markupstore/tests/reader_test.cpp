@@ -46,6 +46,12 @@ TEST(Reader, LineCases) {
          {{1, "<a>"}, {4, "<b>1</b>"}, {5, "</a>"}}},
         {"a bare empty tag becomes start and end tag", "<a/>", {{1, "<a></a>"}}},
         {"two bare tags separated by a blank", "<a/> <b/>", {{1, "<a></a> <b></b>"}}},
+        {"a bare tag between lines split at tag boundaries, and one on the last line",
+         "<r><a/><b>1</b>\n<c/>",
+         {{1, "<r>"}, {2, "<a></a>"}, {3, "<b>1</b>"}, {4, "<c></c>"}}},
+        {"a comment that never closes blanks the rest of the text",
+         "<a>1</a> <!-- open\n<b>2</b>",
+         {{1, "<a>1</a>"}}},
         {"empty tag with attributes at the head of a line", "<a k='1'/>", {{1, "<a k='1'></a>"}}},
         {"a blank before the slash", "<a />", {{1, "<a ></a>"}}},
         {"what follows a rewritten head tag stays after one blank",
@@ -68,6 +74,21 @@ TEST(Reader, LineCases) {
     for (const auto& c : cases) {
         EXPECT_EQ(linesOf(c.text), c.lines) << c.what;
     }
+}
+
+// A split text tells which rewrites its lines can need; lines added one by one afterwards
+// (as an INI file's are) still get every rewrite.
+TEST(Reader, LinesAddedAfterASplitTextAreStillRewritten) {
+    cXmlReader reader;
+    reader.LoadFileQFromCString("<r>plain</r>");
+    reader.AddInpQLine("<!-- note --> <x>1</x>", 2);
+    reader.AddInpQLine("<a />", 3);
+    reader.SyntaxPreprocessing();
+    std::vector<std::string> lines;
+    for (LineAt l = reader.FirstInputLine(); l.lineNo != 0; l = reader.NextInputLine()) {
+        lines.emplace_back(l.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"<r>plain</r>", "<x>1</x>", "<a ></a>"}));
 }
 
 TEST(Reader, TextSizeIsTheSumOfTheLines) {

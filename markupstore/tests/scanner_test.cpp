@@ -122,6 +122,9 @@ TEST(Scanner, FindElementCases) {
         {"just text", true, kScanText, 0, "", "", "", ""},
         {"<a/>", false, 0, kNoEndTag, "a/", "", "", ""},
         {"<a><a>1</a></a>", true, kScanElement, 0, "a", "", "<a>1", "</a>"},
+        // The end tag is the whole name's, wherever a '/' or a shorter name's tag comes first.
+        {"<ab>1/ab></a></ab>", true, kScanElement, 0, "ab", "", "1/ab></a>", "<none>"},
+        {"<a>x</a", false, 0, kNoEndTag, "", "", "", ""},
         {"<1a></1a>", false, 0, kNoLetterAfterLess, "", "", "", ""},
         {"x<", false, 0, kNoLetterAfterLess, "", "", "", ""},
         {"<a<b></a>", false, 0, kLessInName, "", "", "", ""},

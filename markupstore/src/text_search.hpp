@@ -1,0 +1,45 @@
+#pragma once
+// Looking for a short text in a long one, as the reader, the intake and the scanner do on
+// every line and span of a document. memchr passes over the text far faster than a search by
+// character; a text of two or more characters is looked for by its second one, which for the
+// markup searched here ('/' of an end tag, '?' or '!' after '<') is rarer than the first.
+
+#include <cstring>
+#include <string_view>
+
+namespace qm::markup {
+
+// Index of the first occurrence of what in text; npos when none. An empty what is found at 0.
+inline size_t findText(std::string_view text, std::string_view what) {
+    if (what.empty()) {
+        return 0;
+    }
+    if (text.size() < what.size()) {
+        return std::string_view::npos;
+    }
+    const char* const base = text.data();
+    if (what.size() == 1) {
+        const void* hit = std::memchr(base, what.front(), text.size());
+        return hit == nullptr ? std::string_view::npos
+                              : static_cast<size_t>(static_cast<const char*>(hit) - base);
+    }
+    const char* p = base + 1;
+    const char* const stop = base + text.size() - what.size() + 2;  // past the last second char
+    while (p < stop) {
+        const auto* hit = static_cast<const char*>(std::memchr(p, what[1], stop - p));
+        if (hit == nullptr) {
+            return std::string_view::npos;
+        }
+        if (hit[-1] == what[0] && std::memcmp(hit + 1, what.data() + 2, what.size() - 2) == 0) {
+            return static_cast<size_t>(hit - 1 - base);
+        }
+        p = hit + 1;
+    }
+    return std::string_view::npos;
+}
+
+inline bool containsText(std::string_view text, std::string_view what) {
+    return findText(text, what) != std::string_view::npos;
+}
+
+}  // namespace qm::markup
