@@ -235,7 +235,7 @@ std::shared_ptr<Connection> Connection::acquire(const std::string& path, Mode mo
         if (auto reading = entry.reading.lock()) {
             // Under its lock: a read in progress ends before anyone here may write.
             std::lock_guard wait(reading->mu_);
-            reading->retired_.store(true, std::memory_order_release);
+            reading->retired_->store(true, std::memory_order_release);
         }
         entry.reading.reset();
     }
@@ -244,6 +244,9 @@ std::shared_ptr<Connection> Connection::acquire(const std::string& path, Mode mo
 }
 
 Connection::~Connection() {
+    // Rows frozen from this copy are not followed by anyone any more: a writer opened later
+    // would not retire them.
+    retired_->store(true, std::memory_order_release);
     for (auto& [sql, stmt] : statements_) {
         sqlite3_finalize(stmt);
     }
@@ -264,6 +267,22 @@ sqlite3_stmt* Connection::statement(const std::string& sql, Status& st) {
     }
     statements_.emplace(sql, stmt);
     return stmt;
+}
+
+std::shared_ptr<const FrozenTable> Connection::frozen(const TableSchema& schema) {
+    if (mode_ != Mode::ReadOnly) {
+        return nullptr;
+    }
+    if (const auto it = frozen_.find(schema.name);
+        it != frozen_.end() && it->second && it->second->schema() == schema) {
+        return it->second;
+    }
+    if (!checkLayout(db_, schema).ok()) {
+        return nullptr;
+    }
+    std::shared_ptr<const FrozenTable> rows = FrozenTable::build(db_, schema, retired_);
+    frozen_[schema.name] = rows;
+    return rows;
 }
 
 Status Connection::exec(const std::string& sql) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/tps/frozen_table.hpp"
 #include "platform/tps/status.hpp"
 
 struct sqlite3;
@@ -37,7 +38,7 @@ class Connection {
 
     // The file has been opened for writing since: acquire a connection again before reading.
     // Set under the connection's mutex; test it with the mutex held.
-    bool retired() const { return retired_.load(std::memory_order_acquire); }
+    bool retired() const { return retired_->load(std::memory_order_acquire); }
 
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -50,6 +51,12 @@ class Connection {
     // The prepared statement for sql, made once per connection. Call with the mutex held and
     // reset the statement before letting go of it. nullptr with st set on failure.
     sqlite3_stmt* statement(const std::string& sql, Status& st);
+
+    // The rows of the table as an immutable index (FrozenTable), built at the first call for
+    // the table and kept for the connection's life; nullptr on a connection that may see
+    // writes, for a table whose stored layout differs from the schema, or for one that cannot
+    // be frozen. Call with the mutex held.
+    std::shared_ptr<const FrozenTable> frozen(const TableSchema& schema);
 
     // Runs statements that return no rows (schema changes), under the caller's lock.
     Status exec(const std::string& sql);
@@ -64,10 +71,12 @@ class Connection {
 
     sqlite3* db_;
     Mode mode_;
-    std::atomic<bool> retired_{false};
+    // Shared with the frozen tables, which stop being current with the connection.
+    std::shared_ptr<std::atomic<bool>> retired_ = std::make_shared<std::atomic<bool>>(false);
     std::atomic<unsigned> layouts_{0};
     std::mutex mu_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::unordered_map<std::string, std::shared_ptr<const FrozenTable>> frozen_;
 };
 
 // How long an operation waits for another process's write lock before it fails with 32.

@@ -2,12 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/tps/address.hpp"
+#include "platform/tps/frozen_table.hpp"
 #include "platform/tps/status.hpp"
 #include "tariffcore/core/agreement_tariff.hpp"
 #include "tariffcore/core/catalog/rate_catalog.hpp"
@@ -70,6 +75,169 @@ std::string RateRow::text(std::string_view column) const {
     return qm::rt::clip({bytes_.data() + at, static_cast<size_t>(width)});
 }
 
+// ---- frozen tables ----------------------------------------------------------------------
+//
+// The rate data file is read-only and only ever replaced whole, so each table the engine opens
+// is also published as an immutable index of its rows (qm::tps::FrozenTable), read without a
+// lock: each thread keeps the published set it last saw and key buffers of its own, and takes
+// a lock only when start-up, shut-down or an open has published a new set. A table that cannot
+// be frozen, a file someone in the process has open for writing and every walk read through
+// the engine's handles under its lock, as before.
+
+namespace {
+
+struct FrozenSet {
+    struct Table {
+        std::shared_ptr<const qm::tps::FrozenTable> rows;
+        const qm::tps::TableSchema* schema;  // the catalogue's, which outlives every row copy
+        uint64_t keyFields;                  // bit i: field i is a key field
+        size_t slot;                         // of the thread's key buffers
+    };
+    std::unordered_map<std::string_view, Table> byName;  // names of the catalogue
+};
+
+uint64_t keyFieldsOf(const qm::tps::TableSchema& s) {
+    uint64_t bits = 0;
+    for (const std::string& k : s.key) {
+        const int i = s.fieldIndex(k);
+        if (i < 0 || i >= 64) {
+            return 0;  // matches no key: such a table reads through its handle
+        }
+        bits |= uint64_t{1} << i;
+    }
+    return bits;
+}
+
+// The set in force, and a count of the sets published, read without the lock.
+struct Published {
+    std::mutex mu;
+    std::shared_ptr<const FrozenSet> set = std::make_shared<const FrozenSet>();
+    std::atomic<uint64_t> generation{1};
+};
+
+Published& published() {
+    static Published* const p = new Published;  // never destroyed: ratings may run at exit
+    return *p;
+}
+
+// Publishes the frozen rows of the named tables of the file.
+void publish(const std::string& path, const std::vector<std::string_view>& openTables) {
+    auto next = std::make_shared<FrozenSet>();
+    const std::vector<RateTable>& catalogue = rateTables();
+    for (size_t i = 0; i < catalogue.size(); ++i) {
+        const qm::tps::TableSchema& schema = catalogue[i].schema;
+        if (std::find(openTables.begin(), openTables.end(), schema.name) == openTables.end()) {
+            continue;
+        }
+        if (auto rows =
+                qm::tps::FrozenTable::open(qm::tps::makeAddress(path, schema.name), schema)) {
+            next->byName.emplace(
+                schema.name, FrozenSet::Table{std::move(rows), &schema, keyFieldsOf(schema), i});
+        }
+    }
+    Published& p = published();
+    std::lock_guard lock(p.mu);
+    p.set = std::move(next);
+    p.generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// What a thread keeps between reads: the set it last saw and a key buffer per table.
+struct ThreadReads {
+    uint64_t generation = 0;
+    std::shared_ptr<const FrozenSet> set;
+    std::vector<std::unique_ptr<qm::tps::Record>> keys;
+
+    const FrozenSet& current() {
+        Published& p = published();
+        if (generation != p.generation.load(std::memory_order_acquire)) {
+            std::lock_guard lock(p.mu);
+            set = p.set;
+            generation = p.generation.load(std::memory_order_relaxed);
+        }
+        return *set;
+    }
+
+    qm::tps::Record& keyBuffer(size_t slot, const qm::tps::TableSchema& schema) {
+        if (keys.size() <= slot) {
+            keys.resize(slot + 1);
+        }
+        if (!keys[slot]) {
+            keys[slot] = std::make_unique<qm::tps::Record>(schema);
+        }
+        return *keys[slot];
+    }
+};
+
+thread_local ThreadReads threadReads;
+
+// Publishes the frozen rows of the engine's open tables (called under the engine's lock).
+template <class Handles>
+void publishOpen(const std::string& path, const Handles& handles) {
+    std::vector<std::string_view> open;
+    for (const auto& h : handles) {
+        if (h.table.isOpen()) {
+            open.push_back(h.name);
+        }
+    }
+    publish(path, open);
+}
+
+// Fills the key buffer with the rate case and the key parts; false unless they name exactly
+// the table's key fields, each once (any other key reads through the handle).
+bool fillKey(qm::tps::Record& k, uint64_t keyFields, std::string_view rateCase,
+             std::span<const KeyPart> key) {
+    uint64_t given = 0;
+    auto fresh = [&](std::string_view field) {
+        const int i = k.index(field);
+        const uint64_t bit = i >= 0 && i < 64 ? uint64_t{1} << i : 0;
+        const bool unseen = bit != 0 && (given & bit) == 0;
+        given |= bit;
+        return unseen ? i : -1;
+    };
+    const int rateCaseField = fresh(kRateCaseField);
+    if (rateCaseField < 0) {
+        return false;
+    }
+    k.setString(rateCaseField, rateCase);
+    for (const KeyPart& part : key) {
+        const int f = fresh(part.field);
+        if (f < 0) {
+            return false;
+        }
+        if (const double* d = std::get_if<double>(&part.value)) {
+            k.setReal(f, *d);
+        } else {
+            k.setLong(f, std::get<int32_t>(part.value));
+        }
+    }
+    return given == keyFields;
+}
+
+// True when the read was served by the frozen rows (row set when found, else the failure of
+// a row not found), false when it must go through the handles.
+bool readFrozen(std::string_view table, std::string_view rateCase, std::span<const KeyPart> key,
+                std::optional<RateRow>& row, ReadFailure& failure) {
+    const FrozenSet& set = threadReads.current();
+    const auto it = set.byName.find(table);
+    if (it == set.byName.end() || !it->second.rows->current()) {
+        return false;
+    }
+    const FrozenSet::Table& t = it->second;
+    qm::tps::Record& k = threadReads.keyBuffer(t.slot, *t.schema);
+    if (!fillKey(k, t.keyFields, rateCase, key)) {
+        return false;
+    }
+    if (const char* packed = t.rows->find(k)) {
+        row.emplace(*t.schema, std::string_view(packed, static_cast<size_t>(k.size())));
+    } else {
+        const qm::tps::Status none = qm::tps::Status::failure(qm::tps::kRecordNotFound);
+        failure = {none.code, none.text};
+    }
+    return true;
+}
+
+}  // namespace
+
 // ---- Engine -----------------------------------------------------------------------------
 
 Engine& Engine::instance() {
@@ -120,11 +288,13 @@ void Engine::initialize() {
             h.table.open(qm::tps::makeAddress(dataFilePath_, h.name), qm::tps::Access::ReadOnly);
         }
     }
+    publishOpen(dataFilePath_, handles_);
 }
 
 void Engine::epilogue() {
     std::lock_guard lock(mutex_);
     closeAllLocked();
+    publish(dataFilePath_, {});
 }
 
 void Engine::closeAllLocked() {
@@ -224,6 +394,9 @@ std::optional<RateRow> Engine::fetch(std::string_view table, std::string_view ra
         watchedReads->push_back(RowRead{std::string(table), std::string(rateCase),
                                         std::vector<KeyPart>(key.begin(), key.end())});
     }
+    if (std::optional<RateRow> row; readFrozen(table, rateCase, key, row, failure)) {
+        return row;
+    }
     std::lock_guard lock(mutex_);
     Handle* h = find(table);
     if (h == nullptr) {
@@ -289,9 +462,12 @@ std::optional<Engine::TableProblem> Engine::unusableTable() {
         if (!h.openedByEngine) {
             continue;
         }
-        if (!h.table.isOpen() &&
-            !h.table.open(qm::tps::makeAddress(dataFilePath_, h.name), qm::tps::Access::ReadOnly)) {
-            return TableProblem{h.name, failureOf(h.table)};
+        if (!h.table.isOpen()) {
+            if (!h.table.open(qm::tps::makeAddress(dataFilePath_, h.name),
+                              qm::tps::Access::ReadOnly)) {
+                return TableProblem{h.name, failureOf(h.table)};
+            }
+            publishOpen(dataFilePath_, handles_);
         }
         const std::int64_t rows = h.table.records();
         if (rows < 0) {
@@ -311,6 +487,7 @@ ReadFailure Engine::openTable(std::string_view table) {
         return unknownTable();
     }
     if (h->table.open(qm::tps::makeAddress(dataFilePath_, h->name), qm::tps::Access::ReadOnly)) {
+        publishOpen(dataFilePath_, handles_);
         return {};
     }
     return failureOf(h->table);

@@ -1,9 +1,9 @@
 #include "platform/runtime/text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -28,17 +28,31 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// |value| to fifteen significant digits, the form of printf's "%.14e", without the printf
+// machinery: the digits without the point, and the decimal exponent of the first.
+struct Significant {
+    std::array<char, 15> digits;
+    int exponent;
+};
+
+Significant significantOf(double value) {
+    char buf[32];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    // buf: d.dddddddddddddde[+-]XX
+    Significant s{};
+    s.digits[0] = buf[0];
+    std::memcpy(s.digits.data() + 1, buf + 2, 14);
+    const char* e = std::find(buf, r.ptr, 'e') + 1;
+    std::from_chars(*e == '+' ? e + 1 : e, r.ptr, s.exponent);
+    return s;
+}
+
 // The digits of |value| * 10^decimals, rounded half away from zero from the value's
 // 15-significant-digit decimal form. Never empty; may carry leading zeros.
-std::string scaledDigits(double value, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    // buf: d.dddddddddddddde[+-]XX
-    std::string digits;
-    digits.reserve(15);
-    digits.push_back(buf[0]);
-    digits.append(buf + 2, 14);
-    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+std::string scaledDigits(const Significant& sig, int decimals) {
+    const std::string_view digits(sig.digits.data(), sig.digits.size());
+    const int exponent = sig.exponent;
     const long keep = static_cast<long>(exponent) + 1 + decimals;  // digits before the cut
     if (keep < 0) {
         return "0";
@@ -48,7 +62,7 @@ std::string scaledDigits(double value, int decimals) {
     }
     std::string out;
     if (keep >= static_cast<long>(digits.size())) {
-        out = digits;
+        out = std::string(digits);
         out.append(static_cast<size_t>(keep) - digits.size(), '0');
         return out;
     }
@@ -244,7 +258,7 @@ std::string fixedText(double value, int decimals) {
     if (!std::isfinite(value)) {
         value = 0.0;
     }
-    return placePoint(scaledDigits(value, decimals), decimals, std::signbit(value));
+    return placePoint(scaledDigits(significantOf(value), decimals), decimals, std::signbit(value));
 }
 
 std::string numberText(double value) {
@@ -252,11 +266,9 @@ std::string numberText(double value) {
         return "0";
     }
     // Fifteen significant digits, as many of them after the point as the magnitude leaves.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
-    const int decimals = std::max(0, 14 - exponent);
-    std::string s = placePoint(scaledDigits(value, decimals), decimals, std::signbit(value));
+    const Significant sig = significantOf(value);
+    const int decimals = std::max(0, 14 - sig.exponent);
+    std::string s = placePoint(scaledDigits(sig, decimals), decimals, std::signbit(value));
     if (s.find('.') != std::string::npos) {
         while (s.back() == '0') {
             s.pop_back();

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace rt = qm::rt;
 
@@ -132,6 +135,31 @@ TEST(Text, NumberTextIsPlainDecimalWithoutTrailingZeros) {
     }
     EXPECT_EQ(rt::numberText(int64_t{-42}), "-42");
     EXPECT_EQ(rt::numberText(int32_t{81413}), "81413");
+}
+
+// Where printf's "%.15g" writes no exponent, it writes what numberText does: the value's
+// fifteen significant digits without trailing zeros.
+TEST(Text, NumberTextHasTheFifteenDigitsOfPrintfAtEveryMagnitude) {
+    std::mt19937_64 rng(15);
+    std::uniform_int_distribution<int> exponent(-4, 14);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::vector<double> values = {0.1 + 0.2,
+                                  2.675,
+                                  1.0000000000000005,
+                                  0.30000000000000004,
+                                  99999999999999.95,
+                                  123456789012345.6,
+                                  0.00012345678901234567};
+    for (int i = 0; i < 20000; ++i) {
+        const double v = mantissa(rng) * std::pow(10.0, exponent(rng));
+        values.push_back(i % 2 == 0 ? v : -v);
+        values.push_back(std::round(v * 100.0) / 100.0);  // cents, the common case
+    }
+    for (const double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15g", v);
+        ASSERT_EQ(rt::numberText(v), expected) << v;
+    }
 }
 
 TEST(Text, ByteKeepsTheLowEightBits) {

@@ -1,0 +1,244 @@
+#include "platform/tps/frozen_table.hpp"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/tps/address.hpp"
+#include "platform/tps/connection.hpp"
+#include "platform/tps/sql_form.hpp"
+
+namespace qm::tps {
+
+namespace {
+
+constexpr int kMaxKeyBytes = 256;
+
+// Reads the statement's rows one at a time and finalizes it at the end.
+class RowReader {
+  public:
+    RowReader(sqlite3* db, const std::string& sql) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st_, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(st_);
+            st_ = nullptr;
+        }
+    }
+    ~RowReader() { sqlite3_finalize(st_); }
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    sqlite3_stmt* statement() const { return st_; }
+
+  private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// A key cell in the one form in which equal keys have equal bytes: a text as the record holds
+// it with no trailing blank or NUL of its own, an integer within its field.
+bool plainKeyCell(sqlite3_stmt* st, int col, const Field& f) {
+    const int type = sqlite3_column_type(st, col);
+    switch (f.type) {
+        case FieldType::String: {
+            if (type != SQLITE_TEXT) {
+                return false;
+            }
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            const int n = sqlite3_column_bytes(st, col);
+            const std::string_view v(text, static_cast<size_t>(n));
+            return n <= f.width && v.find('\0') == std::string_view::npos &&
+                   (v.empty() || v.back() != ' ');
+        }
+        case FieldType::Long:
+        case FieldType::Short:
+        case FieldType::Byte: {
+            if (type != SQLITE_INTEGER) {
+                return false;
+            }
+            const sqlite3_int64 v = sqlite3_column_int64(st, col);
+            const sqlite3_int64 lo = f.type == FieldType::Long    ? INT32_MIN
+                                     : f.type == FieldType::Short ? INT16_MIN
+                                                                  : 0;
+            const sqlite3_int64 hi = f.type == FieldType::Long    ? INT32_MAX
+                                     : f.type == FieldType::Short ? INT16_MAX
+                                                                  : UINT8_MAX;
+            return v >= lo && v <= hi;
+        }
+        case FieldType::Real:
+            return type == SQLITE_FLOAT || type == SQLITE_INTEGER;
+        case FieldType::Blob:
+        case FieldType::VarBlob:
+            break;
+    }
+    return false;
+}
+
+bool freezable(const TableSchema& s) {
+    for (const Field& f : s.fields) {
+        if (f.type == FieldType::VarBlob) {
+            return false;
+        }
+    }
+    return s.keyed() && !s.descending_key;
+}
+
+}  // namespace
+
+std::shared_ptr<const FrozenTable> FrozenTable::open(std::string_view address,
+                                                     const TableSchema& schema) {
+    const Address a = parseAddress(address);
+    if (!a.table.empty() && a.table != schema.name) {
+        return nullptr;
+    }
+    Status st;
+    const std::shared_ptr<detail::Connection> conn =
+        detail::Connection::acquire(a.path, detail::Mode::ReadOnly, st);
+    if (!conn) {
+        return nullptr;
+    }
+    std::lock_guard lock(conn->mutex());
+    return conn->frozen(schema);
+}
+
+FrozenTable::FrozenTable(TableSchema schema, std::shared_ptr<const std::atomic<bool>> retired)
+    : schema_(std::move(schema)), retired_(std::move(retired)), recordSize_(schema_.recordSize()) {
+    for (const std::string& k : schema_.key) {
+        const Field& f = schema_.fields[static_cast<size_t>(schema_.fieldIndex(k))];
+        const KeyKind kind = f.type == FieldType::Real     ? KeyKind::Real
+                             : f.type == FieldType::String ? KeyKind::Text
+                                                           : KeyKind::Integer;
+        keyFields_.push_back({schema_.fieldOffset(k), f.width, kind});
+        keySize_ += f.width;
+    }
+}
+
+std::shared_ptr<const FrozenTable> FrozenTable::build(
+    sqlite3* db, const TableSchema& schema, std::shared_ptr<const std::atomic<bool>> retired) {
+    if (!freezable(schema)) {
+        return nullptr;
+    }
+    std::shared_ptr<FrozenTable> t(new FrozenTable(schema, std::move(retired)));
+    if (t->keySize_ > kMaxKeyBytes) {
+        return nullptr;
+    }
+    std::vector<int> keyColumns;
+    for (const std::string& k : schema.key) {
+        keyColumns.push_back(schema.fieldIndex(k));
+        if (schema.fields[static_cast<size_t>(keyColumns.back())].type == FieldType::Blob) {
+            return nullptr;
+        }
+    }
+    RowReader reader(
+        db, "SELECT " + detail::columnList(schema) + " FROM " + detail::quoted(schema.name));
+    sqlite3_stmt* st = reader.statement();
+    if (st == nullptr) {
+        return nullptr;
+    }
+    Record row(schema);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (const int c : keyColumns) {
+            if (!plainKeyCell(st, c, schema.fields[static_cast<size_t>(c)])) {
+                return nullptr;
+            }
+        }
+        std::string wrong;
+        if (!detail::readRow(st, row, wrong)) {
+            return nullptr;
+        }
+        t->rows_.append(row.bytes());
+        char key[kMaxKeyBytes];
+        t->keyOf(row.data(), key);
+        t->keys_.append(key, static_cast<size_t>(t->keySize_));
+        ++t->count_;
+    }
+    if (rc != SQLITE_DONE || t->count_ >= std::numeric_limits<uint32_t>::max() / 2) {
+        return nullptr;
+    }
+    t->rows_.shrink_to_fit();
+    t->keys_.shrink_to_fit();
+    t->index();
+    if (t->slots_.empty() && t->count_ > 0) {
+        return nullptr;  // two rows with one key
+    }
+    return t;
+}
+
+void FrozenTable::keyOf(const char* packed, char* out) const {
+    for (const KeyField& k : keyFields_) {
+        std::memcpy(out, packed + k.offset, static_cast<size_t>(k.width));
+        if (k.kind == KeyKind::Real) {
+            double d = 0;
+            std::memcpy(&d, out, sizeof d);
+            if (d == 0.0) {
+                d = 0.0;  // -0.0 equals 0.0
+                std::memcpy(out, &d, sizeof d);
+            }
+        } else if (k.kind == KeyKind::Text) {
+            // A text key as SQLite is given it: without trailing blanks or NULs.
+            char* end = out + k.width;
+            while (end > out && (end[-1] == ' ' || end[-1] == '\0')) {
+                --end;
+            }
+            if (std::memchr(out, '\0', static_cast<size_t>(end - out)) == nullptr) {
+                std::memset(end, ' ', static_cast<size_t>(out + k.width - end));
+            }
+        }
+        out += k.width;
+    }
+}
+
+uint64_t FrozenTable::hashOf(const char* key) const {
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < keySize_; ++i) {
+        h = (h ^ static_cast<unsigned char>(key[i])) * 1099511628211ull;
+    }
+    return h ^ (h >> 29);
+}
+
+void FrozenTable::index() {
+    size_t capacity = 8;
+    while (capacity < count_ * 2) {
+        capacity *= 2;
+    }
+    slots_.assign(capacity, 0);
+    mask_ = capacity - 1;
+    for (uint32_t i = 0; i < count_; ++i) {
+        const char* key = keyAt(i);
+        uint64_t at = hashOf(key) & mask_;
+        while (slots_[at] != 0) {
+            if (std::memcmp(key, keyAt(slots_[at] - 1), static_cast<size_t>(keySize_)) == 0) {
+                slots_.clear();
+                return;
+            }
+            at = (at + 1) & mask_;
+        }
+        slots_[at] = i + 1;
+    }
+}
+
+const char* FrozenTable::find(const Record& rec) const {
+    if (rec.size() != recordSize_ || slots_.empty()) {
+        return nullptr;
+    }
+    char key[kMaxKeyBytes];
+    keyOf(rec.data(), key);
+    for (const KeyField& k : keyFields_) {
+        double d = 0;
+        if (k.kind == KeyKind::Real &&
+            (std::memcpy(&d, rec.data() + k.offset, sizeof d), std::isnan(d))) {
+            return nullptr;  // bound as NULL, a NaN equals nothing
+        }
+    }
+    for (uint64_t at = hashOf(key) & mask_; slots_[at] != 0; at = (at + 1) & mask_) {
+        if (std::memcmp(key, keyAt(slots_[at] - 1), static_cast<size_t>(keySize_)) == 0) {
+            return rowAt(slots_[at] - 1);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace qm::tps

@@ -1,0 +1,93 @@
+#pragma once
+// An immutable copy of one keyed table of a read-only file, with a hash index over its full
+// key: a look-up costs a hash and a compare of the key bytes, takes no lock and no SQLite call,
+// and any number of threads may look rows up at once. It is built once per table from the copy
+// of the file that read-only handles read, so it holds exactly the version that handles opened
+// at the same time read, and each row exactly as a fetch would put it into the record buffer.
+//
+// A table is only frozen when every cell of it reads cleanly and every key is stored in its
+// plain form (texts without trailing blanks that fit their width, integers within their field,
+// no held-beside fields, no group in the key). Any other table is served by the handle itself,
+// which reports a damaged cell as 36 when its row is read.
+//
+//   auto rows = FrozenTable::open(makeAddress(path, "Media"), schema);  // nullptr: use a Table
+//   Record key(schema);  key.setString("RTTBLCODE", "RATE020");  key.setReal("WEIGHT", 2);
+//   if (rows && rows->current()) { const char* row = rows->find(key); ... }
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tps/record.hpp"
+#include "platform/tps/schema.hpp"
+
+struct sqlite3;
+
+namespace qm::tps {
+
+class FrozenTable {
+  public:
+    // The rows of the table at the address ("path\!table") as a read-only handle opened now
+    // reads them, built at the first call for that version of the file while any handle on it
+    // is open (and then shared); nullptr when the file or table cannot be opened, its layout
+    // differs from the schema, someone in the process has the file open for writing, or the
+    // table cannot be frozen.
+    static std::shared_ptr<const FrozenTable> open(std::string_view address,
+                                                   const TableSchema& schema);
+
+    // The table's rows from db, or nullptr when the table cannot be frozen (see above) or
+    // cannot be read. `retired` is the flag of the connection the rows come from: once set,
+    // the file is open for writing in this process (or the connection is gone) and the rows
+    // are no longer current.
+    static std::shared_ptr<const FrozenTable> build(
+        sqlite3* db, const TableSchema& schema, std::shared_ptr<const std::atomic<bool>> retired);
+
+    // The packed bytes (schema().recordSize() of them) of the row whose key equals the key
+    // fields of `key`, a record of this table's layout; nullptr when there is none. REAL keys
+    // match by value, as SQLite compares them (0.0 and -0.0 alike, NaN never).
+    const char* find(const Record& key) const;
+
+    // False once someone in the process has opened the file for writing: from then on read
+    // through a handle, which follows the changes.
+    bool current() const { return !retired_->load(std::memory_order_acquire); }
+
+    const TableSchema& schema() const { return schema_; }
+    std::size_t rows() const { return count_; }
+    // The memory the copy holds, for the benchmarks.
+    std::size_t bytes() const {
+        return rows_.capacity() + keys_.capacity() + slots_.capacity() * sizeof(uint32_t);
+    }
+
+  private:
+    enum class KeyKind : uint8_t { Text, Integer, Real };
+    struct KeyField {
+        int offset;
+        int width;
+        KeyKind kind;
+    };
+
+    FrozenTable(TableSchema schema, std::shared_ptr<const std::atomic<bool>> retired);
+    bool add(const Record& row);
+    void index();
+    // The key of a packed row or record in one canonical form, written to out.
+    void keyOf(const char* packed, char* out) const;
+    uint64_t hashOf(const char* key) const;
+    const char* rowAt(uint32_t i) const { return rows_.data() + std::size_t{i} * recordSize_; }
+    const char* keyAt(uint32_t i) const { return keys_.data() + std::size_t{i} * keySize_; }
+
+    TableSchema schema_;
+    std::shared_ptr<const std::atomic<bool>> retired_;
+    std::vector<KeyField> keyFields_;
+    int keySize_ = 0;
+    int recordSize_ = 0;
+    std::size_t count_ = 0;
+    std::string rows_;             // count_ packed rows
+    std::string keys_;             // their keys in the canonical form of keyOf()
+    std::vector<uint32_t> slots_;  // open addressing: row index + 1, 0 for empty
+    uint64_t mask_ = 0;
+};
+
+}  // namespace qm::tps

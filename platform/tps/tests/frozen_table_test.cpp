@@ -1,0 +1,204 @@
+// The frozen copy of a read-only table answers every look-up exactly as a handle's own fetch
+// does, is only made of tables it can copy faithfully, keeps the version it was made of and
+// stops being current once the file is open for writing in the process.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/tps/frozen_table.hpp"
+#include "platform/tps/tests/fixture.hpp"
+
+namespace qm::tps {
+namespace {
+
+using namespace fixture;
+using testkit::TempFolder;
+
+void execOn(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+}
+
+// The frozen answer and the handle's answer to the key in the handle's buffer.
+void expectSameAnswer(Table& t, const FrozenTable& rows, const std::string& what) {
+    const char* found = rows.find(t.record());
+    Record key = t.record();
+    const bool fetched = t.fetch();
+    ASSERT_EQ(found != nullptr, fetched) << what << ": fetch says " << t.errorCode();
+    if (fetched) {
+        EXPECT_EQ(std::string_view(found, static_cast<size_t>(t.record().size())),
+                  t.record().bytes())
+            << what;
+    }
+    t.record() = key;
+}
+
+TEST(FrozenTable, AnswersEveryKeyAsTheHandlesFetchDoes) {
+    TempFolder dir;
+    const std::string path = sampleFile(dir);
+    execOn(path, "INSERT INTO \"FCM$RetlLetter\" VALUES ('RATE025', 0.0, 0.44, 0.41)");
+    Table letters(letterSchema());
+    ASSERT_TRUE(letters.open(makeAddress(path, letters.schema().name)));
+    const auto rows = FrozenTable::open(makeAddress(path, letters.schema().name), letterSchema());
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->rows(), 9u);
+    struct Case {
+        const char* rateCase;
+        double weight;
+    } cases[] = {
+        {"RATE026", 1.0},
+        {"RATE028", 2.5},
+        {"RATE028", 3.5},
+        {"RATE027", 2.0},
+        {"RATE028", 3.0},
+        {"RATE029", 1.0},
+        {"", 1.0},
+        {"RATE02", 1.0},
+        {"RATE028  ", 2.0},  // trailing blanks are no part of a text key
+        {"RATE0281", 2.0},   // cut to the field's width, as the buffer holds it
+        {" RATE028", 2.0},   // a leading blank is
+        {"RATE025", 0.0},
+        {"RATE025", -0.0},  // SQLite holds 0.0 and -0.0 equal
+        {"RATE025", std::numeric_limits<double>::quiet_NaN()},
+        {"RATE028", 2.0000000000000004},
+    };
+    for (const Case& c : cases) {
+        letters.record().setString("RTTBLCODE", c.rateCase);
+        letters.record().setReal("WEIGHT", c.weight);
+        expectSameAnswer(letters, *rows, std::string(c.rateCase) + " " + std::to_string(c.weight));
+    }
+
+    // Two integer key fields, stored in another order than the key.
+    Table codes(codeSchema());
+    ASSERT_TRUE(codes.open(makeAddress(path, codes.schema().name)));
+    const auto codeRows = FrozenTable::open(makeAddress(path, codes.schema().name), codeSchema());
+    ASSERT_TRUE(codeRows);
+    for (const auto& [entry, weightcode] :
+         {std::pair{601, 996}, {601, 997}, {602, 996}, {602, 997}, {996, 601}}) {
+        codes.record().setString("RTTBLCODE", "RATE028");
+        codes.record().setLong("ENTRY", entry);
+        codes.record().setLong("WEIGHTCODE", weightcode);
+        expectSameAnswer(codes, *codeRows,
+                         std::to_string(entry) + "/" + std::to_string(weightcode));
+    }
+}
+
+TEST(FrozenTable, TablesItCannotCopyFaithfullyAreLeftToTheHandle) {
+    struct Case {
+        const char* name;
+        const char* damage;  // SQL run on the file before it is opened
+    } cases[] = {
+        {"a price cell holding text",
+         "UPDATE \"FCM$RetlLetter\" SET \"POSTAGE:STAMPED\" = 'abc' WHERE \"WEIGHT\" = 2.5"},
+        {"a key text with a trailing blank",
+         "UPDATE \"FCM$RetlLetter\" SET \"RTTBLCODE\" = 'RATE02 ' WHERE \"WEIGHT\" = 2.5"},
+        {"a key text wider than its field",
+         "UPDATE \"FCM$RetlLetter\" SET \"RTTBLCODE\" = 'RATE0288' WHERE \"WEIGHT\" = 2.5"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const std::string path = sampleFile(dir);
+        execOn(path, c.damage);
+        Table t(letterSchema());
+        ASSERT_TRUE(t.open(makeAddress(path, t.schema().name))) << c.name;
+        EXPECT_FALSE(FrozenTable::open(makeAddress(path, t.schema().name), letterSchema()))
+            << c.name;
+        // The rows keep reading through the handle, the damaged one as a damaged file.
+        t.record().setString("RTTBLCODE", "RATE028");
+        t.record().setReal("WEIGHT", 1.0);
+        EXPECT_TRUE(t.fetch()) << c.name;
+    }
+    TempFolder dir;
+    const std::string path = sampleFile(dir);
+    execOn(path, std::string(cases[0].damage));
+    Table t(letterSchema());
+    ASSERT_TRUE(t.open(makeAddress(path, t.schema().name)));
+    t.record().setString("RTTBLCODE", "RATE028");
+    t.record().setReal("WEIGHT", 2.5);
+    EXPECT_FALSE(t.fetch());
+    EXPECT_EQ(t.errorCode(), kInvalidDataFile);
+
+    // A handle open for writing, a table without key and one with a descending key.
+    Table writing(codeSchema());
+    ASSERT_TRUE(writing.open(makeAddress(path, writing.schema().name), Access::ReadWrite));
+    EXPECT_FALSE(FrozenTable::open(makeAddress(path, codeSchema().name), codeSchema()));
+    const std::string other = sampleFile(dir, "other.tps");
+    Table control(controlSchema());
+    ASSERT_TRUE(control.open(makeAddress(other, control.schema().name)));
+    EXPECT_FALSE(FrozenTable::open(makeAddress(other, controlSchema().name), controlSchema()));
+    ASSERT_TRUE(createTable(makeAddress(other, moduleSchema().name), moduleSchema()).ok());
+    Table modules(moduleSchema());
+    ASSERT_TRUE(modules.open(makeAddress(other, moduleSchema().name)));
+    EXPECT_FALSE(FrozenTable::open(makeAddress(other, moduleSchema().name), moduleSchema()));
+    // A layout other than the stored one, and a table the file does not hold.
+    TableSchema wider = letterSchema();
+    wider.fields[2].type = FieldType::Long;
+    EXPECT_FALSE(FrozenTable::open(makeAddress(other, wider.name), wider));
+    TableSchema missing = letterSchema();
+    missing.name = "FCM$NoSuchTable";
+    EXPECT_FALSE(FrozenTable::open(makeAddress(other, missing.name), missing));
+}
+
+double stamped(const FrozenTable& rows, const char* rateCase, double weight) {
+    Record key(letterSchema());
+    key.setString("RTTBLCODE", rateCase);
+    key.setReal("WEIGHT", weight);
+    const char* row = rows.find(key);
+    if (row == nullptr) {
+        return -1.0;
+    }
+    Record r(letterSchema());
+    r.assign({row, static_cast<size_t>(r.size())});
+    return r.getReal("POSTAGE:STAMPED");
+}
+
+TEST(FrozenTable, KeepsTheOpenedVersionAndStopsBeingCurrentWhenTheFileIsOpenForWriting) {
+    TempFolder dir;
+    const std::string path = sampleFile(dir);
+    Table first(letterSchema());
+    ASSERT_TRUE(first.open(makeAddress(path, first.schema().name)));
+    const std::string address = makeAddress(path, letterSchema().name);
+    const auto before = FrozenTable::open(address, letterSchema());
+    ASSERT_TRUE(before);
+    EXPECT_EQ(FrozenTable::open(address, letterSchema()), before);  // once per file version
+
+    // The file replaced whole, by rename: the opened version stays, a new open reads the new.
+    TableRows letters{letterSchema(), {letterRow("RATE028", 1.0, 0.99, 0.98)}};
+    ASSERT_TRUE(writeFile(path, {letters}).ok());
+    Table second(letterSchema());
+    ASSERT_TRUE(second.open(makeAddress(path, second.schema().name)));
+    const auto after = FrozenTable::open(address, letterSchema());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(stamped(*before, "RATE028", 1.0), 0.60);
+    EXPECT_EQ(stamped(*before, "RATE026", 2.0), 0.70);
+    EXPECT_EQ(stamped(*after, "RATE028", 1.0), 0.99);
+    EXPECT_EQ(stamped(*after, "RATE026", 2.0), -1.0);
+    EXPECT_TRUE(before->current());
+    EXPECT_TRUE(after->current());
+    EXPECT_NE(before, after);
+
+    // Someone here opens the new file for writing: its readers go back to their handles.
+    Table writer(letterSchema());
+    ASSERT_TRUE(writer.open(makeAddress(path, writer.schema().name), Access::ReadWrite));
+    EXPECT_FALSE(after->current());
+    EXPECT_TRUE(before->current());
+    EXPECT_FALSE(FrozenTable::open(address, letterSchema()));
+    writer.record().setString("RTTBLCODE", "RATE028");
+    writer.record().setReal("WEIGHT", 1.0);
+    ASSERT_TRUE(writer.fetch());
+    writer.record().setReal("POSTAGE:STAMPED", 1.11);
+    ASSERT_TRUE(writer.put());
+    second.record().setString("RTTBLCODE", "RATE028");
+    second.record().setReal("WEIGHT", 1.0);
+    ASSERT_TRUE(second.fetch());
+    EXPECT_EQ(second.record().getReal("POSTAGE:STAMPED"), 1.11);
+}
+
+}  // namespace
+}  // namespace qm::tps

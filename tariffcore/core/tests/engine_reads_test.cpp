@@ -1,0 +1,128 @@
+// How the engine's row reads behave around the file: a damaged cell, a file someone in the
+// process opens for writing, a file replaced whole, and ratings while the tables are reopened.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/tps/address.hpp"
+#include "platform/tps/table.hpp"
+#include "tariffcore/core/catalog/rate_catalog.hpp"
+#include "tariffcore/core/engine.hpp"
+#include "tariffcore/tariffcore.h"
+#include "testkit/rate_file.hpp"
+#include "testkit/rate_query.hpp"
+#include "testkit/temp_folder.hpp"
+
+namespace qm::tariff {
+namespace {
+
+// A Media Mail parcel of whole pounds in RATE028, rated.
+TYPRTQUERYDATA mediaParcel(double pounds) {
+    testkit::Piece p;
+    p.weight = pounds;
+    TYPRTQUERYDATA q = testkit::query(p);
+    TARIFF_COMPUTERATE(&q, 0);
+    return q;
+}
+
+void execOn(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+}
+
+class EngineReads : public ::testing::Test {
+  protected:
+    void SetUp() override { testkit::writeRateFile(path_, {testkit::mediaTable()}); }
+    void TearDown() override { Engine::instance().epilogue(); }
+
+    testkit::TempFolder folder_;
+    std::string path_ = folder_.file("Schedula.Tps");
+};
+
+TEST_F(EngineReads, ADamagedCellIsADamagedFileNeverAPrice) {
+    execOn(path_,
+           "UPDATE \"Media\" SET \"SINGLEPIECE\" = '4,16' WHERE \"RTTBLCODE\" = 'RATE028' "
+           "AND \"WEIGHT\" = 2");
+    Engine::instance().startWith(path_);
+    const TYPRTQUERYDATA damaged = mediaParcel(2.0);
+    EXPECT_EQ(+damaged.H_COMPLETIONCODE, -18);
+    EXPECT_EQ(damaged.H_ERRORDIAGNOSTIC.view(), "I/O Error: Invalid Data File [Media:Mail]");
+    EXPECT_EQ(+damaged.O_POSTAGE, 0.0);
+    // The other rows of the table still price.
+    const TYPRTQUERYDATA sound = mediaParcel(1.0);
+    EXPECT_EQ(+sound.H_COMPLETIONCODE, 1);
+    EXPECT_EQ(+sound.O_POSTAGE, 3.49);
+}
+
+TEST_F(EngineReads, RatingsFollowAChangeThroughAHandleOpenForWritingHere) {
+    Engine::instance().startWith(path_);
+    ASSERT_EQ(+mediaParcel(1.0).O_POSTAGE, 3.49);
+    qm::tps::Table writer(*findRateTable("Media"));
+    ASSERT_TRUE(writer.open(qm::tps::makeAddress(path_, "Media"), qm::tps::Access::ReadWrite));
+    writer.record().setString("RTTBLCODE", "RATE028");
+    writer.record().setReal("WEIGHT", 1.0);
+    ASSERT_TRUE(writer.fetch());
+    writer.record().setReal("SINGLEPIECE", 3.75);
+    ASSERT_TRUE(writer.put());
+    EXPECT_EQ(+mediaParcel(1.0).O_POSTAGE, 3.75);
+}
+
+TEST_F(EngineReads, TheOpenedVersionStaysUntilTheTablesAreOpenedAgain) {
+    Engine::instance().startWith(path_);
+    ASSERT_EQ(+mediaParcel(1.0).O_POSTAGE, 3.49);
+    // Replaced whole, by rename, as the suite replaces data files.
+    testkit::writeRateFile(path_,
+                           {{"Media",
+                             "RTTBLCODE\tWEIGHT\tSINGLEPIECE\tPRESORT:5DIGIT\tPRESORT:BASIC\n"
+                             "RATE028\t1\t5.01\t2.22\t2.77\n"}});
+    EXPECT_EQ(+mediaParcel(1.0).O_POSTAGE, 3.49);
+    EXPECT_EQ(+mediaParcel(2.0).O_POSTAGE, 4.16);
+    TARIFF_INITIALIZE();
+    EXPECT_EQ(+mediaParcel(1.0).O_POSTAGE, 5.01);
+    EXPECT_EQ(+mediaParcel(2.0).H_COMPLETIONCODE, -18);
+    TARIFF_EPILOGUE();
+    EXPECT_EQ(+mediaParcel(1.0).H_COMPLETIONCODE, -18);
+}
+
+// Threads rate while the tables are closed and opened again under them: each rating either
+// prices from a whole version of the file or fails as a closed table does.
+TEST_F(EngineReads, RatingsWhileTheTablesAreReopenedPriceRightOrFail) {
+    Engine::instance().startWith(path_);
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::atomic<int> priced{0};
+    std::vector<std::jthread> raters;
+    for (int t = 0; t < 4; ++t) {
+        raters.emplace_back([&, t] {
+            while (!stop.load()) {
+                const double pounds = 1.0 + (t % 2);
+                const TYPRTQUERYDATA q = mediaParcel(pounds);
+                const bool right = q.H_COMPLETIONCODE == 1 && q.O_POSTAGE == (t % 2 ? 4.16 : 3.49);
+                wrong += !right && q.H_COMPLETIONCODE != -18 ? 1 : 0;
+                priced += right ? 1 : 0;
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        TARIFF_INITIALIZE();
+        if (i % 10 == 0) {
+            TARIFF_EPILOGUE();
+        }
+    }
+    TARIFF_INITIALIZE();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+    raters.clear();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(priced.load(), 0);
+}
+
+}  // namespace
+}  // namespace qm::tariff
