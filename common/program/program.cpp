@@ -83,6 +83,9 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     }
     Context context(spec.name, profile::QMINI_GETQMFOLDER(), rt::programCommandLine(),
                     spec.iniName);
+    if (spec.beforeLibraries && !spec.beforeLibraries(context)) {
+        return kExitNotOpened;
+    }
     int exitCode = kExitOk;
     {
         StartedLibraries libraries(spec.libraries, context);

@@ -3,9 +3,9 @@
 // that its main() is one call. In order: the QApplication (unless one exists), the program's
 // command line, the desktop (Qt windows, real message boxes and clipboard), the single-instance
 // guard (a second start brings the first to the front and ends), the settings folder and the
-// program's own INI, the start-up of the libraries it links (in the order given), its main
-// window run until it closes, the close-down of any modeless window still open, and the
-// libraries' shut-down (in reverse order).
+// program's own INI, the program's own work before its libraries (when it has any), the start-up of
+// the libraries it links (in the order given), its main window run until it closes, the close-down
+// of any modeless window still open, and the libraries' shut-down (in reverse order).
 //
 //   int main(int argc, char** argv) {
 //       return qm::program::run(argc, argv, {
@@ -69,6 +69,9 @@ struct ProgramSpec {
     // The single-instance guard's name; empty for a program that may run several times.
     std::string instanceGuard{};
     bool bringFirstToFront = true;  // a second start shows the first instance's window
+    // The program's own start-up work before any library starts (its folders, the settings
+    // object's file): false ends the program with kExitNotOpened, no library started.
+    std::function<bool(Context&)> beforeLibraries{};
     std::vector<Library> libraries{};
     // Makes the main window's procedure; run() runs it until its window closes.
     std::function<std::unique_ptr<win::WindowManager>(Context&)> mainWindow{};

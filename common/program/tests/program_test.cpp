@@ -157,6 +157,37 @@ TEST_F(ProgramTest, AMainWindowThatDoesNotOpenEndsTheProgramAndStillStopsTheLibr
     EXPECT_EQ(journal(), expected);
 }
 
+TEST_F(ProgramTest, WorkBeforeTheLibrariesCanEndTheProgramBeforeAnythingStarts) {
+    for (const bool goOn : {false, true}) {
+        journal().clear();
+        Smoke smoke;
+        std::string ini;
+        if (goOn) {
+            smoke.then("Kit Demo", [&](win::Window&, qtui::QtUi&) { ini = made->iniPath(); })
+                .press("Kit Demo", "?CLOSE");
+        }
+        ProgramSpec s = spec();
+        s.beforeLibraries = [goOn](Context& c) {
+            journal().push_back("own start-up");
+            c.settings() = win::WindowSettings(c.settingsFolder() + "/Elsewhere.ini");
+            return goOn;
+        };
+        EXPECT_EQ(smoke.run(s), goOn ? kExitOk : kExitNotOpened);
+        const std::vector<std::string> expected =
+            goOn ? std::vector<std::string>{"own start-up",
+                                            "start A with objects",
+                                            "start B with objects",
+                                            "main opens",
+                                            "main closed",
+                                            "beside closed",
+                                            "stop B",
+                                            "stop A"}
+                 : std::vector<std::string>{"own start-up"};
+        EXPECT_EQ(journal(), expected);
+        EXPECT_EQ(ini, goOn ? env.settings() + "/Elsewhere.ini" : "");
+    }
+}
+
 TEST_F(ProgramTest, TheHarnessEndsAProgramWhoseWindowNeverShowsUp) {
     Smoke smoke;
     smoke.patience = std::chrono::milliseconds(200);
