@@ -16,6 +16,7 @@
 #include "tether/src/about_box.hpp"
 #include "tether/src/customer_window.hpp"
 #include "tether/src/version_notice.hpp"
+#include "tether/tests/customer_steps.hpp"
 #include "tether/tests/tether_fixture.hpp"
 
 namespace qm::tether {
@@ -38,17 +39,10 @@ TEST(TetherSmoke, TheCustomerWindowIsFilledInAndSaved) {
     CustomerFile file;
     file.open({.local = ws.shelf()}, {});
     const std::string c = CustomerWindow::kCaption;
+    ASSERT_EQ(c, test::kCustomerWindowCaption);
     std::string zipShown;
     program::Smoke smoke;
-    smoke.set(c, "?CUS:COMPANY", "Acme Mail")
-        .set(c, "?CUS:ADD1", "1 Main St")
-        .set(c, "?CUS:CITY", "Atlanta")
-        .set(c, "?CUS:STATE", "GA")
-        .set(c, "?LOC:ENTEREDZIPCODE", "30301")
-        .set(c, "?CUS:CONTACT", "Pat")
-        .set(c, "?LOC:PHONE", "4045551234")
-        .set(c, "?CUS:EMAILADDRESS", "pat@acme.com")
-        .set(c, "?LOC:SAMECONTACTINFO", "1")
+    test::fillCustomerFields(smoke)
         .then(c,
               [&](win::Window& w, qtui::QtUi& ui) {
                   zipShown = qobject_cast<QLineEdit*>(ui.widget(w, "?LOC:ENTEREDZIPCODE"))

@@ -1,6 +1,8 @@
 #include "calculators/frame/testing/scripted_scale.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/profile/profile.hpp"
@@ -57,6 +59,28 @@ void ScriptedScale::sendText(common::LONG programCode, std::string_view text) {
 
 void ScriptedScale::signal(common::LONG programCode, common::LONG code) {
     sentSignals.push_back(std::to_string(programCode) + ":" + std::to_string(code));
+}
+
+SCA publishedScaleArea(const std::string& weight) {
+    SCA a{};
+    std::memset(static_cast<void*>(&a), 0, sizeof a);
+    for (SCALEREADING& r : a.SCALEREADINGS) {
+        clearScaleReading(r);
+    }
+    a.GSRM_SPARE6.clear();
+    a.STEELYARDSHWND = weight == "none" ? 0 : 4711;
+    SCALEREADING& r = a.SCALEREADINGS[0];
+    r.SCALENO = 1;
+    r.ISCONNECTEDSCALE = 1;
+    r.SCALEMODELDESCR = "KN R358";
+    r.SCALETITLE = "Front desk";
+    r.SCALEPROPERTIES = 1;
+    r.READINGCODE = 4;
+    r.WEIGHTFORMATCODE = 1;
+    r.POUNDSPARTREADING = weight == "none" ? "0" : weight;
+    r.CONVERTEDDECIMALPOUNDS = std::atof(weight.c_str());
+    a.NUMBEROFCONNECTEDSCALES = 1;
+    return a;
 }
 
 namespace {

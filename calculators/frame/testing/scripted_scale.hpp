@@ -18,6 +18,7 @@
 #include "common/program/program.hpp"
 #include "common/scale_client.hpp"
 #include "platform/window/headless.hpp"
+#include "switchboard/switchboard.h"
 #include "testkit/temp_folder.hpp"
 
 namespace qm::calculators::testing {
@@ -48,6 +49,11 @@ class ScriptedScale final : public common::ScaleBridge {
     bool connected_ = true;
     SCALEREADING reading_{};
 };
+
+// The scale area as a scale service publishes it: slot 1 a connected "KN R358" titled "Front
+// desk" that can be zeroed, weighing `weight` decimal pounds ("2.35"); "none" publishes no
+// scale service at all.
+SCA publishedScaleArea(const std::string& weight);
 
 // A headless run of one window with settings and runtime folders of its own, or (ownFolders
 // false) in those of the process's environment; the program's arguments as given.

@@ -69,24 +69,7 @@ TEST(FrameOtherProcess, DISABLED_Acts) {
     desktop::BridgePresence bridge;
     ASSERT_EQ(bridge.signOn(common::cScaleClient::kScaleService, link.handle(), 0), 0);
     if (const std::string weight = env("QM_PUBLISH_WEIGHT"); !weight.empty()) {
-        SCA a{};
-        std::memset(static_cast<void*>(&a), 0, sizeof a);
-        for (SCALEREADING& r : a.SCALEREADINGS) {
-            clearScaleReading(r);
-        }
-        a.GSRM_SPARE6.clear();
-        a.STEELYARDSHWND = weight == "none" ? 0 : 4711;
-        SCALEREADING& r = a.SCALEREADINGS[0];
-        r.SCALENO = 1;
-        r.ISCONNECTEDSCALE = 1;
-        r.SCALEMODELDESCR = "KN R358";
-        r.SCALETITLE = "Front desk";
-        r.SCALEPROPERTIES = 1;
-        r.READINGCODE = 4;
-        r.WEIGHTFORMATCODE = 1;
-        r.POUNDSPARTREADING = weight == "none" ? "0" : weight;
-        r.CONVERTEDDECIMALPOUNDS = std::atof(weight.c_str());
-        a.NUMBEROFCONNECTEDSCALES = 1;
+        const SCA a = testing::publishedScaleArea(weight);
         BRIDGE_SERVER_UPLOADNEWSCALEINFO(&a);
     }
     if (const std::string text = env("QM_SEND_TEXT"); !text.empty()) {
