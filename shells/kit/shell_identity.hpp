@@ -1,0 +1,24 @@
+#pragma once
+// The identity library as a shell's window uses it: the start-up with the program's
+// identity, the customer-information check and window, and the About box. The program uses
+// libTether.so's exports (tetherIdentity, shell_program.hpp); tests answer for it.
+
+#include <cstdint>
+
+struct ASG;
+
+namespace qm::shells {
+
+class ShellIdentity {
+  public:
+    virtual ~ShellIdentity() = default;
+    // APPINFO:INITIALIZE: whether the customer information could be read; fatal set when the
+    // library cannot go on (no shelf folder).
+    virtual bool initialize(const ASG& group, bool& fatal) = 0;
+    virtual bool validateCustomerInfo() = 0;
+    // The customer information window in its first mode: true when the user supplied it.
+    virtual bool customerInfoWindow() = 0;
+    virtual void aboutBox() = 0;
+};
+
+}  // namespace qm::shells

@@ -1,0 +1,59 @@
+#include "shells/kit/shell_program.hpp"
+
+#include "switchboard/switchboard.h"
+#include "tether/tether.h"
+
+namespace qm::shells {
+
+namespace {
+
+class TetherIdentity final : public ShellIdentity {
+  public:
+    bool initialize(const ASG& group, bool& fatal) override {
+        uint8_t f = 0;
+        const uint8_t readable = APPINFO_INITIALIZE(&group, ASG::kSize, &f);
+        fatal = f != 0;
+        return readable != 0;
+    }
+    bool validateCustomerInfo() override { return APPINFO_VALIDATECUSTOMERINFO() != 0; }
+    bool customerInfoWindow() override { return APPINFO_CUSTOMERINFOWINDOW(0) != 0; }
+    void aboutBox() override { APPINFO_ABOUTBOX(); }
+};
+
+void startLibraries(void* error, void* settings) {
+    SWITCHBOARD_INIT(error, settings);
+    TETHER_INIT(error, settings);
+}
+
+// Not the kit's reverse order: the bridge stops first, and the sign-off comes last.
+void stopLibraries() {
+    SWITCHBOARD_KILL();
+    TETHER_KILL();
+    BRIDGE_SIGNOFF();
+}
+
+}  // namespace
+
+std::shared_ptr<ShellIdentity> tetherIdentity() {
+    return std::make_shared<TetherIdentity>();
+}
+
+program::ProgramSpec shellProgram(const ShellConstants& shell, ShellServices services) {
+    if (!services.identity) {
+        services.identity = tetherIdentity();
+    }
+    auto start = std::make_shared<ShellStart>();
+    return {
+        .name = std::string(shell.productName),
+        .iniName = kCoreSettingsFile,
+        .beforeLibraries = [&shell,
+                            start](program::Context& c) { return startShell(shell, c, *start); },
+        .libraries = {{"Switchboard and Tether", startLibraries, stopLibraries}},
+        .mainWindow =
+            [&shell, start, services](program::Context& c) {
+                return std::make_unique<ShellWindow>(shell, *start, c, services);
+            },
+    };
+}
+
+}  // namespace qm::shells

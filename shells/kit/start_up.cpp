@@ -1,0 +1,59 @@
+#include "shells/kit/start_up.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/desktop/private_settings.hpp"
+#include "common/prod_locator.hpp"
+#include "platform/profile/profile.hpp"
+#include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/hooks.hpp"
+
+namespace qm::shells {
+
+namespace {
+
+constexpr std::string_view kSupportSection = "Support";
+constexpr std::string_view kDefaultTelephone = "1-800-555-0199";
+constexpr std::string_view kDefaultEmail = "support@quillmark.example";
+
+std::string supportSetting(const std::string& file, std::string_view key, std::string_view dflt) {
+    return rt::clip(
+        profile::QMINI_GET({.section = kSupportSection, .key = key, .file = file}, dflt));
+}
+
+}  // namespace
+
+std::string boxText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c == '|') {
+            c = '\n';
+        }
+    }
+    return out;
+}
+
+bool startShell(const ShellConstants& shell, program::Context& context, ShellStart& start) {
+    const std::string core = context.iniPath();
+    start.supportTelephone = supportSetting(core, "Telephone", kDefaultTelephone);
+    start.supportEmail = supportSetting(core, "Email", kDefaultEmail);
+    start.dataFolder =
+        rt::clip(common::cProdLocator().DataPath(static_cast<uint8_t>(shell.programCode), 0, 0));
+    if (start.dataFolder.empty()) {
+        rt::message(boxText(std::string(shell.missingDataText) + start.supportTelephone +
+                            "||This program will now shut down."),
+                    shell.fatalCaption, static_cast<rt::Buttons>(rt::Button::Ok),
+                    rt::Icon::Information);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::current_path(start.dataFolder, ec);
+    start.edition = readEdition(shell);
+    start.ownIni =
+        desktop::privateSettingsFile(context.settingsFolder(), std::string(shell.ownIni));
+    context.settings() = win::WindowSettings(start.ownIni);
+    return true;
+}
+
+}  // namespace qm::shells

@@ -1,0 +1,51 @@
+#pragma once
+// Starting what a shell's buttons name: a tool of the suite from the program folder with the
+// caller tail (" CalledBy=5"), a maker's product found by its product number, Orrinda through
+// the install settings, the partner's tools through the registry, and otherwise the fallback
+// page of each. Nothing is reported: a missing suite tool starts nothing, a missing product
+// opens its page instead.
+//
+//   ToolLauncher tools(concierge(), edition, programFolder, sites, starter);
+//   tools.suiteTool("TariffDesk");   // <programFolder>/TariffDesk CalledBy=5
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shells/kit/process_starter.hpp"
+#include "shells/kit/shell_constants.hpp"
+#include "shells/kit/web_pages.hpp"
+
+namespace qm::shells {
+
+enum class PartnerTool { Labelcraft, Routewell };
+
+class ToolLauncher {
+  public:
+    // programFolder: where the suite's tools are (the shell's own folder).
+    ToolLauncher(const ShellConstants& shell, uint8_t edition, std::string programFolder,
+                 WebPages sites, std::shared_ptr<ProcessStarter> starter);
+
+    // The caller tail the tools are given: "CalledBy=5".
+    std::string callerTail() const;
+
+    void suiteTool(std::string_view programFile) const;
+    void makerProduct(uint8_t product, Page fallback) const;
+    void orrinda() const;
+    void partnerTool(PartnerTool tool) const;
+    void page(Page page) const;
+
+    const WebPages& sites() const { return sites_; }
+
+  private:
+    bool startIfThere(const std::string& path, bool withTail) const;
+
+    const ShellConstants& shell_;
+    uint8_t edition_;
+    std::string programFolder_;
+    WebPages sites_;
+    std::shared_ptr<ProcessStarter> starter_;
+};
+
+}  // namespace qm::shells

@@ -1,0 +1,725 @@
+// The shell's window driven headless: what each menu item and button starts or opens in each
+// shell and edition (a recording starter stands in for the system), the presses counted in
+// the statistics, the start-up failures (no data folder, no identity, no customer
+// information, another copy running), the identity handed to the library, the tab highlight,
+// and the scale panel against a scale area that another process publishes.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "calculators/frame/testing/scripted_scale.hpp"
+#include "common/desktop/bridge_presence.hpp"
+#include "common/desktop/window_link.hpp"
+#include "platform/os/registry.hpp"
+#include "platform/profile/profile.hpp"
+#include "platform/runtime/dates.hpp"
+#include "platform/runtime/hook_recorder.hpp"
+#include "platform/window/user.hpp"
+#include "shells/kit/shell_window.hpp"
+#include "switchboard/switchboard.h"
+#include "testkit/files.hpp"
+#include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
+
+namespace qm::shells {
+namespace {
+
+using calculators::testing::CalculatorRun;
+using calculators::testing::ScriptedScale;
+using Journal = std::vector<std::string>;
+
+// Everything the window reached outside itself, in order, with the test folder written "~".
+struct Outside {
+    std::string root;
+    Journal lines;
+    void add(std::string line) {
+        for (size_t at; !root.empty() && (at = line.find(root)) != std::string::npos;) {
+            line.replace(at, root.size(), "~");
+        }
+        lines.push_back(std::move(line));
+    }
+    Journal take() { return std::exchange(lines, {}); }
+};
+
+class RecordingStarter final : public ProcessStarter {
+  public:
+    explicit RecordingStarter(Outside& o) : out_(o) {}
+    bool run(const std::vector<std::string>& argv) override {
+        std::string line = "start";
+        for (const std::string& a : argv) {
+            line += " " + a;
+        }
+        out_.add(line);
+        return true;
+    }
+    bool open(const std::string& target) override {
+        out_.add("open " + target);
+        return true;
+    }
+
+  private:
+    Outside& out_;
+};
+
+struct IdentityAnswers {
+    bool readable = true;
+    bool valid = true;
+    bool supplied = false;
+    bool fatal = false;
+};
+
+class FakeIdentity final : public ShellIdentity {
+  public:
+    FakeIdentity(Outside& o, IdentityAnswers a) : out_(o), a_(a) {}
+    void watch(const win::Window& w) { w_ = &w; }
+    bool initialize(const ASG& group, bool& fatal) override {
+        group_ = group;
+        fatal = a_.fatal;
+        return a_.readable;
+    }
+    bool validateCustomerInfo() override {
+        out_.add("validate");
+        return a_.valid;
+    }
+    bool customerInfoWindow() override {
+        const bool hidden = w_ != nullptr && w_->windowHidden();
+        out_.add(std::string("customer window") + (hidden ? " over a hidden shell" : ""));
+        return a_.supplied;
+    }
+    void aboutBox() override { out_.add("about"); }
+    ASG group_{};
+
+  private:
+    Outside& out_;
+    IdentityAnswers a_;
+    const win::Window* w_ = nullptr;
+};
+
+class RecordingDesk final : public SupportDesk {
+  public:
+    explicit RecordingDesk(Outside& o) : out_(o) {}
+    void remoteSupport() override { out_.add("support remote"); }
+    void latestVersion() override { out_.add("support latest version"); }
+    void reference(ReferenceDocument d) override {
+        out_.add("support reference " + std::to_string(static_cast<int>(d)));
+    }
+    void usersGuide() override { out_.add("support guide"); }
+
+  private:
+    Outside& out_;
+};
+
+constexpr const char* kTools[] = {"TariffDesk", "SectorDesk",   "OverseasDesk", "PointVerify",
+                                  "MassMatch",  "MassReckoner", "UnitSwap",     "PieceTally"};
+
+// A workstation: the suite's tools in a program folder (or none), and, when asked, the
+// maker's products, Orrinda and one partner tool installed.
+class Workstation {
+  public:
+    Workstation(bool tools, bool products) {
+        out.root = folder.path().string();
+        std::filesystem::create_directories(programs());
+        std::filesystem::create_directories(data());
+        if (tools) {
+            for (const char* t : kTools) {
+                testkit::writeFile(programs() + "/" + t, "");
+            }
+        }
+        std::string ini = "[Quillmark]\n";
+        if (products) {
+            testkit::writeFile(file("maker/Crateway"), "");
+            testkit::writeFile(file("orrinda/OrrindaPlus"), "");
+            testkit::writeFile(file("partner/Routewell"), "");
+            ini += "Crateway707Path=" + file("maker/Crateway") +
+                   "\nOrrindaPath=" + file("orrinda") + "\n";
+            std::optional<os::RegistryKey> key;
+            os::RegistryKey::create(os::reg::kLocalMachine,
+                                    "SOFTWARE\\Orvale Software\\Routewell 2010\\Paths",
+                                    os::reg::kReadWrite, key);
+            const std::string path = file("partner");
+            key->write("Orvale_PATH",
+                       {.type = os::reg::kString, .bytes = path + std::string(1, '\0')});
+        }
+        testkit::writeFile(profile::QMINI_GETQMFOLDER() + "/QMKInstall.Ini", ini);
+    }
+
+    std::string file(const std::string& rel) {
+        const std::string f = folder.file(rel);
+        std::filesystem::create_directories(std::filesystem::path(f).parent_path());
+        return f;
+    }
+    std::string programs() const { return folder.file("bin"); }
+    std::string data() const { return folder.file("data"); }
+
+    ShellStart start(uint8_t edition) const {
+        return {.dataFolder = data(),
+                .edition = {.code = edition},
+                .ownIni = folder.file("own.ini"),
+                .supportTelephone = "555-0100",
+                .supportEmail = "help@example.invalid"};
+    }
+
+    ShellServices services(IdentityAnswers answers = {}) {
+        identity = std::make_shared<FakeIdentity>(out, answers);
+        return {
+            .identity = identity,
+            .starter = std::make_shared<RecordingStarter>(out),
+            .scaleBridge = scale,
+            .support = [this](const SupportFacts&) { return std::make_unique<RecordingDesk>(out); },
+            .programFolder = programs()};
+    }
+
+    testkit::TempFolder folder;
+    Outside out;
+    std::shared_ptr<ScriptedScale> scale = std::make_shared<ScriptedScale>();
+    std::shared_ptr<FakeIdentity> identity;
+};
+
+// A person's click: the control's tab to the front first.
+bool press(win::Window& w, const std::string& label) {
+    for (win::ControlId c = w.id(label); c != win::kNoControl; c = w.parent(c)) {
+        if (w.kind(c) == win::ControlKind::Tab) {
+            const auto tabs = w.members(w.parent(c));
+            for (size_t i = 0; i < tabs.size(); ++i) {
+                if (tabs[i] == c) {
+                    win::user::chooseTab(w, w.parent(c), static_cast<int>(i) + 1);
+                }
+            }
+        }
+    }
+    return win::user::click(w, label);
+}
+
+Journal scaleLines(ScriptedScale& s) {
+    Journal j;
+    for (const std::string& t : std::exchange(s.texts, {})) {
+        j.push_back("text " + t);
+    }
+    for (const std::string& t : std::exchange(s.sentSignals, {})) {
+        j.push_back("signal " + t);
+    }
+    return j;
+}
+
+struct Press {
+    std::string control;
+    std::string stats;  // the statistics name counted, or empty
+    Journal outside;    // what started or opened
+};
+
+struct ShellSetup {
+    std::string name;
+    ShellId shell;
+    uint8_t edition;
+    bool tools;
+    bool products;
+    std::vector<std::string> hidden;  // controls out of the user's reach in this edition
+    std::vector<Press> presses;
+};
+
+const Journal kOpenScale0 = {"text 20:SetCustomization 0", "text 20:SetTopmost", "signal 20:204"};
+
+std::vector<ShellSetup> setups() {
+    const std::string maker = "open https://www.quillmark.example";
+    const std::string partner = "open https://www.orvale.example";
+    return {
+        {"Concierge standard",
+         ShellId::Concierge,
+         0,
+         true,
+         false,
+         {"?ONLINESCALEMANUFACTURERWEBSITE", "?ONLINESEPARATOR"},
+         {
+             {"?BTNDOMESTICRATESCALC", "BtnDomRatesCalc", {"start ~/bin/TariffDesk CalledBy=5"}},
+             {"?BTNSECTORDESK", "BtnSectorDesk", {"start ~/bin/SectorDesk CalledBy=5"}},
+             {"?BTNINTERNATIONALRATESCALC",
+              "BtnIntlRatesCalc",
+              {"start ~/bin/OverseasDesk CalledBy=5"}},
+             {"?BTNADDRCHECKCALC", "BtnAddrCheck", {"start ~/bin/PointVerify CalledBy=5"}},
+             {"?BTNNIMBREL", "", {"open https://www.nimbrel.example/"}},
+             {"?BTNOPENSTEELYARD", "BtnSteelyard", kOpenScale0},
+             {"?BTNWTCOMPARE", "BtnCompareWeights", {"start ~/bin/MassMatch CalledBy=5"}},
+             {"?BTNWTCALC", "BtnWeightCalc", {"start ~/bin/MassReckoner CalledBy=5"}},
+             {"?BTNWTCONVERT", "BtnCnvrtWeights", {"start ~/bin/UnitSwap CalledBy=5"}},
+             {"?BTNWTCOUNT", "BtnPieceCount", {"start ~/bin/PieceTally CalledBy=5"}},
+             {"?BTNCRATEWAY", "BtnCrateway", {maker + "/crateway"}},
+             {"?BTNORRINDA", "BtnOrrinda", {maker + "/Products/Orrinda"}},
+             {"?BTNLEDGERWISE", "BtnLedgerwise", {maker + "/ledgerwise"}},
+             {"?BTNBAYFORTH", "BtnBayforth", {maker + "/bayforth"}},
+             {"?BTNTEST", "", {}},
+             {"?FILEOPENSTEELYARD", "BtnSteelyard", kOpenScale0},
+             {"?ONLINEUSPSWEBSITE", "", {"open https://www.usps.com/"}},
+             {"?ONLINEORDERUSPSSUPPLIES", "", {"open https://store.usps.com/"}},
+             {"?HELPUSERSGUIDE", "", {"support guide"}},
+             {"?HELPCHECKFORUPDATES", "", {"support latest version"}},
+             {"?HELPUPDATEPROGRAMCHANGESONLY", "", {}},
+             {"?HELPUPDATEPROGRAMFULLDOWNLOAD", "", {maker + "/softwareupdates/Concierge.asp"}},
+             {"?HELPUPDATEPROGRAMUPDATEDESTINATIONFILESONLY", "", {}},
+             {"?HELPSEARCHKNOWLEDGEBASE", "", {}},
+             {"?HELPGETSUPPORT:JOINSUPPORTSESSION", "", {"support remote"}},
+             {"?HELPONLINELEARNINGCENTER", "", {maker + "/Learning"}},
+             {"?FILECUSTOMERINFOSCREEN", "", {"customer window"}},
+             {"?HELPPRODUCTINFORMATIONQUILLMARKHOMEPAGE", "", {maker + "/"}},
+             {"?HELPPRODUCTINFORMATIONCONCIERGEHOMEPAGE", "", {maker + "/Concierge"}},
+             {"?HELPMAKEASUGGESTION", "", {maker + "/MakeSuggestions"}},
+             {"?HELPABOUT", "", {"about"}},
+         }},
+        {"Concierge for Varnholt, the maker's products installed",
+         ShellId::Concierge,
+         2,
+         true,
+         true,
+         {},
+         {
+             {"?ONLINESCALEMANUFACTURERWEBSITE", "", {"open https://www.varnholt.example/"}},
+             {"?BTNOPENSTEELYARD",
+              "BtnSteelyard",
+              {"text 20:SetCustomization 2", "text 20:SetTopmost", "signal 20:204"}},
+             {"?BTNCRATEWAY", "BtnCrateway", {"start ~/maker/Crateway"}},
+             {"?BTNORRINDA", "BtnOrrinda", {"start ~/orrinda/OrrindaPlus"}},
+             {"?BTNLEDGERWISE", "BtnLedgerwise", {maker + "/ledgerwise"}},
+         }},
+        {"Concierge for Grisdale without the suite's tools",
+         ShellId::Concierge,
+         3,
+         false,
+         false,
+         {},
+         {
+             {"?BTNSECTORDESK", "BtnSectorDesk", {}},
+             {"?BTNWTCOUNT", "BtnPieceCount", {}},
+             {"?ONLINESCALEMANUFACTURERWEBSITE", "", {"open https://www.grisdale.example/"}},
+         }},
+        {"Almanac standard",
+         ShellId::Almanac,
+         0,
+         true,
+         false,
+         {"?GRPORVALE", "?BTNROUTEWELL2010", "?BTNLABELCRAFT"},
+         {
+             {"?BTNDOMESTICRATESCALC1", "BtnDomRatesCalc", {"start ~/bin/TariffDesk CalledBy=12"}},
+             {"?BTNDOMESTICRATESCALC2", "BtnDomRatesCalc", {"start ~/bin/TariffDesk CalledBy=12"}},
+             {"?BTNDOMESTICRATESCALC3", "BtnDomRatesCalc", {"start ~/bin/TariffDesk CalledBy=12"}},
+             {"?BTNSECTORDESK1", "BtnSectorDesk", {"start ~/bin/SectorDesk CalledBy=12"}},
+             {"?BTNSECTORDESK2", "BtnSectorDesk", {"start ~/bin/SectorDesk CalledBy=12"}},
+             {"?BTNSECTORDESK3", "BtnSectorDesk", {"start ~/bin/SectorDesk CalledBy=12"}},
+             {"?BTNINTERNATIONALRATESCALC2",
+              "BtnIntlRatesCalc",
+              {"start ~/bin/OverseasDesk CalledBy=12"}},
+             {"?BTNINTERNATIONALRATESCALC",
+              "BtnIntlRatesCalc",
+              {"start ~/bin/OverseasDesk CalledBy=12"}},
+             {"?BTNDMMHTML", "BtnDmmHtml", {"support reference 0"}},
+             {"?BTNDMMPDF", "BtnDmmPdf", {"support reference 1"}},
+             {"?BTNDMMUSPSONLINE", "BtnDmmUspsOnline", {"support reference 2"}},
+             {"?BTNIMMHTML", "BtnImmHtml", {"support reference 3"}},
+             {"?BTNIMMPDF", "BtnImmPdf", {"support reference 4"}},
+             {"?BTNIMMUSPSONLINE", "BtnImmUspsOnline", {"support reference 5"}},
+             {"?BTNCSR", "BtnCustSupportRuling", {"support reference 6"}},
+             {"?BTNORRINDA", "BtnOrrinda", {maker + "/Products/Orrinda"}},
+             {"?BTNLEDGERWISE", "BtnLedgerwise", {maker + "/ledgerwise"}},
+             {"?BTNBAYFORTH", "BtnBayforth", {maker + "/bayforth"}},
+             {"?BTNCRATEWAY", "BtnCrateway", {maker + "/crateway/"}},
+             {"?BTNCHECKADDRESS", "BtnAddrCheck", {"start ~/bin/PointVerify CalledBy=12"}},
+             {"?BTNOPENSTEELYARD", "BtnSteelyard", kOpenScale0},
+             {"?BTNWTCOMPARE", "BtnCompareWeights", {"start ~/bin/MassMatch CalledBy=12"}},
+             {"?BTNWTCALC", "BtnWeightCalc", {"start ~/bin/MassReckoner CalledBy=12"}},
+             {"?BTNWTCONVERT", "BtnCnvrtWeights", {"start ~/bin/UnitSwap CalledBy=12"}},
+             {"?BTNWTCOUNT", "BtnPieceCount", {"start ~/bin/PieceTally CalledBy=12"}},
+             {"?FILEOPENSTEELYARD", "", kOpenScale0},
+             {"?ONLINEUSPSWEBSITE", "", {"open https://www.usps.com/"}},
+             {"?ONLINEORDERUSPSSUPPLIES", "", {"open https://store.usps.com/"}},
+             {"?HELPUSERSGUIDE", "", {"support guide"}},
+             {"?HELPCHECKFORUPDATES", "", {"support latest version"}},
+             {"?HELPUPDATEPROGRAMFULLDOWNLOAD", "", {maker + "/softwareupdates/almanac.asp"}},
+             {"?HELPONLINELEARNINGCENTER", "", {maker + "/Learning"}},
+             {"?FILECUSTOMERINFOSCREEN", "", {"customer window"}},
+             {"?HELPPRODUCTINFORMATIONQUILLMARKHOMEPAGE", "", {maker + "/"}},
+             {"?HELPMAKEASUGGESTION", "", {maker + "/MakeSuggestions/"}},
+             {"?HELPABOUT", "", {"about"}},
+         }},
+        {"Almanac for Orvale, the maker's products installed",
+         ShellId::Almanac,
+         1,
+         true,
+         true,
+         {},
+         {
+             {"?BTNCRATEWAY", "BtnCrateway", {"start ~/maker/Crateway CalledBy=12"}},
+             {"?BTNLEDGERWISE", "BtnLedgerwise", {partner + "/prodserv/qm/ledgerwise.asp"}},
+             {"?BTNBAYFORTH", "BtnBayforth", {partner + "/prodserv/qm/bayforth.asp"}},
+             {"?BTNROUTEWELL2010", "BtnRoutewell2010", {"start ~/partner/Routewell"}},
+             {"?BTNLABELCRAFT", "BtnLabelcraft", {partner + "/prodserv/software/labelcraft.asp"}},
+             {"?BTNOPENSTEELYARD", "BtnSteelyard", kOpenScale0},
+         }},
+    };
+}
+
+TEST(ShellWindow, EveryEntryStartsOrOpensWhatItsShellAndEditionSay) {
+    for (const ShellSetup& s : setups()) {
+        SCOPED_TRACE(s.name);
+        CalculatorRun run;
+        Workstation ws(s.tools, s.products);
+        const ShellConstants& shell = shellConstants(s.shell);
+        win::Window* seen = nullptr;
+        ShellWindow w(shell, ws.start(s.edition), run.context(), ws.services());
+        ws.identity->watch(w.window());
+        std::map<std::string, int> counts;
+        run.step([&](win::Window& win) {
+            seen = &win;
+            for (const std::string& h : s.hidden) {
+                EXPECT_FALSE(win.reachable(h)) << h;
+            }
+            ws.out.take();
+            scaleLines(*ws.scale);
+        });
+        for (const Press& p : s.presses) {
+            run.step([&](win::Window& win) { EXPECT_TRUE(press(win, p.control)) << p.control; });
+            run.step([&](win::Window& win) {
+                Journal got = ws.out.take();
+                for (const std::string& l : scaleLines(*ws.scale)) {
+                    got.push_back(l);
+                }
+                EXPECT_EQ(got, p.outside) << p.control;
+                if (!p.stats.empty()) {
+                    ++counts[p.stats];
+                    EXPECT_EQ(win.text(control::kDebug), p.stats + " pressed") << p.control;
+                }
+                win.setText(control::kDebug, "");
+            });
+        }
+        run.step([&](win::Window& win) { win::user::closeBox(win); });
+        EXPECT_EQ(run.run(w), win::Level::Benign);
+        ASSERT_NE(seen, nullptr);
+        for (const auto& [name, n] : counts) {
+            EXPECT_EQ(profile::QMINI_GET({.section = w.statistics().section(name),
+                                          .key = "BtnCount",
+                                          .file = w.statistics().path()}),
+                      std::to_string(n))
+                << name;
+        }
+        if (counts.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(w.statistics().path()));
+        }
+    }
+}
+
+TEST(ShellStartUp, WithoutADataFolderTheFatalBoxSaysSoAndNothingGoesOn) {
+    struct Case {
+        ShellId shell;
+        std::string caption;
+        std::string text;
+    };
+    const Case cases[] = {
+        {ShellId::Concierge, "CONCIERGE Fatal Error",
+         "Cannot locate the Concierge data directory!\nPlease call Quillmark Tech Support at "
+         "1-800-555-0142\n\nThis program will now shut down."},
+        {ShellId::Almanac, "ALMANAC Fatal Error",
+         "Cannot locate the Almanac's data directory!\nPlease call Quillmark Tech Support at "
+         "1-800-555-0142\n\nThis program will now shut down."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        testkit::TempEnv env;
+        std::filesystem::create_directories(env.settings());
+        testkit::writeFile(env.settings() + "/CoreData707.ini",
+                           "[Support]\nTelephone=1-800-555-0142\n");
+        program::Context context("Shell", env.settings(), rt::CommandLine("shell", {}),
+                                 kCoreSettingsFile);
+        rt::HookRecorder hooks;
+        ShellStart start;
+        EXPECT_FALSE(startShell(shellConstants(c.shell), context, start));
+        ASSERT_EQ(hooks.messages().size(), 1u);
+        EXPECT_EQ(hooks.messages()[0].caption, c.caption);
+        EXPECT_EQ(hooks.messages()[0].text, c.text);
+        EXPECT_EQ(hooks.messages()[0].icon, rt::Icon::Information);
+        EXPECT_EQ(context.iniPath(), env.settings() + "/CoreData707.ini");
+    }
+}
+
+TEST(ShellStartUp, TheDataFolderBecomesCurrentAndTheOwnSettingsFileTakesOver) {
+    testkit::TempEnv env;
+    const std::string data = env.path("data");
+    const std::string priv = env.path("private");
+    const std::string programs = env.path("programs");
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(priv);
+    std::filesystem::create_directories(programs + "/Data");
+    std::filesystem::create_directories(env.settings());
+    testkit::writeFile(env.settings() + "/QMKInstall.Ini",
+                       "[Quillmark]\nTools707Data=" + data + "/\nPrivateDir=" + priv +
+                           "\nAlmanac707ProgPath=" + programs + "/AlmanacStarter\n");
+    testkit::writeFile(programs + "/Data/Almanac707Startup.Mjs",
+                       "[General_Info]\nCustomizedFor=AlmanacOrvaleVersion\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    program::Context context("Almanac", env.settings(), rt::CommandLine("almanac", {}),
+                             kCoreSettingsFile);
+    rt::HookRecorder hooks;
+    ShellStart start;
+    ASSERT_TRUE(startShell(almanac(), context, start));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(data));
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(hooks.messages().empty());
+    EXPECT_EQ(start.dataFolder, data);
+    EXPECT_EQ(start.edition.code, 1);
+    EXPECT_EQ(start.ownIni, priv + "/Balancia.Ini");
+    EXPECT_EQ(context.iniPath(), priv + "/Balancia.Ini");
+    EXPECT_EQ(start.supportTelephone, "1-800-555-0199");
+}
+
+TEST(ShellWindow, TheIdentityGoesToTheLibraryWithTheEditionsTitle) {
+    struct Case {
+        ShellId shell;
+        uint8_t edition;
+        std::string sponsor;
+        std::string name;
+        int16_t code;
+    };
+    const Case cases[] = {
+        {ShellId::Concierge, 0, "", "Concierge", 5},
+        {ShellId::Concierge, 1, "", "The Concierge from Kestrelon", 5},
+        {ShellId::Concierge, 0, "Acme", "The Concierge from Acme", 5},
+        {ShellId::Almanac, 1, "", "Almanac from Orvale", 12},
+        {ShellId::Almanac, 0, "", "Almanac", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalculatorRun run;
+        Workstation ws(false, false);
+        ShellStart start = ws.start(c.edition);
+        start.edition.sponsor = c.sponsor;
+        ShellWindow w(shellConstants(c.shell), start, run.context(), ws.services());
+        std::string caption;
+        run.step([&](win::Window& win) {
+            caption = win.caption();
+            win::user::closeBox(win);
+        });
+        EXPECT_EQ(run.run(w), win::Level::Benign);
+        EXPECT_EQ(caption, std::string(shellConstants(c.shell).title));
+        const ASG& g = ws.identity->group_;
+        EXPECT_EQ(g.VERSIONNO, 4);
+        EXPECT_EQ(g.GROUPSIZE, 384);
+        EXPECT_EQ(g.PROGRAMCLASSNUMBER, c.code);
+        EXPECT_EQ(g.PROGGRPSIZE, 126);
+        EXPECT_EQ(g.CALLBACKMOREABOUTBOX, 0);
+        const PIG* pig = rt::lookupQueue<PIG>(g.PROGGRPREF);
+        ASSERT_NE(pig, nullptr);
+        EXPECT_EQ(pig->PROGNAME.str(), c.name);
+        EXPECT_EQ(pig->PROGVERSION.str(), "20.22.07");
+        EXPECT_EQ(pig->PROGBUILDNO, 10);
+        EXPECT_EQ(pig->PROGBUILDDATE, rt::date(6, 28, 2022));
+    }
+}
+
+TEST(ShellWindow, TheWindowShowsOnlyWithCustomerInformation) {
+    struct Case {
+        IdentityAnswers answers;
+        Journal outside;
+        bool shown;
+    };
+    const Case cases[] = {
+        {{.readable = true, .valid = true}, {"validate"}, true},
+        {{.readable = true, .valid = false, .supplied = true},
+         {"validate", "customer window over a hidden shell"},
+         true},
+        {{.readable = false, .supplied = true}, {"customer window over a hidden shell"}, true},
+        {{.readable = false, .supplied = false}, {"customer window over a hidden shell"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outside.back() + (c.shown ? " shown" : " closed"));
+        CalculatorRun run;
+        Workstation ws(false, false);
+        rt::HookRecorder hooks;
+        ShellWindow w(concierge(), ws.start(0), run.context(), ws.services(c.answers));
+        ws.identity->watch(w.window());
+        bool stepRan = false;
+        run.step([&](win::Window& win) {
+            stepRan = true;
+            EXPECT_FALSE(win.windowHidden());
+            EXPECT_TRUE(w.panelReady());
+            EXPECT_EQ(win.focus(), win.id("?BTNDOMESTICRATESCALC"));
+            win::user::closeBox(win);
+        });
+        EXPECT_EQ(run.run(w), win::Level::Benign);
+        EXPECT_EQ(ws.out.take(), c.outside);
+        EXPECT_EQ(stepRan, c.shown);
+        EXPECT_EQ(hooks.messages().size(), c.shown ? 0u : 1u);
+        if (!c.shown && !hooks.messages().empty()) {
+            EXPECT_EQ(hooks.messages()[0].caption, "USER INFORMATION MISSING");
+            EXPECT_EQ(hooks.messages()[0].text, "This application will now terminate.");
+        }
+    }
+}
+
+TEST(ShellWindow, AFatalIdentityStartOpensNoWindow) {
+    CalculatorRun run;
+    Workstation ws(false, false);
+    rt::HookRecorder hooks;
+    ShellWindow w(almanac(), ws.start(0), run.context(), ws.services({.fatal = true}));
+    EXPECT_EQ(run.run(w), win::Level::Cancel);
+    EXPECT_TRUE(run.ui().opened().empty());
+    ASSERT_EQ(hooks.messages().size(), 1u);
+    EXPECT_EQ(hooks.messages()[0].caption, "Program Cannot Start");
+    EXPECT_EQ(hooks.messages()[0].text,
+              "Fatal Error: Cannot locate Cabinet Directory\r\n\r\nPlease contact Quillmark "
+              "Tech Support\r\nat 555-0100 email help@example.invalid");
+}
+
+TEST(ShellWindow, ASecondCopyOfAShellOpensNothing) {
+    CalculatorRun run;
+    Workstation ws(false, false);
+    win::Window first;
+    const desktop::WindowLink link(first);
+    desktop::BridgePresence running;
+    ASSERT_EQ(running.signOn(concierge().programCode, link.handle(), kShellSignOnBits), 0);
+    ShellWindow w(concierge(), ws.start(0), run.context(), ws.services());
+    EXPECT_EQ(run.run(w), win::Level::Cancel);
+    EXPECT_EQ(w.signOnResult(), 1);
+    EXPECT_TRUE(run.ui().opened().empty());
+    EXPECT_TRUE(ws.out.take().empty());
+}
+
+TEST(ShellWindow, TheShownTabIsHighlightedAndLosesItAgain) {
+    CalculatorRun run;
+    Workstation ws(false, false);
+    ShellWindow w(concierge(), ws.start(0), run.context(), ws.services());
+    const auto state = [](win::Window& win, const char* tab) {
+        return win.text(tab) + "|" + std::to_string(win.font(tab).weight) + "|" +
+               std::to_string(win.fontColour(tab));
+    };
+    run.step([&](win::Window& win) {
+        EXPECT_EQ(state(win, "?TABCALCS"), "Postal Calculators |700|16711680");
+        EXPECT_TRUE(win::user::chooseTab(win, control::kSheet, 2));
+    });
+    run.step([&](win::Window& win) {
+        EXPECT_EQ(state(win, "?TABCALCS"), "Postal Calculators|400|0");
+        EXPECT_EQ(state(win, "?TABSCALE"), "Scale Utilities |700|16711680");
+        EXPECT_TRUE(win::user::chooseTab(win, control::kSheet, 1));
+    });
+    run.step([&](win::Window& win) { EXPECT_TRUE(win::user::chooseTab(win, control::kSheet, 2)); });
+    run.step([&](win::Window& win) {
+        EXPECT_EQ(state(win, "?TABCALCS"), "Postal Calculators|400|0");
+        EXPECT_EQ(state(win, "?TABSCALE"), "Scale Utilities |700|16711680");
+        win::user::closeBox(win);
+    });
+    EXPECT_EQ(run.run(w), win::Level::Benign);
+}
+
+// Part of the scale panel test, run in a process of its own: the scale service's side.
+TEST(ShellScaleOtherProcess, DISABLED_Publishes) {
+    win::Window window;
+    const desktop::WindowLink link(window);
+    desktop::BridgePresence bridge;
+    ASSERT_EQ(bridge.signOn(common::cScaleClient::kScaleService, link.handle(), 0), 0);
+    const SCA a = calculators::testing::publishedScaleArea("2.35");
+    BRIDGE_SERVER_UPLOADNEWSCALEINFO(&a);
+}
+
+// In a process of its own: the bridge library keeps the scale area of the first runtime folder
+// it met for the life of the process.
+TEST(ShellScalePanel, DISABLED_ShowsThePublishedReading) {
+    CalculatorRun run;
+    Workstation ws(false, false);
+    ShellServices services = ws.services();
+    services.scaleBridge = common::switchboardScaleBridge();
+    ShellWindow w(almanac(), ws.start(0), run.context(), services);
+    run.step([&](win::Window& win) {
+        EXPECT_TRUE(win.disabled(panel::kConfigure));
+        EXPECT_TRUE(win.disabled(panel::kOpenScaleService));
+        EXPECT_EQ(win.text(panel::kModel), "");
+        ASSERT_EQ(testkit::runSelf("ShellScaleOtherProcess.DISABLED_Publishes"), 0);
+        EXPECT_TRUE(win::HeadlessUi::fireTimer(win));
+    });
+    run.step([&](win::Window& win) {
+        EXPECT_FALSE(win.disabled(panel::kConfigure));
+        EXPECT_FALSE(win.disabled(panel::kOpenScaleService));
+        EXPECT_FALSE(win.disabled(panel::kZero));
+        EXPECT_EQ(win.text(panel::kReading), "2.35 lb");
+        EXPECT_EQ(win.text(panel::kModel), "Model KN R358");
+        EXPECT_EQ(win.fontColour(panel::kModel), 0xFF0000);
+        EXPECT_EQ(win.text(panel::kTitle), "Front desk");
+        EXPECT_EQ(win.choice(panel::kSelect), 1);
+        win::user::closeBox(win);
+    });
+    EXPECT_EQ(run.run(w), win::Level::Benign);
+}
+
+TEST(ShellWindow, TheScalePanelShowsWhatTheScaleServicePublishes) {
+    EXPECT_EQ(testkit::runSelf("ShellScalePanel.DISABLED_ShowsThePublishedReading"), 0);
+}
+
+TEST(ShellWindow, TheCalendarOpensFromItsButtonAndItsMenuItem) {
+    struct Case {
+        ShellId shell;
+        std::string control;
+        std::string debug;
+    };
+    const Case cases[] = {
+        {ShellId::Concierge, "?BTNCALENDAR", "BtnPopUpCalendar pressed"},
+        {ShellId::Almanac, "?BTNCALENDAR", "BtnPopUpCalendar pressed"},
+        {ShellId::Almanac, "?FILEOPENCALENDAR", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        CalculatorRun run;
+        Workstation ws(false, false);
+        ShellWindow w(shellConstants(c.shell), ws.start(0), run.context(), ws.services());
+        bool calendar = false;
+        run.step([&](win::Window& win) { EXPECT_TRUE(press(win, c.control)); });
+        run.ui().then("Calendar", [&](win::Window& cal) {
+            calendar = true;
+            win::user::closeBox(cal);
+        });
+        run.step([&](win::Window& win) {
+            EXPECT_EQ(win.text(control::kDebug), c.debug);
+            win::user::closeBox(win);
+        });
+        EXPECT_EQ(run.run(w), win::Level::Benign);
+        EXPECT_TRUE(calendar);
+        EXPECT_TRUE(run.ui().problems().empty());
+    }
+}
+
+// Part of the wake-up test, run in a process of its own: a program that sends two texts.
+TEST(ShellTextOtherProcess, DISABLED_SendsTwoTexts) {
+    win::Window window;
+    const desktop::WindowLink link(window);
+    desktop::BridgePresence bridge;
+    ASSERT_EQ(bridge.signOn(1005, link.handle(), 0), 0);
+    ASSERT_EQ(BRIDGE_SENDTEXTTOAPPLICATION(5, "ZeroScale 1"), 1);
+    ASSERT_EQ(BRIDGE_SENDTEXTTOAPPLICATION(5, "SetTopmost"), 1);
+}
+
+// In a process of its own, for the reason the scale panel's test gives.
+TEST(ShellWakeUp, DISABLED_TakesOneSignalAtEachWakeUp) {
+    CalculatorRun run;
+    Workstation ws(false, false);
+    ShellWindow w(concierge(), ws.start(0), run.context(), ws.services());
+    run.step([&](win::Window& win) {
+        ASSERT_EQ(testkit::runSelf("ShellTextOtherProcess.DISABLED_SendsTwoTexts"), 0);
+        // The bridge's wake-ups arrive through the window link while the steps wait.
+        for (int i = 0; i < 200 && !win.hasEvents(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(win.hasEvents());
+    });
+    run.step([&](win::Window& win) {
+        MSG1 left{};
+        EXPECT_EQ(BRIDGE_GETNEXTSIGNAL(&left), 0) << "a text was left in the mailbox";
+        EXPECT_EQ(ws.out.take(), Journal{"validate"});
+        win::user::closeBox(win);
+    });
+    EXPECT_EQ(run.run(w), win::Level::Benign);
+}
+
+TEST(ShellWindow, TakesOneSignalAtEachWakeUpAndActsOnNoText) {
+    EXPECT_EQ(testkit::runSelf("ShellWakeUp.DISABLED_TakesOneSignalAtEachWakeUp"), 0);
+}
+
+}  // namespace
+}  // namespace qm::shells
