@@ -241,13 +241,19 @@ Rows conciergeRows() {
 Rows almanacReferenceRows() {
     const char* t = "?TABPOSTALREFERENCE";
     return {
-        {.control = {.kind = ControlKind::String, .label = "?STRDMMIDENTIFICATION", .parent = t}},
+        {.control = {.kind = ControlKind::String,
+                     .label = "?STRDMMIDENTIFICATION",
+                     .text = "Domestic Mail Manual (DMM)",
+                     .parent = t}},
         button("?BTNDMMHTML", "DMM Easy Reference", t, "BtnDmmHtml",
                reference(ReferenceDocument::DmmHtml)),
         button("?BTNDMMPDF", "DMM PDF", t, "BtnDmmPdf", reference(ReferenceDocument::DmmPdf)),
         button("?BTNDMMUSPSONLINE", "DMM USPS Online", t, "BtnDmmUspsOnline",
                reference(ReferenceDocument::DmmOnline)),
-        {.control = {.kind = ControlKind::String, .label = "?STRIMMIDENTIFICATION", .parent = t}},
+        {.control = {.kind = ControlKind::String,
+                     .label = "?STRIMMIDENTIFICATION",
+                     .text = "International Mail Manual (IMM)",
+                     .parent = t}},
         button("?BTNIMMHTML", "IMM Easy Reference", t, "BtnImmHtml",
                reference(ReferenceDocument::ImmHtml)),
         button("?BTNIMMPDF", "IMM PDF", t, "BtnImmPdf", reference(ReferenceDocument::ImmPdf)),

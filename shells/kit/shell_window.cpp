@@ -15,8 +15,8 @@ namespace qm::shells {
 namespace {
 
 constexpr int kTimerHundredths = 33;
-constexpr int kWidth = 330;  // dialog units: room for the sheet's tab captions
-constexpr int kHeight = 170;
+constexpr int kWidth = 330;   // dialog units: room for the sheet's tab captions
+constexpr int kHeight = 230;  // Almanac's reference tab holds eleven rows
 constexpr win::Colour kBlue = 0xFF0000;
 constexpr win::Colour kBlack = 0x000000;
 constexpr const char* kIcon = "~Quillmark.Ico";

@@ -41,16 +41,23 @@ void smokeTest(ShellId id, const std::string& button, const std::string& statsNa
                                                                "\nTools707Data=" + data + "\n");
     const std::string title(shell.title);
     std::string tabCaption;
+    std::string dmmText;
     program::Smoke smoke;
     tether::test::fillCustomerWindow(smoke)
         .press(title, button)
-        .then(title, [&](win::Window& w, qtui::QtUi&) { tabCaption = w.text(firstTab); })
+        .then(title,
+              [&](win::Window& w, qtui::QtUi&) {
+                  tabCaption = w.text(firstTab);
+                  dmmText =
+                      w.exists("?STRDMMIDENTIFICATION") ? w.text("?STRDMMIDENTIFICATION") : "none";
+              })
         .screenshot(title, screenshotPath(std::string(shell.productName)))
         .close(title);
     EXPECT_EQ(smoke.run(shellProgram(shell)), program::kExitOk);
     EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
     // The first tab is the highlighted one: its caption carries one more blank.
     EXPECT_TRUE(tabCaption.ends_with(" ")) << tabCaption;
+    EXPECT_EQ(dmmText, id == ShellId::Almanac ? "Domestic Mail Manual (DMM)" : "none");
     const std::string stats = data + "/" + std::string(shell.statisticsFile);
     EXPECT_EQ(profile::QMINI_GET({.section = std::string(shell.statisticsPrefix) + statsName,
                                   .key = "BtnCount",
