@@ -221,7 +221,7 @@ const AmountItem kAmountItems[] = {
     {31,
      [](const TYPRTQUERYDATA& q) {
          return "Registered and Insured for " +
-                amount(std::min(q.I_EXSVC_DECLAREDVALUE, kRegisteredInsuredCap), "N$10.2");
+                amount(std::min(+q.I_EXSVC_DECLAREDVALUE, kRegisteredInsuredCap), "N$10.2");
      }},
     {32,
      [](const TYPRTQUERYDATA& q) {

@@ -24,7 +24,9 @@ inline std::string clip(std::string_view s) { return std::string(clipView(s)); }
 // Writes v into the n bytes at dst, cut at n or padded with blanks.
 inline void putPadded(char* dst, size_t n, std::string_view v) {
     const size_t k = std::min(n, v.size());
-    std::memcpy(dst, v.data(), k);
+    if (k > 0) {  // an empty view may carry a null pointer, which memcpy must never get
+        std::memcpy(dst, v.data(), k);
+    }
     std::memset(dst + k, ' ', n - k);
 }
 

@@ -72,7 +72,7 @@ using PriceFields = std::array<std::string_view, 12>;  // from a first column on
 void fillPrices(RTTBL_QUEUE& row, const RateRow& r, const PriceFields& prices, int firstColumn) {
     for (size_t i = 0; i < prices.size() && firstColumn + static_cast<int>(i) <= 12; ++i) {
         if (!prices[i].empty()) {
-            col(row, firstColumn + static_cast<int>(i)) = r.real(prices[i]);
+            setCol(row, firstColumn + static_cast<int>(i), r.real(prices[i]));
         }
     }
 }
@@ -154,8 +154,8 @@ class ReadAllBuilder final : public RowBuilder {
         const int32_t entry = r.longValue("ENTRY");
         const int32_t weightCode = r.longValue("WEIGHTCODE");
         RTTBL_QUEUE row = blankRow();
-        col(row, 1) = entry;
-        col(row, 2) = weightCode;
+        setCol(row, 1, entry);
+        setCol(row, 2, weightCode);
         fillPrices(row, r, t_.prices, 3);
         if (weightCode != kPieceCharge) {
             row.RTQ_QCOL_14 = std::string_view(entryName(entry).raw());
@@ -166,8 +166,8 @@ class ReadAllBuilder final : public RowBuilder {
         }
         if (entry == kDdu && weightCode == kUpToBreak) {
             RTTBL_QUEUE separator = blankRow();
-            col(separator, 1) = entry;
-            col(separator, 2) = weightCode;
+            setCol(separator, 1, entry);
+            setCol(separator, 2, weightCode);
             separator.RTQ_QCOL_13 = row.RTQ_QCOL_13;
             ctx.addUnchecked(separator);
         }
@@ -365,10 +365,10 @@ const std::vector<NamedBuilder>& marketingBuilders() {
     static const std::vector<NamedBuilder> all = [] {
         std::vector<NamedBuilder> v;
         for (const ReadAllTable& t : kReadAllTables) {
-            v.push_back({t.table, new ReadAllBuilder(t)});
+            v.push_back({t.table, std::make_unique<ReadAllBuilder>(t)});
         }
         for (const GridTable& t : kGridTables) {
-            v.push_back({t.name, new GridBuilder(t)});
+            v.push_back({t.name, std::make_unique<GridBuilder>(t)});
         }
         return v;
     }();

@@ -28,12 +28,13 @@ constexpr bool isKnownKind(int32_t kind) {
 
 inline constexpr std::string_view kDefaultTitle = "Rate Table Display";
 
-// Column n (1..12) of a row.
-inline double& col(RTTBL_QUEUE& row, int n) {
-    return row.RTQ_QCOL[n - 1];
-}
+// Column n (1..12) of a row. The row is packed, so a column is read and written by value:
+// a reference to it would point at a misaligned double.
 inline double col(const RTTBL_QUEUE& row, int n) {
     return row.RTQ_QCOL[n - 1];
+}
+inline void setCol(RTTBL_QUEUE& row, int n, double value) {
+    row.RTQ_QCOL[n - 1] = value;
 }
 // A cleared row: every price 0, every text blank.
 RTTBL_QUEUE blankRow();

@@ -139,7 +139,7 @@ constexpr WeightTable kWeightTables[] = {
 void fillPrices(RTTBL_QUEUE& row, const RateRow& r, const PriceFields& prices, int firstColumn) {
     for (size_t i = 0; i < prices.size(); ++i) {
         if (!prices[i].empty() && firstColumn + static_cast<int>(i) <= 12) {
-            col(row, firstColumn + static_cast<int>(i)) = r.real(prices[i]);
+            setCol(row, firstColumn + static_cast<int>(i), r.real(prices[i]));
         }
     }
 }
@@ -176,16 +176,16 @@ class WeightTableBuilder final : public RowBuilder {
     RTTBL_QUEUE rowOf(const RateRow& r) const {
         RTTBL_QUEUE row = blankRow();
         const double weight = r.real("WEIGHT");
-        col(row, 1) = weight;
+        setCol(row, 1, weight);
         fillPrices(row, r, t_.prices, 2);
         if (t_.rounding == Rounding::Cents) {
-            col(row, 1) = throughPicture(weight, "n10.2");
+            setCol(row, 1, throughPicture(weight, "n10.2"));
             for (int c = 2; c <= 3; ++c) {
-                col(row, c) = throughPicture(col(row, c), "n4.2");
+                setCol(row, c, throughPicture(col(row, c), "n4.2"));
             }
         }
         if (t_.label == WeightLabel::LastOunceCents && weight == kLastOunceCents) {
-            col(row, 1) = throughPicture(weight, "n5.2");
+            setCol(row, 1, throughPicture(weight, "n5.2"));
             return row;
         }
         if (t_.label == WeightLabel::Xref) {
@@ -312,12 +312,12 @@ class PieceCodeBuilder final : public RowBuilder {
         for (const RateRow& r : rowsOfRateCase(ctx, t_.table)) {
             RTTBL_QUEUE row = blankRow();
             const int32_t code = r.longValue(t_.keyField);
-            col(row, 1) = code;
+            setCol(row, 1, code);
             fillPrices(row, r, kShortZones, 2);
             for (const PieceCode& p : t_.codes) {
                 if (p.code == code) {
                     row.RTQ_QCOL_13 = p.label;
-                    col(row, 11) = p.place;
+                    setCol(row, 11, p.place);
                 }
             }
             if (!ctx.add(row)) {
@@ -374,8 +374,8 @@ class TrayBoxBuilder final : public RowBuilder {
             RTTBL_QUEUE row = blankRow();
             row.RTQ_QCOL_13 = std::string_view(containerName(r.longValue("ITEMCODE")).view());
             fillPrices(row, r, kTrayZones, 1);
-            col(row, 10) = rowEntry;
-            col(row, 11) = containerPlace(r.longValue("ITEMCODE"));
+            setCol(row, 10, rowEntry);
+            setCol(row, 11, containerPlace(r.longValue("ITEMCODE")));
             if (!ctx.add(row)) {
                 break;
             }
@@ -393,7 +393,7 @@ class TrayBoxBuilder final : public RowBuilder {
     // they sort ahead of the entry's containers.
     static void addEntryHeading(BuildContext& ctx, int32_t entry) {
         RTTBL_QUEUE row = blankRow();
-        col(row, 10) = entry;
+        setCol(row, 10, entry);
         ctx.addUnchecked(row);
         std::string heading = "--- " + std::string(entryName(entry).raw());
         heading = rt::clip(heading.substr(0, 10)) + " -";
@@ -420,7 +420,7 @@ class DestEntryBuilder final : public RowBuilder {
         for (const RateRow& r : rowsOfRateCase(ctx, table())) {
             RTTBL_QUEUE row = blankRow();
             const double weight = r.real("WEIGHT");
-            col(row, 1) = weight;
+            setCol(row, 1, weight);
             if (machinable) {
                 if (weight > kMachinableLimit) {
                     return;
@@ -453,18 +453,20 @@ const std::vector<NamedBuilder>& ownBuilders() {
     static const std::vector<NamedBuilder> all = [] {
         std::vector<NamedBuilder> v;
         for (const WeightTable& t : kWeightTables) {
-            v.push_back({t.table, new WeightTableBuilder(t)});
+            v.push_back({t.table, std::make_unique<WeightTableBuilder>(t)});
         }
         for (const PresortTable& t : kPresortTables) {
-            v.push_back({t.table, new PresortBuilder(t)});
+            v.push_back({t.table, std::make_unique<PresortBuilder>(t)});
         }
         for (const PieceCodeTable& t : kPieceCodeTables) {
-            v.push_back({t.table, new PieceCodeBuilder(t)});
+            v.push_back({t.table, std::make_unique<PieceCodeBuilder>(t)});
         }
-        for (const RowBuilder* b :
-             std::initializer_list<const RowBuilder*>{new TrayBoxBuilder, new DestEntryBuilder}) {
-            v.push_back({b->table(), b});
-        }
+        auto addOwn = [&v](std::unique_ptr<const RowBuilder> b) {
+            const std::string_view table = b->table();
+            v.push_back({table, std::move(b)});
+        };
+        addOwn(std::make_unique<TrayBoxBuilder>());
+        addOwn(std::make_unique<DestEntryBuilder>());
         return v;
     }();
     return all;
@@ -513,12 +515,12 @@ rt::FixedText<20> containerName(int32_t itemCode) {
 }
 
 void labelZoneRow(RTTBL_QUEUE& row, int32_t destination) {
-    col(row, 1) = destination;
+    setCol(row, 1, destination);
     row.RTQ_QCOL_13.clear();
     row.RTQ_QCOL_14.clear();
     for (const ZoneHeading& h : kZoneHeadings) {
         if (h.destination == destination) {
-            col(row, 1) = h.sortValue;
+            setCol(row, 1, h.sortValue);
             row.RTQ_QCOL_13 = h.top;
             row.RTQ_QCOL_14 = h.second;
         }
@@ -528,7 +530,7 @@ void labelZoneRow(RTTBL_QUEUE& row, int32_t destination) {
 const RowBuilder* findNamed(std::span<const NamedBuilder> builders, std::string_view name) {
     for (const NamedBuilder& n : builders) {
         if (n.name == name) {
-            return n.builder;
+            return n.builder.get();
         }
     }
     return nullptr;
@@ -543,7 +545,7 @@ std::vector<const RowBuilder*> allBuilders() {
     std::vector<const RowBuilder*> out;
     for (const std::vector<NamedBuilder>* list : {&ownBuilders(), &marketingBuilders()}) {
         for (const NamedBuilder& n : *list) {
-            out.push_back(n.builder);
+            out.push_back(n.builder.get());
         }
     }
     return out;

@@ -6,6 +6,7 @@
 // destination-entry tables have builders of their own.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,7 +55,7 @@ void labelZoneRow(RTTBL_QUEUE& row, int32_t destination);
 // A builder under its name, and the first of a list that carries a name (or null).
 struct NamedBuilder {
     std::string_view name;
-    const RowBuilder* builder;
+    std::unique_ptr<const RowBuilder> builder;
 };
 const RowBuilder* findNamed(std::span<const NamedBuilder> builders, std::string_view name);
 

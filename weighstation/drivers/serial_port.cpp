@@ -26,7 +26,7 @@ Timings& timings() {
 }
 
 bool allowedLine(const GCS& g) {
-    return std::ranges::find(kBaudRates, g.BAUDRATE) != std::end(kBaudRates) &&
+    return std::ranges::find(kBaudRates, +g.BAUDRATE) != std::end(kBaudRates) &&
            (g.BYTESIZE == 7 || g.BYTESIZE == 8) && g.PARITY <= 2 && g.STOPBITS <= 2;
 }
 

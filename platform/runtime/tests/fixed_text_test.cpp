@@ -20,3 +20,14 @@ TEST(FixedText, PadsCutsAndComparesWithoutTrailingBlanks) {
     std::memset(z.data(), 0, 3);  // a group cleared to zero bytes reads as blank
     EXPECT_TRUE(z.blank());
 }
+
+// An empty view from a default-constructed string_view carries no buffer at all: setting it
+// clears the text (and must never hand that null pointer on).
+TEST(FixedText, AnEmptyViewWithoutBufferClearsTheText) {
+    FixedText<4> t("ABCD");
+    t = std::string_view();
+    EXPECT_EQ(t.raw(), "    ");
+    char group[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
+    qm::rt::putPadded(group + 1, 4, std::string_view());
+    EXPECT_EQ(std::string_view(group, 6), "x    x");
+}

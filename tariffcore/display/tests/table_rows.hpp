@@ -13,7 +13,7 @@ inline RTTBL_QUEUE row(std::initializer_list<double> prices, std::string_view c1
     RTTBL_QUEUE r = blankRow();
     int c = 1;
     for (const double p : prices) {
-        col(r, c++) = p;
+        setCol(r, c++, p);
     }
     r.RTQ_QCOL_13 = c13;
     r.RTQ_QCOL_14 = c14;
