@@ -116,7 +116,7 @@ TEST(ScaleClient, EachReadingCodeHasItsTextsAndColours) {
         EXPECT_EQ(g.STATUSMESSAGE, k.status) << int(k.code);
         EXPECT_EQ(g.DISPLAYVARTEXTCOLOR, k.colour) << int(k.code);
         EXPECT_EQ(g.DISPLAYVARBACKGRDCOLOR, k.background) << int(k.code);
-        EXPECT_EQ(g.WEIGHTINPOUNDS, k.code == 4 ? 3.28125 : 0.0) << int(k.code);
+        EXPECT_EQ(+g.WEIGHTINPOUNDS, k.code == 4 ? 3.28125 : 0.0) << int(k.code);
     }
 }
 
@@ -225,7 +225,7 @@ TEST(ScaleClient, PropertiesAndZeroingComeFromTheReading) {
     GSP p;
     c.client.GetScaleProperties(p);
     EXPECT_EQ(p.SCALENO, 1);
-    EXPECT_EQ(p.SCALEPROPERTIES, 17);
+    EXPECT_EQ(+p.SCALEPROPERTIES, 17);
     EXPECT_EQ(p.SCALETITLE, "Front desk");
     r.SCALEPROPERTIES = 2;
     c.client.RefreshReading();

@@ -373,9 +373,9 @@ TEST(WinApi, APortTakesItsLineStateAndTimeouts) {
     ASSERT_EQ(api.SetCommState(port, dcb, 0), 1);
     DCB back;
     ASSERT_EQ(api.GetCommState(port, back, 0), 1);
-    EXPECT_EQ(back.BAUDRATE, 2400u);
+    EXPECT_EQ(+back.BAUDRATE, 2400u);
     EXPECT_EQ(back.STOPBITS, 2);
-    EXPECT_EQ(back.XONLIM, 77);  // kept as set
+    EXPECT_EQ(+back.XONLIM, 77);  // kept as set
     dcb.BAUDRATE = 1234;
     EXPECT_EQ(api.SetCommState(port, dcb, 0), 0);
     ASSERT_EQ(api.SetCommTimeouts(port, {2, 1, 200, 0, 0}, 0), 1);

@@ -319,7 +319,7 @@ TEST(MarkupHost, WalkAndEditElements) {
     for (uint8_t ok = m.MARKUP_NAVIG_FIRSTCHILDELEMENT_(&g, sizeof g); ok != 0;
          ok = m.MARKUP_NAVIG_NEXTCHILDELEMENT_(&g, sizeof g)) {
         names.push_back(g.NAME.str());
-        handles.push_back(g.SUBJECTELEMENTHANDLE);
+        handles.push_back(+g.SUBJECTELEMENTHANDLE);
         EXPECT_EQ(+g.PARENTELEMENTHANDLE, root);
         EXPECT_EQ(+g.ERRCODE, 0);
     }

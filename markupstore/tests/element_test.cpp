@@ -134,16 +134,16 @@ TEST(Element, AttributesAndTheirListing) {
     std::vector<TreeRow> rows;
     EXPECT_TRUE(t.root->ListTree(rows, false));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].LEVEL, 0);
+    EXPECT_EQ(+rows[0].LEVEL, 0);
     EXPECT_EQ(rows[0].TYPECODE, kWrap);
-    EXPECT_EQ(rows[1].LEVEL, -1);
+    EXPECT_EQ(+rows[1].LEVEL, -1);
     EXPECT_EQ(rows[1].HASATTRIBUTES, 1);
     EXPECT_EQ(rows[1].VALUE, "x");
     EXPECT_EQ(rows[2].HASATTRIBUTES, 0);
-    EXPECT_EQ(rows[2].ELEMENTHANDLE, child(*t.root, 1).Handle());
+    EXPECT_EQ(+rows[2].ELEMENTHANDLE, child(*t.root, 1).Handle());
     rows.clear();
     t.root->ListTree(rows, true);
-    EXPECT_EQ(rows[2].LEVEL, 1);
+    EXPECT_EQ(+rows[2].LEVEL, 1);
 }
 
 TEST(Element, RenameRules) {
@@ -297,7 +297,7 @@ TEST(Element, HandlesAreUniqueAndNeverZero) {
     std::vector<TreeRow> rows;
     t.root->ListTree(rows, true);
     for (const auto& row : rows) {
-        EXPECT_NE(row.ELEMENTHANDLE, 0);
+        EXPECT_NE(+row.ELEMENTHANDLE, 0);
         handles.insert(row.ELEMENTHANDLE);
     }
     EXPECT_EQ(handles.size(), rows.size());

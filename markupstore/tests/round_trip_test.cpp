@@ -244,7 +244,7 @@ TEST(RoundTrip, TheTreeListing) {
     ASSERT_TRUE(tool.FillTreeQueue(rows, false));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[3].NAME, "C");
-    EXPECT_EQ(rows[3].LEVEL, -2);
+    EXPECT_EQ(+rows[3].LEVEL, -2);
     EXPECT_EQ(rows[3].VALUE, "2");
     EXPECT_EQ(rows[2].TYPECODE, kWrap);
 }

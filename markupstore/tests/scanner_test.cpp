@@ -39,7 +39,7 @@ TEST(Scanner, AttributeListRule) {
             while (more) {
                 more = scanner.NextAttrib(pair);
             }
-            EXPECT_EQ(pair.ERRCODE, c.errCode) << "[" << c.text << "]";
+            EXPECT_EQ(+pair.ERRCODE, c.errCode) << "[" << c.text << "]";
         }
     }
     EXPECT_FALSE(cXmlScanner().ValidAttribList(std::string(2049, 'x')))
@@ -59,7 +59,7 @@ TEST(Scanner, AttributePairsComeWithTheirQuotes) {
     EXPECT_EQ(pair.ATTRNAME, "x");
     EXPECT_EQ(pair.ATTRVALUE, "\"\"");
     EXPECT_FALSE(scanner.NextAttrib(pair));
-    EXPECT_EQ(pair.ERRCODE, 0);
+    EXPECT_EQ(+pair.ERRCODE, 0);
 }
 
 TEST(Scanner, TagNameAndValueRules) {

@@ -168,7 +168,7 @@ TEST(InstalledHost, RatesAndComputesZonesOnTheInstalledData) {
     qm::testkit::Piece piece;  // Media Mail, 1 pound
     TYPRTQUERYDATA q = qm::testkit::query(piece);
     EXPECT_EQ(rate(&q, 0), 1) << q.H_ERRORDIAGNOSTIC.str();
-    EXPECT_GT(q.O_POSTAGE, 1.0);
+    EXPECT_GT(+q.O_POSTAGE, 1.0);
 
     void* zones = dlopen((here / "libSectorGrid.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(zones, nullptr) << dlerror();
@@ -179,7 +179,7 @@ TEST(InstalledHost, RatesAndComputesZonesOnTheInstalledData) {
     z.FROMZIP5 = "10001";
     z.TOZIP5 = "90001";
     EXPECT_EQ(compute(&z), 1) << z.FAILUREMSG.str();
-    EXPECT_EQ(z.ZONE, 8);
+    EXPECT_EQ(+z.ZONE, 8);
 }
 
 TEST(DebianPackage, HoldsTheInstalledLayoutUnderUsrAndItsInstallIniNamesIt) {

@@ -94,16 +94,16 @@ void computeThroughTheExports() {
     init(nullptr, nullptr);
     ZCINFOTYP zi{};
     EXPECT_EQ(info(&zi), 1) << zi.ERRORDIAGSTRING.str();
-    EXPECT_EQ(zi.EXCEPTIONS, 1);
-    EXPECT_EQ(zi.PUBLICATIONDATEHIGH, qm::rt::date(8, 1, 2019));
+    EXPECT_EQ(+zi.EXCEPTIONS, 1);
+    EXPECT_EQ(+zi.PUBLICATIONDATEHIGH, qm::rt::date(8, 1, 2019));
 
     TYPZCQUERY q = query("60601", "90001");
     EXPECT_EQ(compute(&q), 1) << q.FAILUREMSG.str();
-    EXPECT_EQ(q.ZONE, 7);  // the exception of set 1
+    EXPECT_EQ(+q.ZONE, 7);  // the exception of set 1
     EXPECT_EQ(q.TOSCFNAME.str(), "LOS ANGELES, CA");
     q = query("60601", "90011");
     EXPECT_EQ(compute(&q), 1);
-    EXPECT_EQ(q.ZONE, 8);
+    EXPECT_EQ(+q.ZONE, 8);
     EXPECT_EQ(compute(nullptr), 0);
     EXPECT_EQ(publication(qm::rt::date(3, 1, 2022)), qm::rt::date(8, 1, 2019));
     TYPSETID s{qm::rt::date(3, 1, 2022), 0, 0, 0, 0};

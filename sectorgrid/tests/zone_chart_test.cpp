@@ -219,10 +219,10 @@ TEST_F(ShippedZoneData, RealPairsOfTheMid2018Chart) {
     for (const Case& c : cases) {
         const TYPZCQUERY q = compute(c.from, c.to);
         ASSERT_EQ(q.ISSUCCESSFUL, 1) << c.from << " " << c.to << ": " << q.FAILUREMSG.str();
-        EXPECT_EQ(q.ZONE, c.zone) << c.from << " " << c.to;
+        EXPECT_EQ(+q.ZONE, c.zone) << c.from << " " << c.to;
         EXPECT_EQ(q.HASEXCEPTIONINDICATOR, 0);
         EXPECT_EQ(q.NDCDISCELIGIBLE, 0);
-        EXPECT_EQ(q.PUBLICATIONDATE, aug2019());
+        EXPECT_EQ(+q.PUBLICATIONDATE, aug2019());
     }
     EXPECT_EQ(compute("60601", "90001").FROMSCFNAME.str(), "ZIP 606,");
     // 213 is not in use.
@@ -235,7 +235,7 @@ TEST_F(ShippedZoneData, ExceptionsAndInformation) {
     ZCINFOTYP info{};
     EXPECT_EQ(library_->getZoneChartInfo(info), 0);
     EXPECT_EQ(info.ERRORDIAGSTRING.str(), "Exception file: No records");
-    EXPECT_EQ(info.PUBLICATIONDATEHIGH, aug2019());
+    EXPECT_EQ(+info.PUBLICATIONDATEHIGH, aug2019());
 }
 
 TEST_F(ShippedZoneData, TheChartOfAnOriginCoversEveryDestinationInUse) {

@@ -61,7 +61,7 @@ TEST(ZoneIndicators, IndicatorFlagAndTypeCodeDecideZoneAndEligibility) {
         LoadedFiles lf(indicatorFiles(c.indicator, c.destType));
         const TYPZCQUERY q = lf.compute("60601", c.to, aug2019(), c.flag);
         ASSERT_EQ(q.ISSUCCESSFUL, 1) << q.FAILUREMSG.str();
-        EXPECT_EQ(q.ZONE, c.zone);
+        EXPECT_EQ(+q.ZONE, c.zone);
         EXPECT_EQ(q.NDCDISCELIGIBLE, c.ndc);
         EXPECT_EQ(q.HASEXCEPTIONINDICATOR, c.indicator);
     }
@@ -76,7 +76,7 @@ TEST(ZoneIndicators, AnIndicatorAboveFiveIsRefusedWithoutWritingAZone) {
         EXPECT_EQ(lf.library->computeZone(q), 0);
         EXPECT_EQ(q.ISSUCCESSFUL, 0);
         EXPECT_EQ(q.FAILUREMSG.str(), "ZC Err #8: Bad matrix indicators");
-        EXPECT_EQ(q.ZONE, 77);
+        EXPECT_EQ(+q.ZONE, 77);
         EXPECT_EQ(q.HASEXCEPTIONINDICATOR, 9);
         EXPECT_EQ(q.HAVELEGALFROMZIP, 1);
         EXPECT_EQ(q.HAVELEGALTOZIP, 1);
@@ -93,8 +93,8 @@ TEST(ZoneExceptions, TheFirstCoveringExceptionInSortedOrderWins) {
                    exceptionLine("60600", "60699", "90000", "90099", " 2", "01") + "Set 2\r\n" +
                    exceptionLine("60600", "60699", "90000", "90099", " 9", "00");
     LoadedFiles lf(f);
-    EXPECT_EQ(lf.compute("60601", "90001").ZONE, 2);
-    EXPECT_EQ(lf.compute("60600", "90001").ZONE, 2);
+    EXPECT_EQ(+lf.compute("60601", "90001").ZONE, 2);
+    EXPECT_EQ(+lf.compute("60600", "90001").ZONE, 2);
 }
 
 TEST(ZoneExceptions, OnlyThePublicationsExceptionSetApplies) {
@@ -105,7 +105,7 @@ TEST(ZoneExceptions, OnlyThePublicationsExceptionSetApplies) {
     f.exceptions = "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 8", "01") +
                    "Set 2\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 5", "01");
     LoadedFiles lf(f);
-    EXPECT_EQ(lf.compute("60601", "90001").ZONE, 5);
+    EXPECT_EQ(+lf.compute("60601", "90001").ZONE, 5);
 }
 
 ZoneFiles plainFiles() {
@@ -122,22 +122,22 @@ TEST(ZoneComputation, NamesLegalFlagsAndPublicationOnSuccess) {
     LoadedFiles lf(plainFiles());
     const TYPZCQUERY q = lf.compute("60601", "90010");
     ASSERT_EQ(q.ISSUCCESSFUL, 1);
-    EXPECT_EQ(q.ZONE, 8);
+    EXPECT_EQ(+q.ZONE, 8);
     EXPECT_TRUE(q.FAILUREMSG.blank());
     EXPECT_EQ(q.FROMSCFNAME.str(), "ZIP 606, ST");
     EXPECT_EQ(q.TOSCFNAME.str(), "ZIP 900, ST");
     EXPECT_EQ(q.HAVELEGALFROMZIP, 1);
     EXPECT_EQ(q.HAVELEGALTOZIP, 1);
-    EXPECT_EQ(q.PUBLICATIONDATE, aug2019());
+    EXPECT_EQ(+q.PUBLICATIONDATE, aug2019());
 }
 
 TEST(ZoneComputation, EqualZipCodesGiveZoneZero) {
     LoadedFiles lf(plainFiles());
     const TYPZCQUERY q = lf.compute("60601", "60601");
     ASSERT_EQ(q.ISSUCCESSFUL, 1);
-    EXPECT_EQ(q.ZONE, 0);
+    EXPECT_EQ(+q.ZONE, 0);
     EXPECT_EQ(q.FROMSCFNAME, q.TOSCFNAME);
-    EXPECT_EQ(lf.compute("60601", "60602").ZONE, 1);
+    EXPECT_EQ(+lf.compute("60601", "60602").ZONE, 1);
 }
 
 TEST(ZoneComputation, BadZipCodesNameTheZipAtFault) {
@@ -171,7 +171,7 @@ TEST(ZoneComputation, BadZipCodesNameTheZipAtFault) {
         EXPECT_EQ(q.FAILUREMSG.str(), c.failure);
         EXPECT_EQ(q.HAVELEGALFROMZIP, c.legalFrom);
         EXPECT_EQ(q.HAVELEGALTOZIP, c.legalTo);
-        EXPECT_EQ(q.ZONE, 42);  // untouched on failure
+        EXPECT_EQ(+q.ZONE, 42);  // untouched on failure
     }
 }
 
@@ -184,9 +184,9 @@ TEST(ZoneComputation, ABadFormLooksUpNoName) {
 
 TEST(ZoneComputation, TheLowestZipCodesAndTrailingBlanksPassTheForm) {
     LoadedFiles lf(plainFiles());
-    EXPECT_EQ(lf.compute("00500", "60601").ZONE, 5);
-    EXPECT_EQ(lf.compute("500", "60601").ZONE, 5);  // the number 500 is ZIP Code 00500
-    EXPECT_EQ(lf.compute("60601", "500  ").ZONE, 5);
+    EXPECT_EQ(+lf.compute("00500", "60601").ZONE, 5);
+    EXPECT_EQ(+lf.compute("500", "60601").ZONE, 5);  // the number 500 is ZIP Code 00500
+    EXPECT_EQ(+lf.compute("60601", "500  ").ZONE, 5);
 }
 
 TEST(ZoneComputation, AnOriginWithoutAMatrixRowIsALookupError) {
@@ -205,7 +205,7 @@ TEST(ZonePublications, DatesBeforeAugust2019AreNoLongerSupported) {
     EXPECT_EQ(q.HAVELEGALFROMZIP, 0);
     EXPECT_EQ(q.HAVELEGALTOZIP, 0);
     EXPECT_TRUE(q.FROMSCFNAME.blank());
-    EXPECT_EQ(q.PUBLICATIONDATE, 0);
+    EXPECT_EQ(+q.PUBLICATIONDATE, 0);
 }
 
 TEST(ZonePublications, TheMatrixOfThePublicationInForceIsUsed) {
@@ -214,17 +214,17 @@ TEST(ZonePublications, TheMatrixOfThePublicationInForceIsUsed) {
     f.data.publications = {{1, 1, 1, rt::date(1, 1, 2022)}, {2, 1, 1, rt::date(7, 1, 2022)}};
     LoadedFiles lf(f);
     const TYPZCQUERY june = lf.compute("60601", "90010", rt::date(6, 30, 2022));
-    EXPECT_EQ(june.ZONE, 8);
-    EXPECT_EQ(june.PUBLICATIONDATE, rt::date(1, 1, 2022));
+    EXPECT_EQ(+june.ZONE, 8);
+    EXPECT_EQ(+june.PUBLICATIONDATE, rt::date(1, 1, 2022));
     const TYPZCQUERY july = lf.compute("60601", "90010", rt::date(7, 1, 2022));
-    EXPECT_EQ(july.ZONE, 6);
-    EXPECT_EQ(july.PUBLICATIONDATE, rt::date(7, 1, 2022));
+    EXPECT_EQ(+july.ZONE, 6);
+    EXPECT_EQ(+july.PUBLICATIONDATE, rt::date(7, 1, 2022));
     // Before the oldest publication the walk runs off its end: the oldest one's matrix is used
     // and no publication is reported.
     fixture::TraceLog log;
     const TYPZCQUERY before = lf.compute("60601", "90010", rt::date(12, 31, 2021));
-    EXPECT_EQ(before.ZONE, 8);
-    EXPECT_EQ(before.PUBLICATIONDATE, 0);
+    EXPECT_EQ(+before.ZONE, 8);
+    EXPECT_EQ(+before.PUBLICATIONDATE, 0);
     EXPECT_TRUE(log.has("): Error reading zone control file"));
 }
 

@@ -41,7 +41,7 @@ TEST(ZoneDataFolders, TheProgramFolderComesFirst) {
     auto lib = loadLibrary(program.path().string(), product.path().string());
     TYPZCQUERY q = fixture::zoneQuery(aug2019(), "60601", "90001");
     lib->computeZone(q);
-    EXPECT_EQ(q.ZONE, 3);  // the program folder's matrix and exceptions
+    EXPECT_EQ(+q.ZONE, 3);  // the program folder's matrix and exceptions
     EXPECT_TRUE(log.has("): GetZCTpsPath return normal path: " + program.file("ZoneChart.tps") +
                         "\\!ZoneChartMain"));
 }
@@ -53,7 +53,7 @@ TEST(ZoneDataFolders, TheProductFolderServesWhenTheProgramFolderHasNoDataFile) {
     auto lib = loadLibrary(program.path().string(), product.path().string());
     TYPZCQUERY q = fixture::zoneQuery(aug2019(), "60601", "90001");
     lib->computeZone(q);
-    EXPECT_EQ(q.ZONE, 3);  // the exceptions file was looked for there as well
+    EXPECT_EQ(+q.ZONE, 3);  // the exceptions file was looked for there as well
     EXPECT_EQ(lib->exceptionsPath(), product.file("ZcExceptions.txt"));
     EXPECT_TRUE(log.has("): GetZCTpsPath normal path NOT FOUND: " + program.file("ZoneChart.tps") +
                         "\\!ZoneChartMain"));
@@ -77,7 +77,7 @@ TEST(ZoneDataFolders, ADataFileInNeitherFolderIsNotFoundAndNothingOpensInTheCurr
     std::filesystem::current_path(cwd);
     EXPECT_EQ(q.FAILUREMSG.str(), "ZC Err #3: Table lookup I/O error");
     EXPECT_EQ(info.ERRORDIAGSTRING.str(), "2 - File Not Found");
-    EXPECT_EQ(info.PUBLICATIONDATEHIGH, 0);
+    EXPECT_EQ(+info.PUBLICATIONDATEHIGH, 0);
     EXPECT_EQ(lib->exceptionCount(), 0u);
     EXPECT_TRUE(log.has("): GetZCTpsPath return NOT FOUND path: ZoneChart.tps"));
     EXPECT_TRUE(log.has("): Error opening ZoneChartMain: 2 - File Not Found"));
@@ -131,7 +131,7 @@ TEST(ZoneExceptionRecovery, WithoutTheSwitchNothingIsRecovered) {
     EXPECT_EQ(lf.library->exceptionCount(), 0u);
     EXPECT_FALSE(log.has("recover"));
     // The computation still runs; no exception applies.
-    EXPECT_EQ(lf.compute("60601", "90001").ZONE, 8);
+    EXPECT_EQ(+lf.compute("60601", "90001").ZONE, 8);
 }
 
 TEST(ZoneExceptionRecovery, AnEmptyOrMissingCopyAndAFailedWriteAreTracedAndTheLoadGoesOn) {
@@ -243,14 +243,14 @@ TEST(ZonePublicationCalls, ThePublicationInForceOnADate) {
     }
     TYPSETID s{rt::date(6, 30, 2022), 0, 0, 0, 0};
     ASSERT_EQ(lf.library->getSetId(s), 1);
-    EXPECT_EQ(s.PUBLICATIONDATE, rt::date(1, 1, 2022));
-    EXPECT_EQ(s.LZCID, 1);
-    EXPECT_EQ(s.LEXID, 1);
-    EXPECT_EQ(s.LSCFID, 4);  // reported, though names always come from set 1
+    EXPECT_EQ(+s.PUBLICATIONDATE, rt::date(1, 1, 2022));
+    EXPECT_EQ(+s.LZCID, 1);
+    EXPECT_EQ(+s.LEXID, 1);
+    EXPECT_EQ(+s.LSCFID, 4);  // reported, though names always come from set 1
     TYPSETID none{rt::date(12, 31, 2021), 11, 12, 13, 14};
     EXPECT_EQ(lf.library->getSetId(none), 0);
-    EXPECT_EQ(none.PUBLICATIONDATE, 11);
-    EXPECT_EQ(none.LSCFID, 14);
+    EXPECT_EQ(+none.PUBLICATIONDATE, 11);
+    EXPECT_EQ(+none.LSCFID, 14);
     EXPECT_EQ(lf.compute("60601", "90001", rt::date(7, 2, 2022)).FROMSCFNAME.str(), "ZIP 606, ST");
 }
 
@@ -258,9 +258,9 @@ TEST(ZoneChartInfo, VersionPublicationsAndExceptions) {
     LoadedFiles two(twoPublications());
     ZCINFOTYP info{};
     EXPECT_EQ(two.library->getZoneChartInfo(info), 1);
-    EXPECT_EQ(info.PUBLICATIONDATEHIGH, rt::date(7, 1, 2022));
-    EXPECT_EQ(info.PUBLICATIONDATELOW, rt::date(1, 1, 2022));
-    EXPECT_EQ(info.EXCEPTIONS, 1);
+    EXPECT_EQ(+info.PUBLICATIONDATEHIGH, rt::date(7, 1, 2022));
+    EXPECT_EQ(+info.PUBLICATIONDATELOW, rt::date(1, 1, 2022));
+    EXPECT_EQ(+info.EXCEPTIONS, 1);
     EXPECT_EQ(info.ZCDLLVERSION.str(), "20.22.07.10");
     EXPECT_EQ(info.ZCCOMPILEDATE.str(), "2022-06-23");
 
@@ -270,8 +270,8 @@ TEST(ZoneChartInfo, VersionPublicationsAndExceptions) {
     ZCINFOTYP single{};
     EXPECT_EQ(one.library->getZoneChartInfo(single), 0);
     EXPECT_EQ(single.ERRORDIAGSTRING.str(), "Exception file: No records");
-    EXPECT_EQ(single.PUBLICATIONDATEHIGH, aug2019());
-    EXPECT_EQ(single.PUBLICATIONDATELOW, 0);  // a single publication
+    EXPECT_EQ(+single.PUBLICATIONDATEHIGH, aug2019());
+    EXPECT_EQ(+single.PUBLICATIONDATELOW, 0);  // a single publication
 }
 
 TEST(ZoneChartInfo, AMatrixTableThatFailedAtLoadIsOpenedByTheInfoCall) {

@@ -30,7 +30,7 @@ TEST(BridgeMailbox, TextsComeOutOldestFirstAndOthersStay) {
         got.push_back(item->text);
     }
     EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three", "four"}));
-    EXPECT_EQ(m.group().COUNTOFMESSAGES, 2);
+    EXPECT_EQ(+m.group().COUNTOFMESSAGES, 2);
     EXPECT_TRUE(m.check());
     EXPECT_EQ(m.takeFirstFor(b)->text, "other 1");
     EXPECT_TRUE(m.check());
@@ -51,7 +51,7 @@ TEST(BridgeMailbox, AFullMailboxRefusesAndEveryItemCanBeTaken) {
         }
     }
     EXPECT_EQ(taken, 100);
-    EXPECT_EQ(m.group().LASTUSEDITEM, 1);
+    EXPECT_EQ(+m.group().LASTUSEDITEM, 1);
 }
 
 TEST(BridgeMailbox, LongTextsAreCutAndDamageIsFound) {

@@ -51,7 +51,7 @@ TEST(BridgeModuleList, ARecordIsReplacedButKeepsItsFirstStamps) {
     const auto found = list.find(qm::rt::FixedText<60>("Tether202.Dll"));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->MODULEVERSION, "7.02");
-    EXPECT_EQ(found->MODULEBUILDNO, 5);
+    EXPECT_EQ(+found->MODULEBUILDNO, 5);
     EXPECT_TRUE(found->MODULEFILEPATH.blank()) << "not loaded here; the caller's path is ignored";
     EXPECT_EQ(list.nth(2)->MODULEVERSION, "9") << "names that differ in case are two records";
     EXPECT_FALSE(list.nth(3));
@@ -101,5 +101,5 @@ TEST(BridgeModuleList, OnlyVersionOneOf446BytesIsTaken) {
     EXPECT_FALSE(ModuleList::normalise(m));
     const MIG own = ModuleList::bridgeRecord();
     EXPECT_EQ(own.MODULEFILENAME, "Switchboard202.Dll");
-    EXPECT_EQ(own.MODULEBUILDDATE, qm::rt::date(7, 17, 2009));
+    EXPECT_EQ(+own.MODULEBUILDDATE, qm::rt::date(7, 17, 2009));
 }

@@ -36,11 +36,11 @@ TEST_F(RateQueryTest, ResetGivesACleanGroupOfVersionSixAndItsSize) {
     q.SetIndicatorA(8);
     q.Reset();
     const TYPRTQUERYDATA& g = q.group();
-    EXPECT_EQ(g.H_GROUPVERSIONCODE, 6);
-    EXPECT_EQ(g.H_GROUPSIZE, 1557);
+    EXPECT_EQ(+g.H_GROUPVERSIONCODE, 6);
+    EXPECT_EQ(+g.H_GROUPSIZE, 1557);
     EXPECT_TRUE(g.I_MAILCLASS.blank());
     EXPECT_EQ(g.I_MAILCLASS.raw(), "     ");
-    EXPECT_EQ(g.I_BINARYINDICATORSA, 0);
+    EXPECT_EQ(+g.I_BINARYINDICATORSA, 0);
 }
 
 TEST_F(RateQueryTest, SettersFillTheirFieldsAndKeepTheirRules) {
@@ -49,11 +49,11 @@ TEST_F(RateQueryTest, SettersFillTheirFieldsAndKeepTheirRules) {
     q.SetZone(7);
     q.SetZone(10);
     q.SetZone(-1);
-    EXPECT_EQ(q.group().I_ZONE, 7);
+    EXPECT_EQ(+q.group().I_ZONE, 7);
     EXPECT_EQ(q.group().I_ZONECODE, 2);
     q.SetIndicatorA(8);
     q.SetIndicatorA(131072);
-    EXPECT_EQ(q.group().I_BINARYINDICATORSA, 131080);
+    EXPECT_EQ(+q.group().I_BINARYINDICATORSA, 131080);
     EXPECT_EQ(q.GetQueryParam(7), "13108");
     EXPECT_EQ(q.GetQueryParam(9), "7");
     EXPECT_EQ(q.GetQueryParam(15), "");
@@ -72,7 +72,7 @@ TEST_F(RateQueryTest, AMediaMailRatingFromTheTable) {
     EXPECT_EQ(q.GetRateCaseUsed(), "RATE028");
     EXPECT_DOUBLE_EQ(q.GetPostage(), 3.49);
     EXPECT_EQ(q.FormatPostage(), "     3.490");
-    EXPECT_EQ(q.group().H_COMPLETIONCODE, 2);  // neither price is missing
+    EXPECT_EQ(+q.group().H_COMPLETIONCODE, 2);  // neither price is missing
     EXPECT_EQ(q.GetErrorDiagnostic(), "");
     EXPECT_FALSE(q.GetDescription().empty());
     EXPECT_EQ(q.WeightUnitText(true), "Pounds");
@@ -86,7 +86,7 @@ TEST_F(RateQueryTest, AFailureOfTheEngineBecomesAReadableText) {
     mediaMail();
     q.SetPriceType("105");
     EXPECT_FALSE(q.Compute());
-    EXPECT_EQ(q.group().H_COMPLETIONCODE, -4);
+    EXPECT_EQ(+q.group().H_COMPLETIONCODE, -4);
     EXPECT_EQ(q.GetErrorDiagnostic(), "Error #4: Bad price type: 105");
 
     mediaMail();
@@ -141,14 +141,14 @@ TEST_F(RateQueryTest, RatingTwiceLeavesNoQueueAndAskingForATableTwiceLeavesOne) 
     ASSERT_TRUE(q.Compute());
     ASSERT_TRUE(q.Compute());
     EXPECT_EQ(q.rateTable(), nullptr);
-    EXPECT_EQ(q.group().O_RATETBLQUEUEREF, 0u);
+    EXPECT_EQ(+q.group().O_RATETBLQUEUEREF, 0u);
 
     ASSERT_TRUE(q.MakeRateTable());
     const rt::QueueHandle first = static_cast<rt::QueueHandle>(q.group().O_RATETBLQUEUEREF);
     ASSERT_NE(first, 0);
     ASSERT_NE(q.rateTable(), nullptr);
     EXPECT_GT(q.rateTable()->queue().count(), 0u);
-    EXPECT_NE(q.group().O_RATETBLQUEUETYPE, 0);
+    EXPECT_NE(+q.group().O_RATETBLQUEUETYPE, 0);
 
     ASSERT_TRUE(q.MakeRateTable());
     const rt::QueueHandle second = static_cast<rt::QueueHandle>(q.group().O_RATETBLQUEUEREF);
@@ -158,7 +158,7 @@ TEST_F(RateQueryTest, RatingTwiceLeavesNoQueueAndAskingForATableTwiceLeavesOne) 
 
     q.Reset();
     EXPECT_EQ(rt::lookupQueue<rt::Queue<RTTBL_QUEUE>>(second), nullptr);
-    EXPECT_EQ(q.group().O_RATETBLQUEUETYPE, 0);
+    EXPECT_EQ(+q.group().O_RATETBLQUEUETYPE, 0);
 }
 
 TEST_F(RateQueryTest, AFailedRatingBuildsNoRateTable) {
@@ -166,7 +166,7 @@ TEST_F(RateQueryTest, AFailedRatingBuildsNoRateTable) {
     q.SetPriceType("105");
     EXPECT_FALSE(q.MakeRateTable());
     EXPECT_EQ(q.rateTable(), nullptr);
-    EXPECT_EQ(q.group().O_RATETBLQUEUEREF, 0u);
+    EXPECT_EQ(+q.group().O_RATETBLQUEUEREF, 0u);
 }
 
 TEST_F(RateQueryTest, ResetOutputsKeepsInputsAndTheAvailableServices) {
@@ -177,10 +177,10 @@ TEST_F(RateQueryTest, ResetOutputsKeepsInputsAndTheAvailableServices) {
     q.ResetOutputs();
     EXPECT_EQ(q.GetPostage(), 0);
     EXPECT_TRUE(q.group().O_RATECASEUSED.blank());
-    EXPECT_EQ(q.group().W_EXTRAINDEX, 0);
-    EXPECT_EQ(q.group().O_EXSVC_AVAILINPUTSERVICES, 77);
+    EXPECT_EQ(+q.group().W_EXTRAINDEX, 0);
+    EXPECT_EQ(+q.group().O_EXSVC_AVAILINPUTSERVICES, 77);
     EXPECT_EQ(q.group().I_MAILCLASS.view(), "209");
-    EXPECT_EQ(q.group().H_EFFECTIVEDATE, dateIn(28));
+    EXPECT_EQ(+q.group().H_EFFECTIVEDATE, dateIn(28));
 }
 
 TEST_F(RateQueryTest, TheExtrasWalkStopsAtTheCountAndAtTwentyOne) {
@@ -288,7 +288,7 @@ TEST_F(RateQueryTest, ASuccessWithoutAPiecePriceKeepsCompletionCodeOne) {
     q.SetMailSort("508");
     ASSERT_TRUE(q.Compute()) << q.GetErrorDiagnostic();
     EXPECT_TRUE(q.IsStatus(status::kNoPieceRate));
-    EXPECT_EQ(q.group().H_COMPLETIONCODE, 1);
+    EXPECT_EQ(+q.group().H_COMPLETIONCODE, 1);
     EXPECT_EQ(q.FormatPostage(), "N/A");
 }
 

@@ -59,8 +59,8 @@ TEST(SimpleSamplesInput, NonprofitEveryDoorRowsAndGroup) {
 
     EXPECT_EQ(ss.SimpleSamplesQuery(c, s), "Parameters passed: 200001 + 2 + 15 + 23 + 510");
     const TYPSIMPSAMPQUERY& g = ss.query();
-    EXPECT_EQ(g.NEFFECTIVEDATE, s.mailingDate);
-    EXPECT_EQ(g.BRATETYPE, 510);
+    EXPECT_EQ(+g.NEFFECTIVEDATE, s.mailingDate);
+    EXPECT_EQ(+g.BRATETYPE, 510);
 
     const SimpleSamplesChoices none{};
     s.simpSampRateType = 0;

@@ -240,7 +240,7 @@ TEST_F(DeskWindowTest, ARatingFromTheOptionStateFillsResultsLinesAndLists) {
              EXPECT_EQ(w.cell("?LSTT3:QUERYPARAMS", 1, 1), "101");
              EXPECT_EQ(w.cell("?LSTT3:QUERYPARAMS", 1, 2), "Price Type: Retail price");
              EXPECT_EQ(w.cell("?LSTT3:QUERYPARAMS", 6, 2), "Entry: None (origin entry)");
-             EXPECT_EQ(d.query().group().I_ZONE, 4);
+             EXPECT_EQ(+d.query().group().I_ZONE, 4);
              EXPECT_EQ(d.query().group().I_WEIGHTCODE, 3);
          }});
 }
@@ -259,7 +259,7 @@ TEST_F(DeskWindowTest, TheWeightEntryKeepsTheWeightOfItsUnitAndRates) {
          },
          [](TariffDeskWindow& d) {
              EXPECT_EQ(d.query().group().I_WEIGHTCODE, 1);  // no weight: code 1, weight 0
-             EXPECT_EQ(d.query().group().I_WEIGHT, 0);
+             EXPECT_EQ(+d.query().group().I_WEIGHT, 0);
              EXPECT_EQ(d.window().text("?PRMP:EFFECTIVEWEIGHT"), "Effective Weight N/A");
          }});
 }

@@ -158,7 +158,7 @@ TEST_F(TetherHost, CustomerInformationThroughTheExports) {
     GCI details;
     std::memset(static_cast<void*>(&details), '#', sizeof details);
     t().APPINFO_GETCUSTOMERINFODETAILS_(&details, sizeof details);
-    EXPECT_EQ(details.VERSIONNO, 3);
+    EXPECT_EQ(+details.VERSIONNO, 3);
     EXPECT_EQ(details.COMPANY.str(), "");
     t().APPINFO_GETCUSTOMERINFODETAILS_(nullptr, 569);
     EXPECT_EQ(t().APPINFO_OPENCUSTOMERINFO_(), 0);
@@ -202,8 +202,8 @@ TEST_F(TetherHost, NoVersionFileNoNewestVersion) {
     EXPECT_EQ(g.LATESTVERSION.raw(), std::string(14, '#')) << "a wrong size leaves the group alone";
     g.GROUPSIZE = 162;
     EXPECT_EQ(t().APPINFO_DOWNLOADEDVERSIONINFO_(&g), 0);
-    EXPECT_EQ(g.VERSIONNO, 1);
-    EXPECT_EQ(g.GROUPSIZE, 162);
+    EXPECT_EQ(+g.VERSIONNO, 1);
+    EXPECT_EQ(+g.GROUPSIZE, 162);
     EXPECT_EQ(g.LATESTVERSION.str(), "");
     EXPECT_EQ(g.ISSUPERSEDED, 0);
     EXPECT_EQ(t().APPINFO_DOWNLOADEDVERSIONINFO_(nullptr), 0);
@@ -228,7 +228,7 @@ TEST_F(TetherHost, TheVersionFileIsReadAtInitialize) {
     EXPECT_EQ(v.LATESTVERSION.str(), "3.02.06.01");
     EXPECT_EQ(v.THISVERSION.str(), "3.02.05.09");
     EXPECT_EQ(v.ISSUPERSEDED, 2);
-    EXPECT_EQ(v.DATETHISWASDOWNLOADED, 81300);
+    EXPECT_EQ(+v.DATETHISWASDOWNLOADED, 81300);
     EXPECT_EQ(v.PRODUCTWEBPAGEURL.str(), "www.quillmark.example/concierge");
     std::filesystem::remove(ws().shelf() + "/VersionControl.Qmz");
     t().APPINFO_INITIALIZE_(&g, sizeof g, &fatal);

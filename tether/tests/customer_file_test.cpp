@@ -296,8 +296,8 @@ TEST(CustomerFile, DetailsGroupFieldByFieldCutToTheCallersSize) {
     file.record().setString("POSTMASTEREXTENSION", "12");
     GCI g;
     file.details(&g, sizeof g);
-    EXPECT_EQ(g.VERSIONNO, 3);
-    EXPECT_EQ(g.GROUPSIZE, 0);
+    EXPECT_EQ(+g.VERSIONNO, 3);
+    EXPECT_EQ(+g.GROUPSIZE, 0);
     EXPECT_EQ(g.ZIP.str(), "303010000");
     EXPECT_EQ(g.USPSFACILITY, 1);
     EXPECT_EQ(g.POSTMASTEREXTENSION.str(), "12");

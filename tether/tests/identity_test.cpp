@@ -39,11 +39,11 @@ TEST(StartUpGroup, VersionFourAndThreeAreTakenEveryOtherPairIsRefused) {
         const auto read = Identity::readStartUpGroup(&g, c.length);
         EXPECT_EQ(read.has_value(), c.taken) << +c.version << "/" << c.size << "/" << c.length;
         if (read && c.version == 3) {
-            EXPECT_EQ(read->VERSIONNO, 4);
-            EXPECT_EQ(read->CALLBACKMOREABOUTBOX, 0) << "a version-3 group has no callbacks";
+            EXPECT_EQ(+read->VERSIONNO, 4);
+            EXPECT_EQ(+read->CALLBACKMOREABOUTBOX, 0) << "a version-3 group has no callbacks";
         }
         if (read && c.version == 4) {
-            EXPECT_EQ(read->CALLBACKMOREABOUTBOX, 77);
+            EXPECT_EQ(+read->CALLBACKMOREABOUTBOX, 77);
         }
     }
 }
@@ -86,8 +86,8 @@ TEST(Identity, AShortHostProgramGroupIsPaddedWithBlanks) {
 
 TEST(ModuleRecord, TheLibrarysEntryAndItsVersionTexts) {
     const ModuleRecord m = ownModuleRecord();
-    EXPECT_EQ(m.record.VERSIONNO, 1);
-    EXPECT_EQ(m.record.GROUPSIZE, 446);
+    EXPECT_EQ(+m.record.VERSIONNO, 1);
+    EXPECT_EQ(+m.record.GROUPSIZE, 446);
     EXPECT_EQ(m.record.MODULEFILENAME.str(), "Tether202.Dll");
     EXPECT_EQ(m.versionText, "Identity Dll (R4): v8.16.03.09 of 3/18/2010");
     EXPECT_EQ(m.shortText, "R4 v8.16.03.09 -- 3/18/2010");

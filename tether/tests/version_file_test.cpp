@@ -160,16 +160,16 @@ TEST(DownloadedVersionInfo, FillsTheGroupOrRefusesIt) {
     EXPECT_EQ(downloadedVersionInfo(known, "3.02.05.09", g), 1);
     EXPECT_EQ(g.LATESTVERSION.str(), "3.02.06.01.77.");
     EXPECT_EQ(g.PRODUCTWEBPAGEURL.str(), std::string(120, 'h'));
-    EXPECT_EQ(g.VERSIONEFFECTIVEDATE, 81234);
-    EXPECT_EQ(g.DATETHISWASDOWNLOADED, 81300);
+    EXPECT_EQ(+g.VERSIONEFFECTIVEDATE, 81234);
+    EXPECT_EQ(+g.DATETHISWASDOWNLOADED, 81300);
     EXPECT_EQ(g.THISVERSION.str(), "3.02.05.09");
     EXPECT_EQ(g.ISSUPERSEDED, 4) << "the cut text 3.02.06.01.77. leads at every step";
 
     EXPECT_EQ(downloadedVersionInfo({}, "3.02.05.09", g), 0);
-    EXPECT_EQ(g.VERSIONNO, 1);
-    EXPECT_EQ(g.GROUPSIZE, 162);
+    EXPECT_EQ(+g.VERSIONNO, 1);
+    EXPECT_EQ(+g.GROUPSIZE, 162);
     EXPECT_EQ(g.LATESTVERSION.str(), "");
-    EXPECT_EQ(g.VERSIONEFFECTIVEDATE, 0);
+    EXPECT_EQ(+g.VERSIONEFFECTIVEDATE, 0);
     EXPECT_EQ(g.ISSUPERSEDED, 0);
 }
 

@@ -40,12 +40,12 @@ TEST(PeriodicalsQuery, ResetLeavesOnlyVersionAndSize) {
     q.SetMailClass(218);
     q.SetIndicatorA(5);
     q.Reset();
-    EXPECT_EQ(q.M_PQD.H_GROUPVERSIONCODE, 1);
-    EXPECT_EQ(q.M_PQD.H_GROUPSIZE, 1033);
+    EXPECT_EQ(+q.M_PQD.H_GROUPVERSIONCODE, 1);
+    EXPECT_EQ(+q.M_PQD.H_GROUPSIZE, 1033);
     EXPECT_TRUE(q.M_PQD.I_MAILCLASS.blank());
-    EXPECT_EQ(q.M_PQD.I_BINARYINDICATORSA, 0);
-    EXPECT_EQ(q.M_PQD.H_EFFECTIVEDATE, 0);
-    EXPECT_EQ(q.M_PQD.O_PERPIECERATE, 0.0);
+    EXPECT_EQ(+q.M_PQD.I_BINARYINDICATORSA, 0);
+    EXPECT_EQ(+q.M_PQD.H_EFFECTIVEDATE, 0);
+    EXPECT_EQ(+q.M_PQD.O_PERPIECERATE, 0.0);
     const auto* bytes = reinterpret_cast<const unsigned char*>(&q.M_PQD);
     for (size_t i = 8; i < sizeof q.M_PQD; ++i) {
         ASSERT_TRUE(bytes[i] == 0 || bytes[i] == ' ') << "byte " << i;
@@ -59,22 +59,22 @@ TEST(PeriodicalsQuery, SettersWriteCodesAndZones) {
     EXPECT_EQ(q.M_PQD.H_PRICETYPE.str(), "102");
     EXPECT_EQ(q.M_PQD.I_MAILENTRY.str(), "612");
     q.SetZone(4);
-    EXPECT_EQ(q.M_PQD.I_ZONE, 4);
+    EXPECT_EQ(+q.M_PQD.I_ZONE, 4);
     EXPECT_EQ(q.M_PQD.I_ZONECODE, 2);
     q.SetZone(10);
-    EXPECT_EQ(q.M_PQD.I_ZONE, 4);
+    EXPECT_EQ(+q.M_PQD.I_ZONE, 4);
     EXPECT_EQ(q.M_PQD.I_ZONECODE, 2);
     q.SetNoZone();
-    EXPECT_EQ(q.M_PQD.I_ZONE, 0);
+    EXPECT_EQ(+q.M_PQD.I_ZONE, 0);
     EXPECT_EQ(q.M_PQD.I_ZONECODE, 1);
     q.SetZone(0);
-    EXPECT_EQ(q.M_PQD.I_ZONE, 0);
+    EXPECT_EQ(+q.M_PQD.I_ZONE, 0);
     EXPECT_EQ(q.M_PQD.I_ZONECODE, 2);
     q.SetIndicatorA(4);
     q.SetIndicatorA(2);
-    EXPECT_EQ(q.M_PQD.I_BINARYINDICATORSA, 6);
+    EXPECT_EQ(+q.M_PQD.I_BINARYINDICATORSA, 6);
     q.ClearIndicatorA();
-    EXPECT_EQ(q.M_PQD.I_BINARYINDICATORSA, 0);
+    EXPECT_EQ(+q.M_PQD.I_BINARYINDICATORSA, 0);
 }
 
 TEST(PeriodicalsQuery, Successes) {

@@ -123,9 +123,9 @@ TEST(Record, PackedBytesMatchAPackedStruct) {
     LetterRow row{};
     ASSERT_TRUE(r.copyTo(row));
     EXPECT_EQ(row.rttblcode.raw(), "RATE28 ");
-    EXPECT_EQ(row.weight, 2.5);
-    EXPECT_EQ(row.stamped, 0.66);
-    EXPECT_EQ(row.metered, -1.25);
+    EXPECT_EQ(+row.weight, 2.5);
+    EXPECT_EQ(+row.stamped, 0.66);
+    EXPECT_EQ(+row.metered, -1.25);
 
     row.rttblcode = "RATE014";
     row.metered = 7.0;
@@ -155,8 +155,8 @@ TEST(Record, NumbersAreLittleEndianAndWrapLikeTheRuntime) {
 
     Mixed m{};
     ASSERT_TRUE(r.copyTo(m));
-    EXPECT_EQ(m.count, 0x01020304);
-    EXPECT_EQ(m.small, -2);
+    EXPECT_EQ(+m.count, 0x01020304);
+    EXPECT_EQ(+m.small, -2);
     EXPECT_EQ(m.flag, 255);
 }
 

@@ -196,8 +196,8 @@ TEST(TableFetch, ExactKeysOnly) {
         EXPECT_EQ(t.fetch(), c.found) << c.rc << " " << c.weight;
         if (c.found) {
             EXPECT_EQ(t.errorCode(), 0);
-            EXPECT_EQ(r.getReal("POSTAGE:STAMPED"), c.stamped);
-            EXPECT_EQ(r.getReal("WEIGHT"), c.weight);
+            EXPECT_EQ(r.getReal("POSTAGE:STAMPED"), +c.stamped);
+            EXPECT_EQ(r.getReal("WEIGHT"), +c.weight);
         } else {
             EXPECT_EQ(t.errorCode(), 35);
             EXPECT_EQ(t.errorText(), "Record Not Found");

@@ -59,8 +59,8 @@ void buildShowAndPrint() {
     q.O_RATETBLQUEUEREF = static_cast<uint32_t>(rows.handle());
     q.O_RATETBLQUEUETYPE = 380;
     ASSERT_EQ(make(&q), 1) << q.H_COMPLETIONCODE << " " << q.W_TPSRATETABLEDESIGNATION;
-    EXPECT_EQ(q.H_COMPLETIONCODE, 1);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 385);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 385);
     EXPECT_EQ(q.O_RATETBLDISPLAYNAME.view(), "Media Mail");
     ASSERT_EQ(rows.queue().count(), 4u);  // the RATE028 rows of the table
     EXPECT_DOUBLE_EQ(rows.queue().get(3)->RTQ_QCOL[1], 4.83);

@@ -38,9 +38,9 @@ TEST_F(RateTableBuild, RefusesABadGroupOrDateAndLeavesTheQueue) {
         rows.add(blankRow());
         RowSink sink(rows);
         EXPECT_FALSE(MakeRateTableQueue(q, sink));
-        EXPECT_EQ(q.H_COMPLETIONCODE, c.completion);
+        EXPECT_EQ(+q.H_COMPLETIONCODE, c.completion);
         EXPECT_EQ(rows.count(), 1u);
-        EXPECT_EQ(q.O_RATETBLQUEUETYPE, 388);
+        EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 388);
     }
     EXPECT_TRUE(hooks.messages().empty());
 }
@@ -54,7 +54,7 @@ TEST_F(RateTableBuild, UnsupportedDesignatorsShowTheBox) {
         rows.add(blankRow());
         RowSink sink(rows);
         EXPECT_FALSE(MakeRateTableQueue(q, sink)) << d;
-        EXPECT_EQ(q.H_COMPLETIONCODE, -17) << d;
+        EXPECT_EQ(+q.H_COMPLETIONCODE, -17) << d;
         ASSERT_EQ(hooks.messages().size(), 1u) << d;
         EXPECT_EQ(hooks.messages()[0].text,
                   "Test piece is not supported for displaying or printing.");
@@ -62,7 +62,7 @@ TEST_F(RateTableBuild, UnsupportedDesignatorsShowTheBox) {
         EXPECT_EQ(hooks.messages()[0].icon, rt::Icon::Exclamation);
         // Only a designator that passes the first test empties the queue.
         EXPECT_EQ(rows.count(), d == 518 ? 0u : 1u) << d;
-        EXPECT_EQ(q.O_RATETBLQUEUETYPE, d == 518 ? 380 : 388) << d;
+        EXPECT_EQ(+q.O_RATETBLQUEUETYPE, d == 518 ? 380 : 388) << d;
         EXPECT_EQ(q.O_RATETBLDISPLAYNAME.view(), d == 518 ? "Rate Table Display" : "") << d;
     }
 }
@@ -166,9 +166,9 @@ TEST_F(RateTableBuild, NoTableForThePreparationGivesAnEmptyQueue) {
     TYPRTQUERYDATA q = ratedQuery(408, 19, "401");
     Built b = build(q);
     EXPECT_TRUE(b.result);
-    EXPECT_EQ(q.H_COMPLETIONCODE, 1);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
     EXPECT_EQ(b.rows.count(), 0u);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 380);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 380);
     EXPECT_EQ(q.O_RATETBLDISPLAYNAME.view(), "Rate Table Display");
 }
 
@@ -176,7 +176,7 @@ TEST_F(RateTableBuild, DestinationEntryOfAnotherPreparationCarriesWeightsOnly) {
     TYPRTQUERYDATA q = ratedQuery(507, 19, "406");
     Built b = build(q);
     EXPECT_TRUE(b.result);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 380);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 380);
     EXPECT_EQ(q.O_RATETBLDISPLAYNAME.view(), "Rate Table Display");
     ASSERT_EQ(b.rows.count(), 4u);
     for (const RTTBL_QUEUE& r : b.rows) {
@@ -197,7 +197,7 @@ TEST_F(RateTableBuild, ASecondCallLeavesOnlyItsOwnRows) {
     q.W_TPSRATETABLEDESIGNATION = 101;
     EXPECT_TRUE(MakeRateTableQueue(q));
     EXPECT_EQ(rows.queue().count(), 2u);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 381);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 381);
     EXPECT_EQ(q.O_RATETBLDISPLAYNAME.view(), "Priority Mail Express - Retail");
 }
 
@@ -206,7 +206,7 @@ TEST_F(RateTableBuild, AReferenceWithoutQueueIsReportedAndFails) {
     q.H_COMPLETIONCODE = 77;
     q.O_RATETBLQUEUEREF = 0;
     EXPECT_FALSE(MakeRateTableQueue(q));
-    EXPECT_EQ(q.H_COMPLETIONCODE, 77);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, 77);
     ASSERT_EQ(hooks.messages().size(), 1u);
     EXPECT_EQ(hooks.messages()[0].text, "cComRtTbl:Queue:014.MakeQueue: NULL QUEUE");
     EXPECT_TRUE(hooks.stops().empty());
@@ -229,7 +229,7 @@ TEST_F(RateTableBuild, AFailedAddIsReportedAndKeepsTheRowsBefore) {
     RateTableQueue rows;
     FullAfter sink(rows, 2);
     EXPECT_FALSE(MakeRateTableQueue(q, sink));
-    EXPECT_EQ(q.H_COMPLETIONCODE, 0);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, 0);
     EXPECT_EQ(rows.count(), 2u);
     ASSERT_EQ(hooks.messages().size(), 1u);
     EXPECT_EQ(hooks.messages()[0].text,

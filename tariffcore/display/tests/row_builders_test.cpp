@@ -17,7 +17,7 @@ class RowBuilders : public testkit::RateFileSuite<DisplayTables> {
         q = ratedQuery(designator, rateCase, preparation);
         Built b = build(q);
         EXPECT_TRUE(b.result) << designator;
-        EXPECT_EQ(q.H_COMPLETIONCODE, 1);
+        EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
         return b;
     }
     std::vector<std::string> labels(const RateTableQueue& rows) {
@@ -41,11 +41,11 @@ class RowBuilders : public testkit::RateFileSuite<DisplayTables> {
 TEST_F(RowBuilders, WeightLabels) {
     using V = std::vector<std::string>;
     EXPECT_EQ(labels(rowsOf(510, 19).rows), (V{" 1.0", "20.0", "Oversized"}));
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 388);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 388);
     EXPECT_EQ(labels(rowsOf(511, 16).rows), (V{"   8.0", "15.999"}));
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 393);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 393);
     EXPECT_EQ(labels(rowsOf(303, 18).rows), (V{"1.0", "3.5", "Postcard"}));
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 390);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 390);
 }
 
 TEST_F(RowBuilders, ZonesOneAndTwoShareOnePrice) {
@@ -58,7 +58,7 @@ TEST_F(RowBuilders, ZonesOneAndTwoShareOnePrice) {
     EXPECT_DOUBLE_EQ(col(r, 4), 20.01);
     EXPECT_DOUBLE_EQ(col(r, 10), 20.07);
     EXPECT_EQ(col(r, 11), 0);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 381);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 381);
     // Zone columns of the parcel tables: Z12 twice, then Z3 .. Z9.
     const RTTBL_QUEUE& p = *rowsOf(510, 19).rows.get(2);
     EXPECT_DOUBLE_EQ(col(p, 2), col(p, 3));
@@ -76,7 +76,7 @@ TEST_F(RowBuilders, RatesReadAreThoseOfTheDateNotOfTheRating) {
 
 TEST_F(RowBuilders, BoundPrintedMatterPresortRowsSortUnderZoneHeadings) {
     const Built b = rowsOf(516, 19);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 398);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 398);
     ASSERT_EQ(b.rows.count(), 4u);
     const std::vector<double> order{301, 303, 310, 312};
     for (size_t i = 0; i < order.size(); ++i) {
@@ -113,13 +113,13 @@ TEST_F(RowBuilders, ZoneHeadingsOfEveryDestination) {
 
 TEST_F(RowBuilders, DestinationEntryMachinableStopsAbove35Pounds) {
     const Built m = rowsOf(507, 19, "404");
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 395);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 395);
     ASSERT_EQ(m.rows.count(), 2u);
     EXPECT_EQ(col(m.rows.atIndex(1), 1), 35);
     EXPECT_DOUBLE_EQ(col(m.rows.atIndex(1), 2), 6.00);
     EXPECT_TRUE(m.rows.atIndex(1).RTQ_QCOL_13.blank());
     const Built n = rowsOf(507, 19, "405");
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 396);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 396);
     ASSERT_EQ(n.rows.count(), 4u);
     EXPECT_DOUBLE_EQ(col(n.rows.atIndex(0), 2), 5.01);
     EXPECT_EQ(label(n.rows.atIndex(3)), "Oversized");
@@ -127,7 +127,7 @@ TEST_F(RowBuilders, DestinationEntryMachinableStopsAbove35Pounds) {
 
 TEST_F(RowBuilders, TrayBoxesByEntryWithHeadingsAndSpacers) {
     const Built b = rowsOf(207, 19);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 406);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 406);
     EXPECT_EQ(labels(b.rows), (std::vector<std::string>{"--- DNDC -", "Half Tray", "Full Tray", "",
                                                         "--- DSCF -", "Full Tray"}));
     // Column 1 is the zone-1-and-2 price of the container.
@@ -147,16 +147,16 @@ TEST_F(RowBuilders, NamesOfEntriesAndContainers) {
 
 TEST_F(RowBuilders, RegionalBoxesAndCriticalMail) {
     EXPECT_EQ(labels(rowsOf(204, 19).rows), (std::vector<std::string>{"A", ""}));
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 384);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 384);
     const Built c = rowsOf(208, 16);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 388);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 388);
     EXPECT_EQ(labels(c.rows), (std::vector<std::string>{"LTR", "  w/Sig", "FLAT", "  w/Sig"}));
     EXPECT_EQ(col(c.rows.atIndex(1), 1), 320);
 }
 
 TEST_F(RowBuilders, MarketingParcelsGroupedByWeightCode) {
     const Built b = rowsOf(410, 19);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 404);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 404);
     ASSERT_EQ(b.rows.count(), 13u);
     const std::vector<std::pair<double, double>> order{
         {601, 997}, {602, 997}, {603, 997}, {604, 997}, {604, 997}, {601, 996}, {602, 996},
@@ -180,7 +180,7 @@ TEST_F(RowBuilders, MarketingParcelsGroupedByWeightCode) {
 
 TEST_F(RowBuilders, ParcelSeparatorCarriesNoPrice) {
     const Built b = rowsOf(412, 19);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 405);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 405);
     const RTTBL_QUEUE& sep = b.rows.atIndex(4);
     EXPECT_EQ(col(sep, 1), 604);
     for (int c = 3; c <= 9; ++c) {
@@ -201,7 +201,7 @@ TEST_F(RowBuilders, NonprofitNonautomationLettersWeighMoreFrom2019) {
 
 TEST_F(RowBuilders, RegularFlatGridOf2019) {
     const Built b = rowsOf(409, 19, "403");
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 413);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 413);
     EXPECT_EQ(q.O_RATETBLDISPLAYNAME.view(), "Marketing Mail Flat Non-Profit - Non-Automation");
     // 4 + separator + 4 rows, then one row per 995 row.
     ASSERT_EQ(b.rows.count(), 13u);
@@ -221,12 +221,12 @@ TEST_F(RowBuilders, RegularFlatGridOf2019) {
 
 TEST_F(RowBuilders, CarrierRouteFlatGrids) {
     const Built b16 = rowsOf(406, 18);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 408);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 408);
     EXPECT_EQ(b16.rows.count(), 11u);
     EXPECT_EQ(entries(b16.rows)[3], "DFSS");
     EXPECT_TRUE(b16.rows.atIndex(5).RTQ_QCOL_14.blank());
     const Built b26 = rowsOf(406, 27);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 416);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 416);
     ASSERT_EQ(b26.rows.count(), 11u + 1 + 5);
     for (int c = 1; c <= 12; ++c) {
         EXPECT_EQ(col(b26.rows.atIndex(11), c), 0);
@@ -236,7 +236,7 @@ TEST_F(RowBuilders, CarrierRouteFlatGrids) {
 
 TEST_F(RowBuilders, AMissingGridCellShowsZeroPricesAndIsTraced) {
     const Built b = rowsOf(406, 14);
-    EXPECT_EQ(q.O_RATETBLQUEUETYPE, 402);
+    EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 402);
     ASSERT_EQ(b.rows.count(), 12u);  // 5, separator, 5, the one closing row
     // 603/997 is missing: zero, not the prices of the row before.
     EXPECT_GT(col(b.rows.atIndex(1), 1), 0);

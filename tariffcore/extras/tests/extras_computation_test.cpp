@@ -72,12 +72,12 @@ TEST(ExtrasComputation, ChargesJoinThePostageOnce) {
 TEST(ExtrasComputation, AFeeErrorStillGetsAvailabilityItemsAndTotals) {
     const TYPRTQUERYDATA q =
         computed({.mailClass = "209", .inputs = kInsured | kCod, .value = 60, .cod = 5}, 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, code::kIncompatible);
-    EXPECT_NE(q.O_EXSVC_AVAILINPUTSERVICES, 0);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, code::kIncompatible);
+    EXPECT_NE(+q.O_EXSVC_AVAILINPUTSERVICES, 0);
     EXPECT_EQ(itemsOf(q), (Items{{50, 0}}));
 
     const TYPRTQUERYDATA cod = computed({.mailClass = "209", .inputs = kCod}, 0);
-    EXPECT_EQ(cod.H_COMPLETIONCODE, code::kNoCodAmount);
+    EXPECT_EQ(+cod.H_COMPLETIONCODE, code::kNoCodAmount);
     EXPECT_EQ(itemsOf(cod), Items{});  // COD leads: tracking is covered
 }
 
@@ -112,7 +112,7 @@ TEST(ExtrasComputation, AvailabilityFollowsTheAllowedCombinationsAndInputs) {
         {"Parcel Return Service", {.mailClass = "216"}, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(computed(c.piece).O_EXSVC_AVAILINPUTSERVICES, c.avail) << c.what;
+        EXPECT_EQ(+computed(c.piece).O_EXSVC_AVAILINPUTSERVICES, c.avail) << c.what;
     }
 }
 
@@ -122,10 +122,10 @@ TEST(ExtrasComputation, TheExtrasListOverflowIsDroppedAndTraced) {
     qm::rt::HookRecorder rec;
     const TYPRTQUERYDATA q =
         computed({.inputs = kNonstandardFee | kTrackingPlus | kRestrictedDelivery}, 0, 1, 0x7FEFFF);
-    EXPECT_EQ(q.O_EXTRACOUNT, 20);
-    EXPECT_EQ(q.O_EXTRACODE[19], 70);
-    EXPECT_EQ(q.O_EXSVC_CHARGES, 0.0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, 1);
+    EXPECT_EQ(+q.O_EXTRACOUNT, 20);
+    EXPECT_EQ(+q.O_EXTRACODE[19], 70);
+    EXPECT_EQ(+q.O_EXSVC_CHARGES, 0.0);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
     EXPECT_TRUE(rec.stops().empty());
     int traced = 0;
     for (const std::string& line : rec.debugLines()) {
@@ -170,17 +170,17 @@ TEST_F(ExtrasThroughTheEngine, FeesJoinTheRatedPostage) {
 TEST_F(ExtrasThroughTheEngine, AFailedRatingGetsExtrasOnlyWithTheFlag) {
     TYPRTQUERYDATA with = media(71, kCod, 20);
     EXPECT_EQ(TARIFF_COMPUTERATE(&with, 1), 0);
-    EXPECT_EQ(with.H_COMPLETIONCODE, -20);
+    EXPECT_EQ(+with.H_COMPLETIONCODE, -20);
     EXPECT_EQ(itemsOf(with), (Items{{48, 9.20}}));  // no zero-fee item with the flag
-    EXPECT_NE(with.W_EXSVC_REQUESTEDSERVICES, 0);
-    EXPECT_NE(with.O_EXSVC_AVAILINPUTSERVICES, 0);
+    EXPECT_NE(+with.W_EXSVC_REQUESTEDSERVICES, 0);
+    EXPECT_NE(+with.O_EXSVC_AVAILINPUTSERVICES, 0);
     EXPECT_DOUBLE_EQ(with.O_EXSVC_CHARGES, 9.20);
 
     TYPRTQUERYDATA without = media(71, kCod, 20);
     EXPECT_EQ(TARIFF_COMPUTERATE(&without, 0), 0);
-    EXPECT_EQ(without.O_EXTRACOUNT, 0);
-    EXPECT_EQ(without.W_EXSVC_REQUESTEDSERVICES, 0);
-    EXPECT_EQ(without.O_EXSVC_CHARGES, 0.0);
+    EXPECT_EQ(+without.O_EXTRACOUNT, 0);
+    EXPECT_EQ(+without.W_EXSVC_REQUESTEDSERVICES, 0);
+    EXPECT_EQ(+without.O_EXSVC_CHARGES, 0.0);
 }
 
 // Each thread's rating sees the compute-extras flag its own call was given.
@@ -205,7 +205,7 @@ TEST_F(ExtrasThroughTheEngine, TheFlagBelongsToTheCallingThread) {
 TEST_F(ExtrasThroughTheEngine, AnExtrasRefusalFailsTheRating) {
     TYPRTQUERYDATA q = media(1, kInsured | kBulkInsurance, 0);
     EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, code::kIncompatible);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, code::kIncompatible);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct FeeCase {
 void expectFees(const FeeCase& c, uint8_t batch = 0, int32_t bits = 0) {
     const TYPRTQUERYDATA q = computed(c.piece, 1, batch, bits);
     EXPECT_EQ(itemsOf(q), c.items) << c.what;
-    EXPECT_EQ(q.H_COMPLETIONCODE, c.code) << c.what;
+    EXPECT_EQ(+q.H_COMPLETIONCODE, c.code) << c.what;
     double charged = 0.0;
     for (const auto& i : c.items) {
         charged += i.code < item::kFirstNonstandard ? i.fee : 0.0;
@@ -169,11 +169,11 @@ TEST(ExtraServiceFees, IncompatibleInputsAreRefusedBeforeAnyItem) {
     };
     for (const Case& c : cases) {
         const TYPRTQUERYDATA q = computed({.inputs = c.inputs, .value = 60, .cod = 60});
-        EXPECT_EQ(q.H_COMPLETIONCODE, code::kIncompatible) << c.text;
+        EXPECT_EQ(+q.H_COMPLETIONCODE, code::kIncompatible) << c.text;
         EXPECT_EQ(q.O_ERR50MESSAGE.view(), c.text);
-        EXPECT_EQ(q.O_EXTRACOUNT, 0) << c.text;
+        EXPECT_EQ(+q.O_EXTRACOUNT, 0) << c.text;
     }
-    EXPECT_EQ(computed({.inputs = kRegistered | kCod, .cod = 10}).H_COMPLETIONCODE, 1);
+    EXPECT_EQ(+computed({.inputs = kRegistered | kCod, .cod = 10}).H_COMPLETIONCODE, 1);
 }
 
 // Bulk insurance is for Parcel Select Lightweight and Nonprofit parcels only, and those take
@@ -181,13 +181,13 @@ TEST(ExtraServiceFees, IncompatibleInputsAreRefusedBeforeAnyItem) {
 TEST(ExtraServiceFees, InsuranceOfTheWrongKindIsRefused) {
     const TYPRTQUERYDATA bulk = computed(
         {.mailClass = "209", .inputs = kBulkInsurance | kNonstandardFee, .value = 124, .cod = 1});
-    EXPECT_EQ(bulk.H_COMPLETIONCODE, code::kWrongInsuranceKind);
-    EXPECT_EQ(bulk.O_EXTRACOUNT, 0);
+    EXPECT_EQ(+bulk.H_COMPLETIONCODE, code::kWrongInsuranceKind);
+    EXPECT_EQ(+bulk.O_EXTRACOUNT, 0);
     EXPECT_NE(bulk.H_ERRORDIAGNOSTIC.view().find("Bulk insurance"), std::string_view::npos);
 
     const TYPRTQUERYDATA plain = computed({.mailClass = "214", .inputs = kInsured, .value = 60});
-    EXPECT_EQ(plain.H_COMPLETIONCODE, code::kWrongInsuranceKind);
-    EXPECT_EQ(plain.O_EXTRACOUNT, 0);
+    EXPECT_EQ(+plain.H_COMPLETIONCODE, code::kWrongInsuranceKind);
+    EXPECT_EQ(+plain.O_EXTRACOUNT, 0);
     EXPECT_FALSE(plain.H_ERRORDIAGNOSTIC.blank());
 
     expectFees({"bulk insurance on Lightweight",

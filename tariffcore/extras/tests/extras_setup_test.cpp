@@ -117,16 +117,16 @@ TEST(ExtrasSetup, UnknownMailClassStopsAndAllowsNothing) {
     q.W_EXSVC_ALLOWEDSERVICES = 5;
     const cRateCase& rc = fixture::rc(28);
     EXPECT_FALSE(ExtraServicesSetup(rc, *extrasRateCaseOf(rc), q));
-    EXPECT_EQ(q.W_EXSVC_ALLOWEDSERVICES, 0);
+    EXPECT_EQ(+q.W_EXSVC_ALLOWEDSERVICES, 0);
     ASSERT_EQ(rec.stops().size(), 1u);
     EXPECT_EQ(rec.stops()[0], "ExtraServicesSetup -- Unidentifiable Mail");
     // Nothing else of the step runs: no fee, no item, no total.
     q.I_EXSVC_INPUTINDICATORS = input::kCertified;
     q.O_POSTAGE = 2.0;
     EXPECT_FALSE(ComputeExtras(rc, *extrasRateCaseOf(rc), q, true));
-    EXPECT_EQ(q.O_EXTRACOUNT, 0);
-    EXPECT_EQ(q.O_POSTAGE, 2.0);
-    EXPECT_EQ(q.O_EXSVC_AVAILINPUTSERVICES, 0);
+    EXPECT_EQ(+q.O_EXTRACOUNT, 0);
+    EXPECT_EQ(+q.O_POSTAGE, 2.0);
+    EXPECT_EQ(+q.O_EXSVC_AVAILINPUTSERVICES, 0);
 }
 
 }  // namespace

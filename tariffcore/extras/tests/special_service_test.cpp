@@ -129,7 +129,7 @@ TEST(SpecialService, ValuesAboveTheLimitsAreRefused) {
     expectAnswer({k2023, "E", "", "5000.01"}, {0, "", 0, "Insurance amount not specified"});
     SPECSVCRATETYP s = group({k2023, "F", "", "15000000.01"});
     EXPECT_EQ(SpecSvcRate(s), 0);
-    EXPECT_EQ(s.O_FEE, 0.0);
+    EXPECT_EQ(+s.O_FEE, 0.0);
     EXPECT_NE(s.O_MESSAGE.view().find("15,000,000.00"), std::string_view::npos);
     expectAnswer({k2023, "F", "", "15000000.00"}, {27.30 + 14995 * 1.95, "Registered Mail", 1});
 }
@@ -227,7 +227,7 @@ TEST(SpecialService, RateCaseByMailingDate) {
     EXPECT_EQ(SpecSvcRate(old), 0);
     EXPECT_EQ(old.O_MESSAGE.view(), "Unsupported rate case");
     EXPECT_EQ(old.I_SERVICECODE.view(), "s5");
-    EXPECT_EQ(old.O_FEE, 0.0);
+    EXPECT_EQ(+old.O_FEE, 0.0);
     EXPECT_EQ(GetCurrRateCase().view(), "RATE021");
 
     // A date outside the engine's range never prices with the thread's previous rate case.
@@ -237,7 +237,7 @@ TEST(SpecialService, RateCaseByMailingDate) {
         SPECSVCRATETYP s = group({outside, "D"});
         EXPECT_EQ(SpecSvcRate(s), 0);
         EXPECT_EQ(s.O_MESSAGE.view(), "Unsupported rate case");
-        EXPECT_EQ(s.O_FEE, 0.0);
+        EXPECT_EQ(+s.O_FEE, 0.0);
         EXPECT_EQ(GetCurrRateCase().view(), "RATE028");
     }
 
@@ -245,7 +245,7 @@ TEST(SpecialService, RateCaseByMailingDate) {
     const qm::rt::FixedNow today(date(3, 1, 2019), 0);
     SPECSVCRATETYP s = group({0, "S02"});
     EXPECT_EQ(SpecSvcRate(s), 1);
-    EXPECT_EQ(s.I_MAILINGDATE, date(3, 1, 2019));
+    EXPECT_EQ(+s.I_MAILINGDATE, date(3, 1, 2019));
     EXPECT_DOUBLE_EQ(s.O_FEE, 3.50);
     EXPECT_EQ(GetCurrRateCase().view(), "RATE022");
 }

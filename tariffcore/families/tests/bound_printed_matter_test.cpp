@@ -114,9 +114,9 @@ void check(const Case& c) {
     EXPECT_EQ(+q.O_STATUSINDICATORSA, c.status) << label;
     ASSERT_EQ(+q.O_EXTRACOUNT, c.extras) << label;
     if (c.extras == 1) {
-        EXPECT_EQ(q.O_EXTRACODE[0], 5) << label;
-        EXPECT_EQ(q.O_EXTRARATE[0], -0.001) << label;
-        EXPECT_EQ(q.O_SURCHARGEPOSTAGE, -0.001) << label;
+        EXPECT_EQ(+q.O_EXTRACODE[0], 5) << label;
+        EXPECT_EQ(+q.O_EXTRARATE[0], -0.001) << label;
+        EXPECT_EQ(+q.O_SURCHARGEPOSTAGE, -0.001) << label;
     }
     EXPECT_EQ(+q.O_MAXIMUMWEIGHT, 15.0) << label;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <set>
@@ -101,54 +102,65 @@ TEST_F(Fuzz, RandomQueriesAlwaysEndWithACompletionCode) {
     }
 }
 
-// Fills a field with random bytes, as a reused or hostile group brings it.
-template <class Field>
-void plant(std::mt19937& rng, Field& field) {
-    auto* bytes = reinterpret_cast<unsigned char*>(&field);
-    for (size_t b = 0; b < sizeof field; ++b) {
-        bytes[b] = static_cast<unsigned char>(rng());
-    }
-}
+// Where a field of the query sits. Fields are reached through the group's bytes: the group is
+// packed, so a reference to one of its numbers may be misaligned.
+struct FieldBytes {
+    size_t offset;
+    size_t size;
+};
+#define QM_QUERY_FIELD(field) \
+    { offsetof(TYPRTQUERYDATA, field), sizeof(TYPRTQUERYDATA::field) }
 
 // Every field the engine writes, planted: a rating must come out byte for byte as it does on a
 // cleared group. The caller's own fields (its rate-table queue and its cursor over the extras
 // list) are left, and must come back as they went in.
+constexpr FieldBytes kEngineFields[] = {
+    QM_QUERY_FIELD(H_ERRORDIAGNOSTIC),
+    QM_QUERY_FIELD(H_DEBUGMSG),
+    QM_QUERY_FIELD(O_CALCULATIONMETHODFORM),
+    QM_QUERY_FIELD(O_QUERYSTRINGFORM),
+    QM_QUERY_FIELD(O_RATECASEUSED),
+    QM_QUERY_FIELD(O_RATECASEEFFECTIVEDATE),
+    QM_QUERY_FIELD(O_DESCRIPTION),
+    QM_QUERY_FIELD(O_EFFECTIVEWEIGHT),
+    QM_QUERY_FIELD(O_CUBICRANGE),
+    QM_QUERY_FIELD(O_MINIMUMWEIGHT),
+    QM_QUERY_FIELD(O_MAXIMUMWEIGHT),
+    QM_QUERY_FIELD(O_DIM_EFFECTIVEVOLUME),
+    QM_QUERY_FIELD(O_POSTAGE),
+    QM_QUERY_FIELD(O_PERPIECEPOSTAGE),
+    QM_QUERY_FIELD(O_PERPOUNDPOSTAGE),
+    QM_QUERY_FIELD(O_SURCHARGEPOSTAGE),
+    QM_QUERY_FIELD(O_EXSVC_CHARGES),
+    QM_QUERY_FIELD(O_PERPIECERATE),
+    QM_QUERY_FIELD(O_PERPOUNDRATE),
+    QM_QUERY_FIELD(O_APPLICABLENSAPRICINGCONTRACT),
+    QM_QUERY_FIELD(O_EXTRACOUNT),
+    QM_QUERY_FIELD(O_EXTRACODE),
+    QM_QUERY_FIELD(O_EXTRARATE),
+    QM_QUERY_FIELD(O_STATUSINDICATORSA),
+    QM_QUERY_FIELD(O_RATETBLDISPLAYNAME),
+    QM_QUERY_FIELD(O_ERR50MESSAGE),
+    QM_QUERY_FIELD(O_EXSVC_AVAILINPUTSERVICES),
+    QM_QUERY_FIELD(W_TPSRATETABLEDESIGNATION),
+    QM_QUERY_FIELD(W_BINARYWORKINDICATORS),
+    QM_QUERY_FIELD(W_TABLELOOKUPVALUE),
+    QM_QUERY_FIELD(W_EXSVC_REQUESTEDSERVICES),
+    QM_QUERY_FIELD(W_EXSVC_ALLOWEDSERVICES),
+    QM_QUERY_FIELD(W_EXSVC_APPLIEDSERVICES),
+    QM_QUERY_FIELD(W_MK_ALTERNATEPOSTAGE),
+    QM_QUERY_FIELD(W_MK_ALTERNATESURCHARGE),
+};
+#undef QM_QUERY_FIELD
+
+// Fills every field the engine writes with random bytes, as a reused or hostile group brings it.
 void plantEngineFields(std::mt19937& rng, TYPRTQUERYDATA& q) {
-    plant(rng, q.H_ERRORDIAGNOSTIC);
-    plant(rng, q.H_DEBUGMSG);
-    plant(rng, q.O_CALCULATIONMETHODFORM);
-    plant(rng, q.O_QUERYSTRINGFORM);
-    plant(rng, q.O_RATECASEUSED);
-    plant(rng, q.O_RATECASEEFFECTIVEDATE);
-    plant(rng, q.O_DESCRIPTION);
-    plant(rng, q.O_EFFECTIVEWEIGHT);
-    plant(rng, q.O_CUBICRANGE);
-    plant(rng, q.O_MINIMUMWEIGHT);
-    plant(rng, q.O_MAXIMUMWEIGHT);
-    plant(rng, q.O_DIM_EFFECTIVEVOLUME);
-    plant(rng, q.O_POSTAGE);
-    plant(rng, q.O_PERPIECEPOSTAGE);
-    plant(rng, q.O_PERPOUNDPOSTAGE);
-    plant(rng, q.O_SURCHARGEPOSTAGE);
-    plant(rng, q.O_EXSVC_CHARGES);
-    plant(rng, q.O_PERPIECERATE);
-    plant(rng, q.O_PERPOUNDRATE);
-    plant(rng, q.O_APPLICABLENSAPRICINGCONTRACT);
-    plant(rng, q.O_EXTRACOUNT);
-    plant(rng, q.O_EXTRACODE);
-    plant(rng, q.O_EXTRARATE);
-    plant(rng, q.O_STATUSINDICATORSA);
-    plant(rng, q.O_RATETBLDISPLAYNAME);
-    plant(rng, q.O_ERR50MESSAGE);
-    plant(rng, q.O_EXSVC_AVAILINPUTSERVICES);
-    plant(rng, q.W_TPSRATETABLEDESIGNATION);
-    plant(rng, q.W_BINARYWORKINDICATORS);
-    plant(rng, q.W_TABLELOOKUPVALUE);
-    plant(rng, q.W_EXSVC_REQUESTEDSERVICES);
-    plant(rng, q.W_EXSVC_ALLOWEDSERVICES);
-    plant(rng, q.W_EXSVC_APPLIEDSERVICES);
-    plant(rng, q.W_MK_ALTERNATEPOSTAGE);
-    plant(rng, q.W_MK_ALTERNATESURCHARGE);
+    auto* bytes = reinterpret_cast<unsigned char*>(&q);
+    for (const FieldBytes& f : kEngineFields) {
+        for (size_t b = 0; b < f.size; ++b) {
+            bytes[f.offset + b] = static_cast<unsigned char>(rng());
+        }
+    }
 }
 
 TEST_F(Fuzz, PlantedOutputAndWorkFieldsNeverReachTheResult) {
@@ -200,8 +212,8 @@ TEST_F(Fuzz, ALeftOverSurchargeOrExtrasCountIsNotReturned) {
     reused.O_POSTAGE = 99.0;
     reused.O_STATUSINDICATORSA = -1;
     ASSERT_EQ(TARIFF_COMPUTERATE(&reused, 0), 1);
-    EXPECT_EQ(reused.O_POSTAGE, clean.O_POSTAGE);
-    EXPECT_EQ(reused.O_SURCHARGEPOSTAGE, clean.O_SURCHARGEPOSTAGE);
+    EXPECT_EQ(+reused.O_POSTAGE, +clean.O_POSTAGE);
+    EXPECT_EQ(+reused.O_SURCHARGEPOSTAGE, +clean.O_SURCHARGEPOSTAGE);
     EXPECT_EQ(+reused.O_EXTRACOUNT, +clean.O_EXTRACOUNT);
     EXPECT_EQ(+reused.O_STATUSINDICATORSA, +clean.O_STATUSINDICATORSA);
 }

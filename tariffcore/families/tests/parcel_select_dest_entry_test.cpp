@@ -97,8 +97,8 @@ void check(const Case& c) {
     ASSERT_EQ(+q.O_EXTRACOUNT, static_cast<int16_t>(c.items.size())) << label;
     double surcharge = 0.0;
     for (size_t i = 0; i < c.items.size(); ++i) {
-        EXPECT_EQ(q.O_EXTRACODE[i], c.items[i].code) << label;
-        EXPECT_EQ(q.O_EXTRARATE[i], c.items[i].fee) << label;
+        EXPECT_EQ(+q.O_EXTRACODE[i], c.items[i].code) << label;
+        EXPECT_EQ(+q.O_EXTRARATE[i], c.items[i].fee) << label;
         surcharge += c.items[i].fee;
     }
     EXPECT_NEAR(+q.O_SURCHARGEPOSTAGE, surcharge, 1e-9) << label;

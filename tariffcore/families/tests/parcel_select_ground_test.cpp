@@ -141,8 +141,8 @@ TEST_F(ParcelSelectGround, ImpbItemWithAPricedParcel) {
         const TYPRTQUERYDATA q = rate(p);
         EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
         ASSERT_EQ(+q.O_EXTRACOUNT, 1);
-        EXPECT_EQ(q.O_EXTRACODE[0], 4);
-        EXPECT_EQ(q.O_EXTRARATE[0], 0.25);
+        EXPECT_EQ(+q.O_EXTRACODE[0], 4);
+        EXPECT_EQ(+q.O_EXTRARATE[0], 0.25);
         EXPECT_NEAR(+q.O_POSTAGE, q.O_PERPIECERATE + 0.25, 1e-9);
     }
 }

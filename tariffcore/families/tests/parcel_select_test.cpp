@@ -88,8 +88,8 @@ void check(const Case& c) {
     EXPECT_EQ(+q.O_PERPOUNDPOSTAGE, 0.0) << label;
     if (c.impb != 0.0) {
         ASSERT_EQ(+q.O_EXTRACOUNT, 1) << label;
-        EXPECT_EQ(q.O_EXTRACODE[0], 4) << label;
-        EXPECT_EQ(q.O_EXTRARATE[0], c.impb) << label;
+        EXPECT_EQ(+q.O_EXTRACODE[0], 4) << label;
+        EXPECT_EQ(+q.O_EXTRARATE[0], c.impb) << label;
         EXPECT_EQ(+q.O_SURCHARGEPOSTAGE, c.impb) << label;
     } else {
         EXPECT_EQ(+q.O_EXTRACOUNT, 0) << label;

@@ -248,7 +248,7 @@ inline Rated rate(const PieceQuery& p) {
     r.work = q.W_BINARYWORKINDICATORS;
     r.weightCode = q.I_WEIGHTCODE;
     for (int i = 0; i < q.O_EXTRACOUNT; ++i) {
-        r.extras.emplace_back(q.O_EXTRACODE[i], q.O_EXTRARATE[i]);
+        r.extras.emplace_back(+q.O_EXTRACODE[i], +q.O_EXTRARATE[i]);
     }
     r.diagnostic = q.H_ERRORDIAGNOSTIC.str();
     return r;

@@ -67,7 +67,7 @@ TEST_F(PriorityRandomQueries, EndWithAKnownCodeAndAddUp) {
         TYPRTQUERYDATA q = query(p);
         const uint8_t ok = TARIFF_COMPUTERATE(&q, 0);
         const std::string what = std::to_string(i) + " " + q.O_DESCRIPTION.str();
-        ASSERT_EQ(known.count(q.H_COMPLETIONCODE), 1u) << what << " code " << q.H_COMPLETIONCODE;
+        ASSERT_EQ(known.count(+q.H_COMPLETIONCODE), 1u) << what << " code " << q.H_COMPLETIONCODE;
         ASSERT_EQ(ok == 1, q.H_COMPLETIONCODE == 1) << what;
         seen.insert(q.H_COMPLETIONCODE);
         if (ok == 1) {
@@ -78,8 +78,8 @@ TEST_F(PriorityRandomQueries, EndWithAKnownCodeAndAddUp) {
                 items += q.O_EXTRARATE[k];
             }
             ASSERT_DOUBLE_EQ(items, +q.O_SURCHARGEPOSTAGE) << what;
-            ASSERT_LE(q.O_EXTRACOUNT, 3) << what;
-            ASSERT_LE(q.O_EFFECTIVEWEIGHT, 70.0) << what;
+            ASSERT_LE(+q.O_EXTRACOUNT, 3) << what;
+            ASSERT_LE(+q.O_EFFECTIVEWEIGHT, 70.0) << what;
         } else {
             ASSERT_EQ(+q.O_POSTAGE, 0.0) << what;
             ASSERT_EQ(+q.O_EXTRACOUNT, 0) << what;

@@ -72,31 +72,31 @@ void rateThroughTheExport() {
     q.I_WEIGHTCODE = 3;
     q.I_WEIGHT = 1.25;
     EXPECT_EQ(compute(&q, sizeof q), 1) << q.H_ERRORDIAGNOSTIC.str();
-    EXPECT_EQ(q.H_COMPLETIONCODE, 0);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, 0);
     EXPECT_EQ(q.O_RATECASEUSED.view(), "RATE028");
-    EXPECT_EQ(q.O_RATECASEEFFECTIVEDATE, day(7, 10, 2022));
+    EXPECT_EQ(+q.O_RATECASEEFFECTIVEDATE, day(7, 10, 2022));
     EXPECT_EQ(q.O_QUERYSTRINGFORM.view(), "102+217+303+404+509+601/0+0+4+3$1.25");
-    EXPECT_EQ(q.O_PERPOUNDRATE, 0.204);
-    EXPECT_EQ(q.O_PERPIECERATE, 0.411);
-    EXPECT_EQ(q.O_RIDEALONG_PERPIECE, 0.19);
-    EXPECT_EQ(q.O_STATUSINDICATORSA, 0);
+    EXPECT_EQ(+q.O_PERPOUNDRATE, 0.204);
+    EXPECT_EQ(+q.O_PERPIECERATE, 0.411);
+    EXPECT_EQ(+q.O_RIDEALONG_PERPIECE, 0.19);
+    EXPECT_EQ(+q.O_STATUSINDICATORSA, 0);
 
     // In county at the DDU, and a tray of RATE028 from the fixed tray prices.
     q = line(day(3, 1, 2023), "218", "301", "402", "509", "604");
     EXPECT_EQ(compute(&q, sizeof q), 1);
-    EXPECT_EQ(q.O_PERPIECERATE, 0.103);
-    EXPECT_EQ(q.O_PERPOUNDRATE, 0.156);
+    EXPECT_EQ(+q.O_PERPIECERATE, 0.103);
+    EXPECT_EQ(+q.O_PERPOUNDRATE, 0.156);
     q = line(day(3, 1, 2023), "220", "347", "401", "505", "601");
     EXPECT_EQ(compute(&q, sizeof q), 1);
-    EXPECT_EQ(q.O_PERPIECERATE, 4.33);
+    EXPECT_EQ(+q.O_PERPIECERATE, 4.33);
 
     // Refusals: a date before periodicals were rated, a group passed with the wrong size.
     q = line(day(4, 9, 2016), "217", "303", "404", "509", "601");
     EXPECT_EQ(compute(&q, sizeof q), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -2);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -2);
     q = line(day(3, 1, 2023), "217", "303", "404", "509", "601");
     EXPECT_EQ(compute(&q, 1557), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -1);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -1);
     EXPECT_EQ(compute(nullptr, 1033), 0);
 
     kill();

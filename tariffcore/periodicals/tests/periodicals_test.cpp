@@ -213,10 +213,10 @@ void expectLines(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         TYPPERIODQUERYDATA q = queryOf(c.line);
         EXPECT_EQ(rate(q), c.want.result) << c.name << ": " << q.H_ERRORDIAGNOSTIC.str();
-        EXPECT_EQ(q.H_COMPLETIONCODE, c.want.code) << c.name;
+        EXPECT_EQ(+q.H_COMPLETIONCODE, c.want.code) << c.name;
         EXPECT_DOUBLE_EQ(q.O_PERPIECERATE, c.want.piece) << c.name;
         EXPECT_DOUBLE_EQ(q.O_PERPOUNDRATE, c.want.pound) << c.name;
-        EXPECT_EQ(q.O_STATUSINDICATORSA, c.want.status) << c.name;
+        EXPECT_EQ(+q.O_STATUSINDICATORSA, c.want.status) << c.name;
         EXPECT_EQ(q.H_ERRORDIAGNOSTIC.str(), c.want.error) << c.name;
         EXPECT_TRUE(q.O_DESCRIPTION.blank()) << c.name;
     }
@@ -272,13 +272,13 @@ TEST_F(Periodicals, EntryChecksGroupDateAndPriceTypeInThatOrder) {
         int32_t size = TYPPERIODQUERYDATA::kSize;
         c.change(q, size);
         EXPECT_EQ(ComputePeriodicals(q, size), c.result) << c.name;
-        EXPECT_EQ(q.H_COMPLETIONCODE, c.code) << c.name;
+        EXPECT_EQ(+q.H_COMPLETIONCODE, c.code) << c.name;
         EXPECT_EQ(q.O_RATECASEUSED.view(), c.rateCaseUsed) << c.name;
         if (c.result == 0) {
             // The entry's own failures write nothing else.
             EXPECT_TRUE(q.O_QUERYSTRINGFORM.blank()) << c.name;
-            EXPECT_EQ(q.O_RIDEALONG_PERPIECE, 0.0) << c.name;
-            EXPECT_EQ(q.O_PERPIECERATE, 0.0) << c.name;
+            EXPECT_EQ(+q.O_RIDEALONG_PERPIECE, 0.0) << c.name;
+            EXPECT_EQ(+q.O_PERPIECERATE, 0.0) << c.name;
         }
     }
 }
@@ -300,7 +300,7 @@ TEST_F(Periodicals, TheDateBecomesTheThreadsRateCaseUnlessItIsRefused) {
     q.H_EFFECTIVEDATE = day(2, 1, 2018);
     q.H_PRICETYPE = "101";
     EXPECT_EQ(rate(q), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -4);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -4);
     EXPECT_EQ(GetCurrRateCase().view(), "RATE021");
 }
 
@@ -308,15 +308,15 @@ TEST_F(Periodicals, ASuccessKeepsTheCallersCodeButNoEarlierFailure) {
     TYPPERIODQUERYDATA q = queryOf({});
     q.H_COMPLETIONCODE = 2;
     EXPECT_EQ(rate(q), 1);
-    EXPECT_EQ(q.H_COMPLETIONCODE, 2);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, 2);
 
     // The same group after a failed line: neither the old code nor its text remain.
     q = queryOf({.sort = "510"});
     EXPECT_EQ(rate(q), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -18);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -18);
     q.I_MAILSORT = "509";
     EXPECT_EQ(rate(q), 1);
-    EXPECT_EQ(q.H_COMPLETIONCODE, 0);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, 0);
     EXPECT_TRUE(q.H_ERRORDIAGNOSTIC.blank());
 
     // A later failure of another kind does not show the old text either.
@@ -324,7 +324,7 @@ TEST_F(Periodicals, ASuccessKeepsTheCallersCodeButNoEarlierFailure) {
     q.H_ERRORDIAGNOSTIC = "I/O Error: old";
     q.I_MAILPREPARATION = "402";
     EXPECT_EQ(rate(q), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -10);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -10);
     EXPECT_TRUE(q.H_ERRORDIAGNOSTIC.blank());
 }
 
@@ -334,7 +334,7 @@ TEST_F(Periodicals, ASizeTooSmallForTheHeaderIsAnsweredWithoutAWrite) {
     EXPECT_EQ(ComputePeriodicals(q, 8), 0);
     EXPECT_EQ(std::memcmp(&q, &before, sizeof q), 0);
     EXPECT_EQ(ComputePeriodicals(q, 12), 0);
-    EXPECT_EQ(q.H_COMPLETIONCODE, -1);
+    EXPECT_EQ(+q.H_COMPLETIONCODE, -1);
 }
 
 // ---- what every rate case writes ----
@@ -388,19 +388,19 @@ TEST_F(Periodicals, EveryRateCaseWritesItsIdDateAndConstantsEvenWhenTheLineFails
             TYPPERIODQUERYDATA q = queryOf({.rc = v.rc, .mailClass = mailClass});
             EXPECT_EQ(rate(q), mailClass == std::string("217") ? 1 : 0) << name;
             EXPECT_EQ(q.O_RATECASEUSED.view(), name);
-            EXPECT_EQ(q.O_RATECASEEFFECTIVEDATE, dateOf(v.rc)) << name;
+            EXPECT_EQ(+q.O_RATECASEEFFECTIVEDATE, dateOf(v.rc)) << name;
             EXPECT_FALSE(q.O_QUERYSTRINGFORM.blank()) << name;
-            EXPECT_EQ(q.O_RIDEALONG_PERPIECE, v.rideAlongPiece) << name;
-            EXPECT_EQ(q.O_RIDEALONG_PERFIRMBUNDLE, v.rideAlongFirmBundle) << name;
-            EXPECT_EQ(q.O_NONADVERTADJUSTMENTFACTOR, v.nonAdvertFactor) << name;
-            EXPECT_EQ(q.O_DDUDISCOUNT_IC_PPIECE, v.dduDiscount) << name;
-            EXPECT_EQ(q.O_FSIMCOMPLIANCEDISCOUNT, 0.001) << name;
-            EXPECT_EQ(q.O_DALDMLFEE, 0.0) << name;
-            EXPECT_EQ(q.O_PREFERREDDISCOUNT, 0.05) << name;
+            EXPECT_EQ(+q.O_RIDEALONG_PERPIECE, v.rideAlongPiece) << name;
+            EXPECT_EQ(+q.O_RIDEALONG_PERFIRMBUNDLE, v.rideAlongFirmBundle) << name;
+            EXPECT_EQ(+q.O_NONADVERTADJUSTMENTFACTOR, v.nonAdvertFactor) << name;
+            EXPECT_EQ(+q.O_DDUDISCOUNT_IC_PPIECE, v.dduDiscount) << name;
+            EXPECT_EQ(+q.O_FSIMCOMPLIANCEDISCOUNT, 0.001) << name;
+            EXPECT_EQ(+q.O_DALDMLFEE, 0.0) << name;
+            EXPECT_EQ(+q.O_PREFERREDDISCOUNT, 0.05) << name;
         }
         TYPPERIODQUERYDATA q = queryOf({.rc = v.rc, .mailClass = "221"});
         rate(q);
-        EXPECT_EQ(q.H_COMPLETIONCODE, -6) << name;
+        EXPECT_EQ(+q.H_COMPLETIONCODE, -6) << name;
     }
 }
 
@@ -508,13 +508,13 @@ TEST_F(Periodicals, OutsideCountyPiecesAndPounds) {
 TEST_F(Periodicals, OutsideCountyWorkFieldsNameTheLastTableRead) {
     TYPPERIODQUERYDATA q = queryOf({.zone = 2});
     EXPECT_EQ(rate(q), 1);
-    EXPECT_EQ(q.W_TPSRATETABLEDESIGNATION, 602);
-    EXPECT_EQ(q.W_TABLELOOKUPVALUE, 327.0);
+    EXPECT_EQ(+q.W_TPSRATETABLEDESIGNATION, 602);
+    EXPECT_EQ(+q.W_TABLELOOKUPVALUE, 327.0);
 
     q = queryOf({.mailClass = "218", .piece = "301", .preparation = "402", .entry = "604"});
     EXPECT_EQ(rate(q), 1);
-    EXPECT_EQ(q.W_TPSRATETABLEDESIGNATION, 0);
-    EXPECT_EQ(q.W_TABLELOOKUPVALUE, 0.0);
+    EXPECT_EQ(+q.W_TPSRATETABLEDESIGNATION, 0);
+    EXPECT_EQ(+q.W_TABLELOOKUPVALUE, 0.0);
 }
 
 TEST_F(Periodicals, InCountyPieces) {
@@ -714,8 +714,8 @@ TEST_F(Periodicals, AZeroChargeKeepsTheBitsAlreadySet) {
     TYPPERIODQUERYDATA q = queryOf(container(28, "347", "513", "603"));
     q.O_STATUSINDICATORSA = 8;
     EXPECT_EQ(rate(q), 1);
-    EXPECT_EQ(q.O_PERPIECERATE, 0.0);
-    EXPECT_EQ(q.O_STATUSINDICATORSA, 9);
+    EXPECT_EQ(+q.O_PERPIECERATE, 0.0);
+    EXPECT_EQ(+q.O_STATUSINDICATORSA, 9);
 }
 
 // Each thread rates under the rate case of its own dates and reads only its own rows.

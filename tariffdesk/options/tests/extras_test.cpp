@@ -78,7 +78,7 @@ class ExtrasWindow : public OptionWindowTest {
         std::vector<std::pair<int, double>> out;
         const TYPRTQUERYDATA& q = d.query().group();
         for (int i = 0; i < q.O_EXTRACOUNT; ++i) {
-            out.emplace_back(q.O_EXTRACODE[i], q.O_EXTRARATE[i]);
+            out.emplace_back(+q.O_EXTRACODE[i], +q.O_EXTRARATE[i]);
         }
         return out;
     }
@@ -121,9 +121,9 @@ TEST_F(ExtrasWindow, ALongParcelToTheDduCarriesItsNonstandardFee) {
              const TYPRTQUERYDATA& q = d.query().group();
              EXPECT_EQ(q.I_EXSVC_INPUTINDICATORS & kNonstandardFeeBit, kNonstandardFeeBit);
              EXPECT_EQ(q.I_EXSVC_DMQPCALC, 1);
-             EXPECT_EQ(q.I_EXSVC_NSTDFEE_TRCKPLS, 1 << 3);
-             EXPECT_EQ(q.I_EXSVC_DECLAREDVALUE, 0);
-             EXPECT_EQ(q.I_EXSVC_CODAMOUNT, 0);
+             EXPECT_EQ(+q.I_EXSVC_NSTDFEE_TRCKPLS, 1 << 3);
+             EXPECT_EQ(+q.I_EXSVC_DECLAREDVALUE, 0);
+             EXPECT_EQ(+q.I_EXSVC_CODAMOUNT, 0);
              EXPECT_EQ(w.value("?REXSVC:DECLAREDVALUE").real(), 0);
              EXPECT_EQ(w.value("?REXSVC:CODAMOUNT").real(), 0);
              EXPECT_TRUE(rated(d));
@@ -150,7 +150,7 @@ TEST_F(ExtrasWindow, TheSameParcelAsPriorityMailAndBeforeTheFee) {
         run(date, {[](Desk& d) { radio(d, "?OPT_C_PM:PIECE", 3); },
                    [](Desk& d) { enterSize(d, "25", "10", "10"); },
                    [expected](Desk& d) {
-                       EXPECT_EQ(d.query().group().I_EXSVC_NSTDFEE_TRCKPLS, expected);
+                       EXPECT_EQ(+d.query().group().I_EXSVC_NSTDFEE_TRCKPLS, expected);
                        EXPECT_EQ(listed(d, 52), expected != 0);
                        EXPECT_EQ(d.window().shown("?DIM:NONSTDFEE"), expected != 0);
                    }});
@@ -164,7 +164,7 @@ TEST_F(ExtrasWindow, ServicesGoTogetherOrAreRefused) {
                           },
                           [](Desk& d) {
                               EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
-                              EXPECT_EQ(d.query().group().I_EXSVC_INPUTINDICATORS, 1024 | 16);
+                              EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 1024 | 16);
                               EXPECT_TRUE(listed(d, 41));
                               EXPECT_TRUE(listed(d, 37));
                               click(d, "?BEXSVC:REGISTERED");
@@ -177,13 +177,13 @@ TEST_F(ExtrasWindow, ServicesGoTogetherOrAreRefused) {
                           },
                           [](Desk& d) {
                               EXPECT_TRUE(rated(d));
-                              EXPECT_EQ(d.query().group().I_EXSVC_INPUTINDICATORS, 16);
+                              EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 16);
                               click(d, "?BEXSVC:INSURED");
                               click(d, "?BTN:EXSVC:DECLVAL:200");
                           },
                           [](Desk& d) {
                               EXPECT_EQ(d.window().value("?REXSVC:DECLAREDVALUE").real(), 200);
-                              EXPECT_EQ(d.query().group().I_EXSVC_DECLAREDVALUE, 200);
+                              EXPECT_EQ(+d.query().group().I_EXSVC_DECLAREDVALUE, 200);
                               EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
                               EXPECT_TRUE(listed(d, 44));
                               click(d, "?BEXSVC:SPECIALHANDLING:FRAGILE");
@@ -195,7 +195,7 @@ TEST_F(ExtrasWindow, ServicesGoTogetherOrAreRefused) {
                                   EXPECT_EQ(w.value(s.check).toLong(), 0) << s.check;
                               }
                               EXPECT_EQ(w.value("?REXSVC:DECLAREDVALUE").real(), 0);
-                              EXPECT_EQ(d.query().group().I_EXSVC_INPUTINDICATORS, 0);
+                              EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 0);
                               EXPECT_FALSE(listed(d, 44));
                               EXPECT_FALSE(listed(d, 37));
                           }});

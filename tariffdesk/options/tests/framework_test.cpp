@@ -71,7 +71,7 @@ TEST_F(Framework, AZoneChangeRerunsOnlyThePriorityMailTabs) {
                           [](Desk& d) {
                               EXPECT_TRUE(d.window().shown("?GRP:DIMENSIONS"));
                               EXPECT_TRUE(d.window().shown("?CHCK_C_PM:DIMWEIGHT"));
-                              EXPECT_EQ(d.query().group().I_ZONE, 6);
+                              EXPECT_EQ(+d.query().group().I_ZONE, 6);
                               tab(d, "?SHEETCOMMERCIAL", 7);
                           },
                           [](Desk& d) {
@@ -89,7 +89,7 @@ TEST_F(Framework, AZoneChangeRerunsOnlyThePriorityMailTabs) {
                               d.dispatch({win::events::NewSelection, d.window().id("?NZONE")});
                               EXPECT_EQ(codes(d), before);
                           },
-                          [](Desk& d) { EXPECT_EQ(d.query().group().I_ZONE, 3); }});
+                          [](Desk& d) { EXPECT_EQ(+d.query().group().I_ZONE, 3); }});
 }
 
 TEST_F(Framework, ARefusedSimpleSamplesPricingShowsTheEngineError) {

@@ -94,7 +94,7 @@ class OptionWindowTest : public testkit::ShippedRateData {
                 EXPECT_EQ(codes(d), c.codes);
                 EXPECT_EQ(d.state().indicatorsA, c.bits);
                 EXPECT_EQ(rated(d), c.priced) << d.window().text("?PROMPT:ERRMSG");
-                EXPECT_EQ(d.query().group().I_BINARYINDICATORSA, c.bits);
+                EXPECT_EQ(+d.query().group().I_BINARYINDICATORSA, c.bits);
                 c.check(d);
             });
             run(c.date, steps);

@@ -29,14 +29,14 @@ TEST(ZoneChartCsv, RangesBecomeMatrixEntriesWithIndicatorZero) {
     ASSERT_EQ(out.data.matrices.size(), 2u);
     const MatrixRow& first = out.data.matrices[0];
     EXPECT_EQ(first.zip3, "005");
-    EXPECT_EQ(first.chart[4].ZONE, 1);
-    EXPECT_EQ(first.chart[8].ZONE, 7);
-    EXPECT_EQ(first.chart[9].ZONE, 0);  // 010 is not in this chart
+    EXPECT_EQ(+first.chart[4].ZONE, 1);
+    EXPECT_EQ(+first.chart[8].ZONE, 7);
+    EXPECT_EQ(+first.chart[9].ZONE, 0);  // 010 is not in this chart
     for (const auto& e : first.chart) {
         EXPECT_EQ(e.INTRABMC, 0);
     }
     EXPECT_EQ(out.data.matrices[1].zip3, "606");
-    EXPECT_EQ(out.data.matrices[1].chart[605].ZONE, 1);
+    EXPECT_EQ(+out.data.matrices[1].chart[605].ZONE, 1);
 }
 
 TEST(ZoneChartCsv, EveryPrefixHasANameRecordAndOnlyChartPrefixesAreInUse) {
@@ -104,7 +104,7 @@ TEST(ZoneDataFile, WrittenTablesReadBackByKey) {
     ASSERT_TRUE(matrix.fetch());
     zones::ZoneChartMainRecord rec{};
     ASSERT_TRUE(matrix.record().copyTo(rec));
-    EXPECT_EQ(rec.CHART[4].ZONE, 8);
+    EXPECT_EQ(+rec.CHART[4].ZONE, 8);
     EXPECT_EQ(rec.CHART[4].INTRABMC, 3);
 
     tps::Table control(zones::controlSchema());

@@ -132,7 +132,7 @@ void expectSilenceReported(scalesim::Protocol protocol, int pollsTolerated) {
     }
     const SCALEREADING r = poll(d);
     EXPECT_EQ(r.READINGCODE, reading::kNoResponse);
-    EXPECT_EQ(r.SCALESTATUS, status::kReadError | status::kNoAnswer);
+    EXPECT_EQ(+r.SCALESTATUS, status::kReadError | status::kNoAnswer);
 }
 
 }  // namespace qm::scale::testing

@@ -104,7 +104,7 @@ TEST(KtpReplies, WeightTexts) {
         EXPECT_EQ(r->POUNDSPARTREADING, c.pounds) << c.part;
         EXPECT_EQ(r->OUNCESPARTREADING, c.ounces) << c.part;
         EXPECT_DOUBLE_EQ(r->CONVERTEDDECIMALPOUNDS, c.converted) << c.part;
-        EXPECT_EQ(r->SCALESTATUS, c.status) << c.part;
+        EXPECT_EQ(+r->SCALESTATUS, c.status) << c.part;
     }
     EXPECT_FALSE(ktp::ParseWeight("  1.25LB\r", 0, 105, true));
     EXPECT_FALSE(ktp::ParseWeight("\n  1.25LB", 0, 105, true));
@@ -131,8 +131,8 @@ TEST(KtpDriver, IdentifiesAndReadsTheScale) {
     EXPECT_EQ(r.SCALEMODELDESCR, "KN R400-Series");
     EXPECT_EQ(r.SCALETITLE, "Shipping");
     EXPECT_EQ(r.SCALEIDENTIFICATION, 2);
-    EXPECT_EQ(r.SCALEPROPERTIES, 1 | 16 | 32);
-    EXPECT_EQ(r.MAXWEIGHT, 70);
+    EXPECT_EQ(+r.SCALEPROPERTIES, 1 | 16 | 32);
+    EXPECT_EQ(+r.MAXWEIGHT, 70);
     // Pounds and ounces.
     bench.sim.set({.pounds = 2.25, .poundsAndOunces = true});
     const SCALEREADING oz = poll(d);
@@ -166,7 +166,7 @@ void expectConditions(sim::Protocol protocol) {
         bench.sim.set({.pounds = 4, .condition = c.condition});
         const SCALEREADING r = poll(d);
         EXPECT_EQ(r.READINGCODE, c.code) << int(c.condition);
-        EXPECT_EQ(r.SCALESTATUS, c.status) << int(c.condition);
+        EXPECT_EQ(+r.SCALESTATUS, c.status) << int(c.condition);
         EXPECT_DOUBLE_EQ(r.CONVERTEDDECIMALPOUNDS, c.pounds) << int(c.condition);
     }
 }
@@ -190,8 +190,8 @@ TEST(KtpDriver, AWeightAboveTheUsersMaximum) {
     bench.sim.set({.pounds = 105.5});
     const SCALEREADING r = poll(d);
     EXPECT_EQ(r.READINGCODE, scale::reading::kOverCapacity);
-    EXPECT_EQ(r.SCALESTATUS, scale::status::kOverCapacity);
-    EXPECT_EQ(r.MAXWEIGHT, 100);
+    EXPECT_EQ(+r.SCALESTATUS, scale::status::kOverCapacity);
+    EXPECT_EQ(+r.MAXWEIGHT, 100);
 }
 
 TEST(KtpDriver, OneSilentPollKeepsTheReadingTheSecondReportsIt) {
@@ -205,7 +205,7 @@ TEST(KtpDriver, OneSilentPollKeepsTheReadingTheSecondReportsIt) {
     EXPECT_DOUBLE_EQ(first.CONVERTEDDECIMALPOUNDS, 3);
     const SCALEREADING second = poll(d);
     EXPECT_EQ(second.READINGCODE, scale::reading::kNoResponse);
-    EXPECT_EQ(second.SCALESTATUS, scale::status::kNoAnswer);
+    EXPECT_EQ(+second.SCALESTATUS, scale::status::kNoAnswer);
     bench.sim.set({.pounds = 5});
     EXPECT_DOUBLE_EQ(poll(d).CONVERTEDDECIMALPOUNDS, 5);
     EXPECT_EQ(d.M_TIMEOUTCOUNT, 0);
@@ -263,7 +263,7 @@ TEST(KtpDriver, HighResolutionWeighingInPrecisionMode) {
     ASSERT_EQ(openOnCom1(d), 0);
     const SCALEREADING r = poll(d);
     EXPECT_EQ(bench.sim.received(), "H\rA\rH\r");
-    EXPECT_EQ(r.SCALEPROPERTIES, 1 | 16 | 64 | 128 | 256);
+    EXPECT_EQ(+r.SCALEPROPERTIES, 1 | 16 | 64 | 128 | 256);
 }
 
 TEST(KtpDriver, ZeroingTheScale) {
@@ -276,7 +276,7 @@ TEST(KtpDriver, ZeroingTheScale) {
     EXPECT_EQ(d.M_TIMERSIGNALINPROGRESS, 0);
     const SCALEREADING r = poll(d);
     EXPECT_DOUBLE_EQ(r.CONVERTEDDECIMALPOUNDS, 0);
-    EXPECT_EQ(r.SCALESTATUS, scale::status::kZero);
+    EXPECT_EQ(+r.SCALESTATUS, scale::status::kZero);
 }
 
 TEST(KtpDriver, AHardwareErrorIsLatchedAndReported) {
@@ -321,7 +321,7 @@ TEST(R465Driver, IdentifiesByStatusAndIdentityAndReads) {
     EXPECT_EQ(r.READINGCODE, scale::reading::kWeight);
     EXPECT_DOUBLE_EQ(r.CONVERTEDDECIMALPOUNDS, 12.5);
     EXPECT_EQ(r.SCALEMODELDESCR, "KN R465");
-    EXPECT_EQ(r.SCALEPROPERTIES, 1 | 2 | 16 | 32);
+    EXPECT_EQ(+r.SCALEPROPERTIES, 1 | 2 | 16 | 32);
     // A minus sign alone is a weight; the scale's under-zero flag is what counts.
     bench.sim.script(weightReply(" -0.30LB", "00"));
     const SCALEREADING minus = poll(d);

@@ -43,7 +43,7 @@ void expectAnswers(std::span<const AnswerCase> cases,
             continue;
         }
         EXPECT_EQ(p.reading->READINGCODE, c.code) << c.answer;
-        EXPECT_EQ(p.reading->SCALESTATUS, c.status) << c.answer;
+        EXPECT_EQ(+p.reading->SCALESTATUS, c.status) << c.answer;
         EXPECT_EQ(p.reading->WEIGHTFORMATCODE, c.format) << c.answer;
         EXPECT_EQ(p.reading->POUNDSPARTREADING, c.pounds) << c.answer;
         EXPECT_EQ(p.reading->OUNCESPARTREADING, c.ounces) << c.answer;
@@ -147,8 +147,8 @@ TEST(GrisdaleDriver, IdentifiesReadsAndReportsConditions) {
     EXPECT_EQ(r.READINGCODE, scale::reading::kWeight);
     EXPECT_DOUBLE_EQ(r.CONVERTEDDECIMALPOUNDS, 12.34);
     EXPECT_EQ(r.SCALEMODELDESCR, "GD Unspecified");
-    EXPECT_EQ(r.SCALEPROPERTIES, 32);
-    EXPECT_EQ(r.MAXWEIGHT, 150);
+    EXPECT_EQ(+r.SCALEPROPERTIES, 32);
+    EXPECT_EQ(+r.MAXWEIGHT, 150);
     const struct {
         sim::Condition condition;
         uint8_t code;
@@ -163,7 +163,7 @@ TEST(GrisdaleDriver, IdentifiesReadsAndReportsConditions) {
         bench.sim.set({.pounds = 3, .condition = c.condition});
         r = poll(d);
         EXPECT_EQ(r.READINGCODE, c.code) << int(c.condition);
-        EXPECT_EQ(r.SCALESTATUS, c.status) << int(c.condition);
+        EXPECT_EQ(+r.SCALESTATUS, c.status) << int(c.condition);
     }
     // Garbage changes nothing; the scale has no zeroing.
     bench.sim.set({.pounds = 2});
@@ -210,7 +210,7 @@ TEST(VarnholtDriver, IdentifiesReadsAndReportsConditions) {
     EXPECT_EQ(r.READINGCODE, scale::reading::kWeight);
     EXPECT_DOUBLE_EQ(r.CONVERTEDDECIMALPOUNDS, 1.234);
     EXPECT_EQ(r.SCALEMODELDESCR, "VH VQ-Series");
-    EXPECT_EQ(r.SCALEPROPERTIES, 1 | 16 | 32);
+    EXPECT_EQ(+r.SCALEPROPERTIES, 1 | 16 | 32);
     const struct {
         sim::Condition condition;
         uint8_t code;
@@ -225,7 +225,7 @@ TEST(VarnholtDriver, IdentifiesReadsAndReportsConditions) {
         bench.sim.set({.pounds = 3, .condition = c.condition});
         r = poll(d);
         EXPECT_EQ(r.READINGCODE, c.code) << int(c.condition);
-        EXPECT_EQ(r.SCALESTATUS, c.status) << int(c.condition);
+        EXPECT_EQ(+r.SCALESTATUS, c.status) << int(c.condition);
     }
     // A plain status (in motion) and garbage change nothing.
     bench.sim.set({.pounds = 4.5, .poundsAndOunces = true});
@@ -243,7 +243,7 @@ TEST(VarnholtDriver, ZeroingPrecisionAndTheUsersMaximum) {
     bench.link.precisionMode = true;
     scale::cVarnholtVQDriver d;
     ASSERT_EQ(openOnCom1(d), 0);
-    EXPECT_EQ(poll(d).SCALEPROPERTIES, 1 | 16 | 64 | 128);
+    EXPECT_EQ(+poll(d).SCALEPROPERTIES, 1 | 16 | 64 | 128);
     d.ZeroScale();
     EXPECT_EQ(d.M_TIMERSIGNALINPROGRESS, 0);
     EXPECT_EQ(poll(d).READINGCODE, scale::reading::kZeroFlagged);

@@ -47,7 +47,7 @@ TEST(R358Frames, Parse) {
         const auto r = scale::R358FrameToReading(c.frame, 10.5);
         ASSERT_TRUE(r) << int(uint8_t(c.frame[1]));
         EXPECT_EQ(r->READINGCODE, c.code) << int(uint8_t(c.frame[1]));
-        EXPECT_EQ(r->SCALESTATUS, c.status) << int(uint8_t(c.frame[1]));
+        EXPECT_EQ(+r->SCALESTATUS, c.status) << int(uint8_t(c.frame[1]));
         EXPECT_EQ(r->WEIGHTFORMATCODE, c.format) << int(uint8_t(c.frame[1]));
         EXPECT_EQ(r->POUNDSPARTREADING, c.weight) << int(uint8_t(c.frame[1]));
         EXPECT_EQ(r->OUNCESPARTREADING, c.ounces) << int(uint8_t(c.frame[1]));
@@ -71,11 +71,11 @@ TEST(R358Driver, IdentifiesAndReadsTheStream) {
     EXPECT_EQ(d.PortSettingsText(), "65 65 1 2400 0 8");
     const SCALEREADING r = poll(d);
     EXPECT_EQ(r.READINGCODE, scale::reading::kWeight);
-    EXPECT_EQ(r.SCALESTATUS, scale::status::kFrameWeight);
+    EXPECT_EQ(+r.SCALESTATUS, scale::status::kFrameWeight);
     EXPECT_EQ(r.WEIGHTFORMATCODE, 2);
     EXPECT_DOUBLE_EQ(r.CONVERTEDDECIMALPOUNDS, 1.25);
     EXPECT_EQ(r.SCALEMODELDESCR, "KN R358");
-    EXPECT_EQ(r.MAXWEIGHT, 10);
+    EXPECT_EQ(+r.MAXWEIGHT, 10);
     EXPECT_EQ(d.UsesFrameProtocol(), 1);
 
     scale::cOmbrevaleR358Driver ov;
@@ -105,7 +105,7 @@ TEST(R358Driver, ConditionsOfTheScale) {
         poll(d);  // what was on the line before the change
         const SCALEREADING r = poll(d);
         EXPECT_EQ(r.READINGCODE, c.code) << int(c.condition);
-        EXPECT_EQ(r.SCALESTATUS, c.status) << int(c.condition);
+        EXPECT_EQ(+r.SCALESTATUS, c.status) << int(c.condition);
     }
     // Frames without a settled weight and garbage leave the last reading.
     bench.sim.set({.pounds = 2});

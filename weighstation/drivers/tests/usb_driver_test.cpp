@@ -186,10 +186,10 @@ TEST(UsbDriver, AScaleThatSendsNothingIsSwitchedOff) {
     b.send(reportsOf(usbFrame("01234"), {7, 3}));
     r = b.read();
     EXPECT_EQ(r.READINGCODE, scale::reading::kWeight);
-    EXPECT_EQ(r.SCALESTATUS, scale::status::kFrameWeight);
+    EXPECT_EQ(+r.SCALESTATUS, scale::status::kFrameWeight);
     EXPECT_DOUBLE_EQ(r.CONVERTEDDECIMALPOUNDS, 2.4625);
     EXPECT_EQ(r.SCALEMODELDESCR, "OV R358 USB");
-    EXPECT_EQ(r.SCALEPROPERTIES, 32);
+    EXPECT_EQ(+r.SCALEPROPERTIES, 32);
     EXPECT_EQ(b.driver.ConnectUsb(2), 0);
 }
 
@@ -212,8 +212,8 @@ TEST(UsbDriver, ReadsFramesKeepsTheLastWithoutOneAndFlagsOverweight) {
     b.send(reportsOf(usbFrame("11000"), {7, 3}));
     r = b.read();
     EXPECT_EQ(r.READINGCODE, scale::reading::kWeight);
-    EXPECT_EQ(r.SCALESTATUS, scale::status::kFrameWeight | scale::status::kOverCapacity);
-    EXPECT_EQ(r.CONVERTEDDECIMALPOUNDS, 0);
+    EXPECT_EQ(+r.SCALESTATUS, scale::status::kFrameWeight | scale::status::kOverCapacity);
+    EXPECT_EQ(+r.CONVERTEDDECIMALPOUNDS, 0);
     EXPECT_TRUE(r.POUNDSPARTREADING.blank());
     // Plugged out: no reading.
     b.fake.unplug(kPath);

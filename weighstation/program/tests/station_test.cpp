@@ -164,17 +164,17 @@ TEST_F(StationBench, PortsHeldByAnotherProgramAreInUse) {
 TEST_F(StationBench, AnEmptyPollStillPublishesFourNoScaleReadings) {
     st::Station s(ini_);
     s.upload(true, 7);
-    EXPECT_EQ(s.area().STEELYARDSHWND, 0);
+    EXPECT_EQ(+s.area().STEELYARDSHWND, 0);
     s.readSlot(1);
     s.upload(false, 7);
     s.upload(false, 7);
-    EXPECT_EQ(s.area().SEQUENCENUMBER, 2u);
-    EXPECT_EQ(s.area().STEELYARDSHWND, 7);
+    EXPECT_EQ(+s.area().SEQUENCENUMBER, 2u);
+    EXPECT_EQ(+s.area().STEELYARDSHWND, 7);
     EXPECT_EQ(s.area().NUMBEROFCONNECTEDSCALES, 0);
     for (const SCALEREADING& r : s.area().SCALEREADINGS) {
         EXPECT_EQ(r.READINGCODE, 0);
         EXPECT_EQ(r.ISCONNECTEDSCALE, 0);
     }
     s.upload(true, 7);
-    EXPECT_EQ(s.area().SEQUENCENUMBER, 0u);
+    EXPECT_EQ(+s.area().SEQUENCENUMBER, 0u);
 }
