@@ -62,12 +62,15 @@ uint8_t cSingleInstance::Check(std::string_view name, LONG window, uint8_t bring
         return 0;
     }
     winApi_.SetProp(winApi_.GetDesktopWindow(), mutexName, window);
-    // Later instances ask over the socket; the answer brings this window back.
-    auto server = os::LocalServer::listen(mutexName, [window](const std::string& request) {
+    // Later instances ask over the socket; the answer brings back the window the desktop's
+    // property names then: a program whose window opens after this check names it there.
+    auto server = os::LocalServer::listen(mutexName, [mutexName](const std::string& request) {
         if (request != kShowRequest) {
             return std::string("unknown");
         }
-        cWinAPI().ShowWindow(window, os::show::kNormal);
+        const cWinAPI api;
+        const auto window = static_cast<LONG>(api.GetProp(api.GetDesktopWindow(), mutexName));
+        api.ShowWindow(window, os::show::kNormal);
         return std::string("shown");
     });
     if (server) {
@@ -77,6 +80,12 @@ uint8_t cSingleInstance::Check(std::string_view name, LONG window, uint8_t bring
                      "\" cannot listen for later instances: " + os::errorText(os::lastError()));
     }
     return 1;
+}
+
+void cSingleInstance::SetWindow(LONG window) {
+    if (M_MUTEXHANDLE != 0) {
+        winApi_.SetProp(winApi_.GetDesktopWindow(), M_MUTEXNAME.view(), window);
+    }
 }
 
 void cSingleInstance::Destruct() {

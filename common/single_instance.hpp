@@ -32,6 +32,8 @@ class cSingleInstance {
 
     // 1: this is the only instance, go on; 0: another instance runs, stop.
     uint8_t Check(std::string_view name, LONG window, uint8_t bringToFront);
+    // The window later instances bring back, when it opens after the check (0: none now).
+    void SetWindow(LONG window);
     void Destruct();
 
     rt::FixedText<255> M_MUTEXNAME;

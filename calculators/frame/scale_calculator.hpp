@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "common/desktop/bridge_presence.hpp"
-#include "common/desktop/window_link.hpp"
+#include "common/window_link.hpp"
 #include "common/program/program.hpp"
 #include "common/scale_client.hpp"
 #include "platform/window/manager.hpp"
@@ -139,7 +139,7 @@ class ScaleCalculatorWindow : public win::WindowManager {
     std::string settingsFile_;
     win::WindowSettings settings_;
     common::cScaleClient scale_;
-    desktop::WindowLink link_;
+    common::WindowLink link_;
     desktop::BridgePresence bridge_;
     bool opened_ = false;
     bool weightValid_ = false;

@@ -9,7 +9,7 @@
 #include "calculators/sectordesk/zone_calls.hpp"
 #include "common/desktop/bridge_presence.hpp"
 #include "common/desktop/date_texts.hpp"
-#include "common/desktop/window_link.hpp"
+#include "common/window_link.hpp"
 #include "common/program/program.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
@@ -84,7 +84,7 @@ class SectorDeskWindow final : public win::WindowManager {
     win::WindowSettings settings_;
     std::string defaultOrigin_;
     sectorgrid::ZoneQuery query_;
-    desktop::WindowLink link_;
+    common::WindowLink link_;
     desktop::BridgePresence bridge_;
     desktop::EarliestDate earliest_;
     int32_t mailingDate_ = 0;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/single_instance.hpp"
+#include "common/window_link.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "platform/runtime/hooks.hpp"
@@ -51,12 +52,30 @@ class Application {
     std::optional<QApplication> owned_;
 };
 
-int runMainWindow(const ProgramSpec& spec, Context& context) {
+// The main window as the single-instance guard brings it back for a second start, while the
+// window lives.
+class GuardedWindow {
+  public:
+    GuardedWindow(common::cSingleInstance& guard, win::Window& window)
+        : guard_(guard), link_(window) {
+        guard_.SetWindow(link_.handle());
+    }
+    ~GuardedWindow() { guard_.SetWindow(0); }
+    GuardedWindow(const GuardedWindow&) = delete;
+    GuardedWindow& operator=(const GuardedWindow&) = delete;
+
+  private:
+    common::cSingleInstance& guard_;
+    const common::WindowLink link_;
+};
+
+int runMainWindow(const ProgramSpec& spec, Context& context, common::cSingleInstance& guard) {
     if (!spec.mainWindow) {
         rt::debugOut(spec.name + ": no main window");
         return kExitNotOpened;
     }
     const std::unique_ptr<win::WindowManager> main = spec.mainWindow(context);
+    const GuardedWindow guarded(guard, main->window());
     const win::Level init = main->Run();
     return init == win::Level::Benign ? kExitOk : kExitNotOpened;
 }
@@ -89,7 +108,7 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     int exitCode = kExitOk;
     {
         StartedLibraries libraries(spec.libraries, context);
-        exitCode = runMainWindow(spec, context);
+        exitCode = runMainWindow(spec, context, guard);
         // A window beside the main one may still use a library: it ends first.
         win::closeModeless();
     }

@@ -110,6 +110,11 @@ class HeadlessWindows : public WindowPort {
     std::vector<Posted> takePosted(WindowHandle w);
     // An empty receiver brings back keeping them. False for an unknown window.
     bool setPostedReceiver(WindowHandle w, PostedReceiver receiver);
+    // A record that stands for a real window: bringing the record to the foreground also
+    // asks the real window to come back in front. Called on the calling thread, without the
+    // port's lock. False for an unknown window; an empty receiver ends it.
+    using FrontReceiver = std::function<void()>;
+    bool setFrontReceiver(WindowHandle w, FrontReceiver receiver);
     void setScreen(int32_t width, int32_t height);
 
     WindowHandle desktop() override;

@@ -155,6 +155,8 @@ inline constexpr EventCode GainFocus = 105;
 inline constexpr EventCode LoseFocus = 106;
 inline constexpr EventCode Moved = 107;
 inline constexpr EventCode Sized = 108;
+// Another start of the program asks for this window (see bringToFront).
+inline constexpr EventCode BringToFront = 109;
 }  // namespace events
 
 inline constexpr EventCode kFirstUserEvent = 1024;

@@ -54,6 +54,7 @@ enum class Prop {
     WindowBackground,
     WindowIcon,
     Timer,
+    WindowFront,
 };
 
 // A control named by its label or its number.
@@ -223,6 +224,8 @@ class Window {
     bool windowHidden() const { return windowHidden_; }
     void hideWindow();
     void showWindow();
+    // Back from the task bar if minimised, and in front; a hidden window stays hidden.
+    void bringToFront();
     // The timer in hundredths of a second; 0 stops it.
     int timer() const { return timer_; }
     void setTimer(int hundredths);

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "common/desktop/bridge_presence.hpp"
-#include "common/desktop/window_link.hpp"
+#include "common/window_link.hpp"
 #include "common/program/program.hpp"
 #include "platform/runtime/queue.hpp"
 #include "platform/window/manager.hpp"
@@ -83,7 +83,7 @@ class ShellWindow final : public win::WindowManager {
     ToolLauncher launcher_;
     std::unique_ptr<SupportDesk> desk_;
     ScalePanel panel_;
-    desktop::WindowLink link_;
+    common::WindowLink link_;
     desktop::BridgePresence bridge_;
     PIG pig_{};
     ASG asg_{};

@@ -14,7 +14,7 @@
 
 #include "calculators/frame/testing/scripted_scale.hpp"
 #include "common/desktop/bridge_presence.hpp"
-#include "common/desktop/window_link.hpp"
+#include "common/window_link.hpp"
 #include "platform/os/registry.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
@@ -574,7 +574,7 @@ TEST(ShellWindow, ASecondCopyOfAShellOpensNothing) {
     CalculatorRun run;
     Workstation ws(false, false);
     win::Window first;
-    const desktop::WindowLink link(first);
+    const common::WindowLink link(first);
     desktop::BridgePresence running;
     ASSERT_EQ(running.signOn(concierge().programCode, link.handle(), kShellSignOnBits), 0);
     ShellWindow w(concierge(), ws.start(0), run.context(), ws.services());
@@ -613,7 +613,7 @@ TEST(ShellWindow, TheShownTabIsHighlightedAndLosesItAgain) {
 // Part of the scale panel test, run in a process of its own: the scale service's side.
 TEST(ShellScaleOtherProcess, DISABLED_Publishes) {
     win::Window window;
-    const desktop::WindowLink link(window);
+    const common::WindowLink link(window);
     desktop::BridgePresence bridge;
     ASSERT_EQ(bridge.signOn(common::cScaleClient::kScaleService, link.handle(), 0), 0);
     const SCA a = calculators::testing::publishedScaleArea("2.35");
@@ -688,7 +688,7 @@ TEST(ShellWindow, TheCalendarOpensFromItsButtonAndItsMenuItem) {
 // Part of the wake-up test, run in a process of its own: a program that sends two texts.
 TEST(ShellTextOtherProcess, DISABLED_SendsTwoTexts) {
     win::Window window;
-    const desktop::WindowLink link(window);
+    const common::WindowLink link(window);
     desktop::BridgePresence bridge;
     ASSERT_EQ(bridge.signOn(1005, link.handle(), 0), 0);
     ASSERT_EQ(BRIDGE_SENDTEXTTOAPPLICATION(5, "ZeroScale 1"), 1);

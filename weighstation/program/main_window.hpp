@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/desktop/window_link.hpp"
+#include "common/window_link.hpp"
 #include "common/program/program.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
@@ -75,7 +75,7 @@ class MainWindow : public win::WindowManager, private CommandView {
     Station& station_;
     ConfigureHook configure_;
     win::WindowSettings placement_;
-    desktop::WindowLink link_;
+    common::WindowLink link_;
     TextCommands commands_;
     win::WorkerJobs<SCALEREADING> reads_{*this, kReadDone};
     bool reading_ = false;

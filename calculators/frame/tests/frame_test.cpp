@@ -65,7 +65,7 @@ TEST(FrameOtherProcess, DISABLED_Acts) {
         return;
     }
     win::Window window;
-    const desktop::WindowLink link(window);
+    const common::WindowLink link(window);
     desktop::BridgePresence bridge;
     ASSERT_EQ(bridge.signOn(common::cScaleClient::kScaleService, link.handle(), 0), 0);
     if (const std::string weight = env("QM_PUBLISH_WEIGHT"); !weight.empty()) {

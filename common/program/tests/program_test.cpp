@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <algorithm>
 #include <filesystem>
 
 #include "common/program/smoke.hpp"
@@ -64,6 +66,9 @@ class MainWindow final : public win::WindowManager {
     win::Level TakeWindowEvent() override {
         if (eventCode() == win::events::OpenWindow) {
             win::startModeless(std::make_unique<Beside>());
+        }
+        if (eventCode() == win::events::BringToFront) {
+            journal().push_back("asked to the front");
         }
         return WindowManager::TakeWindowEvent();
     }
@@ -143,6 +148,38 @@ TEST_F(ProgramTest, ASecondInstanceStartsNothingAndEnds) {
     EXPECT_EQ(smoke.run(spec()), kExitOtherInstance);
     EXPECT_TRUE(journal().empty());
     EXPECT_EQ(made, nullptr);
+}
+
+TEST_F(ProgramTest, ASecondStartBringsTheFirstWindowBackFromTheTaskBarAndEnds) {
+    Smoke smoke;
+    smoke.pause = std::chrono::milliseconds(300);
+    bool minimised = false;
+    uint8_t secondGoesOn = 1;
+    bool restored = false;
+    smoke
+        .then("Kit Demo",
+              [&](win::Window& w, qtui::QtUi& ui) {
+                  ui.topWidget(w)->showMinimized();
+                  minimised = ui.topWidget(w)->isMinimized();
+                  common::cSingleInstance second;
+                  secondGoesOn = second.Check("__KitDemo_Test_Guard__", 0, 1);
+              })
+        .then("Kit Demo",
+              [&](win::Window& w, qtui::QtUi& ui) { restored = !ui.topWidget(w)->isMinimized(); })
+        .close("Kit Demo");
+    EXPECT_EQ(smoke.run(spec()), kExitOk);
+    EXPECT_TRUE(smoke.problems().empty());
+    EXPECT_TRUE(minimised);
+    EXPECT_EQ(secondGoesOn, 0);
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "asked to the front"), 1);
+}
+
+TEST_F(ProgramTest, AWindowThatHasClosedIsNotAskedForAnyMore) {
+    Smoke smoke;
+    EXPECT_EQ(smoke.close("Kit Demo").run(spec()), kExitOk);
+    common::cSingleInstance first;
+    EXPECT_EQ(first.Check("__KitDemo_Test_Guard__", 0, 0), 1);
 }
 
 TEST_F(ProgramTest, AMainWindowThatDoesNotOpenEndsTheProgramAndStillStopsTheLibraries) {

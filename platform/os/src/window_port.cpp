@@ -69,6 +69,7 @@ struct HeadlessWindows::State {
         std::map<std::string, intptr_t> props;  // names ignore case
         std::vector<Posted> posted;
         PostedReceiver receiver;
+        FrontReceiver front;
     };
     std::mutex m;
     std::map<WindowHandle, Window> windows;
@@ -225,12 +226,18 @@ bool HeadlessWindows::show(WindowHandle w, int32_t command) {
 }
 
 bool HeadlessWindows::setForeground(WindowHandle w) {
-    std::lock_guard lock(state_->m);
-    if (state_->find(w) == nullptr || w == kDesktop) {
+    std::unique_lock lock(state_->m);
+    auto* win = state_->find(w);
+    if (win == nullptr || w == kDesktop) {
         return false;
     }
     state_->foreground = w;
     state_->raise(w);
+    if (win->front) {
+        const FrontReceiver front = win->front;
+        lock.unlock();
+        front();
+    }
     return true;
 }
 
@@ -345,6 +352,16 @@ bool HeadlessWindows::setPostedReceiver(WindowHandle w, PostedReceiver receiver)
         return false;
     }
     win->receiver = std::move(receiver);
+    return true;
+}
+
+bool HeadlessWindows::setFrontReceiver(WindowHandle w, FrontReceiver receiver) {
+    std::lock_guard lock(state_->m);
+    auto* win = state_->find(w);
+    if (win == nullptr) {
+        return false;
+    }
+    win->front = std::move(receiver);
     return true;
 }
 

@@ -111,3 +111,24 @@ TEST(OsWindowPort, APostedReceiverTakesTheMessagesOfItsWindow) {
     EXPECT_EQ(w.takePosted(a).size(), 1u);
     EXPECT_FALSE(w.setPostedReceiver(999, {}));
 }
+
+TEST(OsWindowPort, AFrontReceiverFollowsItsRecordToTheForegroundAndMayCallThePortAgain) {
+    os::HeadlessWindows w;
+    const auto a = w.create({0, 0, 10, 10});
+    const auto b = w.create({0, 0, 10, 10});
+    int asked = 0;
+    // The receiver runs without the port's lock: it may ask the port itself.
+    ASSERT_TRUE(w.setFrontReceiver(a, [&] {
+        ++asked;
+        EXPECT_EQ(w.foreground(), a);
+    }));
+    EXPECT_TRUE(w.setForeground(b));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(w.setForeground(a));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(w.zOrder().front(), a);
+    ASSERT_TRUE(w.setFrontReceiver(a, {}));
+    EXPECT_TRUE(w.setForeground(a));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(w.setFrontReceiver(999, [] {}));
+}

@@ -96,6 +96,15 @@ void applyWindow(Shown& s, Prop prop) {
                 s.top->activateWindow();
             }
             break;
+        case Prop::WindowFront:
+            if (!w.windowHidden()) {
+                if (s.top->isMinimized()) {
+                    s.top->showNormal();
+                }
+                s.top->raise();
+                s.top->activateWindow();
+            }
+            break;
         case Prop::Timer:
             if (w.timer() > 0) {
                 s.timer->start(w.timer() * 10);

@@ -144,6 +144,9 @@ Level WindowManager::TakeWindowEvent() {
         case events::CloseDown:
             closing_ = true;
             break;
+        case events::BringToFront:
+            window_.bringToFront();
+            break;
         default:
             break;
     }

@@ -581,6 +581,10 @@ void Window::showWindow() {
     notify(kNoControl, Prop::WindowHide);
 }
 
+void Window::bringToFront() {
+    notify(kNoControl, Prop::WindowFront);
+}
+
 void Window::setTimer(int hundredths) {
     timer_ = std::max(0, hundredths);
     notify(kNoControl, Prop::Timer);

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/desktop/window_link.hpp"
+#include "common/window_link.hpp"
 #include "platform/profile/profile.hpp"
 #include "switchboard/switchboard.h"
 #include "testkit/files.hpp"
@@ -205,7 +205,7 @@ TEST(AreaReader, DISABLED_Reads) {
     ASSERT_NE(out, nullptr);
     // A reader is a signed-on client of the bridge, as every program that shows a weight.
     qm::win::Window window;
-    qm::desktop::WindowLink link(window);
+    qm::common::WindowLink link(window);
     GBS g{};
     g.VERSIONNO = GBS::kVersion;
     g.GROUPSIZE = GBS::kSize;

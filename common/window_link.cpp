@@ -1,6 +1,6 @@
-#include "common/desktop/window_link.hpp"
+#include "common/window_link.hpp"
 
-namespace qm::desktop {
+namespace qm::common {
 
 WindowLink::WindowLink(win::Window& window)
     : port_(dynamic_cast<os::HeadlessWindows*>(&os::windowPort())) {
@@ -12,13 +12,15 @@ WindowLink::WindowLink(win::Window& window)
     port_->setPostedReceiver(handle_, [&window](const os::HeadlessWindows::Posted& p) {
         window.post(static_cast<win::EventCode>(p.message));
     });
+    port_->setFrontReceiver(handle_, [&window] { window.post(win::events::BringToFront); });
 }
 
 WindowLink::~WindowLink() {
     if (port_ != nullptr && handle_ != 0) {
         port_->setPostedReceiver(handle_, {});
+        port_->setFrontReceiver(handle_, {});
         port_->destroy(handle_);
     }
 }
 
-}  // namespace qm::desktop
+}  // namespace qm::common

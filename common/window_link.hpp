@@ -1,8 +1,9 @@
 #pragma once
-// A window-model window as the bridge knows it: a handle of the window port, and the messages
+// A window-model window as other programs know it: a handle of the window port, the messages
 // posted to that handle raised as the window's events (the bridge posts the number of the
-// event to raise: the designated event of the sign-on, or CloseWindow). The handle goes with
-// the object.
+// event to raise: the designated event of the sign-on, or CloseWindow), and the handle brought
+// to the foreground (a second start of the program does that) raising BringToFront. The
+// handle goes with the object.
 //
 //   WindowLink link(window());
 //   gbs.MYMAINWINDOWHANDLE = link.handle();
@@ -10,7 +11,7 @@
 #include "platform/os/window_port.hpp"
 #include "platform/window/window.hpp"
 
-namespace qm::desktop {
+namespace qm::common {
 
 class WindowLink {
   public:
@@ -27,4 +28,4 @@ class WindowLink {
     os::WindowHandle handle_ = 0;
 };
 
-}  // namespace qm::desktop
+}  // namespace qm::common
