@@ -40,7 +40,7 @@ class CustomerSettings : public ::testing::Test {
 
 void expectCleared(const GCI& g) {
     EXPECT_EQ(g.VERSIONNO, 1);
-    EXPECT_EQ(g.GROUPSIZE, 569);
+    EXPECT_EQ(+g.GROUPSIZE, 569);
     EXPECT_TRUE(g.COMPANY.blank());
     EXPECT_TRUE(g.ZIP.blank());
     EXPECT_TRUE(g.EMAILADDRESS.blank());
@@ -54,7 +54,7 @@ TEST_F(CustomerSettings, EveryKeyOfTheNetworkShelfFileFillsItsField) {
     writeFile(local() + "/RegDump.Ini", "[CustInfo]\nCompany=Local Copy\n");
     const GCI g = readCustomerDetails({net(), local()});
     EXPECT_EQ(g.VERSIONNO, 1);
-    EXPECT_EQ(g.GROUPSIZE, 569);
+    EXPECT_EQ(+g.GROUPSIZE, 569);
     EXPECT_EQ(g.COMPANY, "Harbour Freight Mailers");
     EXPECT_EQ(g.ADD1, "12 Quay Street");
     EXPECT_EQ(g.ADD2, "Suite 4");
@@ -74,7 +74,7 @@ TEST_F(CustomerSettings, EveryKeyOfTheNetworkShelfFileFillsItsField) {
     // The purchasing and postmaster contacts and the binary flags are never read from the file.
     EXPECT_TRUE(g.PURCHASECONTACT.blank());
     EXPECT_TRUE(g.POSTMASTERCONTACT.blank());
-    EXPECT_EQ(g.BINARYFLAGS, 0);
+    EXPECT_EQ(+g.BINARYFLAGS, 0);
 }
 
 TEST_F(CustomerSettings, WhichShelfIsRead) {
@@ -126,7 +126,7 @@ TEST_F(CustomerSettings, TextsAreCutToTheirWidths) {
     EXPECT_TRUE(g.ADD1.blank());
     EXPECT_EQ(g.ISFOREIGNCOUNTRY, 0);
     EXPECT_TRUE(g.PURCHASECONTACT.blank());
-    EXPECT_EQ(g.BINARYFLAGS, 0);
+    EXPECT_EQ(+g.BINARYFLAGS, 0);
 }
 
 TEST_F(CustomerSettings, FlagsReadAsNumbers) {
