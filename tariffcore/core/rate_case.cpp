@@ -1,7 +1,9 @@
 #include "tariffcore/core/rate_case.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "platform/runtime/fixed_text.hpp"
@@ -211,20 +213,31 @@ void cRateCase::AddExtra(TYPRTQUERYDATA& q, int16_t code, double fee) const {
 
 void cRateCase::AppendDescription(TYPRTQUERYDATA& q, std::string_view separator,
                                   std::string_view text, std::string_view suffix) const {
-    std::string piece;
+    // Built in place, without a text on the heap: every rating appends several pieces.
+    std::array<char, kDescriptionPiece> piece;
+    size_t n = 0;
+    auto put = [&](std::string_view part) {
+        const size_t k = std::min(part.size(), piece.size() - n);
+        std::memcpy(piece.data() + n, part.data(), k);
+        n += k;
+    };
     if (qm::rt::clipView(separator) == "$") {
-        piece.append(text).append(suffix);
     } else if (qm::rt::clipView(separator).empty()) {
-        piece.append(" ").append(text).append(suffix);
+        put(" ");
     } else {
-        piece.append(separator).append(" ").append(text).append(suffix);
+        put(separator);
+        put(" ");
     }
-    if (piece.size() > kDescriptionPiece) {
-        piece.resize(kDescriptionPiece);
-    }
-    std::string whole(q.O_DESCRIPTION.view());
-    whole.append(qm::rt::clipView(piece));
-    q.O_DESCRIPTION.set(whole);
+    put(text);
+    put(suffix);
+    const std::string_view clipped = qm::rt::clipView({piece.data(), n});
+    // The description so far, the piece after it, blanks up to the end, as set() leaves it.
+    constexpr size_t kWidth = sizeof q.O_DESCRIPTION;
+    const size_t at = q.O_DESCRIPTION.view().size();
+    const size_t k = std::min(clipped.size(), kWidth - at);
+    char* d = q.O_DESCRIPTION.data();
+    std::memcpy(d + at, clipped.data(), k);
+    std::memset(d + at + k, ' ', kWidth - at - k);
 }
 
 // ---- weights ----------------------------------------------------------------------------
