@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "markupstore/src/element_pool.hpp"
 #include "markupstore/src/path_table.hpp"
 #include "markupstore/src/scanner.hpp"
 
@@ -94,6 +95,9 @@ class cXmlElement {
     ~cXmlElement();  // Destruct
     cXmlElement(const cXmlElement&) = delete;
     cXmlElement& operator=(const cXmlElement&) = delete;
+    // Elements made with new live in the element pool's slabs.
+    static void* operator new(size_t size) { return ElementPool::Take(size); }
+    static void operator delete(void* place) noexcept { ElementPool::Give(place); }
 
     void Kill();
 

@@ -1,0 +1,102 @@
+#include "markupstore/src/element_pool.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace qm::markup {
+
+namespace {
+
+constexpr size_t kSlabBytes = size_t{32} * 1024;
+constexpr size_t kAlign = alignof(std::max_align_t);
+
+std::atomic<int64_t> slabsInUse{0};
+
+// A slab counts its places that are taken and not yet given back, plus one while a thread
+// is still filling it; it is freed when that count reaches 0.
+struct Slab {
+    std::atomic<size_t> owed{0};
+};
+
+// Every place starts with its slab's address.
+constexpr size_t kHeader = (sizeof(Slab*) + kAlign - 1) / kAlign * kAlign;
+constexpr size_t kFirstPlace = (sizeof(Slab) + kAlign - 1) / kAlign * kAlign;
+
+void release(Slab* slab, size_t count) noexcept {
+    if (slab->owed.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        slab->~Slab();
+        std::free(slab);
+        slabsInUse.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+// The slab a thread fills: places are handed out in order, and the count is charged for all
+// of them at once, so that taking a place needs no atomic step; the places left unused are
+// given back with the filling thread's own share when the slab is full or the thread ends.
+class Filler {
+  public:
+    ~Filler() { retire(); }
+
+    void* take(size_t size) {
+        const size_t need = kHeader + (size + kAlign - 1) / kAlign * kAlign;
+        if (need > kSlabBytes - kFirstPlace) {
+            throw std::bad_alloc();
+        }
+        if (slab_ == nullptr || unused_ == 0 || used_ + need > kSlabBytes) {
+            retire();
+            start(need);
+        }
+        char* place = reinterpret_cast<char*>(slab_) + used_;
+        used_ += need;
+        --unused_;
+        *reinterpret_cast<Slab**>(place) = slab_;
+        return place + kHeader;
+    }
+
+  private:
+    void start(size_t need) {
+        const size_t places = (kSlabBytes - kFirstPlace) / need;
+        void* memory = std::malloc(kSlabBytes);
+        if (memory == nullptr) {
+            throw std::bad_alloc();
+        }
+        slab_ = new (memory) Slab;
+        slab_->owed.store(places + 1, std::memory_order_relaxed);
+        slabsInUse.fetch_add(1, std::memory_order_relaxed);
+        used_ = kFirstPlace;
+        unused_ = places;
+    }
+
+    void retire() noexcept {
+        if (slab_ != nullptr) {
+            release(slab_, unused_ + 1);
+            slab_ = nullptr;
+        }
+    }
+
+    Slab* slab_ = nullptr;
+    size_t used_ = 0;
+    size_t unused_ = 0;  // places not handed out yet
+};
+
+thread_local Filler filler;
+
+}  // namespace
+
+void* ElementPool::Take(size_t size) {
+    return filler.take(size);
+}
+
+void ElementPool::Give(void* place) noexcept {
+    if (place != nullptr) {
+        char* start = static_cast<char*>(place) - kHeader;
+        release(*reinterpret_cast<Slab**>(start), 1);
+    }
+}
+
+int64_t ElementPool::SlabsInUse() {
+    return slabsInUse.load(std::memory_order_relaxed);
+}
+
+}  // namespace qm::markup

@@ -1,0 +1,78 @@
+// The element pool: a slab goes back when its last element has gone, whichever thread made
+// or destroys the elements, and churning through elements does not pile up slabs.
+#include "markupstore/src/element_pool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "markupstore/tests/tree_fixture.hpp"
+
+namespace qm::markup {
+namespace {
+
+// A document of 1 + 3 * n elements.
+std::string document(int n) {
+    std::string xml = "<r>";
+    for (int i = 0; i < n; ++i) {
+        xml += "<a k='" + std::to_string(i) + "'><b>" + std::to_string(i) + "</b><c></c></a>";
+    }
+    return xml + "</r>";
+}
+
+TEST(ElementPool, ATreeGivesBackItsSlabs) {
+    const int64_t before = ElementPool::SlabsInUse();
+    {
+        cXmlTool tool;
+        testing::loaded(tool, document(3000));
+        EXPECT_GT(ElementPool::SlabsInUse(), before + 10);
+    }
+    // The slab this thread is filling stays.
+    EXPECT_LE(ElementPool::SlabsInUse(), before + 1);
+}
+
+TEST(ElementPool, AnElementThatLivesOnKeepsOnlyItsSlab) {
+    const int64_t before = ElementPool::SlabsInUse();
+    std::unique_ptr<cXmlElement> kept;
+    {
+        cXmlTool tool;
+        testing::loaded(tool, document(3000));
+        cXmlElement* root = tool.Root();
+        kept = root->DetachChild(root->Children().front().CHILDREF.get());
+        ASSERT_NE(kept, nullptr);
+    }
+    EXPECT_LE(ElementPool::SlabsInUse(), before + 2);
+    EXPECT_EQ(kept->Children().front().CHILDREF->Value(), "0");
+    kept.reset();
+    EXPECT_LE(ElementPool::SlabsInUse(), before + 1);
+}
+
+TEST(ElementPool, ElementsMadeOnOneThreadGoOnAnother) {
+    const int64_t before = ElementPool::SlabsInUse();
+    auto tool = std::make_unique<cXmlTool>();
+    std::thread maker([&tool] { EXPECT_TRUE(tool->LoadXmlCString(document(3000))); });
+    maker.join();
+    EXPECT_GT(ElementPool::SlabsInUse(), before + 10) << "the tree outlives the thread";
+    EXPECT_EQ(testing::body(*tool).substr(0, 5), "<r>\r\n");
+    tool.reset();
+    EXPECT_LE(ElementPool::SlabsInUse(), before) << "the ended thread's slab went with its tree";
+}
+
+TEST(ElementPool, AddingAndDeletingDoesNotPileUpSlabs) {
+    cXmlTool tool;
+    testing::loaded(tool, "<r><keep>1</keep></r>");
+    cXmlElement* root = tool.Root();
+    const int64_t before = ElementPool::SlabsInUse();
+    for (int i = 0; i < 20000; ++i) {
+        cXmlElement* added = root->AddChild({"n", "", std::to_string(i)});
+        ASSERT_NE(added, nullptr);
+        ASSERT_TRUE(root->DeleteChild(added));
+    }
+    EXPECT_LE(ElementPool::SlabsInUse(), before + 1);
+    EXPECT_EQ(testing::body(tool), "<r>\r\n  <keep>1</keep>\r\n</r>\r\n");
+}
+
+}  // namespace
+}  // namespace qm::markup
