@@ -9,6 +9,7 @@
 // fix them; by default it is the machine's local date and time.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 
 namespace qm::rt {
@@ -59,6 +60,8 @@ using NowSource = std::function<Moment()>;
 
 // The machine's local date and time.
 Moment systemNow();
+// The local date and time of a moment of the system clock (a file's time stamp).
+Moment localMoment(const timespec& at);
 // Replaces the source of today() and clock() for the whole process; an empty function goes
 // back to systemNow(). Returns the source that was in place. Safe to call from any thread.
 NowSource setNowSource(NowSource source);

@@ -97,9 +97,13 @@ int32_t weekday(int32_t date) {
 Moment systemNow() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
+    return localMoment(ts);
+}
+
+Moment localMoment(const timespec& at) {
     tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    const int32_t hundredths = static_cast<int32_t>(ts.tv_nsec / 10'000'000);
+    localtime_r(&at.tv_sec, &local);
+    const int32_t hundredths = static_cast<int32_t>(at.tv_nsec / 10'000'000);
     // A leap second (tm_sec 60) stays inside the day.
     const int32_t sec = local.tm_sec > 59 ? 59 : local.tm_sec;
     return {date(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900),

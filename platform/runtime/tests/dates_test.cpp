@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -100,6 +101,23 @@ TEST(Dates, TimeCountsHundredthsFromOneAtMidnight) {
     EXPECT_EQ(rt::timeOf(0, 0), 1);
     EXPECT_EQ(rt::timeOf(23, 59, 59, 99), rt::kTicksPerDay);
     EXPECT_EQ(rt::timeOf(17, 30), 6'300'001);
+}
+
+TEST(Dates, AFileTimeReadsAsTheLocalDateAndClock) {
+    const char* before = std::getenv("TZ");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+    tzset();
+    // 2014-10-27 13:05:09.25 UTC is 09:05:09.25 in New York (daylight time).
+    const rt::Moment m = rt::localMoment({.tv_sec = 1414415109, .tv_nsec = 250'000'000});
+    if (before != nullptr) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    EXPECT_EQ(m.date, rt::date(10, 27, 2014));
+    EXPECT_EQ(m.time, rt::timeOf(9, 5, 9, 25));
 }
 
 TEST(Dates, TodayAndClockFollowTheFixedSource) {
