@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -162,6 +163,40 @@ int runProgram(const std::vector<std::string>& args, const std::vector<std::stri
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+SpawnedProgram::SpawnedProgram(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<std::string> argTexts{path};
+    argTexts.insert(argTexts.end(), args.begin(), args.end());
+    std::vector<char*> argv = pointersTo(argTexts);
+    if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        pid_ = -1;
+        done_ = true;
+    }
+}
+
+SpawnedProgram::~SpawnedProgram() {
+    if (!exited(std::chrono::milliseconds(0))) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool SpawnedProgram::exited(std::chrono::milliseconds within) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    while (!done_) {
+        int st = 0;
+        if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+            done_ = true;
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 int runTestProcess(const std::string& binary, const std::string& name) {

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +43,30 @@ bool appendConcurrently(const std::vector<char>& writers, int lines, size_t widt
 // when it could not start or did not exit. `env` ("NAME=value") adds to or replaces the
 // variables of this process for the program.
 int runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// A program of the build started in a process of its own that the test does not wait for: it
+// runs beside the test (a hidden service the test talks to) and is killed, and waited for, at
+// the latest when the object goes.
+//   SpawnedProgram hub(binFile("MessageHub"));
+//   ASSERT_TRUE(hub.exited(5s)); EXPECT_EQ(hub.status(), 0);
+class SpawnedProgram {
+  public:
+    explicit SpawnedProgram(const std::string& path, const std::vector<std::string>& args = {});
+    ~SpawnedProgram();
+    SpawnedProgram(const SpawnedProgram&) = delete;
+    SpawnedProgram& operator=(const SpawnedProgram&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Whether the program ended within the time (0 looks once); its status then in status().
+    bool exited(std::chrono::milliseconds within);
+    // The exit code, or 128 + the signal that ended it; -1 while it runs.
+    int status() const { return status_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool done_ = false;
+    int status_ = -1;
+};
+
 // What a shell command line writes to standard output (a test's own command, never input).
 std::string commandOutput(const std::string& command);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -61,6 +62,21 @@ TEST(TestKit, ProgramsSeeTheirVariablesAndGiveTheirExitCode) {
     EXPECT_EQ(runProgram({"/no/such/program"}), -1);
     EXPECT_EQ(runProgram({}), -1);
     EXPECT_EQ(inChild([] { return getpid() == getppid() ? 1 : 5; }), 5);
+}
+
+TEST(TestKit, SpawnedProgramsRunBesideTheTestAndAreKilledWithTheirObject) {
+    using namespace std::chrono_literals;
+    qm::testkit::SpawnedProgram quick("/bin/sh", {"-c", "exit 3"});
+    ASSERT_TRUE(quick.exited(5s));
+    EXPECT_EQ(quick.status(), 3);
+    pid_t pid = -1;
+    {
+        qm::testkit::SpawnedProgram slow("/bin/sleep", {"30"});
+        pid = slow.pid();
+        EXPECT_FALSE(slow.exited(50ms));
+        EXPECT_EQ(slow.status(), -1);
+    }
+    EXPECT_NE(::kill(pid, 0), 0) << "killed and waited for";
 }
 
 TEST(TestKit, TornLinesAreFound) {

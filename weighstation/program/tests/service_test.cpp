@@ -2,8 +2,6 @@
 // processes that see only what the bridge's scale area holds.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,8 +20,6 @@
 #include "testkit/temp_folder.hpp"
 #include "tools/scalesim/scale_sim.hpp"
 
-extern char** environ;
-
 namespace testkit = qm::testkit;
 namespace sim = qm::scalesim;
 using namespace std::chrono_literals;
@@ -31,43 +27,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // The program in a process of its own, ended (and waited for) at the latest with the object.
-class Service {
+class Service : public testkit::SpawnedProgram {
   public:
-    Service() {
-        const std::string path = testkit::binFile("WeighStation");
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ);
-    }
-    ~Service() {
-        if (pid_ > 0 && !exited(0ms)) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    pid_t pid() const { return pid_; }
-    // Whether the program ended within the time; its exit status in status().
-    bool exited(std::chrono::milliseconds within) {
-        if (done_) {
-            return true;
-        }
-        const auto end = std::chrono::steady_clock::now() + within;
-        do {
-            int st = 0;
-            if (waitpid(pid_, &st, WNOHANG) == pid_) {
-                done_ = true;
-                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-                return true;
-            }
-            std::this_thread::sleep_for(20ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    }
-    int status() const { return status_; }
-
-  private:
-    pid_t pid_ = -1;
-    bool done_ = false;
-    int status_ = -1;
+    Service() : SpawnedProgram(testkit::binFile("WeighStation")) {}
 };
 
 // What a reader in another process finds in the scale area.
