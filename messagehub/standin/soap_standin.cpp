@@ -1,5 +1,7 @@
 #include "messagehub/standin/soap_standin.hpp"
 
+#include "common/gstring.hpp"
+#include "markupstore/markupstore.h"
 #include "messagehub/hub/src/base64.hpp"
 #include "messagehub/hub/src/soap_client.hpp"
 #include "platform/runtime/text.hpp"
@@ -51,6 +53,39 @@ net::Reply SoapStandIn::answerCall(const net::ServedRequest& request) {
     const std::string payload = call.operation == "Ping" ? std::string() : answer_;
     return {.body = soapEnvelope(call.operation + "Response", call.function, base64Encode(payload)),
             .delay = delay_};
+}
+
+namespace {
+
+constexpr int32_t kStandInSlotOwner = 77;
+
+std::string text(const common::cGString& g) {
+    return std::string(g.StringPtr(), static_cast<size_t>(g.StringSize()));
+}
+
+}  // namespace
+
+std::string qmzOfXml(std::string_view xml) {
+    const int32_t tool = MARKUP_LOCK_ALLOCATE(kStandInSlotOwner);
+    common::cGString out;
+    const std::string source(xml);
+    if (MARKUP_LOADXMLFROMCSTRING(tool, source.c_str(), static_cast<int32_t>(source.size())) != 0) {
+        MARKUP_GETQMZFORMGSTRING(tool, &out);
+    }
+    MARKUP_DISPOSETOOL(tool);
+    return text(out);
+}
+
+std::string xmlOfQmz(std::string_view qmz) {
+    const int32_t tool = MARKUP_LOCK_ALLOCATE(kStandInSlotOwner);
+    common::cGString in;
+    in.LoadMemory(qmz.data(), static_cast<int32_t>(qmz.size()));
+    common::cGString out;
+    if (MARKUP_LOADQMZFROMGSTRING(tool, &in) != 0) {
+        MARKUP_GETXMLFORMGSTRING(tool, &out);
+    }
+    MARKUP_DISPOSETOOL(tool);
+    return text(out);
 }
 
 }  // namespace qm::hub

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/net/loopback_server.hpp"
@@ -46,5 +47,11 @@ class SoapStandIn {
     std::vector<StandInCall> calls_;
     net::LoopbackServer server_;  // last: stopped before the state above goes
 };
+
+// A document's compressed form, for the answers the stand-in is set to give, and the XML text
+// of a compressed document (empty when it does not load). They claim a document slot of the
+// XML library for the call.
+std::string qmzOfXml(std::string_view xml);
+std::string xmlOfQmz(std::string_view qmz);
 
 }  // namespace qm::hub

@@ -1,11 +1,11 @@
 #include "messagehub/hub/src/version_download.hpp"
 
 #include <cstdio>
-#include <fstream>
 
 #include "common/gstring.hpp"
 #include "markupstore/markupstore.h"
 #include "platform/runtime/dates.hpp"
+#include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/ini.hpp"
 #include "platform/runtime/queue.hpp"
 #include "platform/runtime/text.hpp"
@@ -24,9 +24,10 @@ MARKUPADDELEMENTQTYP row(std::string_view name, std::string_view value) {
     return r;
 }
 
+// A reader (the new-version notice) never sees a file half written.
 void writeWhole(const std::string& path, const common::cGString& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.StringPtr(), text.StringSize());
+    rt::replaceFile(path,
+                    std::string_view(text.StringPtr(), static_cast<size_t>(text.StringSize())));
 }
 
 // One document slot, released on every way out.

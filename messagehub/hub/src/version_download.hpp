@@ -45,12 +45,14 @@ class VersionDownloader {
     bool ping(int32_t function, bool log);
     std::string serverDescription(int32_t function) const;
 
-  private:
+    // The address and port every call passes to the SOAP client: blank (the configured
+    // server) unless this is the test-server build.
     struct ServerParams {
         std::string address, port;
     };
     ServerParams serverParams() const;
 
+  private:
     SoapClient& soap_;
     LogFile& activity_;
     LogFile& versionLog_;

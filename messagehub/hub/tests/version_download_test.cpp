@@ -21,37 +21,17 @@ using qm::hub::SoapClient;
 using qm::hub::SoapSettings;
 using qm::hub::SoapStandIn;
 using qm::hub::VersionDownloader;
+using qm::hub::xmlOfQmz;
 
 using qm::testkit::readFile;
 using qm::testkit::writeFile;
 
 namespace {
 
-// The XML text of a compressed document; empty when it does not load.
-std::string xmlOfQmz(const std::string& qmz) {
-    const int32_t tool = MARKUP_LOCK_ALLOCATE(77);
-    qm::common::cGString in;
-    in.LoadMemory(qmz.data(), static_cast<int32_t>(qmz.size()));
-    std::string xml;
-    if (MARKUP_LOADQMZFROMGSTRING(tool, &in) != 0) {
-        qm::common::cGString out;
-        MARKUP_GETXMLFORMGSTRING(tool, &out);
-        xml.assign(out.StringPtr(), static_cast<size_t>(out.StringSize()));
-    }
-    MARKUP_DISPOSETOOL(tool);
-    return xml;
-}
-
 std::string versionAnswer() {
-    const int32_t tool = MARKUP_LOCK_ALLOCATE(78);
-    const std::string xml =
+    return qm::hub::qmzOfXml(
         "<?xml version=\"1.0\"?><Versions><Product><Name>Concierge</Name>"
-        "<Version>9.2</Version></Product></Versions>";
-    EXPECT_EQ(MARKUP_LOADXMLFROMCSTRING(tool, xml.c_str(), static_cast<int32_t>(xml.size())), 1);
-    qm::common::cGString out;
-    EXPECT_EQ(MARKUP_GETQMZFORMGSTRING(tool, &out), 1);
-    MARKUP_DISPOSETOOL(tool);
-    return std::string(out.StringPtr(), static_cast<size_t>(out.StringSize()));
+        "<Version>9.2</Version></Product></Versions>");
 }
 
 std::vector<std::string> texts(const LogFile& log) {
