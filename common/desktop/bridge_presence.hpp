@@ -1,7 +1,7 @@
 #pragma once
 // A program's presence on the inter-program bridge: the sign-on from its main window (the
-// full path of the running program, the window's handle, wake-up event 1024) and the
-// sign-off when the object goes, whatever the sign-on gave.
+// full path of the running program, the window's handle, wake-up event 1024 unless the
+// program names its own) and the sign-off when the object goes, whatever the sign-on gave.
 //
 //   BridgePresence bridge;
 //   if (bridge.signOn(1005, link.handle(), kNeedsScaleService) != 0) { /* another instance */ }
@@ -14,6 +14,11 @@ namespace qm::desktop {
 
 inline constexpr int32_t kBridgeWakeUp = 1024;
 
+struct SignOnOptions {
+    int32_t wakeUpEvent = kBridgeWakeUp;
+    bool bringForward = true;  // a refused second instance brings the first one's window up
+};
+
 class BridgePresence {
   public:
     BridgePresence() = default;
@@ -22,7 +27,8 @@ class BridgePresence {
     BridgePresence& operator=(const BridgePresence&) = delete;
 
     // BRIDGE_SIGNON's result: 0 signed on, 1 another instance runs (it was brought forward).
-    int32_t signOn(int32_t programCode, os::WindowHandle window, int32_t indicatorsA);
+    int32_t signOn(int32_t programCode, os::WindowHandle window, int32_t indicatorsA,
+                   SignOnOptions options = {});
     int32_t result() const { return result_; }
 
   private:

@@ -1,0 +1,5 @@
+#include "messagehub/program/messagehub_program.hpp"
+
+int main(int argc, char** argv) {
+    return qm::program::run(argc, argv, qm::hub::messageHubProgram());
+}
