@@ -1,0 +1,32 @@
+#include "shells/links/process_starter.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/os/process.hpp"
+
+namespace qm::shells {
+
+bool SystemStarter::run(const std::vector<std::string>& argv) {
+    return !argv.empty() && os::Process::start(argv).has_value();
+}
+
+bool SystemStarter::open(const std::string& target) {
+    return os::openDocument(target);
+}
+
+std::string suiteProgramFile(std::string_view tableName) {
+    constexpr std::string_view kEnding = ".exe";
+    if (tableName.size() > kEnding.size()) {
+        const std::string_view tail = tableName.substr(tableName.size() - kEnding.size());
+        const bool isExe = std::equal(
+            tail.begin(), tail.end(), kEnding.begin(),
+            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+        if (isExe) {
+            tableName.remove_suffix(kEnding.size());
+        }
+    }
+    return std::string(tableName);
+}
+
+}  // namespace qm::shells

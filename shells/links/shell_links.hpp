@@ -1,0 +1,56 @@
+#pragma once
+// What the shells' menus and the launchers' buttons call to open the support pages, the
+// reference library and the user's guide. Filled pages are shown in a window of the program
+// unless the settings send the user to the system's browser, where nothing is filled in.
+//
+//   ShellLinks links(identity, readWebSites(), starter, viewer, [] { return customerDetails(); });
+//   links.openQuestionForm();
+
+#include <functional>
+
+#include "shells/links/page_viewer.hpp"
+#include "shells/links/process_starter.hpp"
+#include "shells/links/reference_library.hpp"
+#include "shells/links/support_pages.hpp"
+#include "shells/links/web_sites.hpp"
+#include "tether/tether.h"
+
+namespace qm::shells {
+
+// The customer's details, read when a page that takes them opens (the shells ask the identity
+// library, the launchers the customer settings file).
+using CustomerSource = std::function<GCI()>;
+
+class ShellLinks {
+  public:
+    // starter and viewer must outlive the object.
+    ShellLinks(LinkIdentity identity, WebSites sites, ProcessStarter& starter, PageViewer& viewer,
+               CustomerSource customer);
+
+    void openRemoteSupport();
+    void openLatestVersion();
+    void openKnowledgeBase();
+    void openQuestionForm();
+
+    // A manual of the library with the desktop's opener, or its online edition. False when
+    // nothing was opened: an installed manual that is missing opens nothing and says nothing.
+    bool openReference(Reference reference);
+
+    // The user's guide in a window of the program. A missing guide is said in a message box;
+    // false then.
+    bool openUserGuide();
+
+    const LinkIdentity& identity() const { return identity_; }
+
+  private:
+    void showPage(const PageRequest& page);
+    GCI customer() const;
+
+    LinkIdentity identity_;
+    WebSites sites_;
+    ProcessStarter& starter_;
+    PageViewer& viewer_;
+    CustomerSource customer_;
+};
+
+}  // namespace qm::shells

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/os/files.hpp"
+#include "platform/os/process.hpp"
+#include "platform/runtime/hook_recorder.hpp"
+#include "shells/links/shell_links.hpp"
+#include "shells/links/testing/recording.hpp"
+#include "testkit/files.hpp"
+#include "testkit/temp_folder.hpp"
+
+namespace qm::shells {
+namespace {
+
+using testing::RecordingStarter;
+using testing::RecordingViewer;
+
+class Links : public ::testing::Test {
+  protected:
+    LinkIdentity identity() const {
+        return {.productName = "Almanac",
+                .versionKey = "ALMANACBuildVersion",
+                .version = "20.22.07",
+                .buildNumber = 10,
+                .productLevel = 24,
+                .dataFolder = dir.file("Data"),
+                .programFolder = dir.file("Program")};
+    }
+    ShellLinks links(WebSites sites = {.makerSite = "www.maker.example",
+                                       .supportPortal = "help.maker.example"}) {
+        return ShellLinks(identity(), sites, starter, viewer, [this] {
+            ++customerReads;
+            GCI g{};
+            g.CONTACT = "Pat";
+            return g;
+        });
+    }
+    void install(const std::string& relative) const {
+        std::filesystem::create_directories(
+            std::filesystem::path(dir.file("Program/" + relative)).parent_path());
+        testkit::writeFile(dir.file("Program/" + relative), "manual");
+    }
+
+    testkit::TempFolder dir;
+    RecordingStarter starter;
+    RecordingViewer viewer;
+    rt::HookRecorder hooks;
+    int customerReads = 0;
+};
+
+TEST_F(Links, EveryInstalledManualOpensWithTheDesktopsOpener) {
+    ShellLinks l = links();
+    for (const ReferenceEntry& e : kReferenceLibrary) {
+        starter.opened.clear();
+        if (!e.file.empty()) {
+            EXPECT_FALSE(l.openReference(e.reference)) << e.caption << ": not installed yet";
+            EXPECT_TRUE(starter.opened.empty()) << e.caption;
+            install(std::string(e.file));
+        }
+        EXPECT_TRUE(l.openReference(e.reference)) << e.caption;
+        const std::string expected = e.file.empty() ? "https://www.maker.example/postalexplorer"
+                                                    : dir.file("Program/" + std::string(e.file));
+        EXPECT_EQ(starter.opened, std::vector<std::string>{expected}) << e.caption;
+    }
+    EXPECT_TRUE(hooks.messages().empty());
+    EXPECT_TRUE(viewer.shown.empty());
+    EXPECT_TRUE(starter.runs.empty());
+}
+
+TEST_F(Links, UserGuideIsShownInAWindowOrMissedInABox) {
+    ShellLinks l = links();
+    EXPECT_FALSE(l.openUserGuide());
+    ASSERT_EQ(hooks.messages().size(), 1u);
+    EXPECT_EQ(hooks.messages()[0].text, "Unable to find Help file " + dir.file("Data/Almanac.Htm"));
+    EXPECT_EQ(hooks.messages()[0].caption, "Almanac User's Guide is Unavailable");
+    EXPECT_TRUE(viewer.shown.empty());
+
+    std::filesystem::create_directories(dir.file("Data"));
+    testkit::writeFile(dir.file("Data/Almanac.Htm"), "<h1>Guide</h1>");
+    EXPECT_TRUE(l.openUserGuide());
+    ASSERT_EQ(viewer.shown.size(), 1u);
+    EXPECT_EQ(viewer.shown[0].address, fileAddress(dir.file("Data/Almanac.Htm")));
+    EXPECT_TRUE(viewer.shown[0].form.empty());
+    EXPECT_EQ(hooks.messages().size(), 1u);
+    EXPECT_TRUE(starter.opened.empty());
+}
+
+TEST_F(Links, FilledPagesGoToTheViewerWithTheDetailsOfTheMoment) {
+    ShellLinks l = links();
+    EXPECT_EQ(customerReads, 0);
+    l.openQuestionForm();
+    l.openRemoteSupport();
+    l.openLatestVersion();
+    EXPECT_EQ(customerReads, 2);
+    ASSERT_EQ(viewer.shown.size(), 3u);
+    EXPECT_EQ(viewer.shown[0].form, "_main");
+    EXPECT_EQ(viewer.shown[0].fields.at(0), (FormField{"p_icf_11", "Pat"}));
+    EXPECT_EQ(viewer.shown[1].fields.at(0), (FormField{"Name_Full", "Pat"}));
+    EXPECT_TRUE(viewer.shown[2].form.empty());
+    EXPECT_TRUE(starter.opened.empty());
+
+    l.openKnowledgeBase();
+    ASSERT_EQ(starter.opened.size(), 1u);
+    EXPECT_TRUE(starter.opened[0].starts_with("https://help.maker.example/")) << starter.opened[0];
+    EXPECT_EQ(viewer.shown.size(), 3u);
+}
+
+TEST_F(Links, TheSystemBrowserSettingOpensPagesUnfilled) {
+    ShellLinks l =
+        links({.makerSite = "m.example", .supportPortal = "s.example", .systemBrowser = true});
+    l.openQuestionForm();
+    l.openRemoteSupport();
+    EXPECT_TRUE(viewer.shown.empty());
+    EXPECT_EQ(starter.opened, (std::vector<std::string>{
+                                  "https://s.example/cgi-bin/quillmark.cfg/php/enduser/ask.php",
+                                  "https://m.example/support/gotoassist"}));
+}
+
+TEST(ProcessStarter, ProgramFileNamesDropTheWindowsEndingOnly) {
+    struct Case {
+        std::string table;
+        std::string file;
+    };
+    for (const Case& c :
+         {Case{"TariffDesk.Exe", "TariffDesk"}, Case{"PointVerify.exe", "PointVerify"},
+          Case{"Almanac.EXE", "Almanac"}, Case{"OrrindaPlus", "OrrindaPlus"}, Case{".exe", ".exe"},
+          Case{"Tool.exe.bak", "Tool.exe.bak"}}) {
+        EXPECT_EQ(suiteProgramFile(c.table), c.file) << c.table;
+    }
+}
+
+TEST(ProcessStarter, ArgumentsReachTheProgramAsTheyAreAndDocumentsGoToTheOpener) {
+    testkit::TempFolder dir;
+    const std::string odd = dir.file("a b;$(touch x)\"'.txt");
+    SystemStarter starter;
+    ASSERT_TRUE(starter.run({"/usr/bin/touch", odd}));
+    for (int i = 0; i < 500 && !os::exists(odd); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(os::exists(odd));
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"a b;$(touch x)\"'.txt"});
+    EXPECT_FALSE(starter.run({}));
+    EXPECT_FALSE(starter.run({dir.file("missing-program")}));
+
+    std::vector<std::string> targets;
+    const auto previous = os::setDocumentOpener([&](const std::string& t) {
+        targets.push_back(t);
+        return true;
+    });
+    EXPECT_TRUE(starter.open(odd));
+    os::setDocumentOpener(previous);
+    EXPECT_EQ(targets, std::vector<std::string>{odd});
+}
+
+}  // namespace
+}  // namespace qm::shells

@@ -1,0 +1,47 @@
+#include "shells/links/web_sites.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/profile/profile.hpp"
+#include "platform/runtime/fixed_text.hpp"
+
+namespace qm::shells {
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string setting(std::string_view key, std::string_view dflt) {
+    const std::string file = profile::joinPath(profile::QMINI_GETQMFOLDER(), kWebSitesFile);
+    std::string value =
+        rt::clip(profile::QMINI_GET({.section = kWebSitesSection, .key = key, .file = file}, dflt));
+    const auto first = value.find_first_not_of(' ');
+    value.erase(0, first == std::string::npos ? value.size() : first);
+    return value.empty() ? std::string(dflt) : value;
+}
+
+}  // namespace
+
+WebSites readWebSites() {
+    return {.makerSite = setting("MakerSite", kDefaultMakerSite),
+            .supportPortal = setting("SupportPortal", kDefaultSupportPortal),
+            .systemBrowser = lower(setting("SupportBrowser", "Window")) == "system"};
+}
+
+std::string webAddress(std::string_view host, std::string_view path) {
+    std::string address = lower(host).find("://") == std::string::npos
+                              ? "https://" + std::string(host)
+                              : std::string(host);
+    if (!address.empty() && address.back() == '/' && path.starts_with('/')) {
+        address.pop_back();
+    }
+    return address + std::string(path);
+}
+
+}  // namespace qm::shells

@@ -1,0 +1,36 @@
+#pragma once
+// The hosts of the maker's web site and support portal, and whether the support pages open in
+// a window of the program (filled in) or in the system's browser (unfilled). They are settings
+// of section "WebSites" in CoreData707.ini in the settings folder:
+//
+//   [WebSites]
+//   MakerSite=www.quillmark.example
+//   SupportPortal=support.quillmark.example
+//   SupportBrowser=Window            ; or System
+//
+// A host without a scheme is reached over https; one that names its scheme keeps it.
+
+#include <string>
+#include <string_view>
+
+namespace qm::shells {
+
+struct WebSites {
+    std::string makerSite{};
+    std::string supportPortal{};
+    bool systemBrowser = false;
+};
+
+inline constexpr std::string_view kWebSitesFile = "CoreData707.ini";
+inline constexpr std::string_view kWebSitesSection = "WebSites";
+inline constexpr std::string_view kDefaultMakerSite = "www.quillmark.example";
+inline constexpr std::string_view kDefaultSupportPortal = "support.quillmark.example";
+
+// The settings as stored, with the defaults above for what is missing or blank.
+WebSites readWebSites();
+
+// The address of a path on a host: "https://" + host + path unless the host names a scheme;
+// a trailing '/' of the host is not doubled.
+std::string webAddress(std::string_view host, std::string_view path);
+
+}  // namespace qm::shells
