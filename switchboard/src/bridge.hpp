@@ -122,8 +122,6 @@ class Bridge {
     bool startProgram(int32_t code, std::string_view tail);
     void tellLauncher(int32_t code, int32_t window);
     void clearLauncherWindow();
-    static std::string bannerFile();
-    static std::string bannerSection(int32_t code);
 
     // Signals (bridge_signals.cpp).
     uint32_t bridgeMessage();

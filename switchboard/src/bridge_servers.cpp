@@ -1,16 +1,13 @@
 // What a sign-on sets going once the table lock is released: the server programs its program
 // needs, and the handshake with a launcher waiting for the program's window.
 
-#include <cstdio>
 #include <thread>
 
-#include "common/gen_lib.hpp"
+#include "common/launch_settings.hpp"
 #include "common/prod_locator.hpp"
 #include "platform/os/files.hpp"
-#include "platform/os/folders.hpp"
 #include "platform/os/process.hpp"
 #include "platform/os/window_inbox.hpp"
-#include "platform/profile/profile.hpp"
 #include "platform/runtime/command_line.hpp"
 #include "switchboard/src/bridge.hpp"
 
@@ -18,7 +15,6 @@ namespace qm::bridge {
 
 namespace {
 
-constexpr uint32_t kLauncherMessage = 1036;
 constexpr int32_t kLastProduct = 35;
 
 }  // namespace
@@ -59,42 +55,19 @@ void Bridge::startServers(const StartFlags& flags) {
     }
 }
 
-std::string Bridge::bannerFile() {
-    const std::string folder = common::cGenLib().QmPrivDir(0);
-    if (folder.empty() || !os::isDirectory(folder)) {
-        return {};
-    }
-    return os::joinPath(folder, "LnchBnrCtrl.Ini");
-}
-
-std::string Bridge::bannerSection(int32_t code) {
-    char section[48];
-    std::snprintf(section, sizeof section, "Banner%03d%d", code, os::sessionId());
-    return section;
-}
-
 void Bridge::tellLauncher(int32_t code, int32_t window) {
-    const std::string file = bannerFile();
-    if (file.empty()) {
+    if (common::launch::settingsFile().empty()) {
         return;
     }
-    const std::string section = bannerSection(code);
-    const std::string runner =
-        profile::QMINI_GET({.section = section, .key = "RunnerHWnd", .file = file}, "0");
-    const auto runnerWindow = static_cast<int32_t>(std::strtol(runner.c_str(), nullptr, 10));
+    const int32_t runnerWindow = common::launch::readWindow(code, common::launch::kRunnerWindowKey);
     if (runnerWindow != 0) {
-        os::postWindowMessage(runnerWindow, kLauncherMessage, 0, 0);
+        os::postWindowMessage(runnerWindow, common::launch::kSignedOnMessage, 0, 0);
     }
-    profile::QMINI_PUT({.section = section, .key = "AppHWnd", .file = file},
-                       std::to_string(window));
+    common::launch::writeWindow(code, common::launch::kAppWindowKey, window);
 }
 
 void Bridge::clearLauncherWindow() {
-    const std::string file = bannerFile();
-    if (!file.empty()) {
-        profile::QMINI_PUT({.section = bannerSection(ownCode_), .key = "AppHWnd", .file = file},
-                           "0");
-    }
+    common::launch::writeWindow(ownCode_, common::launch::kAppWindowKey, 0);
 }
 
 }  // namespace qm::bridge

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "common/gen_lib.hpp"
+#include "common/launch_settings.hpp"
 #include "platform/os/window_port.hpp"
 #include "platform/runtime/dates.hpp"
 #include "switchboard/src/bridge.hpp"
@@ -144,7 +145,7 @@ int32_t Bridge::openMailbox() {
 }
 
 bool Bridge::windowAlive(int32_t window) const {
-    return window != 0 && (os::windowPort().isWindow(window) || os::windowInboxOpen(window));
+    return common::launch::liveWindow(window);
 }
 
 void Bridge::bringForward(int32_t instanceWindow) {
