@@ -7,12 +7,20 @@
 
 namespace qm::shells {
 
-bool SystemStarter::run(const std::vector<std::string>& argv) {
-    return !argv.empty() && os::Process::start(argv).has_value();
-}
+namespace {
 
-bool SystemStarter::open(const std::string& target) {
-    return os::openDocument(target);
+class SystemStarter final : public ProcessStarter {
+  public:
+    bool start(const std::vector<std::string>& argv) override {
+        return !argv.empty() && os::Process::start(argv).has_value();
+    }
+    bool open(const std::string& target) override { return os::openDocument(target); }
+};
+
+}  // namespace
+
+std::shared_ptr<ProcessStarter> systemStarter() {
+    return std::make_shared<SystemStarter>();
 }
 
 std::string suiteProgramFile(std::string_view tableName) {

@@ -7,7 +7,7 @@
 
 namespace qm::shells {
 
-ShellLinks::ShellLinks(LinkIdentity identity, WebSites sites, ProcessStarter& starter,
+ShellLinks::ShellLinks(LinkIdentity identity, SupportSites sites, ProcessStarter& starter,
                        PageViewer& viewer, CustomerSource customer)
     : identity_(std::move(identity)),
       sites_(std::move(sites)),

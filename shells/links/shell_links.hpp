@@ -3,8 +3,8 @@
 // reference library and the user's guide. Filled pages are shown in a window of the program
 // unless the settings send the user to the system's browser, where nothing is filled in.
 //
-//   ShellLinks links(identity, readWebSites(), starter, viewer, [] { return customerDetails(); });
-//   links.openQuestionForm();
+//   ShellLinks links(identity, readSupportSites(), starter, viewer, [] { return customerDetails();
+//   }); links.openQuestionForm();
 
 #include <functional>
 
@@ -12,7 +12,7 @@
 #include "shells/links/process_starter.hpp"
 #include "shells/links/reference_library.hpp"
 #include "shells/links/support_pages.hpp"
-#include "shells/links/web_sites.hpp"
+#include "shells/links/support_sites.hpp"
 #include "tether/tether.h"
 
 namespace qm::shells {
@@ -24,8 +24,8 @@ using CustomerSource = std::function<GCI()>;
 class ShellLinks {
   public:
     // starter and viewer must outlive the object.
-    ShellLinks(LinkIdentity identity, WebSites sites, ProcessStarter& starter, PageViewer& viewer,
-               CustomerSource customer);
+    ShellLinks(LinkIdentity identity, SupportSites sites, ProcessStarter& starter,
+               PageViewer& viewer, CustomerSource customer);
 
     void openRemoteSupport();
     void openLatestVersion();
@@ -47,7 +47,7 @@ class ShellLinks {
     GCI customer() const;
 
     LinkIdentity identity_;
-    WebSites sites_;
+    SupportSites sites_;
     ProcessStarter& starter_;
     PageViewer& viewer_;
     CustomerSource customer_;

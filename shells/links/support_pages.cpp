@@ -43,7 +43,7 @@ std::string zipDigits(std::string_view zip) {
     return digits;
 }
 
-PageRequest remoteSupportPage(const WebSites& sites, const GCI& customer) {
+PageRequest remoteSupportPage(const SupportSites& sites, const GCI& customer) {
     return {.caption = "Join a Support Session",
             .address = webAddress(sites.makerSite, kRemoteSupportPath),
             .form = "QuestionEntry",
@@ -53,7 +53,7 @@ PageRequest remoteSupportPage(const WebSites& sites, const GCI& customer) {
             .loadLimit = kRemoteSupportLimit};
 }
 
-PageRequest latestVersionPage(const WebSites& sites, const LinkIdentity& identity) {
+PageRequest latestVersionPage(const SupportSites& sites, const LinkIdentity& identity) {
     const std::string query =
         rt::clip(identity.versionKey) + "=" + versionText(identity.version, identity.buildNumber);
     return {.caption = "Check for Updates",
@@ -61,13 +61,13 @@ PageRequest latestVersionPage(const WebSites& sites, const LinkIdentity& identit
             .loadLimit = kPageLimit};
 }
 
-std::string knowledgeBaseAddress(const WebSites& sites, const LinkIdentity& identity) {
+std::string knowledgeBaseAddress(const SupportSites& sites, const LinkIdentity& identity) {
     return webAddress(sites.supportPortal, std::string(kKnowledgeBasePath) +
                                                std::to_string(identity.productLevel) +
                                                std::string(kKnowledgeBaseTail));
 }
 
-PageRequest questionFormPage(const WebSites& sites, const LinkIdentity& identity,
+PageRequest questionFormPage(const SupportSites& sites, const LinkIdentity& identity,
                              const GCI& customer) {
     return {.caption = "Submit a Question Online",
             .address = webAddress(sites.supportPortal, kQuestionFormPath),

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "shells/links/page_viewer.hpp"
-#include "shells/links/web_sites.hpp"
+#include "shells/links/support_sites.hpp"
 #include "tether/tether.h"
 
 namespace qm::shells {
@@ -37,11 +37,11 @@ std::string versionText(std::string_view version, int32_t buildNumber);
 // The digits of a ZIP Code in order, the rest dropped, at most 20.
 std::string zipDigits(std::string_view zip);
 
-PageRequest remoteSupportPage(const WebSites& sites, const GCI& customer);
-PageRequest latestVersionPage(const WebSites& sites, const LinkIdentity& identity);
+PageRequest remoteSupportPage(const SupportSites& sites, const GCI& customer);
+PageRequest latestVersionPage(const SupportSites& sites, const LinkIdentity& identity);
 // Opened in the system's browser: it takes nothing of the customer's.
-std::string knowledgeBaseAddress(const WebSites& sites, const LinkIdentity& identity);
-PageRequest questionFormPage(const WebSites& sites, const LinkIdentity& identity,
+std::string knowledgeBaseAddress(const SupportSites& sites, const LinkIdentity& identity);
+PageRequest questionFormPage(const SupportSites& sites, const LinkIdentity& identity,
                              const GCI& customer);
 
 }  // namespace qm::shells

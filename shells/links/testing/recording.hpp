@@ -12,7 +12,7 @@ namespace qm::shells::testing {
 
 class RecordingStarter final : public ProcessStarter {
   public:
-    bool run(const std::vector<std::string>& argv) override {
+    bool start(const std::vector<std::string>& argv) override {
         runs.push_back(argv);
         return answer;
     }

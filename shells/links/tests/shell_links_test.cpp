@@ -29,8 +29,8 @@ class Links : public ::testing::Test {
                 .dataFolder = dir.file("Data"),
                 .programFolder = dir.file("Program")};
     }
-    ShellLinks links(WebSites sites = {.makerSite = "www.maker.example",
-                                       .supportPortal = "help.maker.example"}) {
+    ShellLinks links(SupportSites sites = {.makerSite = "www.maker.example",
+                                           .supportPortal = "help.maker.example"}) {
         return ShellLinks(identity(), sites, starter, viewer, [this] {
             ++customerReads;
             GCI g{};
@@ -135,15 +135,16 @@ TEST(ProcessStarter, ProgramFileNamesDropTheWindowsEndingOnly) {
 TEST(ProcessStarter, ArgumentsReachTheProgramAsTheyAreAndDocumentsGoToTheOpener) {
     testkit::TempFolder dir;
     const std::string odd = dir.file("a b;$(touch x)\"'.txt");
-    SystemStarter starter;
-    ASSERT_TRUE(starter.run({"/usr/bin/touch", odd}));
+    const std::shared_ptr<ProcessStarter> system = systemStarter();
+    ProcessStarter& starter = *system;
+    ASSERT_TRUE(starter.start({"/usr/bin/touch", odd}));
     for (int i = 0; i < 500 && !os::exists(odd); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(os::exists(odd));
     EXPECT_EQ(dir.entries(), std::set<std::string>{"a b;$(touch x)\"'.txt"});
-    EXPECT_FALSE(starter.run({}));
-    EXPECT_FALSE(starter.run({dir.file("missing-program")}));
+    EXPECT_FALSE(starter.start({}));
+    EXPECT_FALSE(starter.start({dir.file("missing-program")}));
 
     std::vector<std::string> targets;
     const auto previous = os::setDocumentOpener([&](const std::string& t) {

@@ -7,7 +7,7 @@
 namespace qm::shells {
 namespace {
 
-const WebSites kSites{.makerSite = "www.maker.example", .supportPortal = "help.maker.example"};
+const SupportSites kSites{.makerSite = "www.maker.example", .supportPortal = "help.maker.example"};
 
 GCI customer() {
     GCI g{};
@@ -109,7 +109,7 @@ TEST(SupportPages, PagesWithoutForms) {
               "p_search_text=&p_new_search=1&p_search_type=3&p_sort_by=dflt");
 }
 
-TEST(WebSites, AddressesKeepANamedSchemeElseHttps) {
+TEST(SupportSites, AddressesKeepANamedSchemeElseHttps) {
     struct Case {
         std::string host;
         std::string path;
@@ -123,20 +123,21 @@ TEST(WebSites, AddressesKeepANamedSchemeElseHttps) {
     }
 }
 
-TEST(WebSites, SettingsWithDefaults) {
+TEST(SupportSites, SettingsWithDefaults) {
     testkit::TempEnv env;
-    WebSites sites = readWebSites();
+    SupportSites sites = readSupportSites();
     EXPECT_EQ(sites.makerSite, kDefaultMakerSite);
     EXPECT_EQ(sites.supportPortal, kDefaultSupportPortal);
     EXPECT_FALSE(sites.systemBrowser);
 
-    const std::string file = profile::joinPath(profile::QMINI_GETQMFOLDER(), kWebSitesFile);
-    profile::QMINI_PUT({.section = kWebSitesSection, .key = "MakerSite", .file = file},
+    const std::string file = profile::joinPath(profile::QMINI_GETQMFOLDER(), kSupportSitesFile);
+    profile::QMINI_PUT({.section = kSupportSitesSection, .key = "MakerSite", .file = file},
                        "  maker.test ");
-    profile::QMINI_PUT({.section = kWebSitesSection, .key = "SupportPortal", .file = file}, " ");
-    profile::QMINI_PUT({.section = kWebSitesSection, .key = "SupportBrowser", .file = file},
+    profile::QMINI_PUT({.section = kSupportSitesSection, .key = "SupportPortal", .file = file},
+                       " ");
+    profile::QMINI_PUT({.section = kSupportSitesSection, .key = "SupportBrowser", .file = file},
                        "SYSTEM");
-    sites = readWebSites();
+    sites = readSupportSites();
     EXPECT_EQ(sites.makerSite, "maker.test");
     EXPECT_EQ(sites.supportPortal, kDefaultSupportPortal);
     EXPECT_TRUE(sites.systemBrowser);

@@ -15,19 +15,19 @@
 
 namespace qm::shells {
 
-struct WebSites {
+struct SupportSites {
     std::string makerSite{};
     std::string supportPortal{};
     bool systemBrowser = false;
 };
 
-inline constexpr std::string_view kWebSitesFile = "CoreData707.ini";
-inline constexpr std::string_view kWebSitesSection = "WebSites";
+inline constexpr std::string_view kSupportSitesFile = "CoreData707.ini";
+inline constexpr std::string_view kSupportSitesSection = "WebSites";
 inline constexpr std::string_view kDefaultMakerSite = "www.quillmark.example";
 inline constexpr std::string_view kDefaultSupportPortal = "support.quillmark.example";
 
 // The settings as stored, with the defaults above for what is missing or blank.
-WebSites readWebSites();
+SupportSites readSupportSites();
 
 // The address of a path on a host: "https://" + host + path unless the host names a scheme;
 // a trailing '/' of the host is not doubled.

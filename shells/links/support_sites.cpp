@@ -1,4 +1,4 @@
-#include "shells/links/web_sites.hpp"
+#include "shells/links/support_sites.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -18,9 +18,9 @@ std::string lower(std::string_view s) {
 }
 
 std::string setting(std::string_view key, std::string_view dflt) {
-    const std::string file = profile::joinPath(profile::QMINI_GETQMFOLDER(), kWebSitesFile);
-    std::string value =
-        rt::clip(profile::QMINI_GET({.section = kWebSitesSection, .key = key, .file = file}, dflt));
+    const std::string file = profile::joinPath(profile::QMINI_GETQMFOLDER(), kSupportSitesFile);
+    std::string value = rt::clip(
+        profile::QMINI_GET({.section = kSupportSitesSection, .key = key, .file = file}, dflt));
     const auto first = value.find_first_not_of(' ');
     value.erase(0, first == std::string::npos ? value.size() : first);
     return value.empty() ? std::string(dflt) : value;
@@ -28,7 +28,7 @@ std::string setting(std::string_view key, std::string_view dflt) {
 
 }  // namespace
 
-WebSites readWebSites() {
+SupportSites readSupportSites() {
     return {.makerSite = setting("MakerSite", kDefaultMakerSite),
             .supportPortal = setting("SupportPortal", kDefaultSupportPortal),
             .systemBrowser = lower(setting("SupportBrowser", "Window")) == "system"};

@@ -1,0 +1,197 @@
+#include "shells/support/page_window.hpp"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include "shells/support/src/fill_channel.hpp"
+
+namespace qm::shells::support {
+
+namespace {
+
+// Runs in the application's own script world once the page is complete. It reads the values
+// as data and sets them as field values; nothing of them is ever evaluated.
+constexpr const char* kFillScript = R"JS(
+new QWebChannel(qt.webChannelTransport, function (channel) {
+    var fill = channel.objects.supportFill;
+    var request = JSON.parse(fill.request);
+    var form = document.forms.namedItem(request.form);
+    var set = 0;
+    if (form) {
+        request.fields.forEach(function (field) {
+            var element = form.elements.namedItem(field[0]);
+            if (element && "value" in element) {
+                element.value = field[1];
+                set++;
+            }
+        });
+    }
+    fill.filled(set);
+});
+)JS";
+
+constexpr const char* kChannelScript = ":/qtwebchannel/qwebchannel.js";
+
+bool loopbackHost(const QString& host) {
+    return host == "127.0.0.1" || host == "::1" ||
+           host.compare("localhost", Qt::CaseInsensitive) == 0;
+}
+
+QString requestJson(const PageRequest& request) {
+    QJsonArray fields;
+    for (const FormField& f : request.fields) {
+        fields.append(QJsonArray{QString::fromStdString(f.name), QString::fromStdString(f.value)});
+    }
+    const QJsonObject object{{"form", QString::fromStdString(request.form)}, {"fields", fields}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace
+
+bool fillAllowed(const std::string& requested, const std::string& loaded) {
+    const QUrl asked(QString::fromStdString(requested));
+    const QUrl got(QString::fromStdString(loaded));
+    if (!asked.isValid() || !got.isValid()) {
+        return false;
+    }
+    const QString scheme = asked.scheme().toLower();
+    const bool trusted = scheme == "https" || (scheme == "http" && loopbackHost(asked.host()));
+    return trusted && got.scheme().toLower() == scheme &&
+           got.host().compare(asked.host(), Qt::CaseInsensitive) == 0 &&
+           got.port(scheme == "https" ? 443 : 80) == asked.port(scheme == "https" ? 443 : 80);
+}
+
+struct PageWindow::State {
+    PageRequest request;
+    QWebEngineView* view = nullptr;
+    QLabel* notice = nullptr;
+    QTimer limit;
+    QWebChannel channel;
+    std::unique_ptr<FillChannel> fill;
+    bool decided = false;  // the fill was done or given up
+    std::function<void(FillOutcome, int)> toldOutcome;
+    std::function<void(bool)> toldLoaded;
+};
+
+PageWindow::PageWindow(PageRequest request, QWidget* parent)
+    : QWidget(parent), state_(std::make_unique<State>()) {
+    state_->request = std::move(request);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromStdString(state_->request.caption));
+    resize(900, 700);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    state_->view = new QWebEngineView(this);
+    state_->notice = new QLabel(this);
+    state_->notice->setWordWrap(true);
+    state_->notice->hide();
+    layout->addWidget(state_->view, 1);
+    layout->addWidget(state_->notice);
+
+    QWebEnginePage* page = state_->view->page();
+    if (!state_->request.form.empty()) {
+        state_->fill = std::make_unique<FillChannel>(
+            requestJson(state_->request), [this](int n) { finish(FillOutcome::Filled, n, {}); });
+        state_->channel.registerObject("supportFill", state_->fill.get());
+        page->setWebChannel(&state_->channel, QWebEngineScript::ApplicationWorld);
+        QFile channelScript(kChannelScript);
+        if (channelScript.open(QIODevice::ReadOnly)) {
+            QWebEngineScript script;
+            script.setName("supportChannel");
+            script.setSourceCode(QString::fromUtf8(channelScript.readAll()));
+            script.setWorldId(QWebEngineScript::ApplicationWorld);
+            script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+            script.setRunsOnSubFrames(false);
+            page->scripts().insert(script);
+        }
+    }
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) { loaded(ok); });
+    if (!state_->request.form.empty()) {
+        state_->limit.setSingleShot(true);
+        connect(&state_->limit, &QTimer::timeout, this, [this] { timedOut(); });
+        state_->limit.start(static_cast<int>(state_->request.loadLimit.count()));
+    }
+    state_->view->load(QUrl(QString::fromStdString(state_->request.address)));
+}
+
+PageWindow::~PageWindow() = default;
+
+void PageWindow::onOutcome(std::function<void(FillOutcome, int)> told) {
+    state_->toldOutcome = std::move(told);
+}
+
+void PageWindow::onLoaded(std::function<void(bool)> told) {
+    state_->toldLoaded = std::move(told);
+}
+
+QWebEngineView& PageWindow::view() {
+    return *state_->view;
+}
+
+QString PageWindow::notice() const {
+    return state_->notice->text();
+}
+
+void PageWindow::loaded(bool ok) {
+    if (!state_->decided) {
+        const std::string at = state_->view->url().toString().toStdString();
+        if (!ok) {
+            finish(FillOutcome::LoadFailed, 0,
+                   tr("The page could not be loaded; nothing was filled in."));
+        } else if (state_->request.form.empty()) {
+            finish(FillOutcome::NothingToFill, 0, {});
+        } else if (!fillAllowed(state_->request.address, at)) {
+            finish(FillOutcome::Elsewhere, 0,
+                   tr("The page came from another address than the support site's; your "
+                      "details were not filled in."));
+        } else {
+            state_->limit.stop();
+            state_->view->page()->runJavaScript(QString::fromUtf8(kFillScript),
+                                                QWebEngineScript::ApplicationWorld);
+        }
+    }
+    if (state_->toldLoaded) {
+        state_->toldLoaded(ok);
+    }
+}
+
+void PageWindow::timedOut() {
+    if (!state_->decided) {
+        finish(FillOutcome::TimedOut, 0,
+               tr("The page did not finish loading in time; your details were not filled in. "
+                  "Please enter them yourself."));
+    }
+}
+
+void PageWindow::finish(FillOutcome outcome, int fieldsSet, const QString& notice) {
+    if (state_->decided) {
+        return;
+    }
+    state_->decided = true;
+    state_->limit.stop();
+    if (!notice.isEmpty()) {
+        state_->notice->setText(notice);
+        state_->notice->show();
+    }
+    if (state_->toldOutcome) {
+        state_->toldOutcome(outcome, fieldsSet);
+    }
+}
+
+void WebPageViewer::show(const PageRequest& request) {
+    auto* window = new PageWindow(request);
+    window->show();
+}
+
+}  // namespace qm::shells::support

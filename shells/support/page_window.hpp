@@ -1,0 +1,66 @@
+#pragma once
+// A window of the program that shows one web page with Qt WebEngine, and fills the fields of
+// one of its forms once, after the page has loaded completely from the address asked for:
+// https (or a page on this machine's loopback interface), the same scheme, host and port. The
+// values reach the page as JSON data through a web channel, read by a fixed script that runs
+// in a script world of its own, so no value is ever part of a script's text and the page's own
+// scripts cannot reach the channel. A page that has not loaded within its limit, fails to load
+// or ends up elsewhere is left unfilled, and the window says so.
+//
+//   auto* w = new PageWindow(request);   // deletes itself when closed
+//   w->show();
+//
+// GUI thread only.
+
+#include <QWidget>
+#include <functional>
+
+#include "shells/links/page_viewer.hpp"
+
+class QLabel;
+class QWebEngineView;
+
+namespace qm::shells::support {
+
+enum class FillOutcome {
+    Filled,         // the page loaded in time and the fields were set
+    NothingToFill,  // the page loaded in time; it has no form to fill
+    TimedOut,       // not loaded within the limit: left unfilled
+    LoadFailed,     // the page did not load
+    Elsewhere,      // the page came from another address than the one asked for
+};
+
+// Whether the fields may be filled on a page that loaded from `loaded` when `requested` was
+// asked for.
+bool fillAllowed(const std::string& requested, const std::string& loaded);
+
+class PageWindow : public QWidget {
+  public:
+    explicit PageWindow(PageRequest request, QWidget* parent = nullptr);
+    ~PageWindow() override;
+
+    // Told once what became of the fill, with the number of fields set.
+    void onOutcome(std::function<void(FillOutcome outcome, int fieldsSet)> told);
+    // Told at every completed load (after the fill, if any), for those who look at the page.
+    void onLoaded(std::function<void(bool ok)> told);
+
+    QWebEngineView& view();
+    // The text the window shows under the page ("" while all is well).
+    QString notice() const;
+
+  private:
+    struct State;
+    void loaded(bool ok);
+    void timedOut();
+    void finish(FillOutcome outcome, int fieldsSet, const QString& notice);
+
+    std::unique_ptr<State> state_;
+};
+
+// Shows each page in a PageWindow of its own.
+class WebPageViewer final : public PageViewer {
+  public:
+    void show(const PageRequest& request) override;
+};
+
+}  // namespace qm::shells::support

@@ -1,0 +1,180 @@
+#include "shells/support/page_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+#include "platform/net/loopback_server.hpp"
+#include "testkit/qt_app.hpp"
+
+namespace qm::shells::support {
+namespace {
+
+constexpr const char* kForm = R"(<!doctype html><html><head><title>Ask</title></head><body>
+<form name="_main" action="/nowhere"><input name="p_icf_11"><input name="p_icf_9">
+<textarea name="p_icf_26"></textarea></form>
+<script>window.leaked = typeof qt;</script></body></html>)";
+
+// Reads the form's fields back as [name, value] pairs, in the page's own script world.
+constexpr const char* kReadFields =
+    "JSON.stringify(Array.from(document.forms.namedItem('_main').elements)"
+    ".map(function (e) { return [e.name, e.value]; }))";
+
+QApplication& app() {
+    // Chromium's sandbox cannot start for the super-user or in many containers; these tests
+    // load only their own loopback pages.
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 0);
+    return testkit::qtApp();
+}
+
+template <class Done>
+bool spinUntil(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+std::vector<std::pair<std::string, std::string>> fields(PageWindow& w) {
+    std::optional<QString> json;
+    w.view().page()->runJavaScript(kReadFields, [&](const QVariant& v) { json = v.toString(); });
+    EXPECT_TRUE(spinUntil([&] { return json.has_value(); }));
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const QJsonValue& row : QJsonDocument::fromJson(json.value_or("").toUtf8()).array()) {
+        out.emplace_back(row[0].toString().toStdString(), row[1].toString().toStdString());
+    }
+    return out;
+}
+
+struct Watched {
+    std::optional<FillOutcome> outcome;
+    int set = -1;
+    int loads = 0;
+};
+
+PageWindow* open(const PageRequest& request, Watched& watched) {
+    auto* w = new PageWindow(request);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->onOutcome([&watched](FillOutcome o, int n) {
+        watched.outcome = o;
+        watched.set = n;
+    });
+    w->onLoaded([&watched](bool) { ++watched.loads; });
+    w->show();
+    return w;
+}
+
+PageRequest ask(const std::string& address, std::vector<FormField> values) {
+    return {.caption = "Submit a Question Online",
+            .address = address,
+            .form = "_main",
+            .fields = std::move(values),
+            .loadLimit = std::chrono::milliseconds(30000)};
+}
+
+TEST(PageWindow, FillsTheFormOnceLoadedWithValuesUnchanged) {
+    app();
+    net::LoopbackServer server([](const net::ServedRequest&) {
+        return net::Reply{.contentType = "text/html", .body = kForm};
+    });
+    const std::string tricky =
+        "O'Neil \"& Sons\" </script><b onclick='x()'>Zo\xC3\xAB</b> \\n ${1}";
+    Watched watched;
+    std::unique_ptr<PageWindow> w(open(
+        ask(server.url("/ask.php"),
+            {{"p_icf_11", tricky}, {"missing", "x"}, {"p_icf_9", "Acme"}, {"p_icf_26", "a\nb"}}),
+        watched));
+    ASSERT_TRUE(spinUntil([&] { return watched.outcome.has_value(); }));
+    EXPECT_EQ(*watched.outcome, FillOutcome::Filled);
+    EXPECT_EQ(watched.set, 3);
+    EXPECT_TRUE(w->notice().isEmpty());
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"p_icf_11", tricky}, {"p_icf_9", "Acme"}, {"p_icf_26", "a\nb"}};
+    EXPECT_EQ(fields(*w), expected);
+
+    // The channel lives in a world of its own: the page's scripts never saw it.
+    std::optional<QString> leaked;
+    w->view().page()->runJavaScript("window.leaked",
+                                    [&](const QVariant& v) { leaked = v.toString(); });
+    ASSERT_TRUE(spinUntil([&] { return leaked.has_value(); }));
+    EXPECT_EQ(*leaked, "undefined");
+}
+
+TEST(PageWindow, APageLateForItsLimitIsLeftUnfilled) {
+    app();
+    std::mutex m;
+    std::condition_variable released;
+    bool release = false;
+    net::LoopbackServer server([&](const net::ServedRequest&) {
+        std::unique_lock lock(m);
+        released.wait(lock, [&] { return release; });
+        return net::Reply{.contentType = "text/html", .body = kForm};
+    });
+    Watched watched;
+    PageRequest request = ask(server.url("/ask.php"), {{"p_icf_11", "Pat"}});
+    request.loadLimit = std::chrono::milliseconds(200);
+    std::unique_ptr<PageWindow> w(open(request, watched));
+    ASSERT_TRUE(spinUntil([&] { return watched.outcome.has_value(); }));
+    EXPECT_EQ(*watched.outcome, FillOutcome::TimedOut);
+    EXPECT_FALSE(w->notice().isEmpty());
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(spinUntil([&] { return watched.loads > 0; }));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"p_icf_11", ""}, {"p_icf_9", ""}, {"p_icf_26", ""}};
+    EXPECT_EQ(fields(*w), expected);
+    EXPECT_EQ(*watched.outcome, FillOutcome::TimedOut);
+}
+
+TEST(PageWindow, APageThatDoesNotLoadIsNotFilled) {
+    app();
+    Watched watched;
+    const std::string address =
+        "http://127.0.0.1:" + std::to_string(net::unusedLoopbackPort()) + "/ask.php";
+    std::unique_ptr<PageWindow> w(open(ask(address, {{"p_icf_11", "Pat"}}), watched));
+    ASSERT_TRUE(spinUntil([&] { return watched.outcome.has_value(); }));
+    EXPECT_EQ(*watched.outcome, FillOutcome::LoadFailed);
+    EXPECT_FALSE(w->notice().isEmpty());
+}
+
+TEST(PageWindow, OnlyTheAddressAskedForOverHttpsOrLoopbackIsFilled) {
+    struct Case {
+        std::string requested;
+        std::string loaded;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://help.example/ask.php", "https://help.example/ask.php", true},
+        {"https://help.example/ask.php", "https://HELP.example:443/other", true},
+        {"https://help.example/ask.php", "https://help.example:8443/ask.php", false},
+        {"https://help.example/ask.php", "https://evil.example/ask.php", false},
+        {"https://help.example/ask.php", "http://help.example/ask.php", false},
+        {"http://help.example/ask.php", "http://help.example/ask.php", false},
+        {"http://127.0.0.1:8080/ask.php", "http://127.0.0.1:8080/ask.php", true},
+        {"http://127.0.0.1:8080/ask.php", "http://127.0.0.1:8081/ask.php", false},
+        {"http://localhost:8080/a", "http://localhost:8080/b", true},
+        {"file:///tmp/ask.html", "file:///tmp/ask.html", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fillAllowed(c.requested, c.loaded), c.allowed) << c.requested << " " << c.loaded;
+    }
+}
+
+}  // namespace
+}  // namespace qm::shells::support
