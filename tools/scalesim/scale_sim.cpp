@@ -254,6 +254,21 @@ void Simulator::script(std::string answer) {
     }
 }
 
+void Simulator::holdNext() {
+    std::lock_guard guard(lock_);
+    holdNext_ = true;
+}
+
+bool Simulator::waitHeld(std::chrono::milliseconds within) {
+    std::unique_lock guard(lock_);
+    return heldChanged_.wait_for(guard, within, [&] { return held_.has_value(); });
+}
+
+void Simulator::release() {
+    std::lock_guard guard(lock_);
+    released_ = true;
+}
+
 std::string Simulator::received() const {
     std::lock_guard guard(lock_);
     return received_;
@@ -290,6 +305,39 @@ void Simulator::answer(std::string_view command) {
     }
     ++commands_;
     send(reply, s);
+}
+
+bool Simulator::holding() const {
+    std::lock_guard guard(lock_);
+    return held_.has_value();
+}
+
+bool Simulator::hold(const std::string& command) {
+    {
+        std::lock_guard guard(lock_);
+        if (!holdNext_) {
+            return false;
+        }
+        holdNext_ = false;
+        released_ = false;
+        held_ = command;
+    }
+    heldChanged_.notify_all();
+    return true;
+}
+
+void Simulator::answerHeld() {
+    std::string command;
+    {
+        std::lock_guard guard(lock_);
+        if (!held_ || !released_) {
+            return;
+        }
+        command = std::move(*held_);
+        held_.reset();
+        released_ = false;
+    }
+    answer(command);
 }
 
 void Simulator::streamFrame() {
@@ -336,11 +384,12 @@ void Simulator::run() {
                 pending_.append(buf, static_cast<size_t>(n));
             }
         }
+        answerHeld();
         // Each command ends with its CR; the Grisdale command is a CR alone.
-        for (size_t cr; (cr = pending_.find(kCr)) != std::string::npos;) {
+        for (size_t cr; !holding() && (cr = pending_.find(kCr)) != std::string::npos;) {
             const std::string command = pending_.substr(0, cr + 1);
             pending_.erase(0, cr + 1);
-            if (protocol_ != Protocol::R358) {
+            if (protocol_ != Protocol::R358 && !hold(command)) {
                 answer(command);
             }
         }

@@ -4,13 +4,15 @@
 // that the drivers can be run without hardware. The weight and the scale's condition can be
 // changed while it runs; answers can be scripted (each command, or each frame of a stream,
 // takes the next scripted answer instead); replies can be sent in two parts; a stream can
-// send a backlog of old frames at once.
+// send a backlog of old frames at once; a command scale can hold its next answer back until
+// it is told to go on (a slow scale).
 //
 //   qm::scalesim::Simulator sim(qm::scalesim::Protocol::Ktp9);
 //   sim.set({.pounds = 2.5});
 //   port.open(sim.portPath());   // the driver's side
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -78,6 +80,12 @@ class Simulator {
     // been written (or after a few seconds): a read that follows finds it whole, however late
     // the simulator's thread ran.
     void script(std::string answer);
+    // A command scale holds back its answer to the next command until release(). Once the
+    // command is in, waitHeld() answers true, so a test knows the reader is waiting on it
+    // without guessing at times.
+    void holdNext();
+    bool waitHeld(std::chrono::milliseconds within);
+    void release();
     // Everything the port side sent so far.
     std::string received() const;
     // Commands answered so far.
@@ -86,6 +94,10 @@ class Simulator {
   private:
     void run();
     void answer(std::string_view command);
+    // Takes the command as the one held back when a hold was asked for.
+    bool hold(const std::string& command);
+    bool holding() const;
+    void answerHeld();
     void streamFrame();
     void send(const std::string& bytes, const ScaleState& state);
 
@@ -97,6 +109,10 @@ class Simulator {
     uint64_t scripted_ = 0;    // answers ever scripted
     uint64_t scriptSent_ = 0;  // of those, sent by the stream
     std::condition_variable sent_;
+    bool holdNext_ = false;
+    std::optional<std::string> held_;  // the command whose answer is held back
+    bool released_ = false;
+    std::condition_variable heldChanged_;
     std::string received_;
     std::string pending_;
     bool backlogSent_ = false;

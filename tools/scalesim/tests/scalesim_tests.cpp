@@ -120,3 +120,33 @@ TEST(ScaleSim, TheProgramPrintsItsPortAndAnswersOnIt) {
     ::close(in[1]);
     EXPECT_EQ(pclose(out), 0);
 }
+
+TEST(ScaleSim, AHeldAnswerWaitsForItsRelease) {
+    sim::Simulator s(sim::Protocol::Ktp9, {.pounds = 3.5});
+    serial::Port port;
+    ASSERT_EQ(port.open(s.portPath()), serial::kOk);
+    s.holdNext();
+    EXPECT_FALSE(s.waitHeld(0ms));
+    port.write("W\r", 2);
+    ASSERT_TRUE(s.waitHeld(5s));
+    // Held: the next command is not taken either until the first is answered.
+    port.write("S\r", 2);
+    port.setTimeouts({20, 0, 100, 0, 0});
+    char buf[64];
+    const auto none = port.read(buf, sizeof buf);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(*none, 0u);
+    EXPECT_EQ(s.commands(), 0);
+    s.release();
+    const std::string both = "\n  3.50LB\r\n00\r\x03\n00\r\x03";
+    std::string got;
+    port.setTimeouts({20, 0, 2000, 0, 0});
+    for (int i = 0; i < 10 && got.size() < both.size(); ++i) {
+        if (const auto n = port.read(buf, sizeof buf)) {
+            got.append(buf, *n);
+        }
+    }
+    EXPECT_EQ(got, both);
+    EXPECT_EQ(s.commands(), 2);
+    EXPECT_FALSE(s.waitHeld(0ms));
+}

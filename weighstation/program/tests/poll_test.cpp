@@ -1,0 +1,87 @@
+// The main window's poll with a scale that is slow to answer: timer ticks that come while a
+// read is out pass without a poll and leave nothing queued behind it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "common/program/program.hpp"
+#include "platform/profile/profile.hpp"
+#include "testkit/temp_folder.hpp"
+#include "weighstation/drivers/tests/driver_bench.hpp"
+#include "weighstation/program/main_window.hpp"
+
+namespace sim = qm::scalesim;
+namespace st = qm::station;
+namespace win = qm::win;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A held answer keeps the read waiting well past the bench's usual first-byte wait.
+qm::scale::SerialTimings patientTimings() {
+    return {.normal = {15, 0, 5000, 0, 0}, .readBytes = 2010, .silenceMs = 60};
+}
+
+// Runs the window's waiting events; with `await`, first waits for one to arrive.
+void runEvents(st::MainWindow& w, bool await = false) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (await && !w.window().hasEvents() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(1ms);
+    }
+    win::Event e;
+    while (w.window().takeEvent(e)) {
+        w.dispatch(e);
+    }
+}
+
+}  // namespace
+
+TEST(SlowScale, TicksDuringASlowReadAreDroppedNotQueued) {
+    qm::testkit::TempEnv env;
+    sim::Simulator scale(sim::Protocol::Ktp9, {.pounds = 2.5});
+    ASSERT_TRUE(scale.valid());
+    qm::serial::ScopedPortNames names(qm::scale::testing::com1(scale.portPath()));
+    qm::scale::ScopedSerialTimings timings(patientTimings());
+    qm::scale::testing::ScopedPauseHook pauses([](int) {});
+    const std::string ini = env.path("Steelyard.Ini");
+    qm::profile::QMINI_PUT({.section = "Scale1", .key = "Hookup", .file = ini}, "67 67 1 9600 0 8");
+    st::Station station(ini);
+    station.ProbeComPorts();
+    qm::program::Context context("WeighStation", env.path("settings"), qm::rt::CommandLine());
+    st::MainWindow w(context, station);
+    ASSERT_EQ(w.Init(), win::Level::Benign);
+    runEvents(w);  // opens: restores the KTP-9 on COM1
+    ASSERT_EQ(station.binding(1).SCALECODE, 67u);
+
+    // One plain poll shows what a poll sends.
+    std::string sent = scale.received();
+    ASSERT_TRUE(w.startPoll());
+    runEvents(w, true);
+    const std::string onePoll = scale.received().substr(sent.size());
+    ASSERT_FALSE(onePoll.empty());
+    EXPECT_EQ(station.reading(1).CONVERTEDDECIMALPOUNDS, 2.5);
+
+    sent = scale.received();
+    const int32_t sequence = station.area().SEQUENCENUMBER;
+    scale.holdNext();
+    scale.set({.pounds = 4.0});
+    ASSERT_TRUE(w.startPoll());
+    ASSERT_TRUE(scale.waitHeld(5s));
+    for (int i = 0; i < 5; ++i) {
+        w.dispatch({.code = win::events::Timer});
+        EXPECT_FALSE(w.startPoll());
+    }
+    EXPECT_EQ(station.area().SEQUENCENUMBER, sequence);
+    scale.release();
+    runEvents(w, true);
+    EXPECT_EQ(station.reading(1).CONVERTEDDECIMALPOUNDS, 4.0);
+    EXPECT_EQ(station.area().SEQUENCENUMBER, sequence + 1);
+
+    // A poll queued by a dropped tick would run before this one and show in what was sent.
+    ASSERT_TRUE(w.startPoll());
+    runEvents(w, true);
+    EXPECT_EQ(scale.received().substr(sent.size()), onePoll + onePoll);
+    EXPECT_EQ(station.area().SEQUENCENUMBER, sequence + 2);
+    w.Kill();
+}
