@@ -145,15 +145,27 @@ BYTE Station::SwitchToScale(BYTE slot, ULONG modelCode, Binding& pair) {
         complain("Bad Scale Code = " + std::to_string(modelCode));
         return 0;
     }
-    const size_t i = slot - 1;
-    scale::cScaleDriver* drivers[] = {&r358_[i], &r465_[i],     &ktp_[i],     &ombrevale_[i],
-                                      &usb_,     &varnholt_[i], &grisdale_[i]};
-    scale::cScaleDriver* d = drivers[static_cast<int>(route->family)];
+    scale::cScaleDriver* d = familyDriver(static_cast<int>(route->family), slot - 1);
     pair = {d, route->classCode};
     if (route->setsModel) {
         d->SetModelCode(modelCode);
     }
     return 1;
+}
+
+scale::cScaleDriver* Station::familyDriver(int family, size_t i) {
+    scale::cScaleDriver* drivers[] = {&r358_[i], &r465_[i],     &ktp_[i],     &ombrevale_[i],
+                                      &usb_,     &varnholt_[i], &grisdale_[i]};
+    return drivers[family];
+}
+
+scale::cScaleDriver& Station::firstOfClass(ULONG classCode) {
+    for (const ModelRoute& r : kRoutes) {
+        if (r.requested == classCode && r.classCode == classCode) {
+            return *familyDriver(static_cast<int>(r.family), 0);
+        }
+    }
+    return noScale_;
 }
 
 BYTE Station::SetSlotScale(BYTE slot, ULONG modelCode) {

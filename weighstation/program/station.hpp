@@ -70,6 +70,8 @@ class Station final : public scale::ServiceLink {
     BYTE SwitchToScale(BYTE slot, ULONG modelCode, Binding& pair);
     BYTE GetSlotScale(BYTE slot, Binding& out) const;
     scale::cScaleDriver& slotDriver() const { return *bindings_[1].CURRSCALE; }
+    // Slot 1's driver object of a model class ("No Scale" for a code that is no class).
+    scale::cScaleDriver& firstOfClass(ULONG classCode);
     const Binding& binding(BYTE slot) const { return bindings_.at(slot); }
 
     // ---- Settings ----
@@ -125,6 +127,9 @@ class Station final : public scale::ServiceLink {
   private:
     template <class D>
     using Four = std::array<D, 4>;
+
+    // The driver of a family (the route table's index) for the slot index 0 to 3.
+    scale::cScaleDriver* familyDriver(int family, size_t slotIndex);
 
     std::string settingsFile_;
     std::atomic<bool> pollInProgress_{true};

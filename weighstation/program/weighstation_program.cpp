@@ -3,25 +3,42 @@
 #include "common/desktop/private_settings.hpp"
 #include "platform/serial/port_names.hpp"
 #include "switchboard/switchboard.h"
+#include "weighstation/drivers/ktp_drivers.hpp"
+#include "weighstation/program/calibration_window.hpp"
+#include "weighstation/program/configure_window.hpp"
 
 namespace qm::station {
 
 namespace {
 
 struct StationHolder {
-    explicit StationHolder(const std::string& file) : station(file) {
+    explicit StationHolder(const std::string& file) : station(file), places(file) {
         serial::usePortNames(serial::PortNames::fromIni(file));
         station.ProbeComPorts();
+        previousWizard = scale::setCalibrationWizard(
+            [this](scale::cScaleDriver& d) { CalibrateR465(d, places); });
     }
+    ~StationHolder() { scale::setCalibrationWizard(std::move(previousWizard)); }
+    StationHolder(const StationHolder&) = delete;
+    StationHolder& operator=(const StationHolder&) = delete;
+
     Station station;
+    // The dialogs keep their places in the scale settings file, as the main window does.
+    win::WindowSettings places;
+    scale::CalibrationWizard previousWizard;
 };
 
 class StationWindow final : private StationHolder, public MainWindow {
   public:
     StationWindow(program::Context& c, ConfigureHook configure)
-        : StationHolder(stationSettingsFile(c)), MainWindow(c, station, std::move(configure)) {}
+        : StationHolder(stationSettingsFile(c)),
+          MainWindow(c, station, configure ? std::move(configure) : configureHook()) {}
 
   private:
+    ConfigureHook configureHook() {
+        return [this](Station& s, BYTE slot) { ConfigureScale(s, places, slot); };
+    }
+
     TerminationWatch terminate_;
 };
 

@@ -11,6 +11,7 @@ namespace qm::station {
 // The settings file: the private data folder (else the settings folder) + "Steelyard.Ini".
 std::string stationSettingsFile(const program::Context& context);
 
+// Without a hook of its own, the Connect buttons open the configuration dialog.
 program::ProgramSpec weighStationProgram(ConfigureHook configure = {});
 
 }  // namespace qm::station

@@ -1,0 +1,97 @@
+// The configuration dialogs and the calibration wizard for real, offscreen, against the
+// simulator: a KTP-9 chosen and connected through the widgets, the two questions answered,
+// an R465 calibrated page by page. Each saves a screenshot.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <cstdlib>
+
+#include "common/program/smoke.hpp"
+#include "platform/profile/profile.hpp"
+#include "platform/qtui/desktop.hpp"
+#include "platform/runtime/hook_recorder.hpp"
+#include "testkit/qt_app.hpp"
+#include "testkit/temp_folder.hpp"
+#include "weighstation/drivers/ktp_drivers.hpp"
+#include "weighstation/drivers/tests/driver_bench.hpp"
+#include "weighstation/program/ask_windows.hpp"
+#include "weighstation/program/calibration_window.hpp"
+#include "weighstation/program/configure_window.hpp"
+
+namespace qm::station {
+namespace {
+
+namespace sim = scalesim;
+
+std::string screenshotPath(const char* name) {
+    const char* suffix = std::getenv("QM_SCREENSHOT_SUFFIX");
+    QDir().mkpath(QM_SCREENSHOT_DIR);
+    return std::string(QM_SCREENSHOT_DIR) + "/" + name + (suffix != nullptr ? suffix : "") + ".png";
+}
+
+class DialogSmoke : public ::testing::Test {
+  protected:
+    void SetUp() override { testkit::qtApp(); }
+    testkit::TempEnv env_;
+    std::string ini_ = env_.path("Steelyard.Ini");
+    win::WindowSettings places_{ini_};
+    qtui::Desktop desktop_;
+    rt::HookRecorder hooks_;  // after the desktop: message boxes come here
+};
+
+TEST_F(DialogSmoke, AKtp9IsChosenAndConnected) {
+    scale::testing::Bench bench(sim::Protocol::Ktp9, {.pounds = 2.5});
+    Station station(ini_);
+    const std::string model = modelChoices(station, 0).at(1).SMQ_MODELNAME;
+    const std::string c = "   Configure Scale1";
+    std::string message;
+    program::Smoke smoke;
+    smoke.set(c, "?LISTSCALEMODEL", model)
+        .set(c, "?LISTCOMMPORT", "  COM1")
+        .set(kMaxWeightCaption, "?LOC:SPECIFIEDMAXWEIGHT", "150")
+        .press(kMaxWeightCaption, "?OK")
+        .then(c, [&](win::Window& w, qtui::QtUi&) { message = w.text("?LOC:ERRORMESSAGE"); })
+        .screenshot(c, screenshotPath("weighstation-configure"))
+        .press(c, "?CLOSE");
+    smoke.during([&] { ConfigureScale(station, places_, 1); });
+    EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
+    EXPECT_EQ(message, "Scale model Kestrelon R461 successfully identified at Comm Port 1.");
+    EXPECT_EQ(profile::QMINI_GET({.section = "Scale1", .key = "Hookup", .file = ini_}, ""),
+              "67 70 1 9600 2 7");
+    EXPECT_EQ(profile::QMINI_GET({.section = "Scale1", .key = "MaxLoad", .file = ini_}, ""), "150");
+}
+
+TEST_F(DialogSmoke, TheModelQuestionTakesATypedModel) {
+    program::Smoke smoke;
+    smoke.set(kModelCaption, "?LISTMODEL", "<Other>")
+        .set(kModelCaption, "?LOC:SPECIFIEDMODEL", "R480")
+        .screenshot(kModelCaption, screenshotPath("weighstation-model"))
+        .press(kModelCaption, "?OK");
+    SpecifiedModel got;
+    smoke.during([&] { got = SpecifyCorrectModel(68, places_); });
+    EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
+    EXPECT_EQ(got.text, "R480");
+}
+
+TEST_F(DialogSmoke, AnR465IsCalibratedPageByPage) {
+    scale::testing::Bench bench(sim::Protocol::R465);
+    scale::cKestrelonR465Driver driver;
+    ASSERT_EQ(scale::testing::openOnCom1(driver), 0);
+    for (const char* answer : {"CAL", "CLSFR.05", "LOAD 0", "LOAD 5", "CAL"}) {
+        bench.sim.script("\n" + std::string(answer) + "\r\x03");
+    }
+    const std::string c = kCalibrationCaption;
+    program::Smoke smoke;
+    smoke.pause = std::chrono::milliseconds(1500);  // each step's answers come on a worker
+    smoke.press(c, "?BTNSTARTCALIBRATION")
+        .press(c, "?BTNSCALEISCLEAR")
+        .press(c, "?BTNWEIGHTPLACED")
+        .screenshot(c, screenshotPath("weighstation-calibrated"))
+        .press(c, "?CLOSE");
+    smoke.during([&] { CalibrateR465(driver, places_); });
+    EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
+    EXPECT_EQ(bench.sim.received().substr(bench.sim.received().size() - 12), "R\ra\ra\ra\ra\rx\r");
+}
+
+}  // namespace
+}  // namespace qm::station
