@@ -36,7 +36,7 @@ win::Level RunnerWindow::Init() {
         foundShellRunning_ = true;
         return win::Level::Notify;
     }
-    link_ = std::make_unique<desktop::WindowLink>(window());
+    link_ = std::make_unique<common::WindowLink>(window());
     launch_.runnerWindow = link_->handle();
     launch_.runner = this;
     // The bridge reaches the window from the shell's process; the message is taken on the

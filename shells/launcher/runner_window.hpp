@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "common/desktop/window_link.hpp"
+#include "common/window_link.hpp"
 #include "platform/os/window_inbox.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
@@ -34,7 +34,7 @@ class RunnerWindow : public win::WindowManager {
 
     Launch& launch_;
     const win::WindowSettings& settings_;
-    std::unique_ptr<desktop::WindowLink> link_;
+    std::unique_ptr<common::WindowLink> link_;
     std::optional<os::WindowInbox> inbox_;
     bool foundShellRunning_ = false;
 };

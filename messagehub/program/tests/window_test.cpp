@@ -334,7 +334,7 @@ TEST_F(HubWindow, ResetMessagingWritesTheStampsOnlyInTestBuilds) {
 
 // Signs on to the bridge as another program: one that holds the hidden servers open (bit 256
 // clear) or one that does not.
-void signOnAsAnotherProgram(const desktop::WindowLink& link, bool holdsServers) {
+void signOnAsAnotherProgram(const common::WindowLink& link, bool holdsServers) {
     GBS g{};
     g.VERSIONNO = GBS::kVersion;
     g.GROUPSIZE = GBS::kSize;
@@ -351,7 +351,7 @@ void signOnAsAnotherProgram(const desktop::WindowLink& link, bool holdsServers) 
 // the last program that holds them signs off, the bridge asks MessageHub to close.
 TEST(HubSender, DISABLED_SendsTheText) {
     win::Window w;
-    desktop::WindowLink link(w);
+    common::WindowLink link(w);
     signOnAsAnotherProgram(link, std::getenv("QM_HUB_HOLDS") != nullptr);
     if (const char* text = std::getenv("QM_HUB_TEXT")) {
         EXPECT_EQ(BRIDGE_SENDTEXTTOAPPLICATION(25, text), 1);
@@ -366,7 +366,7 @@ TEST(HubSender, DISABLED_SendsTheText) {
 // as a shell does while it runs. It writes the file QM_HUB_READY once it is signed on.
 TEST(HubHolder, DISABLED_HoldsTheServers) {
     win::Window w;
-    desktop::WindowLink link(w);
+    common::WindowLink link(w);
     signOnAsAnotherProgram(link, true);
     testkit::writeFile(std::getenv("QM_HUB_READY"), "signed on");
     std::this_thread::sleep_for(60s);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/desktop/bridge_presence.hpp"
-#include "common/desktop/window_link.hpp"
+#include "common/window_link.hpp"
 #include "common/program/program.hpp"
 #include "messagehub/program/hub.hpp"
 #include "messagehub/program/products.hpp"
@@ -96,7 +96,7 @@ class MainWindow : public win::WindowManager, private CommandTarget {
 
     program::Context& context_;
     Hub& hub_;
-    desktop::WindowLink link_;
+    common::WindowLink link_;
     desktop::BridgePresence bridge_;
     TextCommands commands_;
     LogViewers viewers_;

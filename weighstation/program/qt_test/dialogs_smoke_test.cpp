@@ -31,7 +31,8 @@ std::string screenshotPath(const char* name) {
 
 class DialogSmoke : public ::testing::Test {
   protected:
-    void SetUp() override { testkit::qtApp(); }
+    // The desktop below needs the application before the fixture's members are made.
+    QApplication& app_ = testkit::qtApp();
     testkit::TempEnv env_;
     std::string ini_ = env_.path("Steelyard.Ini");
     win::WindowSettings places_{ini_};
