@@ -268,6 +268,7 @@ TEST_F(HubWindow, EachVariantShowsItsOwnTitleAndTestControls) {
 TEST_F(HubWindow, TheTargetedProductEnablesTheMessageViewerButton) {
     size_t rows = 0;
     bool atStart = true, withAlmanac = false, withPrompt = true;
+    std::string errorText;
     run(kDebug, {on([&](win::Window& w) {
                      rows = w.rows("?SELECTPRODUCT");
                      atStart = w.enabled("?BTNOPENMSGVIEWER");
@@ -279,12 +280,19 @@ TEST_F(HubWindow, TheTargetedProductEnablesTheMessageViewerButton) {
                      EXPECT_TRUE(click(w, "?BTNOPENMSGVIEWER"));
                      EXPECT_TRUE(win::user::choose(w, "?SELECTPRODUCT", 1));
                  }),
+                 // No viewer opens: the control library's error window comes instead.
+                 viewer(" MessageHubControl  -- List of Last Error Condition",
+                        [&](win::Window& e) {
+                            errorText = e.text("?SERRORSTRING");
+                            EXPECT_TRUE(click(e, "?CLOSE"));
+                        }),
                  on([&](win::Window& w) { withPrompt = w.enabled("?BTNOPENMSGVIEWER"); })});
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(rows, 11u);
     EXPECT_FALSE(atStart);
     EXPECT_TRUE(withAlmanac);
     EXPECT_FALSE(withPrompt);
+    EXPECT_EQ(errorText, "There are no Errors.");
 }
 
 TEST_F(HubWindow, DeleteAllLogsEmptiesTheFourLogsInADebugBuildOnly) {

@@ -363,7 +363,10 @@ void MainWindow::DeleteAllLogs() {
 }
 
 void MainWindow::OpenMessageViewer() {
-    HUB_OPENMESSAGEVIEWER(selectedProduct_);
+    // The viewer is not there to open: what it left in the error queue is shown instead.
+    if (HUB_OPENMESSAGEVIEWER(selectedProduct_) == 0) {
+        HUB_DISPLAYERRQUEUE();
+    }
 }
 
 void MainWindow::SelectProductAccepted() {
