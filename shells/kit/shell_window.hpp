@@ -19,7 +19,7 @@
 #include "common/program/program.hpp"
 #include "platform/runtime/queue.hpp"
 #include "platform/window/manager.hpp"
-#include "shells/kit/process_starter.hpp"
+#include "shells/links/process_starter.hpp"
 #include "shells/kit/scale_panel.hpp"
 #include "shells/kit/shell_identity.hpp"
 #include "shells/kit/shell_layout.hpp"

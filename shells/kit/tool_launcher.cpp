@@ -68,7 +68,7 @@ bool ToolLauncher::startIfThere(const std::string& path, bool withTail) const {
     if (withTail) {
         argv.push_back(callerTail());
     }
-    starter_->run(argv);
+    starter_->start(argv);
     return true;
 }
 

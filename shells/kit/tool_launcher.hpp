@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "shells/kit/process_starter.hpp"
+#include "shells/links/process_starter.hpp"
 #include "shells/kit/shell_constants.hpp"
 #include "shells/kit/web_pages.hpp"
 

@@ -49,7 +49,7 @@ struct Outside {
 class RecordingStarter final : public ProcessStarter {
   public:
     explicit RecordingStarter(Outside& o) : out_(o) {}
-    bool run(const std::vector<std::string>& argv) override {
+    bool start(const std::vector<std::string>& argv) override {
         std::string line = "start";
         for (const std::string& a : argv) {
             line += " " + a;
