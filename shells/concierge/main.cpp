@@ -1,5 +1,5 @@
 #include "shells/kit/shell_program.hpp"
 
 int main(int argc, char** argv) {
-    return qm::program::run(argc, argv, qm::shells::shellProgram(qm::shells::concierge()));
+    return qm::shells::runShell(argc, argv, qm::shells::concierge());
 }

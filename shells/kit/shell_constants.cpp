@@ -46,6 +46,7 @@ constexpr ShellConstants kConcierge{
     .statisticsFile = "ConciergeStatistics.Ini",
     .statisticsPrefix = "INT_CONCIERGE_",
     .firstButton = "?BTNDOMESTICRATESCALC",
+    .versionKey = "CONCIERGEBuildVersion",
     .editionCustomizesScale = true,
     .tailForMakerProducts = false,
 };
@@ -65,6 +66,7 @@ constexpr ShellConstants kAlmanac{
     .statisticsFile = "AlmanacStatistics.Ini",
     .statisticsPrefix = "INT_ALMANAC_",
     .firstButton = "?BTNDOMESTICRATESCALC1",
+    .versionKey = "ALMANACBuildVersion",
     .editionCustomizesScale = false,
     .tailForMakerProducts = true,
 };

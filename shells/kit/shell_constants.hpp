@@ -48,6 +48,7 @@ struct ShellConstants {
     std::string_view statisticsFile;
     std::string_view statisticsPrefix;
     std::string_view firstButton;  // gets the focus once the window shows
+    std::string_view versionKey;   // the product key of the latest-version page
     // Whether the scale service hears the edition as its customization code (else 0).
     bool editionCustomizesScale = false;
     // Whether the maker's products are started with the caller tail.

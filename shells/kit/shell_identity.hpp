@@ -1,11 +1,13 @@
 #pragma once
 // The identity library as a shell's window uses it: the start-up with the program's
-// identity, the customer-information check and window, and the About box. The program uses
+// identity, the customer-information check and window, the customer's details for the support
+// pages, and the About box. The program uses
 // libTether.so's exports (tetherIdentity, shell_program.hpp); tests answer for it.
 
 #include <cstdint>
 
 struct ASG;
+struct GCI;
 
 namespace qm::shells {
 
@@ -18,6 +20,8 @@ class ShellIdentity {
     virtual bool validateCustomerInfo() = 0;
     // The customer information window in its first mode: true when the user supplied it.
     virtual bool customerInfoWindow() = 0;
+    // APPINFO:GETCUSTOMERINFODETAILS into a cleared group (version 1, 569 bytes).
+    virtual GCI customerDetails() = 0;
     virtual void aboutBox() = 0;
 };
 

@@ -48,10 +48,6 @@ Action act(Act a) {
     return {.act = a};
 }
 
-Action reference(ReferenceDocument d) {
-    return {.act = Act::Reference, .document = d};
-}
-
 Action partner(PartnerTool t) {
     return {.act = Act::Partner, .partner = t};
 }
@@ -238,29 +234,35 @@ Rows conciergeRows() {
     return r;
 }
 
+Entry identification(const char* label, std::string_view text) {
+    return {.control = {.kind = ControlKind::String,
+                        .label = label,
+                        .text = std::string(text),
+                        .parent = "?TABPOSTALREFERENCE"}};
+}
+
+Entry referenceButton(Reference r) {
+    const ReferenceEntry& e = referenceEntry(r);
+    return {.control = {.kind = ControlKind::Button,
+                        .label = std::string(e.control),
+                        .text = std::string(e.caption),
+                        .parent = "?TABPOSTALREFERENCE"},
+            .stats = e.statisticsName,
+            .action = {.act = Act::Reference, .document = r}};
+}
+
+// The library's buttons under the string that names their manual.
 Rows almanacReferenceRows() {
-    const char* t = "?TABPOSTALREFERENCE";
     return {
-        {.control = {.kind = ControlKind::String,
-                     .label = "?STRDMMIDENTIFICATION",
-                     .text = "Domestic Mail Manual (DMM)",
-                     .parent = t}},
-        button("?BTNDMMHTML", "DMM Easy Reference", t, "BtnDmmHtml",
-               reference(ReferenceDocument::DmmHtml)),
-        button("?BTNDMMPDF", "DMM PDF", t, "BtnDmmPdf", reference(ReferenceDocument::DmmPdf)),
-        button("?BTNDMMUSPSONLINE", "DMM USPS Online", t, "BtnDmmUspsOnline",
-               reference(ReferenceDocument::DmmOnline)),
-        {.control = {.kind = ControlKind::String,
-                     .label = "?STRIMMIDENTIFICATION",
-                     .text = "International Mail Manual (IMM)",
-                     .parent = t}},
-        button("?BTNIMMHTML", "IMM Easy Reference", t, "BtnImmHtml",
-               reference(ReferenceDocument::ImmHtml)),
-        button("?BTNIMMPDF", "IMM PDF", t, "BtnImmPdf", reference(ReferenceDocument::ImmPdf)),
-        button("?BTNIMMUSPSONLINE", "IMM USPS Online", t, "BtnImmUspsOnline",
-               reference(ReferenceDocument::ImmOnline)),
-        button("?BTNCSR", "Customer Support Rulings", t, "BtnCustSupportRuling",
-               reference(ReferenceDocument::Rulings)),
+        identification("?STRDMMIDENTIFICATION", kDmmIdentification),
+        referenceButton(Reference::DmmHtml),
+        referenceButton(Reference::DmmPdf),
+        referenceButton(Reference::DmmOnline),
+        identification("?STRIMMIDENTIFICATION", kImmIdentification),
+        referenceButton(Reference::ImmHtml),
+        referenceButton(Reference::ImmPdf),
+        referenceButton(Reference::ImmOnline),
+        referenceButton(Reference::SupportRulings),
     };
 }
 

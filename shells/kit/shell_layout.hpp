@@ -13,9 +13,9 @@
 
 #include "platform/window/control.hpp"
 #include "shells/kit/shell_constants.hpp"
-#include "shells/kit/support_desk.hpp"
 #include "shells/kit/tool_launcher.hpp"
 #include "shells/kit/web_pages.hpp"
+#include "shells/links/reference_library.hpp"
 
 namespace qm::shells {
 
@@ -53,7 +53,7 @@ struct Action {
     uint8_t product = 0;
     Page page = Page::MakerHome;  // the page, or the fallback of a product
     PartnerTool partner = PartnerTool::Labelcraft;
-    ReferenceDocument document = ReferenceDocument::DmmHtml;
+    Reference document = Reference::DmmHtml;
 };
 
 struct Entry {

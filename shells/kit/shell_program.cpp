@@ -1,5 +1,8 @@
 #include "shells/kit/shell_program.hpp"
 
+#include <QCoreApplication>
+
+#include "shells/support/page_window.hpp"
 #include "switchboard/switchboard.h"
 #include "tether/tether.h"
 
@@ -17,6 +20,13 @@ class TetherIdentity final : public ShellIdentity {
     }
     bool validateCustomerInfo() override { return APPINFO_VALIDATECUSTOMERINFO() != 0; }
     bool customerInfoWindow() override { return APPINFO_CUSTOMERINFOWINDOW(0) != 0; }
+    GCI customerDetails() override {
+        GCI details{};  // texts blank, numbers 0
+        details.VERSIONNO = 1;
+        details.GROUPSIZE = GCI::kSize;
+        APPINFO_GETCUSTOMERINFODETAILS(&details, GCI::kSize);
+        return details;
+    }
     void aboutBox() override { APPINFO_ABOUTBOX(); }
 };
 
@@ -42,6 +52,9 @@ program::ProgramSpec shellProgram(const ShellConstants& shell, ShellServices ser
     if (!services.identity) {
         services.identity = tetherIdentity();
     }
+    if (!services.viewer) {
+        services.viewer = std::make_shared<support::WebPageViewer>();
+    }
     auto start = std::make_shared<ShellStart>();
     return {
         .name = std::string(shell.productName),
@@ -54,6 +67,13 @@ program::ProgramSpec shellProgram(const ShellConstants& shell, ShellServices ser
                 return std::make_unique<ShellWindow>(shell, *start, c, services);
             },
     };
+}
+
+int runShell(int argc, char** argv, const ShellConstants& shell) {
+    // Qt WebEngine shares its contexts with the application's; this must precede the
+    // QApplication that the program kit makes.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return program::run(argc, argv, shellProgram(shell));
 }
 
 }  // namespace qm::shells

@@ -1,10 +1,11 @@
 #pragma once
 // A shell as a program: its start before the libraries (start_up.hpp), the bridge and the
 // identity library started in that order and stopped in the same order followed by the
-// bridge's sign-off, and its main window on libTether.so's identity calls.
+// bridge's sign-off, and its main window on libTether.so's identity calls, with the support
+// pages and the user's guide in windows of the program.
 //
 //   int main(int argc, char** argv) {
-//       return qm::program::run(argc, argv, qm::shells::shellProgram(qm::shells::concierge()));
+//       return qm::shells::runShell(argc, argv, qm::shells::concierge());
 //   }
 
 #include <memory>
@@ -17,7 +18,12 @@ namespace qm::shells {
 // The identity calls of libTether.so.
 std::shared_ptr<ShellIdentity> tetherIdentity();
 
-// services.identity, when empty, is tetherIdentity().
+// services.identity, when empty, is tetherIdentity(); services.viewer, when empty, shows the
+// pages with Qt WebEngine.
 program::ProgramSpec shellProgram(const ShellConstants& shell, ShellServices services = {});
+
+// The shell's main(): the program above, with what Qt WebEngine needs before the application
+// is made.
+int runShell(int argc, char** argv, const ShellConstants& shell);
 
 }  // namespace qm::shells

@@ -1,6 +1,7 @@
 #include "shells/kit/shell_window.hpp"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "common/calendar.hpp"
 #include "common/gen_lib.hpp"
@@ -8,6 +9,7 @@
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/hooks.hpp"
+#include "shells/kit/link_identity.hpp"
 #include "switchboard/switchboard.h"
 
 namespace qm::shells {
@@ -42,13 +44,11 @@ ShellWindow::ShellWindow(const ShellConstants& shell, ShellStart start, program:
       launcher_(shell, start_.edition.code, programFolderOf(services_),
                 WebPages(profile::joinPath(context_.settingsFolder(), kCoreSettingsFile)),
                 services_.starter),
-      desk_(services_.support({.shell = &shell,
-                               .edition = start_.edition.code,
-                               .dataFolder = start_.dataFolder,
-                               .programFolder = programFolderOf(services_),
-                               .settingsFile = start_.ownIni})),
       panel_(window(), services_.scaleBridge),
       link_(window()) {
+    if (!services_.identity || !services_.starter || !services_.viewer) {
+        throw std::invalid_argument("a shell's window needs its identity, starter and viewer");
+    }
     panel_.client().Init(start_.ownIni, shell.programCode,
                          shell.editionCustomizesScale ? start_.edition.code : 0);
 }
@@ -113,6 +113,11 @@ win::Level ShellWindow::Init() {
         return win::Level::Cancel;  // another copy runs: the bridge brought it forward
     }
     fillIdentity();
+    links_.emplace(
+        shellLinkIdentity(shell_, pig_, start_.dataFolder, programFolderOf(services_)),
+        readSupportSites(profile::joinPath(context_.settingsFolder(), kCoreSettingsFile)),
+        *services_.starter, *services_.viewer,
+        [identity = services_.identity] { return identity->customerDetails(); });
     bool fatal = false;
     customerInfoReadable_ = services_.identity->initialize(asg_, fatal);
     if (fatal) {
@@ -276,16 +281,16 @@ void ShellWindow::act(const Entry& entry) {
 void ShellWindow::support(const Action& a) {
     switch (a.act) {
         case Act::RemoteSupport:
-            desk_->remoteSupport();
+            links_->openRemoteSupport();
             break;
         case Act::LatestVersion:
-            desk_->latestVersion();
+            links_->openLatestVersion();
             break;
         case Act::Reference:
-            desk_->reference(a.document);
+            links_->openReference(a.document);
             break;
         case Act::UsersGuide:
-            desk_->usersGuide();
+            links_->openUserGuide();
             break;
         default:
             break;

@@ -3,7 +3,8 @@
 // library started with the program's identity, shown only once the customer information is
 // there; its menus and tool buttons act as the shell's layout table says (a button counts its
 // press in the usage statistics first), its scale panel follows the scale service on the 330 ms
-// timer, and the bridge's wake-up takes one signal each time.
+// timer, and the bridge's wake-up takes one signal each time. The support pages, the postal
+// reference library and the user's guide open through the shell's links.
 //
 //   ShellWindow w(concierge(), start, context, services);
 //   w.Run();
@@ -12,21 +13,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/desktop/bridge_presence.hpp"
-#include "common/window_link.hpp"
 #include "common/program/program.hpp"
+#include "common/window_link.hpp"
 #include "platform/runtime/queue.hpp"
 #include "platform/window/manager.hpp"
-#include "shells/links/process_starter.hpp"
 #include "shells/kit/scale_panel.hpp"
 #include "shells/kit/shell_identity.hpp"
 #include "shells/kit/shell_layout.hpp"
 #include "shells/kit/start_up.hpp"
-#include "shells/kit/support_desk.hpp"
 #include "shells/kit/tool_launcher.hpp"
 #include "shells/kit/usage_statistics.hpp"
+#include "shells/links/page_viewer.hpp"
+#include "shells/links/process_starter.hpp"
+#include "shells/links/shell_links.hpp"
 #include "tether/tether.h"
 
 namespace qm::shells {
@@ -40,7 +43,8 @@ struct ShellServices {
     std::shared_ptr<ShellIdentity> identity{};
     std::shared_ptr<ProcessStarter> starter = systemStarter();
     std::shared_ptr<common::ScaleBridge> scaleBridge = common::switchboardScaleBridge();
-    SupportDeskFactory support = unavailableSupport;
+    // Where the support pages and the user's guide are shown; required.
+    std::shared_ptr<PageViewer> viewer{};
     std::string programFolder{};  // empty: the folder of the running program
 };
 
@@ -81,7 +85,7 @@ class ShellWindow final : public win::WindowManager {
     ShellServices services_;
     UsageStatistics statistics_;
     ToolLauncher launcher_;
-    std::unique_ptr<SupportDesk> desk_;
+    std::optional<ShellLinks> links_;  // from window Init on, with the program information
     ScalePanel panel_;
     common::WindowLink link_;
     desktop::BridgePresence bridge_;

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "shells/links/process_starter.hpp"
 #include "shells/kit/shell_constants.hpp"
 #include "shells/kit/web_pages.hpp"
+#include "shells/links/process_starter.hpp"
 
 namespace qm::shells {
 

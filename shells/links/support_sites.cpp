@@ -17,8 +17,7 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-std::string setting(std::string_view key, std::string_view dflt) {
-    const std::string file = profile::joinPath(profile::QMINI_GETQMFOLDER(), kSupportSitesFile);
+std::string setting(const std::string& file, std::string_view key, std::string_view dflt) {
     std::string value = rt::clip(
         profile::QMINI_GET({.section = kSupportSitesSection, .key = key, .file = file}, dflt));
     const auto first = value.find_first_not_of(' ');
@@ -28,10 +27,14 @@ std::string setting(std::string_view key, std::string_view dflt) {
 
 }  // namespace
 
+SupportSites readSupportSites(const std::string& file) {
+    return {.makerSite = setting(file, "MakerSite", kDefaultMakerSite),
+            .supportPortal = setting(file, "SupportPortal", kDefaultSupportPortal),
+            .systemBrowser = lower(setting(file, "SupportBrowser", "Window")) == "system"};
+}
+
 SupportSites readSupportSites() {
-    return {.makerSite = setting("MakerSite", kDefaultMakerSite),
-            .supportPortal = setting("SupportPortal", kDefaultSupportPortal),
-            .systemBrowser = lower(setting("SupportBrowser", "Window")) == "system"};
+    return readSupportSites(profile::joinPath(profile::QMINI_GETQMFOLDER(), kSupportSitesFile));
 }
 
 std::string webAddress(std::string_view host, std::string_view path) {

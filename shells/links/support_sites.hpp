@@ -26,7 +26,9 @@ inline constexpr std::string_view kSupportSitesSection = "WebSites";
 inline constexpr std::string_view kDefaultMakerSite = "www.quillmark.example";
 inline constexpr std::string_view kDefaultSupportPortal = "support.quillmark.example";
 
-// The settings as stored, with the defaults above for what is missing or blank.
+// The settings as stored in that file, with the defaults above for what is missing or blank.
+SupportSites readSupportSites(const std::string& file);
+// The same from CoreData707.ini in the settings folder.
 SupportSites readSupportSites();
 
 // The address of a path on a host: "https://" + host + path unless the host names a scheme;

@@ -1,5 +1,6 @@
-// The shell's window driven headless: what each menu item and button starts or opens in each
-// shell and edition (a recording starter stands in for the system), the presses counted in
+// The shell's window driven headless: what each menu item and button starts, opens or shows in
+// each shell and edition (a recording starter and page viewer stand in for the system; a
+// message box is recorded where the user is told something), the presses counted in
 // the statistics, the start-up failures (no data folder, no identity, no customer
 // information, another copy running), the identity handed to the library, the tab highlight,
 // and the scale panel against a scale area that another process publishes.
@@ -44,6 +45,24 @@ struct Outside {
         lines.push_back(std::move(line));
     }
     Journal take() { return std::exchange(lines, {}); }
+};
+
+class RecordingViewer final : public PageViewer {
+  public:
+    explicit RecordingViewer(Outside& o) : out_(o) {}
+    void show(const PageRequest& r) override {
+        std::string line = "show " + r.address;
+        if (!r.form.empty()) {
+            line += " " + r.form + ":";
+            for (const FormField& f : r.fields) {
+                line += " " + f.name + "=" + f.value;
+            }
+        }
+        out_.add(line);
+    }
+
+  private:
+    Outside& out_;
 };
 
 class RecordingStarter final : public ProcessStarter {
@@ -91,6 +110,13 @@ class FakeIdentity final : public ShellIdentity {
         out_.add(std::string("customer window") + (hidden ? " over a hidden shell" : ""));
         return a_.supplied;
     }
+    GCI customerDetails() override {
+        GCI g{};
+        g.CONTACT = "Pat O'Hara";
+        g.COMPANY = "O'Hara & <Sons>";
+        g.EMAILADDRESS = "pat@example.invalid";
+        return g;
+    }
     void aboutBox() override { out_.add("about"); }
     ASG group_{};
 
@@ -100,28 +126,21 @@ class FakeIdentity final : public ShellIdentity {
     const win::Window* w_ = nullptr;
 };
 
-class RecordingDesk final : public SupportDesk {
-  public:
-    explicit RecordingDesk(Outside& o) : out_(o) {}
-    void remoteSupport() override { out_.add("support remote"); }
-    void latestVersion() override { out_.add("support latest version"); }
-    void reference(ReferenceDocument d) override {
-        out_.add("support reference " + std::to_string(static_cast<int>(d)));
-    }
-    void usersGuide() override { out_.add("support guide"); }
-
-  private:
-    Outside& out_;
-};
-
 constexpr const char* kTools[] = {"TariffDesk", "SectorDesk",   "OverseasDesk", "PointVerify",
                                   "MassMatch",  "MassReckoner", "UnitSwap",     "PieceTally"};
 
+// The postal reference library's installed manuals, below the program folder.
+constexpr const char* kManuals[] = {
+    "Reference/Dmm/Html/Dmm/DmmToc.Htm", "Reference/Dmm/Pdf/Dmm300/DmmTc.Pdf",
+    "Reference/Imm/Html/ImmToc.Htm", "Reference/Imm/Pdf/Imm/ImmTc.Pdf",
+    "Reference/Csr/Html/Csr.Htm"};
+
 // A workstation: the suite's tools in a program folder (or none), and, when asked, the
-// maker's products, Orrinda and one partner tool installed.
+// maker's products, Orrinda and one partner tool installed, and the reference library and
+// the shells' user's guides.
 class Workstation {
   public:
-    Workstation(bool tools, bool products) {
+    Workstation(bool tools, bool products, bool library = false) {
         out.root = folder.path().string();
         std::filesystem::create_directories(programs());
         std::filesystem::create_directories(data());
@@ -146,6 +165,13 @@ class Workstation {
                        {.type = os::reg::kString, .bytes = path + std::string(1, '\0')});
         }
         testkit::writeFile(profile::QMINI_GETQMFOLDER() + "/QMKInstall.Ini", ini);
+        if (library) {
+            for (const char* m : kManuals) {
+                testkit::writeFile(file("bin/" + std::string(m)), "");
+            }
+            testkit::writeFile(data() + "/Concierge.Htm", "");
+            testkit::writeFile(data() + "/Almanac.Htm", "");
+        }
     }
 
     std::string file(const std::string& rel) {
@@ -166,12 +192,11 @@ class Workstation {
 
     ShellServices services(IdentityAnswers answers = {}) {
         identity = std::make_shared<FakeIdentity>(out, answers);
-        return {
-            .identity = identity,
-            .starter = std::make_shared<RecordingStarter>(out),
-            .scaleBridge = scale,
-            .support = [this](const SupportFacts&) { return std::make_unique<RecordingDesk>(out); },
-            .programFolder = programs()};
+        return {.identity = identity,
+                .starter = std::make_shared<RecordingStarter>(out),
+                .scaleBridge = scale,
+                .viewer = std::make_shared<RecordingViewer>(out),
+                .programFolder = programs()};
     }
 
     testkit::TempFolder folder;
@@ -218,6 +243,8 @@ struct ShellSetup {
     uint8_t edition;
     bool tools;
     bool products;
+    bool library;                     // the reference library and the user's guides installed
+    bool systemBrowser;               // the settings send the support pages to the system's browser
     std::vector<std::string> hidden;  // controls out of the user's reach in this edition
     std::vector<Press> presses;
 };
@@ -227,10 +254,17 @@ const Journal kOpenScale0 = {"text 20:SetCustomization 0", "text 20:SetTopmost",
 std::vector<ShellSetup> setups() {
     const std::string maker = "open https://www.quillmark.example";
     const std::string partner = "open https://www.orvale.example";
+    const std::string latest =
+        "https://www.quillmark.example/LatestVersion/LatestVersionForQMKProducts.asp?";
+    const std::string remote = "https://www.quillmark.example/support/gotoassist";
+    const std::string noGuide =
+        "box Concierge User's Guide is Unavailable: Unable to find Help file ";
     return {
         {"Concierge standard",
          ShellId::Concierge,
          0,
+         true,
+         false,
          true,
          false,
          {"?ONLINESCALEMANUFACTURERWEBSITE", "?ONLINESEPARATOR"},
@@ -255,13 +289,17 @@ std::vector<ShellSetup> setups() {
              {"?FILEOPENSTEELYARD", "BtnSteelyard", kOpenScale0},
              {"?ONLINEUSPSWEBSITE", "", {"open https://www.usps.com/"}},
              {"?ONLINEORDERUSPSSUPPLIES", "", {"open https://store.usps.com/"}},
-             {"?HELPUSERSGUIDE", "", {"support guide"}},
-             {"?HELPCHECKFORUPDATES", "", {"support latest version"}},
+             {"?HELPUSERSGUIDE", "", {"show file://~/data/Concierge.Htm"}},
+             {"?HELPCHECKFORUPDATES", "", {"show " + latest + "CONCIERGEBuildVersion=20.22.07.10"}},
              {"?HELPUPDATEPROGRAMCHANGESONLY", "", {}},
              {"?HELPUPDATEPROGRAMFULLDOWNLOAD", "", {maker + "/softwareupdates/Concierge.asp"}},
              {"?HELPUPDATEPROGRAMUPDATEDESTINATIONFILESONLY", "", {}},
              {"?HELPSEARCHKNOWLEDGEBASE", "", {}},
-             {"?HELPGETSUPPORT:JOINSUPPORTSESSION", "", {"support remote"}},
+             {"?HELPGETSUPPORT:JOINSUPPORTSESSION",
+              "",
+              {"show " + remote +
+               " QuestionEntry: Name_Full=Pat O'Hara CompanyName=O'Hara & <Sons> "
+               "Email=pat@example.invalid"}},
              {"?HELPONLINELEARNINGCENTER", "", {maker + "/Learning"}},
              {"?FILECUSTOMERINFOSCREEN", "", {"customer window"}},
              {"?HELPPRODUCTINFORMATIONQUILLMARKHOMEPAGE", "", {maker + "/"}},
@@ -269,10 +307,12 @@ std::vector<ShellSetup> setups() {
              {"?HELPMAKEASUGGESTION", "", {maker + "/MakeSuggestions"}},
              {"?HELPABOUT", "", {"about"}},
          }},
-        {"Concierge for Varnholt, the maker's products installed",
+        {"Concierge for Varnholt, the maker's products installed, pages in the system's browser",
          ShellId::Concierge,
          2,
          true,
+         true,
+         false,
          true,
          {},
          {
@@ -283,10 +323,15 @@ std::vector<ShellSetup> setups() {
              {"?BTNCRATEWAY", "BtnCrateway", {"start ~/maker/Crateway"}},
              {"?BTNORRINDA", "BtnOrrinda", {"start ~/orrinda/OrrindaPlus"}},
              {"?BTNLEDGERWISE", "BtnLedgerwise", {maker + "/ledgerwise"}},
+             {"?HELPCHECKFORUPDATES", "", {"open " + latest + "CONCIERGEBuildVersion=20.22.07.10"}},
+             {"?HELPGETSUPPORT:JOINSUPPORTSESSION", "", {"open " + remote}},
+             {"?HELPUSERSGUIDE", "", {noGuide + "~/data/Concierge.Htm"}},
          }},
         {"Concierge for Grisdale without the suite's tools",
          ShellId::Concierge,
          3,
+         false,
+         false,
          false,
          false,
          {},
@@ -298,6 +343,8 @@ std::vector<ShellSetup> setups() {
         {"Almanac standard",
          ShellId::Almanac,
          0,
+         true,
+         false,
          true,
          false,
          {"?GRPORVALE", "?BTNROUTEWELL2010", "?BTNLABELCRAFT"},
@@ -314,13 +361,13 @@ std::vector<ShellSetup> setups() {
              {"?BTNINTERNATIONALRATESCALC",
               "BtnIntlRatesCalc",
               {"start ~/bin/OverseasDesk CalledBy=12"}},
-             {"?BTNDMMHTML", "BtnDmmHtml", {"support reference 0"}},
-             {"?BTNDMMPDF", "BtnDmmPdf", {"support reference 1"}},
-             {"?BTNDMMUSPSONLINE", "BtnDmmUspsOnline", {"support reference 2"}},
-             {"?BTNIMMHTML", "BtnImmHtml", {"support reference 3"}},
-             {"?BTNIMMPDF", "BtnImmPdf", {"support reference 4"}},
-             {"?BTNIMMUSPSONLINE", "BtnImmUspsOnline", {"support reference 5"}},
-             {"?BTNCSR", "BtnCustSupportRuling", {"support reference 6"}},
+             {"?BTNDMMHTML", "BtnDmmHtml", {"open ~/bin/Reference/Dmm/Html/Dmm/DmmToc.Htm"}},
+             {"?BTNDMMPDF", "BtnDmmPdf", {"open ~/bin/Reference/Dmm/Pdf/Dmm300/DmmTc.Pdf"}},
+             {"?BTNDMMUSPSONLINE", "BtnDmmUspsOnline", {maker + "/postalexplorer"}},
+             {"?BTNIMMHTML", "BtnImmHtml", {"open ~/bin/Reference/Imm/Html/ImmToc.Htm"}},
+             {"?BTNIMMPDF", "BtnImmPdf", {"open ~/bin/Reference/Imm/Pdf/Imm/ImmTc.Pdf"}},
+             {"?BTNIMMUSPSONLINE", "BtnImmUspsOnline", {maker + "/postalexplorer"}},
+             {"?BTNCSR", "BtnCustSupportRuling", {"open ~/bin/Reference/Csr/Html/Csr.Htm"}},
              {"?BTNORRINDA", "BtnOrrinda", {maker + "/Products/Orrinda"}},
              {"?BTNLEDGERWISE", "BtnLedgerwise", {maker + "/ledgerwise"}},
              {"?BTNBAYFORTH", "BtnBayforth", {maker + "/bayforth"}},
@@ -334,8 +381,8 @@ std::vector<ShellSetup> setups() {
              {"?FILEOPENSTEELYARD", "", kOpenScale0},
              {"?ONLINEUSPSWEBSITE", "", {"open https://www.usps.com/"}},
              {"?ONLINEORDERUSPSSUPPLIES", "", {"open https://store.usps.com/"}},
-             {"?HELPUSERSGUIDE", "", {"support guide"}},
-             {"?HELPCHECKFORUPDATES", "", {"support latest version"}},
+             {"?HELPUSERSGUIDE", "", {"show file://~/data/Almanac.Htm"}},
+             {"?HELPCHECKFORUPDATES", "", {"show " + latest + "ALMANACBuildVersion=20.22.07.10"}},
              {"?HELPUPDATEPROGRAMFULLDOWNLOAD", "", {maker + "/softwareupdates/almanac.asp"}},
              {"?HELPONLINELEARNINGCENTER", "", {maker + "/Learning"}},
              {"?FILECUSTOMERINFOSCREEN", "", {"customer window"}},
@@ -343,11 +390,13 @@ std::vector<ShellSetup> setups() {
              {"?HELPMAKEASUGGESTION", "", {maker + "/MakeSuggestions/"}},
              {"?HELPABOUT", "", {"about"}},
          }},
-        {"Almanac for Orvale, the maker's products installed",
+        {"Almanac for Orvale, the maker's products installed, no reference library",
          ShellId::Almanac,
          1,
          true,
          true,
+         false,
+         false,
          {},
          {
              {"?BTNCRATEWAY", "BtnCrateway", {"start ~/maker/Crateway CalledBy=12"}},
@@ -356,6 +405,13 @@ std::vector<ShellSetup> setups() {
              {"?BTNROUTEWELL2010", "BtnRoutewell2010", {"start ~/partner/Routewell"}},
              {"?BTNLABELCRAFT", "BtnLabelcraft", {partner + "/prodserv/software/labelcraft.asp"}},
              {"?BTNOPENSTEELYARD", "BtnSteelyard", kOpenScale0},
+             {"?BTNDMMPDF", "BtnDmmPdf", {}},
+             {"?BTNCSR", "BtnCustSupportRuling", {}},
+             {"?BTNIMMUSPSONLINE", "BtnImmUspsOnline", {maker + "/postalexplorer"}},
+             {"?HELPUSERSGUIDE",
+              "",
+              {"box Almanac User's Guide is Unavailable: Unable to find Help file "
+               "~/data/Almanac.Htm"}},
          }},
     };
 }
@@ -364,7 +420,14 @@ TEST(ShellWindow, EveryEntryStartsOrOpensWhatItsShellAndEditionSay) {
     for (const ShellSetup& s : setups()) {
         SCOPED_TRACE(s.name);
         CalculatorRun run;
-        Workstation ws(s.tools, s.products);
+        Workstation ws(s.tools, s.products, s.library);
+        if (s.systemBrowser) {
+            profile::QMINI_PUT({.section = "WebSites",
+                                .key = "SupportBrowser",
+                                .file = run.context().settingsFolder() + "/CoreData707.ini"},
+                               "System");
+        }
+        rt::HookRecorder hooks;
         const ShellConstants& shell = shellConstants(s.shell);
         win::Window* seen = nullptr;
         ShellWindow w(shell, ws.start(s.edition), run.context(), ws.services());
@@ -383,6 +446,13 @@ TEST(ShellWindow, EveryEntryStartsOrOpensWhatItsShellAndEditionSay) {
             run.step([&](win::Window& win) {
                 Journal got = ws.out.take();
                 for (const std::string& l : scaleLines(*ws.scale)) {
+                    got.push_back(l);
+                }
+                for (const rt::MessageRequest& m : hooks.messages()) {
+                    ws.out.add("box " + m.caption + ": " + m.text);
+                }
+                hooks.clear();
+                for (const std::string& l : ws.out.take()) {
                     got.push_back(l);
                 }
                 EXPECT_EQ(got, p.outside) << p.control;
