@@ -4,7 +4,7 @@
 
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/fixed_text.hpp"
-#include "platform/runtime/text.hpp"
+#include "shells/links/support_sites.hpp"
 
 namespace qm::shells {
 
@@ -16,9 +16,10 @@ struct SiteRow {
     std::string_view host;
 };
 
-// Stand-in hosts of this installation; the postal service's are its own.
+// Stand-in hosts of this installation; the postal service's are its own. The maker's site is
+// the one the support pages use.
 constexpr SiteRow kSites[] = {
-    {Site::Maker, "MakerSite", "www.quillmark.example"},
+    {Site::Maker, kMakerSiteKey, kDefaultMakerSite},
     {Site::Partner, "PartnerSite", "www.orvale.example"},
     {Site::Postal, "PostalSite", "www.usps.com"},
     {Site::PostalSupplies, "PostalSuppliesSite", "store.usps.com"},
@@ -86,22 +87,13 @@ std::string_view WebPages::key(Site site) {
 
 std::string WebPages::host(Site site) const {
     const SiteRow& row = siteRow(site);
-    std::string h(row.host);
-    if (!settingsFile_.empty()) {
-        h = rt::clip(profile::QMINI_GET(
-            {.section = kSection, .key = row.key, .file = settingsFile_}, row.host));
+    const std::string h = settingsFile_.empty() ? std::string(row.host)
+                                                : siteSetting(settingsFile_, row.key, row.host);
+    std::string address = webAddress(h, "");
+    while (address.ends_with('/')) {
+        address.pop_back();
     }
-    if (h.empty()) {
-        h = row.host;
-    }
-    const std::string head = rt::lower(h.substr(0, 8));
-    if (!head.starts_with("http://") && !head.starts_with("https://")) {
-        h = "https://" + h;
-    }
-    while (h.ends_with('/')) {
-        h.pop_back();
-    }
-    return h;
+    return address;
 }
 
 std::string WebPages::address(const ShellConstants& shell, uint8_t edition, Page page) const {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "shells/kit/shell_constants.hpp"
+#include "shells/links/support_sites.hpp"
 
 namespace qm::shells {
 
@@ -37,7 +38,7 @@ enum class Page {
 
 class WebPages {
   public:
-    static constexpr std::string_view kSection = "WebSites";
+    static constexpr std::string_view kSection = kSupportSitesSection;
 
     // settingsFile: the INI that may name other hosts; empty for the defaults alone.
     explicit WebPages(std::string settingsFile = {});

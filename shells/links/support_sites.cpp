@@ -17,7 +17,9 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-std::string setting(const std::string& file, std::string_view key, std::string_view dflt) {
+}  // namespace
+
+std::string siteSetting(const std::string& file, std::string_view key, std::string_view dflt) {
     std::string value = rt::clip(
         profile::QMINI_GET({.section = kSupportSitesSection, .key = key, .file = file}, dflt));
     const auto first = value.find_first_not_of(' ');
@@ -25,12 +27,10 @@ std::string setting(const std::string& file, std::string_view key, std::string_v
     return value.empty() ? std::string(dflt) : value;
 }
 
-}  // namespace
-
 SupportSites readSupportSites(const std::string& file) {
-    return {.makerSite = setting(file, "MakerSite", kDefaultMakerSite),
-            .supportPortal = setting(file, "SupportPortal", kDefaultSupportPortal),
-            .systemBrowser = lower(setting(file, "SupportBrowser", "Window")) == "system"};
+    return {.makerSite = siteSetting(file, kMakerSiteKey, kDefaultMakerSite),
+            .supportPortal = siteSetting(file, "SupportPortal", kDefaultSupportPortal),
+            .systemBrowser = lower(siteSetting(file, "SupportBrowser", "Window")) == "system"};
 }
 
 SupportSites readSupportSites() {

@@ -23,8 +23,15 @@ struct SupportSites {
 
 inline constexpr std::string_view kSupportSitesFile = "CoreData707.ini";
 inline constexpr std::string_view kSupportSitesSection = "WebSites";
+// The maker's site also serves the shells' other pages (shells/kit/web_pages.hpp), so its key
+// and default are the same there.
+inline constexpr std::string_view kMakerSiteKey = "MakerSite";
 inline constexpr std::string_view kDefaultMakerSite = "www.quillmark.example";
 inline constexpr std::string_view kDefaultSupportPortal = "support.quillmark.example";
+
+// A key of section WebSites in that file without the blanks around it; dflt when it is missing
+// or blank. Every reader of the section reads through this.
+std::string siteSetting(const std::string& file, std::string_view key, std::string_view dflt);
 
 // The settings as stored in that file, with the defaults above for what is missing or blank.
 SupportSites readSupportSites(const std::string& file);

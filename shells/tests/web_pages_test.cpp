@@ -1,10 +1,12 @@
 // The addresses of the shells' web pages: the hosts from the settings (https unless a host
 // names its scheme, a blank one falling back to the built-in host), the paths by shell and
-// edition, and no scale maker's page in the standard edition.
+// edition, no scale maker's page in the standard edition, and the maker's site the same as
+// the support pages'.
 
 #include <gtest/gtest.h>
 
 #include "shells/kit/web_pages.hpp"
+#include "shells/links/support_sites.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -44,6 +46,19 @@ TEST(WebPages, HostsComeFromTheSettingsAndPathsFromShellAndEdition) {
         EXPECT_EQ(pages.address(shellConstants(c.shell), c.edition, c.page), c.address);
     }
     EXPECT_EQ(WebPages().host(Site::Maker), "https://www.quillmark.example");
+}
+
+TEST(WebPages, TheMakersSiteIsTheOneTheSupportPagesUse) {
+    testkit::TempFolder folder;
+    const std::string ini = folder.file("CoreData707.ini");
+    for (const std::string settings : {"", "[WebSites]\nMakerSite=  maker.test \n",
+                                       "[WebSites]\nMakerSite=http://x.test/qm/\n"}) {
+        SCOPED_TRACE(settings);
+        testkit::writeFile(ini, settings + "[Other]\nKey=1\n");
+        const std::string support = webAddress(readSupportSites(ini).makerSite, "/Learning");
+        EXPECT_EQ(WebPages(ini).address(concierge(), 0, Page::Learning), support);
+        EXPECT_EQ(support.find(' '), std::string::npos);
+    }
 }
 
 }  // namespace
