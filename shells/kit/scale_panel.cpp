@@ -13,8 +13,9 @@ constexpr win::Colour kGrey = 0x808080;
 
 }  // namespace
 
-ScalePanel::ScalePanel(win::Window& window, std::shared_ptr<common::ScaleBridge> bridge)
-    : window_(window), client_(std::move(bridge)) {}
+ScalePanel::ScalePanel(win::Window& window, std::shared_ptr<common::ScaleBridge> bridge,
+                       std::function<void()> serviceSeen)
+    : window_(window), client_(std::move(bridge)), serviceSeen_(std::move(serviceSeen)) {}
 
 std::vector<ControlDef> ScalePanel::rows() {
     return {
@@ -104,8 +105,11 @@ void ScalePanel::refresh() {
         window_.setDisabled(kOpenScaleService, !running);
     }
     if (running && firstSeen != 0) {
-        refreshChoice();
-        return;  // the choice ended with a refresh of its own
+        refreshChoice();  // it ends with a refresh of its own
+        if (serviceSeen_) {
+            serviceSeen_();
+        }
+        return;
     }
     client_.ShowReading(window_, {&reading_, window_.id(kReading), window_.id(kStatus)});
     window_.setDisabled(kZero, client_.CanZeroScale() == 0);

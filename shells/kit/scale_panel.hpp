@@ -4,7 +4,7 @@
 // buttons and the choice between the primary and the other scale (which still shows the
 // first one). The window refreshes it on its 330 ms timer once it has opened.
 //
-//   ScalePanel panel(window(), scaleBridge);
+//   ScalePanel panel(window(), scaleBridge, [this] { focusBack(); });
 //   panel.client().Init(ownIni, 5, edition);
 //   window().add(ScalePanel::rows());
 //   panel.start();          // window Init
@@ -12,6 +12,7 @@
 //
 // GUI thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,10 @@ inline constexpr const char* kZeroing = "- - - - - - - -";
 
 class ScalePanel {
   public:
-    ScalePanel(win::Window& window, std::shared_ptr<common::ScaleBridge> bridge);
+    // serviceSeen: told once, when a refresh first finds the scale service running (after the
+    // selection has gone back to the first scale and the choice has been refreshed).
+    ScalePanel(win::Window& window, std::shared_ptr<common::ScaleBridge> bridge,
+               std::function<void()> serviceSeen = {});
 
     // The panel's controls, in the group ?GRPSCALEREAD.
     static std::vector<win::ControlDef> rows();
@@ -60,6 +64,7 @@ class ScalePanel {
   private:
     win::Window& window_;
     common::cScaleClient client_;
+    std::function<void()> serviceSeen_;
     std::string reading_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "common/calendar.hpp"
 #include "common/gen_lib.hpp"
+#include "common/win_api.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
@@ -44,7 +45,7 @@ ShellWindow::ShellWindow(const ShellConstants& shell, ShellStart start, program:
       launcher_(shell, start_.edition.code, programFolderOf(services_),
                 WebPages(profile::joinPath(context_.settingsFolder(), kCoreSettingsFile)),
                 services_.starter),
-      panel_(window(), services_.scaleBridge),
+      panel_(window(), services_.scaleBridge, [this] { focusBack(); }),
       link_(window()) {
     if (!services_.identity || !services_.starter || !services_.viewer) {
         throw std::invalid_argument("a shell's window needs its identity, starter and viewer");
@@ -177,6 +178,13 @@ void ShellWindow::highlightTab() {
         window().setFontColour(highlighted_, kBlue);
         window().setText(highlighted_, window().text(highlighted_) + " ");
     }
+}
+
+// The scale service that the bridge started at the sign-on may have taken the keyboard when its
+// window came up; once the shell sees it running, the keyboard comes back to the shell.
+void ShellWindow::focusBack() {
+    common::cWinAPI().SetWindowFocus(link_.handle());
+    window().bringToFront();
 }
 
 void ShellWindow::takeSignal() {

@@ -67,6 +67,8 @@ class ShellWindow final : public win::WindowManager {
     const PIG& programInformation() const { return pig_; }
     const ASG& startupGroup() const { return asg_; }
     ScalePanel& scalePanel() { return panel_; }
+    // The window as other programs (and the window port) know it.
+    int32_t windowHandle() const { return link_.handle(); }
 
   private:
     void build();
@@ -77,6 +79,7 @@ class ShellWindow final : public win::WindowManager {
     void act(const Entry& entry);
     void support(const Action& action);
     void takeSignal();
+    void focusBack();
     const Entry* entryFor(win::ControlId control) const;
 
     const ShellConstants& shell_;

@@ -680,6 +680,43 @@ TEST(ShellWindow, TheShownTabIsHighlightedAndLosesItAgain) {
     EXPECT_EQ(run.run(w), win::Level::Benign);
 }
 
+TEST(ShellWindow, TheFirstSightingOfTheScaleServiceGivesTheKeyboardBackOnce) {
+    auto* port = dynamic_cast<os::HeadlessWindows*>(&os::windowPort());
+    ASSERT_NE(port, nullptr);
+    CalculatorRun run;
+    Workstation ws(false, false);
+    ws.scale->service(false);
+    ShellWindow w(concierge(), ws.start(0), run.context(), ws.services());
+    // The scale service's window, which took the keyboard when the bridge started it.
+    const os::WindowHandle scaleService = port->create({0, 0, 200, 100});
+    const auto tick = [&](bool running, const char* choice) {
+        run.step([&, running, choice](win::Window& win) {
+            port->setFocus(scaleService);
+            win.setChoice(panel::kSelect, choice == std::string("other") ? 2 : 1);
+            ws.scale->service(running);
+            EXPECT_TRUE(win::HeadlessUi::fireTimer(win));
+        });
+    };
+    tick(false, "other");
+    run.step([&](win::Window& win) {
+        EXPECT_EQ(port->focus(), scaleService) << "no scale service seen yet";
+        EXPECT_TRUE(win.disabled(panel::kConfigure));
+    });
+    tick(true, "other");
+    run.step([&](win::Window& win) {
+        EXPECT_EQ(port->focus(), w.windowHandle());
+        EXPECT_FALSE(win.disabled(panel::kConfigure));
+        EXPECT_EQ(win.choice(panel::kSelect), 1) << "the choice goes back to the first scale";
+    });
+    tick(true, "other");
+    run.step([&](win::Window& win) {
+        EXPECT_EQ(port->focus(), scaleService) << "only the first sighting takes it back";
+        win::user::closeBox(win);
+    });
+    EXPECT_EQ(run.run(w), win::Level::Benign);
+    port->destroy(scaleService);
+}
+
 // Part of the scale panel test, run in a process of its own: the scale service's side.
 TEST(ShellScaleOtherProcess, DISABLED_Publishes) {
     win::Window window;
