@@ -347,9 +347,15 @@ void ColdStart(benchmark::State& state) {
     }
 }
 
-// The heap the open engine holds after one rating of every family: tables, file copy, index.
+// The heap the open engine holds after one rating of every family: tables, file copy, and the
+// index of the tables those ratings read.
 double engineMegabytes() {
     Engine::instance().epilogue();
+    if (!workloads().mixed.empty()) {
+        // A thread lets go of the rows it last read at its next read: this one, on closed tables.
+        GoldenRating g = workloads().mixed.front();
+        qm::tariff::golden::rate(g);
+    }
     malloc_trim(0);
     const size_t before = mallinfo2().uordblks;
     Engine::instance().startWith(shippedDataFile());

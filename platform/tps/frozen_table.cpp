@@ -93,14 +93,26 @@ std::shared_ptr<const FrozenTable> FrozenTable::open(std::string_view address,
     if (!a.table.empty() && a.table != schema.name) {
         return nullptr;
     }
+    const std::shared_ptr<const FrozenFile> file = FrozenFile::open(a.path);
+    return file ? file->table(schema) : nullptr;
+}
+
+std::shared_ptr<const FrozenFile> FrozenFile::open(std::string_view path) {
     Status st;
-    const std::shared_ptr<detail::Connection> conn =
-        detail::Connection::acquire(a.path, detail::Mode::ReadOnly, st);
-    if (!conn) {
+    std::shared_ptr<detail::Connection> conn =
+        detail::Connection::acquire(std::string(path), detail::Mode::ReadOnly, st);
+    if (!conn || conn->mode() != detail::Mode::ReadOnly) {
         return nullptr;
     }
-    std::lock_guard lock(conn->mutex());
-    return conn->frozen(schema);
+    return std::shared_ptr<const FrozenFile>(new FrozenFile(std::move(conn)));
+}
+
+std::shared_ptr<const FrozenTable> FrozenFile::table(const TableSchema& schema) const {
+    std::lock_guard lock(connection_->mutex());
+    if (connection_->retired()) {
+        return nullptr;
+    }
+    return connection_->frozen(schema);
 }
 
 FrozenTable::FrozenTable(TableSchema schema, std::shared_ptr<const std::atomic<bool>> retired)

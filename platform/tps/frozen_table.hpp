@@ -13,6 +13,9 @@
 //   auto rows = FrozenTable::open(makeAddress(path, "Media"), schema);  // nullptr: use a Table
 //   Record key(schema);  key.setString("RTTBLCODE", "RATE020");  key.setReal("WEIGHT", 2);
 //   if (rows && rows->current()) { const char* row = rows->find(key); ... }
+//
+// A reader of many tables that uses only a few of them at a time keeps a FrozenFile: it holds
+// the version of the file opened with it, and freezes each table only when first asked for it.
 
 #include <atomic>
 #include <cstdint>
@@ -27,6 +30,10 @@
 struct sqlite3;
 
 namespace qm::tps {
+
+namespace detail {
+class Connection;
+}
 
 class FrozenTable {
   public:
@@ -88,6 +95,27 @@ class FrozenTable {
     std::string keys_;             // their keys in the canonical form of keyOf()
     std::vector<uint32_t> slots_;  // open addressing: row index + 1, 0 for empty
     uint64_t mask_ = 0;
+};
+
+// One version of a read-only file, kept while this object lives, whose tables are frozen on
+// demand: the version a read-only handle opened at the same time reads, even when the file is
+// replaced before a table is first asked for.
+class FrozenFile {
+  public:
+    // The file as a read-only handle opened now reads it; nullptr when it cannot be opened or
+    // someone in the process has it open for writing.
+    static std::shared_ptr<const FrozenFile> open(std::string_view path);
+
+    // The table's rows of this version, frozen at the first call for the table (from any
+    // thread) and then shared; nullptr as for FrozenTable::open, and once the file has been
+    // opened for writing in the process.
+    std::shared_ptr<const FrozenTable> table(const TableSchema& schema) const;
+
+  private:
+    explicit FrozenFile(std::shared_ptr<detail::Connection> connection)
+        : connection_(std::move(connection)) {}
+
+    std::shared_ptr<detail::Connection> connection_;
 };
 
 }  // namespace qm::tps

@@ -80,19 +80,40 @@ std::string RateRow::text(std::string_view column) const {
 // The rate data file is read-only and only ever replaced whole, so each table the engine opens
 // is also published as an immutable index of its rows (qm::tps::FrozenTable), read without a
 // lock: each thread keeps the published set it last saw and key buffers of its own, and takes
-// a lock only when start-up, shut-down or an open has published a new set. A table that cannot
-// be frozen, a file someone in the process has open for writing and every walk read through
-// the engine's handles under its lock, as before.
+// a lock only when start-up, shut-down or an open has published a new set. A table is frozen
+// at its first read, from the version of the file opened with the set, so that start-up reads
+// no table it does not need. A table that cannot be frozen, a file someone in the process has
+// open for writing and every walk read through the engine's handles under its lock, as before.
 
 namespace {
 
 struct FrozenSet {
-    struct Table {
-        std::shared_ptr<const qm::tps::FrozenTable> rows;
+    class Table {
+      public:
+        Table(const qm::tps::TableSchema& schema, uint64_t keyFields, size_t slot)
+            : schema(&schema), keyFields(keyFields), slot(slot) {}
+
+        // The table's rows, frozen by the first reader; nullptr: read through the handle.
+        const qm::tps::FrozenTable* rows(const qm::tps::FrozenFile& file) const {
+            if (!built_.load(std::memory_order_acquire)) {
+                std::call_once(once_, [&] {
+                    rows_ = file.table(*schema);
+                    built_.store(true, std::memory_order_release);
+                });
+            }
+            return rows_.get();
+        }
+
         const qm::tps::TableSchema* schema;  // the catalogue's, which outlives every row copy
         uint64_t keyFields;                  // bit i: field i is a key field
         size_t slot;                         // of the thread's key buffers
+
+      private:
+        mutable std::once_flag once_;
+        mutable std::atomic<bool> built_{false};
+        mutable std::shared_ptr<const qm::tps::FrozenTable> rows_;
     };
+    std::shared_ptr<const qm::tps::FrozenFile> file;     // nullptr: every read by handle
     std::unordered_map<std::string_view, Table> byName;  // names of the catalogue
 };
 
@@ -120,19 +141,17 @@ Published& published() {
     return *p;
 }
 
-// Publishes the frozen rows of the named tables of the file.
+// Publishes the named tables of the file as it is now, each to be frozen at its first read.
 void publish(const std::string& path, const std::vector<std::string_view>& openTables) {
     auto next = std::make_shared<FrozenSet>();
+    if (!openTables.empty()) {
+        next->file = qm::tps::FrozenFile::open(path);
+    }
     const std::vector<RateTable>& catalogue = rateTables();
-    for (size_t i = 0; i < catalogue.size(); ++i) {
+    for (size_t i = 0; next->file && i < catalogue.size(); ++i) {
         const qm::tps::TableSchema& schema = catalogue[i].schema;
-        if (std::find(openTables.begin(), openTables.end(), schema.name) == openTables.end()) {
-            continue;
-        }
-        if (auto rows =
-                qm::tps::FrozenTable::open(qm::tps::makeAddress(path, schema.name), schema)) {
-            next->byName.emplace(
-                schema.name, FrozenSet::Table{std::move(rows), &schema, keyFieldsOf(schema), i});
+        if (std::find(openTables.begin(), openTables.end(), schema.name) != openTables.end()) {
+            next->byName.try_emplace(schema.name, schema, keyFieldsOf(schema), i);
         }
     }
     Published& p = published();
@@ -219,15 +238,19 @@ bool readFrozen(std::string_view table, std::string_view rateCase, std::span<con
                 std::optional<RateRow>& row, ReadFailure& failure) {
     const FrozenSet& set = threadReads.current();
     const auto it = set.byName.find(table);
-    if (it == set.byName.end() || !it->second.rows->current()) {
+    if (it == set.byName.end()) {
         return false;
     }
     const FrozenSet::Table& t = it->second;
+    const qm::tps::FrozenTable* rows = t.rows(*set.file);
+    if (rows == nullptr || !rows->current()) {
+        return false;
+    }
     qm::tps::Record& k = threadReads.keyBuffer(t.slot, *t.schema);
     if (!fillKey(k, t.keyFields, rateCase, key)) {
         return false;
     }
-    if (const char* packed = t.rows->find(k)) {
+    if (const char* packed = rows->find(k)) {
         row.emplace(*t.schema, std::string_view(packed, static_cast<size_t>(k.size())));
     } else {
         const qm::tps::Status none = qm::tps::Status::failure(qm::tps::kRecordNotFound);

@@ -200,5 +200,32 @@ TEST(FrozenTable, KeepsTheOpenedVersionAndStopsBeingCurrentWhenTheFileIsOpenForW
     EXPECT_EQ(second.record().getReal("POSTAGE:STAMPED"), 1.11);
 }
 
+// A file kept open freezes its tables only when asked, from the version it opened, even after
+// the file was replaced; once the file is open for writing here it freezes nothing more.
+TEST(FrozenFile, FreezesEachTableOnDemandFromTheVersionItOpened) {
+    TempFolder dir;
+    const std::string path = sampleFile(dir);
+    const auto file = FrozenFile::open(path);
+    ASSERT_TRUE(file);
+    TableRows letters{letterSchema(), {letterRow("RATE028", 1.0, 0.99, 0.98)}};
+    ASSERT_TRUE(writeFile(path, {letters}).ok());
+
+    const auto opened = file->table(letterSchema());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(file->table(letterSchema()), opened);  // frozen once
+    EXPECT_EQ(stamped(*opened, "RATE028", 1.0), 0.60);
+    EXPECT_EQ(stamped(*opened, "RATE026", 2.0), 0.70);
+    const auto now = FrozenTable::open(makeAddress(path, letterSchema().name), letterSchema());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(stamped(*now, "RATE028", 1.0), 0.99);
+
+    const auto latest = FrozenFile::open(path);
+    ASSERT_TRUE(latest);
+    Table writer(letterSchema());
+    ASSERT_TRUE(writer.open(makeAddress(path, writer.schema().name), Access::ReadWrite));
+    EXPECT_FALSE(latest->table(letterSchema()));
+    EXPECT_FALSE(FrozenFile::open(path));
+}
+
 }  // namespace
 }  // namespace qm::tps

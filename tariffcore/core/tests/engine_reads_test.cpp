@@ -37,6 +37,14 @@ void execOn(const std::string& path, const std::string& sql) {
     sqlite3_close(db);
 }
 
+// Replaces the file whole, by rename, as the suite replaces data files: one Media row of 1 lb
+// at 5.01.
+void replaceWithOneRow(const std::string& path) {
+    testkit::writeRateFile(path, {{"Media",
+                                   "RTTBLCODE\tWEIGHT\tSINGLEPIECE\tPRESORT:5DIGIT\tPRESORT:BASIC\n"
+                                   "RATE028\t1\t5.01\t2.22\t2.77\n"}});
+}
+
 class EngineReads : public ::testing::Test {
   protected:
     void SetUp() override { testkit::writeRateFile(path_, {testkit::mediaTable()}); }
@@ -77,11 +85,7 @@ TEST_F(EngineReads, RatingsFollowAChangeThroughAHandleOpenForWritingHere) {
 TEST_F(EngineReads, TheOpenedVersionStaysUntilTheTablesAreOpenedAgain) {
     Engine::instance().startWith(path_);
     ASSERT_EQ(+mediaParcel(1.0).O_POSTAGE, 3.49);
-    // Replaced whole, by rename, as the suite replaces data files.
-    testkit::writeRateFile(path_,
-                           {{"Media",
-                             "RTTBLCODE\tWEIGHT\tSINGLEPIECE\tPRESORT:5DIGIT\tPRESORT:BASIC\n"
-                             "RATE028\t1\t5.01\t2.22\t2.77\n"}});
+    replaceWithOneRow(path_);
     EXPECT_EQ(+mediaParcel(1.0).O_POSTAGE, 3.49);
     EXPECT_EQ(+mediaParcel(2.0).O_POSTAGE, 4.16);
     TARIFF_INITIALIZE();
@@ -89,6 +93,15 @@ TEST_F(EngineReads, TheOpenedVersionStaysUntilTheTablesAreOpenedAgain) {
     EXPECT_EQ(+mediaParcel(2.0).H_COMPLETIONCODE, -18);
     TARIFF_EPILOGUE();
     EXPECT_EQ(+mediaParcel(1.0).H_COMPLETIONCODE, -18);
+}
+
+// Tables are frozen at their first read: one first read after the file was replaced still
+// prices from the version the engine opened.
+TEST_F(EngineReads, AFirstReadAfterTheFileIsReplacedReadsTheOpenedVersion) {
+    Engine::instance().startWith(path_);
+    replaceWithOneRow(path_);
+    EXPECT_EQ(+mediaParcel(1.0).O_POSTAGE, 3.49);
+    EXPECT_EQ(+mediaParcel(2.0).O_POSTAGE, 4.16);
 }
 
 // Threads rate while the tables are closed and opened again under them: each rating either
