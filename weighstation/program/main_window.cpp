@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "common/desktop/bridge_presence.hpp"
 #include "common/gen_lib.hpp"
 #include "common/split_string.hpp"
 #include "common/win_api.hpp"
@@ -233,7 +234,7 @@ win::Level MainWindow::Init() {
     g.MYCOMPLETEEXEPATH = common::cGenLib().AppCompletePathName();
     g.MYAPPLICATIONCODE = kProgramCode;
     g.MYMAINWINDOWHANDLE = link_.handle();
-    g.MYDESIGNATEDEVENT = kBridgeWakeUp;
+    g.MYDESIGNATEDEVENT = desktop::kBridgeWakeUp;
     g.MYBINARYINDICATORSA = 1 | 256 | 2048;
     g.MYBINARYINDICATORSB = 0;
     signOn_ = BRIDGE_SIGNON(&g, 0);
@@ -298,7 +299,7 @@ win::Level MainWindow::TakeWindowEvent() {
         case kReadDone:
             pollDone();
             break;
-        case kBridgeWakeUp:
+        case desktop::kBridgeWakeUp:
             ReadSignal();
             break;
         default:

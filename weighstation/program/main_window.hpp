@@ -24,7 +24,6 @@
 
 namespace qm::station {
 
-inline constexpr win::EventCode kBridgeWakeUp = 1024;
 inline constexpr win::EventCode kReadDone = 1030;
 inline constexpr const char* kProcedure = "Main";
 
