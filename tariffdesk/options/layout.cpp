@@ -5,98 +5,18 @@
 #include "tariffdesk/options/layout.hpp"
 
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <tuple>
 
 #include "tariffdesk/options/extras.hpp"
 #include "tariffdesk/options/labels.hpp"
+#include "tariffdesk/windows/layout_rows.hpp"
 
 namespace qm::tariffdesk::options {
 
 namespace {
 
-using win::ControlDef;
 using win::ControlKind;
-
-class Rows {
-  public:
-    // An option with its radios; "" for a radio without caption. A radio is named after its
-    // option and its number ("?OPT_R_EX:PIECE:3") unless the table names it.
-    Rows& option(std::string_view label, std::string_view parent,
-                 std::initializer_list<std::string_view> radios, std::string_view text = {}) {
-        rows_.push_back({.kind = ControlKind::Option,
-                         .label = std::string(label),
-                         .text = std::string(text),
-                         .parent = std::string(parent),
-                         .cell = {.row = next(parent)}});
-        int n = 0;
-        for (std::string_view caption : radios) {
-            ++n;
-            rows_.push_back({.kind = ControlKind::Radio,
-                             .label = std::string(label) + ":" + std::to_string(n),
-                             .text = std::string(caption),
-                             .parent = std::string(label),
-                             .cell = {.row = n - 1}});
-        }
-        return *this;
-    }
-    Rows& check(std::string_view label, std::string_view text, std::string_view parent,
-                bool hidden = false) {
-        rows_.push_back({.kind = ControlKind::Check,
-                         .label = std::string(label),
-                         .text = std::string(text),
-                         .parent = std::string(parent),
-                         .cell = {.row = next(parent)},
-                         .value = 0,
-                         .hidden = hidden});
-        return *this;
-    }
-    Rows& prompt(std::string_view label, std::string_view text, std::string_view parent) {
-        rows_.push_back({.kind = ControlKind::Prompt,
-                         .label = std::string(label),
-                         .text = std::string(text),
-                         .parent = std::string(parent),
-                         .cell = {.row = next(parent)}});
-        return *this;
-    }
-    Rows& add(ControlDef def) {
-        def.cell.row = next(def.parent);
-        rows_.push_back(std::move(def));
-        return *this;
-    }
-    // Renames radio n of the last options added with the given label.
-    Rows& nameRadio(std::string_view option, int n, std::string_view label) {
-        find(std::string(option) + ":" + std::to_string(n)).label = std::string(label);
-        return *this;
-    }
-    Rows& hideRadio(std::string_view option, int n) {
-        ControlDef& r = find(std::string(option) + ":" + std::to_string(n));
-        r.hidden = true;
-        r.disabled = true;
-        return *this;
-    }
-    Rows& disableRadio(std::string_view option, int n) {
-        find(std::string(option) + ":" + std::to_string(n)).disabled = true;
-        return *this;
-    }
-    std::vector<ControlDef> take() { return std::move(rows_); }
-
-  private:
-    int next(const std::string& parent) { return nextRow_[parent]++; }
-    int next(std::string_view parent) { return next(std::string(parent)); }
-    ControlDef& find(const std::string& label) {
-        for (ControlDef& r : rows_) {
-            if (r.label == label) {
-                return r;
-            }
-        }
-        return rows_.back();
-    }
-
-    std::vector<ControlDef> rows_;
-    std::map<std::string, int> nextRow_;
-};
 
 const std::initializer_list<std::string_view> kExpressShapes = {"Letter",
                                                                 "Large Envelope",
@@ -106,7 +26,7 @@ const std::initializer_list<std::string_view> kExpressShapes = {"Letter",
                                                                 "FR Box - Regular",
                                                                 "FR Envelope - Padded"};
 
-void retailTabs(Rows& r) {
+void retailTabs(LayoutRows& r) {
     r.option("?OPT_R_EX:PIECE", "?TAB_R_EX", kExpressShapes)
         .check("?CHCK_R_EX:SUNDAYDELIVERY", "Sunday Delivery", "?TAB_R_EX")
         .check("?CHCK_R_EX:1030DELIVERY", "10:30 AM Delivery", "?TAB_R_EX")
@@ -133,7 +53,7 @@ void retailTabs(Rows& r) {
     r.option("?OPT_R_LM:PIECE", "?TAB_R_LM", {"Large Envelope", "Parcel"});
 }
 
-void priorityTabs(Rows& r) {
+void priorityTabs(LayoutRows& r) {
     r.option("?OPT_C_EX:PIECE", "?TAB_C_EX", kExpressShapes)
         .check("?CHCK_C_EX:SUNDAYDELIVERY", "Sunday Delivery", "?TAB_C_EX")
         .check("?CHCK_C_EX:1030DELIVERY", "10:30 AM Delivery", "?TAB_C_EX")
@@ -159,7 +79,7 @@ void priorityTabs(Rows& r) {
         .option("?OPT_C_OD:ENTRY", "?TAB_C_OD", {"Other than DDU", "DDU"});
 }
 
-void letterTabs(Rows& r) {
+void letterTabs(LayoutRows& r) {
     r.option("?OPT_C_FCM:PIECE", "?TAB_C_FCM",
              {"Card", "Letter", "Large Envelope", "Residual Letter"})
         .check("?CHCK_C_FCM:NONMACHINABLE", "Non-machinable", "?TAB_C_FCM", true)
@@ -194,7 +114,7 @@ void letterTabs(Rows& r) {
         .check("?CHCK_C_STD:DETACHEDMKTLABEL", "Detached Marketing Label", kTab, true);
 }
 
-void parcelTabs(Rows& r) {
+void parcelTabs(LayoutRows& r) {
     r.option("?OPT_C_PS_LW:PIECE", "?TAB_C_PS_LW", {"Parcel"})
         .check("?OPT_C_PS_LW:IRREGULAR", "Irregular", "?TAB_C_PS_LW")
         .option("?OPT_C_PS_LW:SORT", "?TAB_C_PS_LW",
@@ -232,7 +152,7 @@ void parcelTabs(Rows& r) {
         .check("?CHCK_C_PR:OVERSIZE", "Oversize", "?TAB_C_PR");
 }
 
-void sharedAreas(Rows& r) {
+void sharedAreas(LayoutRows& r) {
     r.option(label::kRateType, "?AREA:RATETYPE", {" Commercial Base ", " Commercial Plus "})
         .nameRadio(label::kRateType, 1, label::kRateTypeFirst)
         .nameRadio(label::kRateType, 2, label::kRateTypeSecond);
@@ -266,17 +186,12 @@ void sharedAreas(Rows& r) {
               .text = "N/A",
               .parent = std::string(kDims),
               .hidden = true});
-    r.add({.kind = ControlKind::Prompt,
-           .label = std::string(label::kSelectedService),
-           .parent = "?AREA:SERVICE"});
+    r.prompt(label::kSelectedService, "", "?AREA:SERVICE");
 }
 
-void extrasArea(Rows& r) {
+void extrasArea(LayoutRows& r) {
     constexpr std::string_view kGroup = label::kExtrasGroup;
-    r.add({.kind = ControlKind::Group,
-           .label = std::string(kGroup),
-           .text = "Extra Services",
-           .parent = "?AREA:EXTRAS"});
+    r.add(rows::group(kGroup, "Extra Services", "?AREA:EXTRAS"));
     for (const ExtraService& s : extraServices()) {
         if (!s.prompt.empty()) {
             const bool cod = s.bit == 16384;
@@ -298,37 +213,23 @@ void extrasArea(Rows& r) {
               .picture = "n10.2",
               .value = 0});
     for (const DeclaredValueButton& b : declaredValueButtons()) {
-        r.add({.kind = ControlKind::Button,
-               .label = std::string(b.label),
-               .text = "$" + std::to_string(b.amount),
-               .parent = std::string(kGroup)});
+        r.add(rows::button(b.label, "$" + std::to_string(b.amount), kGroup));
     }
     for (auto [button, text] : {std::pair{"?BTN:EXTSVC:RESET1", "Reset Group"},
                                 {"?BTN:EXTSVC:RESET2", "Reset Group"},
                                 {"?BTN:EXTSVC:RESETALL", "Reset All"}}) {
-        r.add({.kind = ControlKind::Button,
-               .label = button,
-               .text = text,
-               .parent = std::string(kGroup)});
+        r.add(rows::button(button, text, kGroup));
     }
-    r.add({.kind = ControlKind::Button,
-           .label = std::string(label::kCopyQueryString),
-           .text = "Copy",
-           .parent = "?AREA:EXTRAS"});
+    r.add(rows::button(label::kCopyQueryString, "Copy", "?AREA:EXTRAS"));
 }
 
-void dateArea(Rows& r) {
+void dateArea(LayoutRows& r) {
     r.option(label::kDateOption, "?AREA:DATE",
              {" Today", " Jul 2022 Rate", " Jan 2022 Rate", " Aug 2021 Rate", " Oct 2020 Rate", ""},
              "Set Mailing Date: ")
         .disableRadio(label::kDateOption, 6)
-        .add({.kind = ControlKind::Button,
-              .label = std::string(label::kOpenCalendar),
-              .text = "Open Calendar",
-              .parent = "?AREA:DATE"})
-        .add({.kind = ControlKind::Prompt,
-              .label = std::string(label::kShowDate),
-              .parent = "?AREA:DATE"});
+        .add(rows::button(label::kOpenCalendar, "Open Calendar", "?AREA:DATE"))
+        .prompt(label::kShowDate, "", "?AREA:DATE");
 }
 
 }  // namespace
@@ -343,7 +244,7 @@ const std::vector<DeclaredValueButton>& declaredValueButtons() {
 }
 
 std::vector<win::ControlDef> optionLayout() {
-    Rows r;
+    LayoutRows r;
     sharedAreas(r);
     retailTabs(r);
     priorityTabs(r);

@@ -1,63 +1,26 @@
 #include "tariffdesk/windows/main_layout.hpp"
 
-#include <string>
-
 #include "platform/window/list_source.hpp"
+#include "tariffdesk/windows/layout_rows.hpp"
 
 namespace qm::tariffdesk {
 
 namespace {
 
-using win::Cell;
+using rows::area;
+using rows::button;
+using rows::display;
+using rows::group;
+using rows::option;
+using rows::prompt;
+using rows::sheet;
+using rows::tab;
 using win::ControlDef;
 using win::ControlKind;
 
-ControlDef sheet(const char* label, const char* parent, int row) {
-    return {.kind = ControlKind::Sheet, .label = label, .parent = parent, .cell = {row, 0, 1, 2}};
-}
-
-ControlDef tab(const char* label, const char* caption, const char* sheet) {
-    return {.kind = ControlKind::Tab, .label = label, .text = caption, .parent = sheet};
-}
-
-// A frameless area that a neighbour's rows fill.
-ControlDef area(const char* label, const char* parent, Cell cell) {
-    return {
-        .kind = ControlKind::Group, .label = label, .parent = parent, .cell = cell, .boxed = false};
-}
-
-ControlDef group(const char* label, const char* caption, const char* parent, Cell cell) {
-    return {.kind = ControlKind::Group,
-            .label = label,
-            .text = caption,
-            .parent = parent,
-            .cell = cell};
-}
-
-ControlDef prompt(const char* label, const char* text, const char* parent, Cell cell) {
-    return {
-        .kind = ControlKind::Prompt, .label = label, .text = text, .parent = parent, .cell = cell};
-}
-
-ControlDef display(const char* label, const char* parent, Cell cell) {
-    return {.kind = ControlKind::String, .label = label, .parent = parent, .cell = cell};
-}
-
-ControlDef button(const char* label, const char* text, const char* parent, Cell cell) {
-    return {
-        .kind = ControlKind::Button, .label = label, .text = text, .parent = parent, .cell = cell};
-}
-
-ControlDef option(const char* label, const char* caption, const char* parent, Cell cell) {
-    return {.kind = ControlKind::Option,
-            .label = label,
-            .text = caption,
-            .parent = parent,
-            .cell = cell};
-}
-
+// The Simple Samples radios stand side by side in their option's first row.
 ControlDef radio(const char* text, const char* option, int column) {
-    return {.kind = ControlKind::Radio, .text = text, .parent = option, .cell = {0, column}};
+    return rows::radio(text, option, {0, column});
 }
 
 // The sheets and tabs, and the areas that the option routines fill.
@@ -126,11 +89,7 @@ std::vector<ControlDef> simpleSamplesRows() {
         option("?HILEVELPREP", "Preparation", "?TAB_C_SS", {0, 1}),
         radio("Targeted", "?HILEVELPREP", 0),
         radio("Every Door", "?HILEVELPREP", 1),
-        {.kind = ControlKind::Check,
-         .label = "?CHCK_C_SIMPSAM:DAL",
-         .text = "DAL/DML",
-         .parent = "?TAB_C_SS",
-         .cell = {0, 2}},
+        rows::check("?CHCK_C_SIMPSAM:DAL", "DAL/DML", "?TAB_C_SS", {0, 2}),
         option("?PIECETYPE", "Piece Type", "?TAB_C_SS", {1, 1, 1, 2}),
         radio("Small", "?PIECETYPE", 0),
         radio("Large", "?PIECETYPE", 1),
@@ -166,11 +125,7 @@ std::vector<ControlDef> inputRows() {
          .cell = {2, 1},
          .picture = "@n2",
          .range = {.low = 0, .high = 9, .step = 1}},
-        {.kind = ControlKind::Check,
-         .label = "?CHCK_GEN:IMPBNONCOMLIANT",
-         .text = "IMpb noncompliant",
-         .parent = "?GRP:INPUTS",
-         .cell = {2, 2}},
+        rows::check("?CHCK_GEN:IMPBNONCOMLIANT", "IMpb noncompliant", "?GRP:INPUTS", {2, 2}),
     };
 }
 
@@ -244,19 +199,16 @@ std::vector<ControlDef> resultRows() {
     };
 }
 
-void append(std::vector<ControlDef>& to, const std::vector<ControlDef>& rows) {
-    to.insert(to.end(), rows.begin(), rows.end());
-}
-
 }  // namespace
 
 std::vector<ControlDef> mainLayout(const std::vector<ControlDef>& optionRows) {
-    std::vector<ControlDef> rows = frameRows();
-    append(rows, optionRows);
-    append(rows, simpleSamplesRows());
-    append(rows, inputRows());
-    append(rows, resultRows());
-    return rows;
+    LayoutRows rows;
+    rows.put(frameRows())
+        .put(optionRows)
+        .put(simpleSamplesRows())
+        .put(inputRows())
+        .put(resultRows());
+    return rows.take();
 }
 
 }  // namespace qm::tariffdesk

@@ -1,0 +1,82 @@
+#pragma once
+// The rows of TariffDesk's window table, one maker per kind of row, and the list that keeps
+// them in order. A row goes where its cell says, or, added without one, at its parent's next
+// row: the tabs and areas that the option routines fill lay their controls out one under
+// another.
+//
+//   LayoutRows r;
+//   r.put(rows::prompt("?PROMPT:NZONE", "Zone", "?GRP:INPUTS", {2, 0}));
+//   r.option("?OPT_R_MM:PIECE", "?TAB_R_MM", {"Large Envelope", "Parcel"});  // rows 0, 1, 2
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window/control.hpp"
+
+namespace qm::tariffdesk {
+
+namespace rows {
+
+using win::Cell;
+using win::ControlDef;
+
+ControlDef sheet(std::string_view label, std::string_view parent, int row);
+// A tab has no cell: its sheet shows one tab at a time.
+ControlDef tab(std::string_view label, std::string_view caption, std::string_view sheet);
+// A frameless group that a neighbour's rows fill.
+ControlDef area(std::string_view label, std::string_view parent, Cell cell = {});
+ControlDef group(std::string_view label, std::string_view caption, std::string_view parent,
+                 Cell cell = {});
+ControlDef prompt(std::string_view label, std::string_view text, std::string_view parent,
+                  Cell cell = {});
+// A display text the window writes.
+ControlDef display(std::string_view label, std::string_view parent, Cell cell = {});
+ControlDef button(std::string_view label, std::string_view text, std::string_view parent,
+                  Cell cell = {});
+ControlDef check(std::string_view label, std::string_view text, std::string_view parent,
+                 Cell cell = {});
+ControlDef option(std::string_view label, std::string_view caption, std::string_view parent,
+                  Cell cell = {});
+ControlDef radio(std::string_view text, std::string_view option, Cell cell);
+
+}  // namespace rows
+
+class LayoutRows {
+  public:
+    // Rows as made: at their own cell, or at none.
+    LayoutRows& put(win::ControlDef def);
+    LayoutRows& put(const std::vector<win::ControlDef>& defs);
+    // A row at its parent's next row, whatever cell it had.
+    LayoutRows& add(win::ControlDef def);
+
+    // An option at its parent's next row with its radios one under another; "" for a radio
+    // without caption. A radio is named after its option and its number ("?OPT_R_EX:PIECE:3")
+    // unless nameRadio renames it.
+    LayoutRows& option(std::string_view label, std::string_view parent,
+                       std::initializer_list<std::string_view> radios,
+                       std::string_view caption = {});
+    // An unchecked check box at its parent's next row.
+    LayoutRows& check(std::string_view label, std::string_view text, std::string_view parent,
+                      bool hidden = false);
+    LayoutRows& prompt(std::string_view label, std::string_view text, std::string_view parent);
+
+    // Radio n of the option with the given label; a radio that is not among the rows is a
+    // mistake in the table (std::logic_error).
+    LayoutRows& nameRadio(std::string_view option, int n, std::string_view label);
+    LayoutRows& hideRadio(std::string_view option, int n);
+    LayoutRows& disableRadio(std::string_view option, int n);
+
+    std::vector<win::ControlDef> take() { return std::move(rows_); }
+
+  private:
+    int nextRow(std::string_view parent) { return nextRow_[std::string(parent)]++; }
+    win::ControlDef& radio(std::string_view option, int n);
+
+    std::vector<win::ControlDef> rows_;
+    std::map<std::string, int> nextRow_;
+};
+
+}  // namespace qm::tariffdesk
