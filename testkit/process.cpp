@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "testkit/temp_folder.hpp"
+
 extern char** environ;
 
 namespace qm::testkit {
@@ -205,6 +207,22 @@ int runTestProcess(const std::string& binary, const std::string& name) {
 
 int runSelf(const std::string& name) {
     return runTestProcess(std::filesystem::read_symlink("/proc/self/exe").string(), name);
+}
+
+::testing::AssertionResult passesInACopy(
+    const std::string& filter, const std::string& childMark,
+    const std::function<void(const TempFolder& folder)>& prepare) {
+    const TempFolder folder;
+    const std::string host = folder.file("host");
+    std::filesystem::copy_file("/proc/self/exe", host);
+    std::filesystem::permissions(host, std::filesystem::perms::owner_all);
+    prepare(folder);
+    const int code = runProgram({host, "--gtest_filter=" + filter}, {childMark + "=1"});
+    if (code == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the copy's tests " << filter << " failed with " << code << " (output above)";
 }
 
 std::string binDir() {

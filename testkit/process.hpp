@@ -17,6 +17,8 @@
 
 namespace qm::testkit {
 
+class TempFolder;
+
 // Runs f in a forked child; its result is the child's exit code (100 when it did not exit).
 int inChild(const std::function<int()>& f);
 
@@ -75,6 +77,16 @@ std::string commandOutput(const std::string& command);
 int runTestProcess(const std::string& binary, const std::string& name);
 // The same with this test program.
 int runSelf(const std::string& name);
+
+// Runs the tests `filter` of this program in a copy of it in a folder of its own, with
+// `childMark`=1 set so that the copy knows it is the copy, once `prepare` has put beside it
+// the files it needs (a library opens its data file beside the program that loads it).
+//   if (std::getenv(kChildMark) == nullptr) {
+//       EXPECT_TRUE(passesInACopy("HostProgram.*", kChildMark, writeRateFile));
+//   } else { rateThroughTheExports(); }
+::testing::AssertionResult passesInACopy(
+    const std::string& filter, const std::string& childMark,
+    const std::function<void(const TempFolder& folder)>& prepare);
 
 // The build's program folder (QM_TEST_BIN_DIR); a test failure and "" when it is not set.
 std::string binDir();

@@ -11,6 +11,7 @@
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/queue.hpp"
 #include "testkit/files.hpp"
+#include "testkit/library.hpp"
 #include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -23,13 +24,8 @@ using qm::testkit::writeFile;
 
 // The exports, looked up once.
 struct MarkupStore {
-    template <class F>
-    F* get(const char* name) const {
-        auto* f = reinterpret_cast<F*>(dlsym(lib, name));
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
-#define QM_MARKUP_CALL(name) decltype(&name) name##_ = get<decltype(name)>(#name)
+#define QM_MARKUP_CALL(name) \
+    decltype(&name) name##_ = qm::testkit::symbol<decltype(name)>(lib, #name)
     // First, so that it is loaded before the calls below are looked up.
     void* lib = dlopen(qm::testkit::binFile("libMarkupStore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     QM_MARKUP_CALL(MARKUPSTORE_INIT);

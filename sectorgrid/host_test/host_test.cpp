@@ -19,6 +19,7 @@
 #include "platform/runtime/queue.hpp"
 #include "sectorgrid/sectorgrid.h"
 #include "sectorgrid/zone_query.hpp"
+#include "testkit/library.hpp"
 #include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 #include "tools/zonebuild/zone_build.hpp"
@@ -40,23 +41,7 @@ void writeZoneFiles(const qm::testkit::TempFolder& folder) {
                                     "Set 1\r\n6060060699900009001007\r\n", 0644));
 }
 
-void runInACopyBesideItsDataFile() {
-    qm::testkit::TempFolder folder;
-    const std::string host = folder.file("host");
-    std::filesystem::copy_file("/proc/self/exe", host);
-    std::filesystem::permissions(host, std::filesystem::perms::owner_all);
-    writeZoneFiles(folder);
-    EXPECT_EQ(
-        qm::testkit::runProgram({host, "--gtest_filter=HostProgram.ComputesThroughTheExportsOnly"},
-                                {std::string(kChildMark) + "=1"}),
-        0)
-        << "the copy's test failed (its output is above)";
-}
-
-template <class F>
-F* symbol(void* library, const char* name) {
-    return reinterpret_cast<F*>(dlsym(library, name));
-}
+using qm::testkit::symbol;
 
 TYPZCQUERY query(const char* from, const char* to) {
     TYPZCQUERY q = qm::sectorgrid::clearedZoneQuery();
@@ -139,7 +124,8 @@ void computeThroughTheExports() {
 
 TEST(HostProgram, ComputesThroughTheExportsOnly) {
     if (std::getenv(kChildMark) == nullptr) {
-        runInACopyBesideItsDataFile();
+        EXPECT_TRUE(qm::testkit::passesInACopy("HostProgram.ComputesThroughTheExportsOnly",
+                                               kChildMark, writeZoneFiles));
     } else {
         computeThroughTheExports();
     }

@@ -64,6 +64,25 @@ TEST(TestKit, ProgramsSeeTheirVariablesAndGiveTheirExitCode) {
     EXPECT_EQ(inChild([] { return getpid() == getppid() ? 1 : 5; }), 5);
 }
 
+// In the copy: the file the first run put beside it says whether this run passes.
+TEST(TestKit, TheCopyPassesAsItsFileSays) {
+    if (std::getenv("QM_TESTKIT_COPY") == nullptr) {
+        GTEST_SKIP() << "runs only as the copy";
+    }
+    const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "verdict";
+    EXPECT_EQ(readFile(beside.string()), "pass");
+}
+
+TEST(TestKit, TestsRunInACopyBesideTheFilesTheyNeed) {
+    const auto verdict = [](const char* text) {
+        return [text](const TempFolder& folder) { writeFile(folder.file("verdict"), text); };
+    };
+    EXPECT_TRUE(
+        passesInACopy("TestKit.TheCopyPassesAsItsFileSays", "QM_TESTKIT_COPY", verdict("pass")));
+    EXPECT_FALSE(
+        passesInACopy("TestKit.TheCopyPassesAsItsFileSays", "QM_TESTKIT_COPY", verdict("fail")));
+}
+
 TEST(TestKit, SpawnedProgramsRunBesideTheTestAndAreKilledWithTheirObject) {
     using namespace std::chrono_literals;
     qm::testkit::SpawnedProgram quick("/bin/sh", {"-c", "exit 3"});

@@ -17,6 +17,7 @@
 #include "platform/window/user.hpp"
 #include "switchboard/switchboard.h"
 #include "testkit/files.hpp"
+#include "testkit/library.hpp"
 #include "testkit/process.hpp"
 #include "tether/tests/tether_fixture.hpp"
 #include "tether/tests/version_writer.hpp"
@@ -28,13 +29,8 @@ using qm::tether::test::HostProgram;
 using qm::tether::test::Workstation;
 
 struct Tether {
-    template <class F>
-    F* get(const char* name) const {
-        auto* f = reinterpret_cast<F*>(dlsym(lib, name));
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
-#define QM_TETHER_CALL(name) decltype(&name) name##_ = get<decltype(name)>(#name)
+#define QM_TETHER_CALL(name) \
+    decltype(&name) name##_ = qm::testkit::symbol<decltype(name)>(lib, #name)
     void* lib = dlopen(qm::testkit::binFile("libTether.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     QM_TETHER_CALL(TETHER_INIT);
     QM_TETHER_CALL(TETHER_KILL);
@@ -59,11 +55,12 @@ struct Tether {
     QM_TETHER_CALL(BRIDGE_GETEXTERNALMODULEINFO);
     // The XML library, loaded with the identity library, writes the test's version files.
     qm::tether::test::VersionWriter writer{
-        get<decltype(MARKUP_LOCK_ALLOCATE)>("MARKUP_LOCK_ALLOCATE"),
-        get<decltype(MARKUP_LOADXMLFROMCSTRING)>("MARKUP_LOADXMLFROMCSTRING"),
-        get<decltype(MARKUP_IDENT_ADDDATAELEMENTS)>("MARKUP_IDENT_ADDDATAELEMENTS"),
-        get<decltype(MARKUP_WRITEOUT)>("MARKUP_WRITEOUT"),
-        get<decltype(MARKUP_DISPOSETOOL)>("MARKUP_DISPOSETOOL")};
+        qm::testkit::symbol<decltype(MARKUP_LOCK_ALLOCATE)>(lib, "MARKUP_LOCK_ALLOCATE"),
+        qm::testkit::symbol<decltype(MARKUP_LOADXMLFROMCSTRING)>(lib, "MARKUP_LOADXMLFROMCSTRING"),
+        qm::testkit::symbol<decltype(MARKUP_IDENT_ADDDATAELEMENTS)>(lib,
+                                                                    "MARKUP_IDENT_ADDDATAELEMENTS"),
+        qm::testkit::symbol<decltype(MARKUP_WRITEOUT)>(lib, "MARKUP_WRITEOUT"),
+        qm::testkit::symbol<decltype(MARKUP_DISPOSETOOL)>(lib, "MARKUP_DISPOSETOOL")};
 };
 
 template <size_t N>

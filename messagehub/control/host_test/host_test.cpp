@@ -20,6 +20,7 @@
 #include "platform/runtime/fixed_text.hpp"
 #include "switchboard/switchboard.h"
 #include "testkit/files.hpp"
+#include "testkit/library.hpp"
 #include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -28,13 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct HubLibrary {
-    template <class F>
-    F* get(const char* name) const {
-        auto* f = reinterpret_cast<F*>(dlsym(lib, name));
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
-#define QM_HUB_CALL(name) decltype(&name) name##_ = get<decltype(name)>(#name)
+#define QM_HUB_CALL(name) decltype(&name) name##_ = qm::testkit::symbol<decltype(name)>(lib, #name)
     void* lib =
         dlopen(qm::testkit::binFile("libMessageHubControl.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     QM_HUB_CALL(MESSAGEHUBCONTROL_INIT);

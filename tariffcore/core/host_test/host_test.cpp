@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tariffcore/tariffcore.h"
+#include "testkit/library.hpp"
 #include "testkit/process.hpp"
 #include "testkit/rate_file.hpp"
 #include "testkit/rate_query.hpp"
@@ -26,28 +27,15 @@ std::string libraryPath() {
     return qm::testkit::binFile("libTariffCore.so");
 }
 
-// Copies this program into a folder of its own with a small Schedula.Tps, and runs this test
-// in the copy, which then rates (rateThroughTheExports).
-void runInACopyBesideItsDataFile() {
-    qm::testkit::TempFolder folder;
-    const std::string host = folder.file("host");
-    std::filesystem::copy_file("/proc/self/exe", host);
-    std::filesystem::permissions(host, std::filesystem::perms::owner_all);
+// A small Schedula.Tps beside the copy of this program that rates (rateThroughTheExports).
+void writeRateFile(const qm::testkit::TempFolder& folder) {
     qm::testkit::writeRateFile(
         folder.file("Schedula.Tps"),
         qm::testkit::everyTable(
             {qm::testkit::mediaTable(), qm::testkit::retailLetterTable("RATE028")}));
-    EXPECT_EQ(
-        qm::testkit::runProgram({host, "--gtest_filter=HostProgram.RatesThroughTheExportsOnly"},
-                                {std::string(kChildMark) + "=1"}),
-        0)
-        << "the copy's test failed (its output is above)";
 }
 
-template <class F>
-F* symbol(void* library, const char* name) {
-    return reinterpret_cast<F*>(dlsym(library, name));
-}
+using qm::testkit::symbol;
 
 void rateThroughTheExports() {
     void* lib = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -115,7 +103,8 @@ void rateThroughTheExports() {
 
 TEST(HostProgram, RatesThroughTheExportsOnly) {
     if (std::getenv(kChildMark) == nullptr) {
-        runInACopyBesideItsDataFile();
+        EXPECT_TRUE(qm::testkit::passesInACopy("HostProgram.RatesThroughTheExportsOnly", kChildMark,
+                                               writeRateFile));
     } else {
         rateThroughTheExports();
     }

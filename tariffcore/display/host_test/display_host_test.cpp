@@ -12,6 +12,7 @@
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/runtime/queue.hpp"
 #include "tariffcore/tariffcore.h"
+#include "testkit/library.hpp"
 #include "testkit/process.hpp"
 #include "testkit/rate_file.hpp"
 #include "testkit/rate_query.hpp"
@@ -21,24 +22,11 @@ namespace {
 
 constexpr const char* kChildMark = "QM_TARIFF_DISPLAY_HOST_CHILD";
 
-void runInACopyBesideItsDataFile() {
-    qm::testkit::TempFolder folder;
-    const std::string host = folder.file("host");
-    std::filesystem::copy_file("/proc/self/exe", host);
-    std::filesystem::permissions(host, std::filesystem::perms::owner_all);
+void writeRateFile(const qm::testkit::TempFolder& folder) {
     qm::testkit::writeRateFile(folder.file("Schedula.Tps"), {qm::testkit::mediaTable()});
-    EXPECT_EQ(qm::testkit::runProgram({host, "--gtest_filter=DisplayHost.*"},
-                                      {std::string(kChildMark) + "=1"}),
-              0)
-        << "the copy's test failed (its output is above)";
 }
 
-template <class F>
-F* symbol(void* library, const char* name) {
-    auto* f = reinterpret_cast<F*>(dlsym(library, name));
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-}
+using qm::testkit::symbol;
 
 void buildShowAndPrint() {
     void* lib = dlopen(qm::testkit::binFile("libTariffCore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -90,7 +78,7 @@ void buildShowAndPrint() {
 
 TEST(DisplayHost, BuildsShowsAndPrintsThroughTheExports) {
     if (std::getenv(kChildMark) == nullptr) {
-        runInACopyBesideItsDataFile();
+        EXPECT_TRUE(qm::testkit::passesInACopy("DisplayHost.*", kChildMark, writeRateFile));
     } else {
         buildShowAndPrint();
     }

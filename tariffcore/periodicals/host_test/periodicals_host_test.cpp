@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tariffcore/tariffcore.h"
+#include "testkit/library.hpp"
 #include "testkit/process.hpp"
 #include "testkit/rate_cases.hpp"
 #include "testkit/temp_folder.hpp"
@@ -18,25 +19,13 @@ using qm::testkit::day;
 
 constexpr const char* kChildMark = "QM_TARIFF_PERIODICALS_HOST_CHILD";
 
-// The engine opens Schedula.Tps beside the program that loads it: this program copies itself
-// beside the shipped file and runs this test in the copy, which rates (rateThroughTheExport).
-void runInACopyBesideTheShippedDataFile() {
-    qm::testkit::TempFolder folder;
-    const std::string host = folder.file("host");
-    std::filesystem::copy_file("/proc/self/exe", host);
-    std::filesystem::permissions(host, std::filesystem::perms::owner_all);
+// The engine opens Schedula.Tps beside the program that loads it: the copy of this program
+// that rates (rateThroughTheExport) gets the shipped file beside it.
+void copyTheShippedDataFile(const qm::testkit::TempFolder& folder) {
     std::filesystem::copy_file(qm::testkit::binFile("Schedula.Tps"), folder.file("Schedula.Tps"));
-    EXPECT_EQ(qm::testkit::runProgram(
-                  {host, "--gtest_filter=PeriodicalsHost.RatesThroughTheExportedCall"},
-                  {std::string(kChildMark) + "=1"}),
-              0)
-        << "the copy's test failed (its output is above)";
 }
 
-template <class F>
-F* symbol(void* library, const char* name) {
-    return reinterpret_cast<F*>(dlsym(library, name));
-}
+using qm::testkit::symbol;
 
 TYPPERIODQUERYDATA line(int32_t date, const char* mailClass, const char* piece,
                         const char* preparation, const char* sort, const char* entry) {
@@ -105,7 +94,8 @@ void rateThroughTheExport() {
 
 TEST(PeriodicalsHost, RatesThroughTheExportedCall) {
     if (std::getenv(kChildMark) == nullptr) {
-        runInACopyBesideTheShippedDataFile();
+        EXPECT_TRUE(qm::testkit::passesInACopy("PeriodicalsHost.RatesThroughTheExportedCall",
+                                               kChildMark, copyTheShippedDataFile));
     } else {
         rateThroughTheExport();
     }
