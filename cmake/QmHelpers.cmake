@@ -2,8 +2,16 @@
 # QM_WERROR is on, as dev.sh and CI build); tests are GoogleTest executables registered with
 # CTest.
 
+# GCC 12's own std::string, inlined at -O3 (Release), makes -Wrestrict report overlaps that
+# cannot happen in `"text" + std::string(...)`; which of the hundreds of such lines trip it
+# depends on the inliner, so no rewrite of our lines keeps it quiet. The check stays on in every
+# other build and with every other compiler.
+set(qm_gcc12_release
+  "$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>")
+
 function(qm_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${QM_WERROR}>:-Werror>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${QM_WERROR}>:-Werror>
+    $<${qm_gcc12_release}:-Wno-restrict>)
 endfunction()
 
 # qm_library(NAME [STATIC|SHARED] SOURCES ... [LIBS ...])
