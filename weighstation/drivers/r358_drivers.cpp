@@ -72,7 +72,9 @@ R358Frame ParseR358Frame(std::string_view frame) {
                 break;
             case 3:
                 f.format = format::kPoundsOunces;
-                f.weight = chars.substr(0, 2);
+                // A new string moved in: assigning the view into the empty string makes
+                // GCC 12 at -O3 report a read of its unset buffer that cannot happen.
+                f.weight = std::string(chars.substr(0, 2));
                 f.ounces = std::string(chars.substr(2, 2)) + "." + chars[4];
                 break;
             case 4:
@@ -81,7 +83,7 @@ R358Frame ParseR358Frame(std::string_view frame) {
                 break;
             case 5:
                 f.format = format::kPoundsOunces;
-                f.weight = chars.substr(0, 2);
+                f.weight = std::string(chars.substr(0, 2));
                 f.ounces = std::string(chars.substr(2, 2)) + quarterOunces(chars[4]);
                 break;
             default:
