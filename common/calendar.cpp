@@ -305,9 +305,9 @@ constexpr int32_t Exit = 1, GoTo = 2, Switch = 3;
 constexpr int32_t PrevParent = 4, PrevHeader = 5, FirstPrev = 6;
 constexpr int32_t NextParent = 48, NextHeader = 49, FirstNext = 50;
 constexpr int32_t ThisParent = 92, FirstThis = 93;
-constexpr int32_t FirstLine = 135, Panel = 146, MonthYear = 147, Sunday = 148;
-constexpr int32_t ButtonGroup = 155, PrevYear = 156, PrevMonth = 157, Today = 158, NextMonth = 159,
-                  NextYear = 160, Select = 161, Cancel = 162;
+constexpr int32_t MonthYear = 147;
+constexpr int32_t PrevYear = 156, PrevMonth = 157, Today = 158, NextMonth = 159, NextYear = 160,
+                  Select = 161, Cancel = 162;
 }  // namespace ctl
 
 constexpr win::Colour kLightGrey = win::rgb(192, 192, 192);

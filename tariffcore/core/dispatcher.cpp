@@ -18,8 +18,6 @@
 namespace qm::tariff {
 namespace {
 
-constexpr size_t kKeyTextWidth = 100;
-
 // A dollar amount in whole cents as the key text shows it: the runtime's picture of the given
 // width without grouping, left-justified and clipped ('#' when it does not fit).
 std::string cents(double dollars, const std::optional<qm::rt::Picture>& picture) {
