@@ -102,7 +102,7 @@ void cXmlElement::linkTo(cXmlElement* parent) {
     M_PARENT = parent;
     if (parent != nullptr) {
         M_TOOLREF = parent->M_TOOLREF;
-        M_PATH = M_TOOLREF != nullptr ? M_TOOLREF->Paths().Intern(parent->Path(), M_NAME)
+        M_PATH = M_TOOLREF != nullptr ? M_TOOLREF->Paths().Intern(parent->M_PATH, M_NAME)
                                       : PathTable::Own(parent->Path() + "\\" + M_NAME);
         M_LEVEL = parent->M_LEVEL + 1;
     } else {

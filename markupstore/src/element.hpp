@@ -190,8 +190,8 @@ class cXmlElement {
     bool buildContent();
     bool buildChild(ContentScan& scan, int32_t order);
     std::unique_ptr<cXmlElement> buildFromClipboard(const cXmlClipboard& clipboard);
-    void writeLines(std::string& line, int64_t& count, bool excludeProtected, bool countOnly,
-                    bool addStartLines) const;
+    struct LineWalk;
+    void writeLines(LineWalk& walk) const;
     void startTag(std::string& line) const;
 
     std::vector<ChildRow> M_CHILDQ;

@@ -34,48 +34,87 @@ void cXmlElement::startTag(std::string& line) const {
     line.append(1, '>');
 }
 
+// Where the lines of one walk go. While the tool renders into a string they are put
+// together in place at its end, so no line is copied on its way; otherwise each is put
+// together in `line` and handed to the tool's line writer, or only counted. Every line ends
+// with '>', so the trailing blanks a written line loses are never there to lose.
+struct cXmlElement::LineWalk {
+    cXmlTool& tool;
+    std::string* direct;
+    bool excludeProtected;
+    bool countOnly;
+    bool addStartLines;
+    std::string line;
+    size_t from = 0;
+    int64_t count = 0;
+
+    std::string& begin() {
+        if (direct != nullptr) {
+            from = direct->size();
+            return *direct;
+        }
+        line.clear();
+        return line;
+    }
+    // Ends the line begun last; its length without the line end.
+    size_t end(bool counted) {
+        size_t length = 0;
+        if (direct != nullptr) {
+            length = direct->size() - from;
+            direct->append("\r\n");
+        } else {
+            const std::string_view text = rt::clipView(line);
+            length = text.size();
+            if (!countOnly) {
+                tool.WriteLine(text);
+            }
+        }
+        if (counted) {
+            count += static_cast<int64_t>(length) + 2;
+        }
+        return length;
+    }
+};
+
 int64_t cXmlElement::WriteXml(bool excludeProtected, bool countOnly, bool addStartLines) const {
     if (M_TOOLREF == nullptr) {
         return 0;
     }
-    std::string line;
-    int64_t count = 0;
-    writeLines(line, count, excludeProtected, countOnly, addStartLines);
-    return count;
+    LineWalk walk{*M_TOOLREF,
+                  countOnly ? nullptr : M_TOOLREF->DisplayText(),
+                  excludeProtected,
+                  countOnly,
+                  addStartLines,
+                  {},
+                  0,
+                  0};
+    writeLines(walk);
+    return walk.count;
 }
 
 // Lines are never cut: a value or attribute text of any length is written whole.
-void cXmlElement::writeLines(std::string& line, int64_t& count, bool excludeProtected,
-                             bool countOnly, bool addStartLines) const {
-    const bool skipInCount = countOnly && excludeProtected && !addStartLines && M_ISPROTECTED;
-    auto emit = [&]() {
-        const std::string_view text = rt::clipView(line);
-        if (!countOnly) {
-            M_TOOLREF->WriteLine(text);
-        }
-        if (!skipInCount) {
-            count += static_cast<int64_t>(text.size()) + 2;
-        }
-    };
+void cXmlElement::writeLines(LineWalk& walk) const {
+    const bool counted =
+        !(walk.countOnly && walk.excludeProtected && !walk.addStartLines && M_ISPROTECTED);
     const auto indent = static_cast<size_t>(2 * M_LEVEL);
-    line.assign(indent, ' ');
-    startTag(line);
+    std::string& start = walk.begin();
+    start.append(indent, ' ');
+    startTag(start);
     if (M_CHILDQ.empty()) {
-        line.append(trimmed(M_VAL ? std::string_view(*M_VAL) : std::string_view()));
-        line.append("</").append(M_NAME).append(1, '>');
-        emit();
+        start.append(trimmed(M_VAL ? std::string_view(*M_VAL) : std::string_view()));
+        start.append("</").append(M_NAME).append(1, '>');
+        walk.end(counted);
         return;
     }
-    emit();
-    if (countOnly && addStartLines) {
-        count += static_cast<int64_t>(rt::clipView(line).size()) + 10;
+    const size_t startLength = walk.end(counted);
+    if (walk.countOnly && walk.addStartLines) {
+        walk.count += static_cast<int64_t>(startLength) + 10;
     }
     for (const auto& row : M_CHILDQ) {
-        row.CHILDREF->writeLines(line, count, excludeProtected, countOnly, addStartLines);
+        row.CHILDREF->writeLines(walk);
     }
-    line.assign(indent, ' ');
-    line.append("</").append(M_NAME).append(1, '>');
-    emit();
+    walk.begin().append(indent, ' ').append("</").append(M_NAME).append(1, '>');
+    walk.end(counted);
 }
 
 void cXmlElement::StripParseSuffixes() {

@@ -141,19 +141,21 @@ int32_t cXmlScanner::nextPair(std::string_view& name, std::string_view& value) {
     return 0;
 }
 
+// Every element's list passes here: the list is read by index, its end already cut to M_ATTR_E.
 bool cXmlScanner::ReadAttribName(std::string_view& name) {
-    while (M_ATTR_CURRX <= M_ATTR_E && IsBlank(at(M_ATTRSTR, M_ATTR_CURRX))) {
-        ++M_ATTR_CURRX;
+    const std::string_view text = M_ATTRSTR.substr(0, static_cast<size_t>(M_ATTR_E));
+    size_t i = static_cast<size_t>(M_ATTR_CURRX) - 1;
+    while (i < text.size() && IsBlank(text[i])) {
+        ++i;
     }
-    const int32_t first = M_ATTR_CURRX;
-    for (int32_t p = first; p <= M_ATTR_E; ++p) {
-        const char c = at(M_ATTRSTR, p);
-        if (c == '=') {
-            name = span(M_ATTRSTR, first, p - 1);
-            M_ATTR_CURRX = p + 1;
+    M_ATTR_CURRX = static_cast<int32_t>(i) + 1;
+    for (size_t j = i; j < text.size(); ++j) {
+        if (text[j] == '=') {
+            name = text.substr(i, j - i);
+            M_ATTR_CURRX = static_cast<int32_t>(j) + 2;
             return true;
         }
-        if (IsBlank(c)) {
+        if (IsBlank(text[j])) {
             return false;
         }
     }

@@ -147,6 +147,9 @@ class cXmlTool {
     // Lines go to the buffer (NUL-terminated, cut at its size) until EndDisplay.
     void BeginDisplay(char* buffer, size_t size);
     void EndDisplay() { M_WRITETODISPLAY = false; }
+    // The string that lines are rendered into, when they go to one: a writer may put its
+    // lines there itself, each with its CR LF, instead of handing them over one by one.
+    std::string* DisplayText() const { return M_WRITETODISPLAY ? M_SHOWXMLSTRREF.text : nullptr; }
 
     // ---- Errors of the operations (also for the library frame) ----
     bool fail(int32_t number, std::string text);
