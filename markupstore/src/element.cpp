@@ -47,11 +47,15 @@ std::string_view span(std::string_view text, int32_t first, int32_t last) {
     return text.substr(first - 1, end - (first - 1));
 }
 
-std::optional<std::string> valueOf(std::string_view text) {
+// An empty text is no value. The text goes into the slot's own string, with no temporary.
+void putValue(std::optional<std::string>& slot, std::string_view text) {
     if (text.empty()) {
-        return std::nullopt;
+        slot.reset();
+    } else if (slot) {
+        slot->assign(text);
+    } else {
+        slot.emplace(text);
     }
-    return std::string(text);
 }
 
 }  // namespace
@@ -59,6 +63,11 @@ std::optional<std::string> valueOf(std::string_view text) {
 cXmlElement::cXmlElement() = default;
 
 cXmlElement::~cXmlElement() {
+    // A leaf, as most elements of a tree being destroyed are by now, has only its row to leave.
+    if (M_CHILDQ.empty()) {
+        Uncache();
+        return;
+    }
     Kill();
 }
 
@@ -160,12 +169,11 @@ bool cXmlElement::Initialize(ElementInit init) {
 }
 
 bool cXmlElement::buildContent() {
-    ContentScan scan;
     int32_t first = M_INX_B;
     int32_t last = M_INX_E;
     int32_t built = 0;
     for (;;) {
-        scan = ContentScan{};
+        ContentScan scan;
         scan.XMLSTR = M_XMLSTR;
         scan.INX_B = first;
         scan.INX_E = last;
@@ -181,16 +189,16 @@ bool cXmlElement::buildContent() {
             continue;
         }
         if (scan.IDENTCODE == kScanText) {
-            M_VAL = valueOf(rt::clipView(trimLeft(span(M_XMLSTR, scan.VAL_B, scan.VAL_E))));
+            putValue(M_VAL, rt::clipView(trimLeft(span(M_XMLSTR, scan.VAL_B, scan.VAL_E))));
         } else if (scan.IDENTCODE == 0) {
             return fail(kUnidentified, "Parsed Contents Unidentified");
         } else if (scan.IDENTCODE != kScanNothing) {
             return fail(kBadIdentCode, "Horrible programming err");
         }
+        if (scan.REM_B != 0 || scan.REM_E != 0) {
+            return fail(kRestOpen, "Horrible programming err");
+        }
         break;
-    }
-    if (scan.REM_B != 0 || scan.REM_E != 0) {
-        return fail(kRestOpen, "Horrible programming err");
     }
     if (M_CHILDQ.size() != static_cast<size_t>(built)) {
         return fail(kChildCount, "Horrible programming err");
@@ -227,7 +235,7 @@ void cXmlElement::InitFromAddGroup(cXmlElement* parent, const ElementAdd& add) {
     if (M_ATTRIBUTE.empty()) {
         M_ATTRIBUTE = " ";
     }
-    M_VAL = valueOf(rt::clipView(cutTo(add.VALUE, kAddValueWidth)));
+    putValue(M_VAL, rt::clipView(cutTo(add.VALUE, kAddValueWidth)));
     M_TYPE = M_VAL ? kData : kNil;
     linkTo(parent);
     M_ISPROTECTED = false;
@@ -330,7 +338,7 @@ void cXmlElement::PutValue(std::string_view text) {
     if (!M_CHILDQ.empty()) {
         return;
     }
-    M_VAL = valueOf(rt::clipView(text));
+    putValue(M_VAL, rt::clipView(text));
     Relink(M_PARENT);
 }
 
