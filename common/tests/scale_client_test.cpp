@@ -114,8 +114,8 @@ TEST(ScaleClient, EachReadingCodeHasItsTextsAndColours) {
         EXPECT_EQ(g.SCALEREADERRCODE, k.error) << int(k.code);
         EXPECT_EQ(g.DISPLAYVARIABLE, k.display) << int(k.code);
         EXPECT_EQ(g.STATUSMESSAGE, k.status) << int(k.code);
-        EXPECT_EQ(g.DISPLAYVARTEXTCOLOR, k.colour) << int(k.code);
-        EXPECT_EQ(g.DISPLAYVARBACKGRDCOLOR, k.background) << int(k.code);
+        EXPECT_EQ(+g.DISPLAYVARTEXTCOLOR, k.colour) << int(k.code);
+        EXPECT_EQ(+g.DISPLAYVARBACKGRDCOLOR, k.background) << int(k.code);
         EXPECT_EQ(+g.WEIGHTINPOUNDS, k.code == 4 ? 3.28125 : 0.0) << int(k.code);
     }
 }

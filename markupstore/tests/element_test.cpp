@@ -298,7 +298,7 @@ TEST(Element, HandlesAreUniqueAndNeverZero) {
     t.root->ListTree(rows, true);
     for (const auto& row : rows) {
         EXPECT_NE(+row.ELEMENTHANDLE, 0);
-        handles.insert(row.ELEMENTHANDLE);
+        handles.insert(+row.ELEMENTHANDLE);
     }
     EXPECT_EQ(handles.size(), rows.size());
 }

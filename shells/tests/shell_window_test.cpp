@@ -573,16 +573,16 @@ TEST(ShellWindow, TheIdentityGoesToTheLibraryWithTheEditionsTitle) {
         EXPECT_EQ(caption, std::string(shellConstants(c.shell).title));
         const ASG& g = ws.identity->group_;
         EXPECT_EQ(g.VERSIONNO, 4);
-        EXPECT_EQ(g.GROUPSIZE, 384);
-        EXPECT_EQ(g.PROGRAMCLASSNUMBER, c.code);
-        EXPECT_EQ(g.PROGGRPSIZE, 126);
-        EXPECT_EQ(g.CALLBACKMOREABOUTBOX, 0);
+        EXPECT_EQ(+g.GROUPSIZE, 384);
+        EXPECT_EQ(+g.PROGRAMCLASSNUMBER, c.code);
+        EXPECT_EQ(+g.PROGGRPSIZE, 126);
+        EXPECT_EQ(+g.CALLBACKMOREABOUTBOX, 0);
         const PIG* pig = rt::lookupQueue<PIG>(g.PROGGRPREF);
         ASSERT_NE(pig, nullptr);
         EXPECT_EQ(pig->PROGNAME.str(), c.name);
         EXPECT_EQ(pig->PROGVERSION.str(), "20.22.07");
-        EXPECT_EQ(pig->PROGBUILDNO, 10);
-        EXPECT_EQ(pig->PROGBUILDDATE, rt::date(6, 28, 2022));
+        EXPECT_EQ(+pig->PROGBUILDNO, 10);
+        EXPECT_EQ(+pig->PROGBUILDDATE, rt::date(6, 28, 2022));
     }
 }
 

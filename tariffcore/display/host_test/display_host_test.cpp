@@ -46,7 +46,7 @@ void buildShowAndPrint() {
     ASSERT_EQ(compute(&q, 0), 1) << q.H_ERRORDIAGNOSTIC.str();
     q.O_RATETBLQUEUEREF = static_cast<uint32_t>(rows.handle());
     q.O_RATETBLQUEUETYPE = 380;
-    ASSERT_EQ(make(&q), 1) << q.H_COMPLETIONCODE << " " << q.W_TPSRATETABLEDESIGNATION;
+    ASSERT_EQ(make(&q), 1) << +q.H_COMPLETIONCODE << " " << +q.W_TPSRATETABLEDESIGNATION;
     EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
     EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 385);
     EXPECT_EQ(q.O_RATETBLDISPLAYNAME.view(), "Media Mail");

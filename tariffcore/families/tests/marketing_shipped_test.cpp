@@ -68,8 +68,8 @@ TEST_F(MarketingShippedData, EveryPieceOfEveryRateCaseFindsItsPrices) {
                         }
                         EXPECT_TRUE(q.H_COMPLETIONCODE == 1 && q.O_STATUSINDICATORSA == 0 &&
                                     q.O_PERPIECERATE > 0.0 && q.O_POSTAGE > 0.0)
-                            << marketing_test::nameOf(p) << ": code " << q.H_COMPLETIONCODE
-                            << " status " << q.O_STATUSINDICATORSA << " "
+                            << marketing_test::nameOf(p) << ": code " << +q.H_COMPLETIONCODE
+                            << " status " << +q.O_STATUSINDICATORSA << " "
                             << q.H_ERRORDIAGNOSTIC.view();
                     }
                 }

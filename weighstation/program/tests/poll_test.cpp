@@ -60,7 +60,7 @@ TEST(SlowScale, TicksDuringASlowReadAreDroppedNotQueued) {
     runEvents(w, true);
     const std::string onePoll = scale.received().substr(sent.size());
     ASSERT_FALSE(onePoll.empty());
-    EXPECT_EQ(station.reading(1).CONVERTEDDECIMALPOUNDS, 2.5);
+    EXPECT_EQ(+station.reading(1).CONVERTEDDECIMALPOUNDS, 2.5);
 
     sent = scale.received();
     const int32_t sequence = station.area().SEQUENCENUMBER;
@@ -72,16 +72,16 @@ TEST(SlowScale, TicksDuringASlowReadAreDroppedNotQueued) {
         w.dispatch({.code = win::events::Timer});
         EXPECT_FALSE(w.startPoll());
     }
-    EXPECT_EQ(station.area().SEQUENCENUMBER, sequence);
+    EXPECT_EQ(+station.area().SEQUENCENUMBER, sequence);
     scale.release();
     runEvents(w, true);
-    EXPECT_EQ(station.reading(1).CONVERTEDDECIMALPOUNDS, 4.0);
-    EXPECT_EQ(station.area().SEQUENCENUMBER, sequence + 1);
+    EXPECT_EQ(+station.reading(1).CONVERTEDDECIMALPOUNDS, 4.0);
+    EXPECT_EQ(+station.area().SEQUENCENUMBER, sequence + 1);
 
     // A poll queued by a dropped tick would run before this one and show in what was sent.
     ASSERT_TRUE(w.startPoll());
     runEvents(w, true);
     EXPECT_EQ(scale.received().substr(sent.size()), onePoll + onePoll);
-    EXPECT_EQ(station.area().SEQUENCENUMBER, sequence + 2);
+    EXPECT_EQ(+station.area().SEQUENCENUMBER, sequence + 2);
     w.Kill();
 }

@@ -116,7 +116,7 @@ TEST_F(WeighStationService, PublishesTheKtp9ReadingsToOtherProcesses) {
     Service service;
     AreaSeen seen;
     ASSERT_TRUE(waitFor([](const AreaSeen& s) { return weighs(s, 2.5); }, 8s, &seen))
-        << int(seen.slot1.READINGCODE) << " " << seen.slot1.CONVERTEDDECIMALPOUNDS;
+        << int(seen.slot1.READINGCODE) << " " << +seen.slot1.CONVERTEDDECIMALPOUNDS;
     EXPECT_EQ(seen.slot1.ISCONNECTEDSCALE, 1);
     EXPECT_EQ(seen.slot1.SCALETITLE.str(), "Front desk");
     // The service keeps polling: a new weight reaches the readers.
