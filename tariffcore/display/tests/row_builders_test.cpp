@@ -60,7 +60,9 @@ TEST_F(RowBuilders, ZonesOneAndTwoShareOnePrice) {
     EXPECT_EQ(col(r, 11), 0);
     EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 381);
     // Zone columns of the parcel tables: Z12 twice, then Z3 .. Z9.
-    const RTTBL_QUEUE& p = *rowsOf(510, 19).rows.get(2);
+    const Built parcels = rowsOf(510, 19);
+    ASSERT_GE(parcels.rows.count(), 2u);
+    const RTTBL_QUEUE& p = *parcels.rows.get(2);
     EXPECT_DOUBLE_EQ(col(p, 2), col(p, 3));
     EXPECT_DOUBLE_EQ(col(p, 4), 11.01);
 }
