@@ -4,6 +4,7 @@
 // (trailing blanks do not count; a leading blank or zero makes another code); a few take the
 // text's numeric value. Both readings live here so that every rule reads a code the same way.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -14,7 +15,23 @@ namespace qm::tariff {
 // The code number of a text compared as text: the clipped text must be exactly the decimal
 // digits of a code from 100 to 999. Anything else (blank, "0201", " 201", "201.0") gives 0,
 // which is no code.
-int codeOf(std::string_view text);
+inline int codeOf(std::string_view text) {
+    // Asked many times per rating: three digits and nothing but blanks or NULs after them.
+    size_t n = text.size();
+    while (n > 3 && (text[n - 1] == ' ' || text[n - 1] == '\0')) {
+        --n;
+    }
+    if (n != 3) {
+        return 0;
+    }
+    const unsigned hundreds = static_cast<unsigned char>(text[0]) - '1';
+    const unsigned tens = static_cast<unsigned char>(text[1]) - '0';
+    const unsigned ones = static_cast<unsigned char>(text[2]) - '0';
+    if (hundreds > 8 || tens > 9 || ones > 9) {
+        return 0;
+    }
+    return static_cast<int>((hundreds + 1) * 100 + tens * 10 + ones);
+}
 
 // True when the text is the code `code` compared as text.
 inline bool codeIs(std::string_view text, int code) {

@@ -19,9 +19,14 @@ namespace qm::tariff {
 namespace {
 
 // A dollar amount in whole cents as the key text shows it: the runtime's picture of the given
-// width without grouping, left-justified and clipped ('#' when it does not fit).
-std::string cents(double dollars, const std::optional<qm::rt::Picture>& picture) {
-    return picture ? qm::rt::clip(qm::rt::left(picture->format(dollars * 100.0))) : std::string();
+// width without grouping, without its leading and trailing blanks ('#' when it does not fit).
+void appendCents(KeyText& s, double dollars, const std::optional<qm::rt::Picture>& picture) {
+    if (!picture) {
+        return;
+    }
+    const std::string text = picture->format(dollars * 100.0);
+    const std::string_view v = qm::rt::clipView(text);
+    s.append(v.substr(std::min(v.find_first_not_of(' '), v.size())));
 }
 
 const std::optional<qm::rt::Picture>& declaredValuePicture() {
@@ -34,12 +39,11 @@ const std::optional<qm::rt::Picture>& codAmountPicture() {
     return p;
 }
 
-// The weight times 100 as a plain decimal number, taken at six decimals so that 0.07 pounds
-// reads 7 and not the double nearest to it.
-std::string weightText(double weight) {
+// The weight times 100, taken at six decimals so that 0.07 pounds reads 7 and not the double
+// nearest to it.
+double weightHundredfold(double weight) {
     const double hundredfold = weight * 100.0;
-    const std::optional<double> six = qm::rt::toSixDecimals(hundredfold);
-    return qm::rt::numberText(six.value_or(hundredfold));
+    return qm::rt::toSixDecimals(hundredfold).value_or(hundredfold);
 }
 
 template <size_t... I>
@@ -49,31 +53,21 @@ std::array<cRateCaseDispatch, kRateCaseCount> makeDispatchers(std::index_sequenc
 
 }  // namespace
 
-std::string keyTextCodes(const TYPRTQUERYDATA& q, KeyTextForm form) {
-    if (form == KeyTextForm::Codes) {
-        return keyTextOfCodes(q);
-    }
-    std::string s = keyTextOfIndicators(q);
-    if (form == KeyTextForm::CodesIndicators) {
-        return s;
-    }
-    s.append("/")
-        .append(qm::rt::numberText(q.I_EXSVC_INPUTINDICATORS))
-        .append("+")
-        .append(cents(q.I_EXSVC_DECLAREDVALUE, declaredValuePicture()))
-        .append("+")
-        .append(cents(q.I_EXSVC_CODAMOUNT, codAmountPicture()));
-    return s;
-}
-
 void storeKeyText(TYPRTQUERYDATA& q, KeyTextForm form) {
-    q.O_QUERYSTRINGFORM.set(keyTextCodes(q, form));
-    if (form != KeyTextForm::Full) {
-        return;
+    KeyText s;
+    if (form == KeyTextForm::Codes) {
+        appendKeyTextOfCodes(q, s);
+    } else {
+        appendKeyTextOfIndicators(q, s);
     }
-    std::string withWeight(q.O_QUERYSTRINGFORM.view());
-    withWeight.append("$").append(weightText(q.I_WEIGHT));
-    q.O_QUERYSTRINGFORM.set(withWeight);
+    if (form == KeyTextForm::Full) {
+        s.append("/").appendNumber(q.I_EXSVC_INPUTINDICATORS).append("+");
+        appendCents(s, q.I_EXSVC_DECLAREDVALUE, declaredValuePicture());
+        s.append("+");
+        appendCents(s, q.I_EXSVC_CODAMOUNT, codAmountPicture());
+        appendKeyTextWeight(s, weightHundredfold(q.I_WEIGHT));
+    }
+    q.O_QUERYSTRINGFORM.set(s.view());
 }
 
 uint8_t cRateCaseDispatch::ComputeRate(TYPRTQUERYDATA& q) const {

@@ -23,9 +23,8 @@ class cRateCaseDispatch : public cRateCase {
 // The dispatcher of rate case `number` (14 ... 28), or nullptr.
 const cRateCaseDispatch* dispatcherOf(int number);
 
-// The key text of a query as a dispatcher of the given form writes it, before it is stored
-// (and cut at 100 characters) in O_QUERYSTRINGFORM.
-std::string keyTextCodes(const TYPRTQUERYDATA& q, KeyTextForm form);
+// Writes the key text of a query in O_QUERYSTRINGFORM as a dispatcher of the given form does
+// (cut at the field's 100 characters).
 void storeKeyText(TYPRTQUERYDATA& q, KeyTextForm form);
 
 // TARIFF:COMPUTERATE: checks the group, selects the rate case of its date for the calling

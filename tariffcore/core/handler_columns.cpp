@@ -26,11 +26,27 @@ constexpr std::array<CodeParam, 5> kAllParams{CodeParam::Piece, CodeParam::Indic
                                               CodeParam::Preparation, CodeParam::Sort,
                                               CodeParam::Entry};
 
-bool codeMatches(const CodeSet& set, std::string_view text, bool numeric) {
+// The code of each parameter, read once per choice as the map reads it (by its numeric value or
+// as text): the rules of a map are many, the codes of a query four.
+struct QueryCodes {
+    int32_t piece;
+    int32_t preparation;
+    int32_t sort;
+    int32_t entry;
+};
+
+QueryCodes readCodes(const ColumnMap& map, const ColumnCodes& codes) {
+    auto read = [&map](CodeParam param, std::string_view text) -> int32_t {
+        return map.isNumeric(param) ? codeLong(text) : codeOf(text);
+    };
+    return {read(CodeParam::Piece, codes.piece), read(CodeParam::Preparation, codes.preparation),
+            read(CodeParam::Sort, codes.sort), read(CodeParam::Entry, codes.entry)};
+}
+
+bool codeMatches(const CodeSet& set, int32_t value) {
     if (set.empty()) {
         return true;
     }
-    const int32_t value = numeric ? codeLong(text) : codeOf(text);
     for (int16_t code : set.items()) {
         if (value != 0 && value == code) {
             return true;
@@ -39,21 +55,20 @@ bool codeMatches(const CodeSet& set, std::string_view text, bool numeric) {
     return false;
 }
 
-bool paramHolds(const ColumnMap& map, const ColumnRule& rule, CodeParam param,
-                const ColumnCodes& codes) {
-    const bool numeric = map.isNumeric(param);
+bool paramHolds(const ColumnRule& rule, CodeParam param, const ColumnCodes& codes,
+                const QueryCodes& read) {
     switch (param) {
         case CodeParam::Piece:
-            return codeMatches(rule.piece, codes.piece, numeric);
+            return codeMatches(rule.piece, read.piece);
         case CodeParam::Indicators:
             return (uint32_t(codes.indicators) & rule.bits_mask) == rule.bits_want;
         case CodeParam::Preparation:
-            return codeMatches(rule.preparation, codes.preparation, numeric) &&
+            return codeMatches(rule.preparation, read.preparation) &&
                    !(rule.not_card && codes.card);
         case CodeParam::Sort:
-            return codeMatches(rule.sort, codes.sort, numeric);
+            return codeMatches(rule.sort, read.sort);
         case CodeParam::Entry:
-            return codeMatches(rule.entry, codes.entry, numeric);
+            return codeMatches(rule.entry, read.entry);
     }
     return false;
 }
@@ -76,7 +91,7 @@ bool anyRule(const ColumnMap& map, Visit&& visit) {
 
 // The first parameter, in the map's order and then in the order of kAllParams, that no rule of
 // this rate case accepts together with the parameters before it.
-int32_t refusalOf(const ColumnMap& map, const ColumnCodes& codes) {
+int32_t refusalOf(const ColumnMap& map, const ColumnCodes& codes, const QueryCodes& read) {
     std::array<CodeParam, 8> order{};
     size_t count = 0;
     for (CodeParam p : map.order.items()) {
@@ -89,7 +104,7 @@ int32_t refusalOf(const ColumnMap& map, const ColumnCodes& codes) {
         const bool some_rule = anyRule(map, [&](const ColumnRule& rule) {
             bool holds = servesRateCase(rule, codes.rate_case);
             for (size_t j = 0; j <= k && holds; ++j) {
-                holds = paramHolds(map, rule, order[j], codes);
+                holds = paramHolds(rule, order[j], codes, read);
             }
             return holds;
         });
@@ -114,17 +129,18 @@ ColumnChoice take(const ColumnRule& rule, std::string_view column) {
 }  // namespace
 
 bool codeMatchesOneOf(std::string_view text, const CodeSet& set) {
-    return codeMatches(set, text, false);
+    return codeMatches(set, codeOf(text));
 }
 
 ColumnChoice chooseColumn(const ColumnMap& map, const ColumnCodes& codes) {
     ColumnChoice choice;
+    const QueryCodes read = readCodes(map, codes);
     const bool found = anyRule(map, [&](const ColumnRule& rule) {
         if (!servesRateCase(rule, codes.rate_case)) {
             return false;
         }
         for (CodeParam p : kAllParams) {
-            if (!paramHolds(map, rule, p, codes)) {
+            if (!paramHolds(rule, p, codes, read)) {
                 return false;
             }
         }
@@ -149,7 +165,7 @@ ColumnChoice chooseColumn(const ColumnMap& map, const ColumnCodes& codes) {
     if (map.unlisted_is_zero) {
         return ColumnChoice::ofPrice(0.0);
     }
-    return ColumnChoice::refuse(refusalOf(map, codes));
+    return ColumnChoice::refuse(refusalOf(map, codes, read));
 }
 
 }  // namespace qm::tariff

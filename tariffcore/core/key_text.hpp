@@ -4,36 +4,46 @@
 // query and the periodicals query hold these fields alike, so both write them here.
 
 #include <cstdint>
-#include <string>
+
+#include "platform/runtime/text_buffer.hpp"
 
 #include "platform/runtime/text.hpp"
 
 namespace qm::tariff {
 
+// The key text as it is built, cut at the width of the field it is stored in.
+using KeyText = qm::rt::TextBuffer<100>;
+
 // "102+217+303+404+509+601": each code without its trailing blanks.
 template <class Query>
-std::string keyTextOfCodes(const Query& q) {
-    std::string s(q.H_PRICETYPE.view());
+void appendKeyTextOfCodes(const Query& q, KeyText& s) {
+    static_assert(decltype(q.O_QUERYSTRINGFORM)::size == 100);
+    s.append(q.H_PRICETYPE.view());
     for (const auto* code :
          {&q.I_MAILCLASS, &q.I_MAILPIECE, &q.I_MAILPREPARATION, &q.I_MAILSORT, &q.I_MAILENTRY}) {
         s.append("+").append(code->view());
     }
-    return s;
 }
 
 // The codes, then "/5+0+4+3": indicators A and B, the zone and the weight code.
 template <class Query>
-std::string keyTextOfIndicators(const Query& q) {
-    using qm::rt::numberText;
-    return keyTextOfCodes(q)
-        .append("/")
-        .append(numberText(q.I_BINARYINDICATORSA))
+void appendKeyTextOfIndicators(const Query& q, KeyText& s) {
+    appendKeyTextOfCodes(q, s);
+    s.append("/")
+        .appendNumber(q.I_BINARYINDICATORSA)
         .append("+")
-        .append(numberText(q.I_BINARYINDICATORSB))
+        .appendNumber(q.I_BINARYINDICATORSB)
         .append("+")
-        .append(numberText(int32_t{q.I_ZONE}))
+        .appendNumber(q.I_ZONE)
         .append("+")
-        .append(numberText(int32_t{q.I_WEIGHTCODE}));
+        .appendNumber(q.I_WEIGHTCODE);
+}
+
+// After the text as stored so far (read back without its trailing blanks): "$" and the
+// weight's number text.
+inline void appendKeyTextWeight(KeyText& s, double weight) {
+    s.clip();
+    s.append("$").append(qm::rt::numberText(weight));
 }
 
 }  // namespace qm::tariff

@@ -1,5 +1,6 @@
 #include "tariffcore/core/rate_case_registry.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -124,6 +125,10 @@ void SetExtrasFlag(uint8_t flag) {
 
 int rateCaseNumberOf(std::string_view rated) {
     const qm::rt::FixedText<7> seven(rated);
+    const std::string_view number = seven.raw().substr(4, 3);
+    if (std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return (number[0] - '0') * 100 + (number[1] - '0') * 10 + (number[2] - '0');
+    }
     return qm::rt::toLong(qm::rt::sub(seven.raw(), 5, 3));
 }
 

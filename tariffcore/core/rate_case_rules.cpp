@@ -51,6 +51,16 @@ const RateCaseRules* rateCaseRulesOf(int number) {
 
 const RateCaseRules* rateCaseRulesOf(std::string_view id) {
     const std::string_view clipped = qm::rt::clipView(id);
+    // An id ends in its number: that rate case first, then every other.
+    if (clipped.size() == 7) {
+        int number = 0;
+        for (const char c : clipped.substr(4)) {
+            number = c >= '0' && c <= '9' ? number * 10 + (c - '0') : -1000;
+        }
+        if (const RateCaseRules* r = rateCaseRulesOf(number); r != nullptr && r->id == clipped) {
+            return r;
+        }
+    }
     for (const RateCaseRules& r : kRules) {
         if (r.id == clipped) {
             return &r;

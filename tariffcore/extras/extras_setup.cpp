@@ -80,7 +80,8 @@ constexpr SetupRow kRows[] = {
 constexpr std::string_view kNonstandardFrom = "04-03-2022";
 
 bool nonstandardAllowed(Nonstandard rule, const TYPRTQUERYDATA& q) {
-    if (rule == No || q.H_EFFECTIVEDATE < DateFromText(kNonstandardFrom)) {
+    static const int32_t kNonstandardFromDate = DateFromText(kNonstandardFrom);
+    if (rule == No || q.H_EFFECTIVEDATE < kNonstandardFromDate) {
         return false;
     }
     return rule == ByDate || (codeValue(q.H_PRICETYPE.raw()) == price_type::kRetail &&

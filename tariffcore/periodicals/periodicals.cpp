@@ -99,12 +99,12 @@ std::array<cPeriodicals, sizeof...(I)> makeClasses(std::index_sequence<I...>) {
 }  // namespace
 
 void storePeriodicalsKeyText(TYPPERIODQUERYDATA& q) {
-    q.O_QUERYSTRINGFORM.set(keyTextOfIndicators(q));
+    KeyText key;
+    appendKeyTextOfIndicators(q, key);
     // Six decimals, so that 1.25 pounds reads 1.25 and not the double nearest to it.
     const double given = q.I_WEIGHT;  // a copy: value_or takes a reference, and the field is packed
-    const double weight = qm::rt::toSixDecimals(given).value_or(given);
-    q.O_QUERYSTRINGFORM.set(
-        std::string(q.O_QUERYSTRINGFORM.view()).append("$").append(qm::rt::numberText(weight)));
+    appendKeyTextWeight(key, qm::rt::toSixDecimals(given).value_or(given));
+    q.O_QUERYSTRINGFORM.set(key.view());
 }
 
 bool cPeriodicals::Rate(TYPPERIODQUERYDATA& q) const {

@@ -125,18 +125,6 @@ std::optional<size_t> findForm(const Forms& forms, int code) {
     return std::nullopt;
 }
 
-std::string groupThousands(const std::string& digits) {
-    std::string out;
-    const size_t n = digits.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) {
-            out.push_back(',');
-        }
-        out.push_back(digits[i]);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::optional<Picture> Picture::parse(std::string_view text) {
@@ -257,32 +245,42 @@ std::string Picture::formatNumber(double value) const {
     if (zero && blankWhenZero_) {
         return std::string(width, ' ');
     }
-    const size_t point = digits.find('.');
-    const std::string whole = digits.substr(0, point);
-    const std::string fraction = point == std::string::npos ? "" : digits.substr(point);
+    const std::string_view all(digits);
+    const std::string_view whole = all.substr(0, all.find('.'));
+    const std::string_view fraction = all.substr(whole.size());
+    const bool minus = signed_ && value < 0 && !zero;
 
-    std::string prefix;
-    if (signed_ && value < 0 && !zero) {
-        prefix += '-';
-    }
-    if (currency_) {
-        prefix += '$';
-    }
-    auto build = [&](bool grouped) {
-        std::string number = (grouped ? groupThousands(whole) : whole) + fraction;
-        if (fill_ == '0' && prefix.size() + number.size() < width) {
-            number.insert(0, width - prefix.size() - number.size(), '0');
-        }
-        return prefix + number;
-    };
-    std::string text = build(fill_ == 0);
-    if (text.size() > width && fill_ == 0) {
-        text = build(false);
-    }
-    if (text.size() > width) {
+    // Sign, dollar sign, zeros of the fill, the whole digits (with commas where they fit) and
+    // the fraction, right-justified in the width.
+    const size_t bare = (minus ? 1 : 0) + (currency_ ? 1 : 0) + whole.size() + fraction.size();
+    const size_t commas = fill_ == 0 && whole.size() > 3 ? (whole.size() - 1) / 3 : 0;
+    const bool grouped = commas > 0 && bare + commas <= width;
+    const size_t zeros = fill_ == '0' && bare < width ? width - bare : 0;
+    const size_t length = bare + (grouped ? commas : 0) + zeros;
+    if (length > width) {
         return std::string(width, '#');
     }
-    return std::string(width - text.size(), ' ') + text;
+    std::string text(width, ' ');
+    size_t at = width - length;
+    if (minus) {
+        text[at++] = '-';
+    }
+    if (currency_) {
+        text[at++] = '$';
+    }
+    for (size_t z = 0; z < zeros; ++z) {
+        text[at++] = '0';
+    }
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (grouped && i > 0 && (whole.size() - i) % 3 == 0) {
+            text[at++] = ',';
+        }
+        text[at++] = whole[i];
+    }
+    for (const char c : fraction) {
+        text[at++] = c;
+    }
+    return text;
 }
 
 std::string Picture::formatDate(int32_t date) const {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/runtime/decimal.hpp"
+
 namespace qm::rt {
 
 namespace {
@@ -101,6 +103,60 @@ std::string placePoint(std::string digits, int decimals, bool negative) {
         digits.insert(digits.begin(), '-');
     }
     return digits;
+}
+
+constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10'000, 100'000, 1'000'000};
+
+// The value as a whole number of millionths when it is the double nearest to such a number of
+// at most fifteen digits (prices, weights, anything taken to six decimals). Its fifteen
+// significant digits are then exactly that number's digits: the double is within 2^-53 of the
+// number, far less than half a unit of the fifteenth digit.
+std::optional<int64_t> exactMicros(double value) {
+    if (value == std::trunc(value) && std::fabs(value) < 1e9) {
+        return static_cast<int64_t>(value) * kMicrosPerUnit;  // whole: no rounding to do
+    }
+    constexpr int64_t kLimit = 1'000'000'000'000'000;  // 10^15
+    const std::optional<int64_t> micros = toMicros(value);
+    if (!micros || *micros <= -kLimit || *micros >= kLimit || fromMicros(*micros) != value) {
+        return std::nullopt;
+    }
+    return micros;
+}
+
+uint64_t magnitudeOf(int64_t v) {
+    return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
+
+// magnitude / 10^places with all its places ("0.050" of 50 at 3), and a minus sign before it
+// unless it is zero.
+std::string placedText(uint64_t magnitude, int places, bool negative) {
+    char digits[24];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, magnitude);
+    const size_t n = static_cast<size_t>(r.ptr - digits);
+    const size_t fraction = static_cast<size_t>(places);
+    char out[48];  // sign, 20 digits, point and the zeros of a fraction of at most six places
+    size_t k = 0;
+    auto put = [&](const char* from, size_t count) {
+        std::memcpy(out + k, from, count);
+        k += count;
+    };
+    if (negative && magnitude != 0) {
+        out[k++] = '-';
+    }
+    if (n <= fraction) {
+        out[k++] = '0';
+    } else {
+        put(digits, n - fraction);
+    }
+    if (fraction > 0) {
+        out[k++] = '.';
+        for (size_t z = n; z < fraction; ++z) {
+            out[k++] = '0';
+        }
+        const size_t shown = std::min(n, fraction);
+        put(digits + n - shown, shown);
+    }
+    return std::string(out, k);
 }
 
 }  // namespace
@@ -226,6 +282,15 @@ std::optional<double> parseNumber(std::string_view text) {
     if (i != t.size()) {
         return std::nullopt;
     }
+    if (mantissaDigits == t.size() && t.size() <= 15) {
+        // Plain digits, as codes are: the whole number, exactly what from_chars would read.
+        int64_t whole = 0;
+        for (const char c : t) {
+            whole = whole * 10 + (c - '0');
+        }
+        const double value = static_cast<double>(whole);
+        return negative ? -value : value;
+    }
     double value = 0.0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (ec == std::errc::result_out_of_range) {
@@ -258,12 +323,33 @@ std::string fixedText(double value, int decimals) {
     if (!std::isfinite(value)) {
         value = 0.0;
     }
+    if (const std::optional<int64_t> micros = exactMicros(value)) {
+        const int kept = std::min(decimals, kDecimalPlaces);
+        const uint64_t unit = kPowersOfTen[kDecimalPlaces - kept];
+        const uint64_t magnitude = magnitudeOf(*micros);
+        const uint64_t rounded = magnitude / unit + (magnitude % unit * 2 >= unit ? 1 : 0);
+        std::string s = placedText(rounded, kept, std::signbit(value));
+        return s.append(static_cast<size_t>(decimals - kept), '0');
+    }
     return placePoint(scaledDigits(significantOf(value), decimals), decimals, std::signbit(value));
 }
 
 std::string numberText(double value) {
     if (!std::isfinite(value) || value == 0.0) {
         return "0";
+    }
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        return std::to_string(static_cast<int64_t>(value));  // whole: its own digits
+    }
+    if (const std::optional<int64_t> micros = exactMicros(value)) {
+        std::string s = placedText(magnitudeOf(*micros), kDecimalPlaces, *micros < 0);
+        while (s.back() == '0') {
+            s.pop_back();
+        }
+        if (s.back() == '.') {
+            s.pop_back();
+        }
+        return s;
     }
     // Fifteen significant digits, as many of them after the point as the magnitude leaves.
     const Significant sig = significantOf(value);

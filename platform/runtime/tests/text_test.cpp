@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace rt = qm::rt;
@@ -159,6 +161,37 @@ TEST(Text, NumberTextHasTheFifteenDigitsOfPrintfAtEveryMagnitude) {
         char expected[64];
         std::snprintf(expected, sizeof expected, "%.15g", v);
         ASSERT_EQ(rt::numberText(v), expected) << v;
+    }
+}
+
+// A value of at most six decimals (a price, a weight) stands for its decimal: fixedText writes
+// what printf's "%.*f" writes of that decimal, with a half rounded away from zero.
+TEST(Text, FixedTextOfSixDecimalValuesIsThePrintfTextOfTheirDecimal) {
+    std::mt19937_64 rng(6);
+    std::uniform_int_distribution<int64_t> micros(-9'999'999'999'999, 9'999'999'999'999);
+    std::vector<int64_t> values = {0, 1, -1, 5, 500'000, -500'000, 1'005'000, 999'995'000};
+    for (int i = 0; i < 20000; ++i) {
+        const int64_t m = micros(rng);
+        values.push_back(i % 3 == 0 ? m / 1000 * 1000 + 500 : (i % 3 == 1 ? m / 100 : m));
+    }
+    for (const int64_t m : values) {
+        const double v = static_cast<double>(m) / 1e6;
+        for (const int decimals : {0, 1, 2, 3, 5, 6, 8}) {
+            // A half away from zero: the tie moved off by a tenth of a millionth.
+            int64_t unit = 1;
+            for (int d = decimals; d < 6; ++d) {
+                unit *= 10;
+            }
+            const bool tie = unit > 1 && std::llabs(m % unit) * 2 == unit;
+            const double shown = tie ? v + (m < 0 ? -1e-7 : 1e-7) : v;
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, shown);
+            std::string e = expected;
+            if (e.front() == '-' && e.find_first_not_of("-0.") == std::string::npos) {
+                e.erase(0, 1);  // no sign on a value that rounds to zero
+            }
+            ASSERT_EQ(rt::fixedText(v, decimals), e) << m << " at " << decimals;
+        }
     }
 }
 

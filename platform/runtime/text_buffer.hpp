@@ -1,0 +1,43 @@
+#pragma once
+// A text of at most N characters built in place, without the heap, for a FixedText<N>: what
+// goes beyond N is cut, as storing a longer text cuts it.
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "platform/runtime/fixed_text.hpp"
+
+namespace qm::rt {
+
+template <size_t N>
+class TextBuffer {
+  public:
+    TextBuffer& append(std::string_view v) {
+        const size_t k = std::min(v.size(), N - size_);
+        if (k > 0) {  // an empty view may carry a null pointer
+            std::memcpy(bytes_ + size_, v.data(), k);
+            size_ += k;
+        }
+        return *this;
+    }
+    // The decimal digits of v, with a minus sign when negative (std::to_string's text).
+    TextBuffer& appendNumber(int64_t v) {
+        char digits[24];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
+        return append({digits, static_cast<size_t>(r.ptr - digits)});
+    }
+    // Drops the trailing blanks and NULs, as reading the stored text back does.
+    void clip() { size_ = clipView(view()).size(); }
+
+    std::string_view view() const { return {bytes_, size_}; }
+
+  private:
+    char bytes_[N];
+    size_t size_ = 0;
+};
+
+}  // namespace qm::rt
