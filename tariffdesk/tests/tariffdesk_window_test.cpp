@@ -310,7 +310,7 @@ TEST_F(DeskWindowTest, OnTheSimpleSamplesTabARatingChangesNothingAndNoTableIsOff
              d.state().mailClass = "210";
              d.requestRate();
          },
-         [this](TariffDeskWindow& d) {
+         [](TariffDeskWindow& d) {
              EXPECT_EQ(d.window().text("?SPOSTAGE"), "     3.490");
              EXPECT_EQ(d.window().cell("?LSTT3:QUERYPARAMS", 2, 1), "209");
              EXPECT_TRUE(win::user::click(d.window(), "?BTNDISPLAYRATETABLE"));

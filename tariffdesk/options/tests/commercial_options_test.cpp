@@ -307,11 +307,11 @@ TEST_F(LetterTabs, FirstClassPackageServiceAndMarketingMail) {
 TEST_F(LetterTabs, TheStandardMailTabChangesOnItsRateCase) {
     for (auto [date, caption, fss] : {std::tuple{day(1, 21, 2017), "  Standard Mail", true},
                                       std::tuple{day(1, 22, 2017), "  Marketing Mail", false}}) {
-        run(date, {[&](Desk& d) {
+        run(date, {[&, caption = caption](Desk& d) {
                        commercial(d, 5);
                        EXPECT_EQ(d.window().text("?TAB13"), caption);
                    },
-                   [&](Desk& d) {
+                   [fss = fss](Desk& d) {
                        EXPECT_EQ(!d.window().disabled("?OPT_C_STD:SORT:5"), fss);
                        EXPECT_EQ(!d.window().disabled("?OPT_C_STD:SORT:6"), fss);
                    }});

@@ -55,12 +55,13 @@ TEST_F(MailingDate, EachRadioRatesOnItsDate) {
          {std::tuple{2, day(7, 10, 2022), "RATE028"}, std::tuple{3, day(1, 9, 2022), "RATE027"},
           std::tuple{4, day(8, 29, 2021), "RATE026"},
           std::tuple{5, day(10, 18, 2020), "RATE024"}}) {
-        run(day(3, 1, 2023), {[radioNo](Desk& d) { radio(d, "?OPT:SETEFFDATE", radioNo); },
-                              [date, rateCase](Desk& d) {
-                                  EXPECT_EQ(d.state().mailingDate, date);
-                                  EXPECT_EQ(d.query().GetRateCaseUsed(), rateCase);
-                                  EXPECT_TRUE(rated(d));
-                              }});
+        run(day(3, 1, 2023),
+            {[radioNo = radioNo](Desk& d) { radio(d, "?OPT:SETEFFDATE", radioNo); },
+             [date = date, rateCase = rateCase](Desk& d) {
+                 EXPECT_EQ(d.state().mailingDate, date);
+                 EXPECT_EQ(d.query().GetRateCaseUsed(), rateCase);
+                 EXPECT_TRUE(rated(d));
+             }});
     }
 }
 

@@ -149,7 +149,7 @@ TEST_F(ExtrasWindow, TheSameParcelAsPriorityMailAndBeforeTheFee) {
          {std::pair{day(5, 2, 2022), 1 << 1}, std::pair{day(12, 31, 2021), 0}}) {
         run(date, {[](Desk& d) { radio(d, "?OPT_C_PM:PIECE", 3); },
                    [](Desk& d) { enterSize(d, "25", "10", "10"); },
-                   [expected](Desk& d) {
+                   [expected = expected](Desk& d) {
                        EXPECT_EQ(+d.query().group().I_EXSVC_NSTDFEE_TRCKPLS, expected);
                        EXPECT_EQ(listed(d, 52), expected != 0);
                        EXPECT_EQ(d.window().shown("?DIM:NONSTDFEE"), expected != 0);
