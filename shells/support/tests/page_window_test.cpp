@@ -16,6 +16,16 @@
 #include "platform/net/loopback_server.hpp"
 #include "testkit/qt_app.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Chromium inside Qt WebEngine frees one of its own objects through a base of another size (in
+// its web contents adapter's destructor, no frame of ours). Only AddressSanitizer's check of
+// those sizes is turned off, for this program only; every other check stays, and ASAN_OPTIONS
+// from the environment still wins.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 namespace qm::shells::support {
 namespace {
 
