@@ -108,6 +108,9 @@ void cXmlElement::takeHandle() {
 }
 
 void cXmlElement::linkTo(cXmlElement* parent) {
+    if (cache_ != nullptr) {
+        cache_->Settle();  // a sort that is due orders by the path as it was
+    }
     M_PARENT = parent;
     if (parent != nullptr) {
         M_TOOLREF = parent->M_TOOLREF;
@@ -121,6 +124,9 @@ void cXmlElement::linkTo(cXmlElement* parent) {
 }
 
 void cXmlElement::setPath(std::string_view path) {
+    if (cache_ != nullptr) {
+        cache_->Settle();
+    }
     M_PATH = M_TOOLREF != nullptr ? M_TOOLREF->Paths().Intern(path) : PathTable::Own(path);
 }
 
@@ -217,6 +223,7 @@ bool cXmlElement::buildChild(ContentScan& scan, int32_t order) {
     cXmlElement& child = *M_CHILDQ.back().CHILDREF;
     if (child.Initialize({std::move(scan.NAME), std::move(scan.ATTRIBUTE), this, M_TOOLREF,
                           M_XMLSTR, scan.CONT_B, scan.CONT_E})) {
+        child.NumberRow(order);  // while its row is at hand: no renumbering walk after a load
         return true;
     }
     return fail(kChildFailed, "Child Init Failed for " + M_NAME + "\\" + child.Name() +

@@ -158,6 +158,9 @@ class cXmlElement {
     void CacheSubtree();
     void Uncache();
     void RenumberCache(int32_t position);
+    // Only the element's own row; a tree built from text has its children's rows numbered
+    // and its types set as it was built.
+    void NumberRow(int32_t position);
 
     int32_t ErrNo() const { return M_ERRNO; }
     const std::string& ErrMsg() const { return M_ERRMSG; }

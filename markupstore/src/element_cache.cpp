@@ -21,6 +21,7 @@ void ElementCache::Add(cXmlElement* element) {
     if (element->cache_ == this) {
         return;
     }
+    Settle();
     if (element->cache_ != nullptr) {
         element->cache_->Remove(element);
     }
@@ -33,6 +34,7 @@ void ElementCache::Remove(cXmlElement* element) {
     if (element->cache_ != this) {
         return;
     }
+    Settle();
     rows_[element->cacheRow_].ELEMENTREF = nullptr;
     ++dead_;
     element->cache_ = nullptr;
@@ -43,7 +45,11 @@ void ElementCache::Remove(cXmlElement* element) {
 }
 
 CacheRow* ElementCache::RowOf(const cXmlElement* element) {
-    return element->cache_ == this ? &rows_[element->cacheRow_] : nullptr;
+    if (element->cache_ != this) {
+        return nullptr;
+    }
+    Settle();
+    return &rows_[element->cacheRow_];
 }
 
 void ElementCache::Clear() {
@@ -54,9 +60,10 @@ void ElementCache::Clear() {
     }
     rows_.clear();
     dead_ = 0;
+    sortDue_ = false;
 }
 
-void ElementCache::compact() {
+void ElementCache::compact() const {
     if (dead_ > 0) {
         std::erase_if(rows_, [](const CacheRow& r) { return r.ELEMENTREF == nullptr; });
         dead_ = 0;
@@ -68,7 +75,8 @@ void ElementCache::compact() {
 // far fewer distinct paths than elements, so this costs little more than one pass. Elements
 // of one tool share the text of a path, so a row finds its bucket by that text's address;
 // the text itself is read once per address (two texts may still cut to one PATH).
-void ElementCache::Sort() {
+void ElementCache::sortNow() const {
+    sortDue_ = false;
     compact();
     std::unordered_map<const std::string*, uint32_t> bucketOfText;
     std::unordered_map<std::string_view, uint32_t> bucketOf;
@@ -117,7 +125,7 @@ void ElementCache::Sort() {
     reindex();
 }
 
-void ElementCache::reindex() {
+void ElementCache::reindex() const {
     for (size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].ELEMENTREF->cacheRow_ = i;
     }

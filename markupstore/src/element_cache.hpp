@@ -5,6 +5,11 @@
 //
 // Rows of elements that were destroyed are only marked until the next sort or rebuild, so
 // that destroying a whole tree costs one step per element.
+//
+// A sort is put off until the order is first needed: a document that is loaded, walked by
+// handle and written, as most are, is never sorted at all. The rows are put in order before
+// anything could tell the difference: before a row is read by index, added, taken out or
+// handed out for a change, and before an element of the cache changes its path.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,24 +53,39 @@ class ElementCache {
     // Room for n rows, so that building a large tree does not copy the rows as they grow.
     void Reserve(size_t n) { rows_.reserve(n); }
     // Orders the rows by PATH, then SEQNO (byte order, trailing blanks not counting); rows of
-    // equal path and position keep their order.
-    void Sort();
-    // The element of a handle, by the first row that carries it; null for 0 or none.
+    // equal path and position keep their order. The order is taken from the rows as they
+    // stand when it is first needed (see Settle).
+    void Sort() { sortDue_ = true; }
+    // Carries out a sort that is due; the cache's elements call it before their path changes.
+    void Settle() const {
+        if (sortDue_) {
+            sortNow();
+        }
+    }
+    // The element of a handle, by the first row that carries it; null for 0 or none. Handles
+    // are unique among live rows, so the answer does not wait for a sort.
     cXmlElement* FindHandle(int32_t handle) const;
 
     // Live rows in order, for searches; count() counts live rows only.
-    size_t RowCount() const { return rows_.size(); }
+    size_t RowCount() const {
+        Settle();
+        return rows_.size();
+    }
     const CacheRow* Row(size_t index) const {
+        Settle();
         return index < rows_.size() && rows_[index].ELEMENTREF ? &rows_[index] : nullptr;
     }
     size_t LiveCount() const { return rows_.size() - dead_; }
 
   private:
-    void compact();
-    void reindex();
+    void sortNow() const;
+    void compact() const;
+    void reindex() const;
 
-    std::vector<CacheRow> rows_;
-    size_t dead_ = 0;
+    // Changed by a sort that was put off, which changes no answer of the cache.
+    mutable std::vector<CacheRow> rows_;
+    mutable size_t dead_ = 0;
+    mutable bool sortDue_ = false;
 };
 
 }  // namespace qm::markup

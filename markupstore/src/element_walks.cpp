@@ -170,13 +170,20 @@ void cXmlElement::Uncache() {
     }
 }
 
-void cXmlElement::RenumberCache(int32_t position) {
+void cXmlElement::NumberRow(int32_t position) {
     if (M_TOOLREF == nullptr) {
         return;
     }
     if (CacheRow* row = M_TOOLREF->Cache().RowOf(this)) {
         row->SEQNO = position;
     }
+}
+
+void cXmlElement::RenumberCache(int32_t position) {
+    if (M_TOOLREF == nullptr) {
+        return;
+    }
+    NumberRow(position);
     retype();
     int32_t n = 0;
     for (auto& child : M_CHILDQ) {

@@ -103,7 +103,7 @@ bool cXmlTool::loadFrame(const LoadForm& form, std::string_view fileName,
     if (!buildRoot(form.base + 10, form.base + 11, true)) {
         return finish(false);
     }
-    M_ROOT->RenumberCache(1);
+    M_ROOT->NumberRow(1);
     M_ELEMENTCACHEQ.Sort();
     M_MYSTATUS = kStatusLoadedXml;
     return finish(true);

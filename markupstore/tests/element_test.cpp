@@ -4,6 +4,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "markupstore/tests/tree_fixture.hpp"
 #include "platform/runtime/dates.hpp"
@@ -325,6 +327,44 @@ TEST(Element, TheCacheFollowsTheTree) {
     cache.Clear();
     t.root->CacheSubtree();
     EXPECT_EQ(cache.LiveCount(), 3u);
+}
+
+using CacheOrder = std::vector<std::pair<std::string, int32_t>>;
+
+CacheOrder orderOf(const ElementCache& cache) {
+    CacheOrder order;
+    for (size_t i = 0; i < cache.RowCount(); ++i) {
+        if (const CacheRow* row = cache.Row(i)) {
+            order.emplace_back(std::string(row->PATH()), row->SEQNO);
+        }
+    }
+    return order;
+}
+
+// The sort runs when the order is first read, yet orders by the rows as they stood when it was
+// asked for: a path changed or a row added in between must not move the rows.
+TEST(Element, ASortPutOffOrdersByTheRowsAsTheyWere) {
+    Tree t("<r><b>1</b><a>2</a></r>");
+    ElementCache& cache = t.tool.Cache();
+    t.root->RenumberCache(1);
+    cache.Sort();
+    cXmlElement& a = const_cast<cXmlElement&>(child(*t.root, 1));
+    ASSERT_TRUE(a.Rename("c"));
+    t.root->AddChild({"a0", "", ""})->CacheSelf();
+    EXPECT_EQ(orderOf(cache), (CacheOrder{{"r", 1}, {"r\\c", 2}, {"r\\b", 1}, {"r\\a0", 0}}));
+}
+
+// A load numbers the rows as it builds them instead of walking the tree again: the same rows,
+// numbers and order as a full refresh gives.
+TEST(Element, ALoadedTreeIsNumberedAsARefreshNumbersIt) {
+    cXmlTool tool;
+    ASSERT_TRUE(tool.LoadXmlCString("<r><b><c>1</c><c>2</c></b><a>3</a><b><d>4</d></b><a/></r>"));
+    const CacheOrder loaded = orderOf(tool.Cache());
+    EXPECT_EQ(loaded.size(), 8u);
+    tool.RefreshCache();
+    EXPECT_EQ(loaded, orderOf(tool.Cache()));
+    EXPECT_EQ(loaded.front(), (std::pair<std::string, int32_t>{"r", 1}));
+    EXPECT_EQ(loaded.back(), (std::pair<std::string, int32_t>{"r\\b\\d", 1}));
 }
 
 TEST(Element, IdentEnvelopeComesFirstWithItsTimeStamp) {
