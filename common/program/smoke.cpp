@@ -103,10 +103,15 @@ class Smoke::Driver {
         }
         const Step& step = smoke_.steps_[next_];
         win::Window* w = shownWith(*ui, step.caption);
-        if (w == nullptr) {
+        // A person acts on what the window shows once it has taken what is already queued: a
+        // pick that shows a field must have been handled before the field is typed into, however
+        // long the window took to get to it.
+        if (w == nullptr || w->hasEvents()) {
             if (waiting_.elapsed() > smoke_.patience.count()) {
-                smoke_.problem("step " + std::to_string(next_ + 1) + ": no window '" +
-                               step.caption + "' showed up");
+                smoke_.problem("step " + std::to_string(next_ + 1) + ": " +
+                               (w == nullptr ? "no window '" + step.caption + "' showed up"
+                                             : "window '" + step.caption +
+                                                   "' never took the events queued for it"));
                 next_ = smoke_.steps_.size();
                 endEveryWindow(*ui);
                 waiting_.restart();

@@ -2,9 +2,10 @@
 // The smoke-test harness: runs a program as its main() does, on the offscreen Qt platform,
 // and acts on its real windows through their widgets, step by step, as a person would: sets a
 // control, presses a button, looks, takes a screenshot, closes. A step waits until a window
-// with its caption is shown; each one runs a moment after the one before, so that the windows
-// draw in between. A window that does not show up, or a program still running after its last
-// step, is a problem: the harness then ends every window, so a smoke test never hangs.
+// with its caption is shown and has taken every event queued for it; each one runs a moment
+// after the one before, so that the windows draw in between. A window that does not show up, or a
+// program still running after its last step, is a problem: the harness then ends every window, so a
+// smoke test never hangs.
 //
 //   qm::program::Smoke smoke;
 //   smoke.set("TariffDesk", "?WEIGHT", "2").press("TariffDesk", "?COMPUTE")
@@ -47,8 +48,8 @@ class Smoke {
     // Runs a call that opens windows modally (a popup of the shared helpers) with the steps.
     void during(const std::function<void()>& call);
 
-    // What went wrong: a step whose window never showed, a widget that was not there, windows
-    // still open after the last step.
+    // What went wrong: a step whose window never showed (or never took its queued events), a
+    // widget that was not there, windows still open after the last step.
     const std::vector<std::string>& problems() const { return problems_; }
     // Screenshots that were saved.
     const std::vector<std::string>& screenshots() const { return saved_; }

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <filesystem>
 
 #include "common/program/smoke.hpp"
 #include "common/single_instance.hpp"
+#include "platform/qtui/desktop.hpp"
 #include "platform/window/modeless.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/temp_folder.hpp"
@@ -242,6 +245,68 @@ TEST_F(ProgramTest, TheHarnessSaysWhatItCouldNotDo) {
     const std::vector<std::string> expected = {"cannot set ?NOSUCH to '12'",
                                                "nothing to press at ?NOSUCH"};
     EXPECT_EQ(smoke.problems(), expected);
+}
+
+// Shows its name field only once it has handled its Go button, and that takes a while: it
+// queues the showing, then waits in a loop of its own, as a window behind a message box does.
+class SlowToShow final : public win::WindowManager {
+  public:
+    win::Level Init() override {
+        window().setCaption("Slow Demo");
+        window().add({{.kind = ControlKind::Button, .label = "?GO", .text = "Go"},
+                      {.kind = ControlKind::Entry, .label = "?NAME", .picture = "@s20"},
+                      {.kind = ControlKind::Button, .label = "?OK", .text = "OK"}});
+        Open();
+        window().hide("?NAME");
+        return win::Level::Benign;
+    }
+    win::Level TakeAccepted() override {
+        if (field() == window().id("?GO")) {
+            post(kShowName);
+            QEventLoop loop;
+            QTimer::singleShot(400, &loop, &QEventLoop::quit);
+            loop.exec();
+        } else if (field() == window().id("?OK")) {
+            name = window().value("?NAME").text();
+            post(win::events::CloseWindow);
+        }
+        return WindowManager::TakeAccepted();
+    }
+    win::Level TakeWindowEvent() override {
+        if (eventCode() == kShowName) {
+            window().unhide("?NAME");
+        }
+        return WindowManager::TakeWindowEvent();
+    }
+
+    std::string name;
+
+  private:
+    static constexpr win::EventCode kShowName = win::kFirstUserEvent;
+};
+
+TEST_F(ProgramTest, AStepWaitsUntilItsWindowHasTakenWhatWasQueuedForIt) {
+    struct Case {
+        int patienceMs;
+        std::vector<std::string> problems;
+        std::string typed;
+    };
+    const Case cases[] = {
+        // The typing waits out the Go button's handling, which shows the field.
+        {5000, {}, "R480"},
+        // A window that keeps its events waiting longer than the harness may wait ends.
+        {200, {"step 2: window 'Slow Demo' never took the events queued for it"}, ""},
+    };
+    qtui::Desktop desktop;
+    for (const Case& c : cases) {
+        Smoke smoke;
+        smoke.patience = std::chrono::milliseconds(c.patienceMs);
+        smoke.press("Slow Demo", "?GO").set("Slow Demo", "?NAME", "R480").press("Slow Demo", "?OK");
+        SlowToShow w;
+        smoke.during([&] { w.Run(); });
+        EXPECT_EQ(smoke.problems(), c.problems) << c.patienceMs;
+        EXPECT_EQ(w.name, c.typed) << c.patienceMs;
+    }
 }
 
 }  // namespace
