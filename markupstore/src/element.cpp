@@ -47,17 +47,6 @@ std::string_view span(std::string_view text, int32_t first, int32_t last) {
     return text.substr(first - 1, end - (first - 1));
 }
 
-// An empty text is no value. The text goes into the slot's own string, with no temporary.
-void putValue(std::optional<std::string>& slot, std::string_view text) {
-    if (text.empty()) {
-        slot.reset();
-    } else if (slot) {
-        slot->assign(text);
-    } else {
-        slot.emplace(text);
-    }
-}
-
 }  // namespace
 
 cXmlElement::cXmlElement() = default;
@@ -91,16 +80,20 @@ void cXmlElement::Kill() {
     M_NAME.clear();
     M_ATTRIBUTE.clear();
     M_PATH.reset();
-    M_VAL.reset();
+    M_VAL.clear();
 }
 
 bool cXmlElement::fail(int32_t number, std::string text) {
-    M_ERRNO = number;
     if (text.size() > kErrorWidth) {
         text.resize(kErrorWidth);
     }
-    M_ERRMSG = std::move(text);
+    fault_ = std::make_unique<Fault>(Fault{number, std::move(text)});
     return false;
+}
+
+const std::string& cXmlElement::ErrMsg() const {
+    static const std::string none;
+    return fault_ ? fault_->text : none;
 }
 
 void cXmlElement::takeHandle() {
@@ -139,7 +132,7 @@ void cXmlElement::retype() {
     if (M_HASCHILDREN) {
         M_TYPE = kWrap;
     } else {
-        M_TYPE = M_VAL && !rt::clipView(*M_VAL).empty() ? kData : kNil;
+        M_TYPE = !rt::clipView(M_VAL).empty() ? kData : kNil;
     }
 }
 
@@ -168,26 +161,21 @@ bool cXmlElement::Initialize(ElementInit init) {
         return fail(kTooDeep, "Nesting deeper than " + std::to_string(kMaxDepth) + " levels");
     }
     M_ISPROTECTED = IsProtected();
-    M_XMLSTR = init.XMLSTR;
-    M_INX_B = init.INX_B;
-    M_INX_E = init.INX_E;
-    return buildContent();
+    return buildContent(init.XMLSTR, init.INX_B, init.INX_E);
 }
 
-bool cXmlElement::buildContent() {
-    int32_t first = M_INX_B;
-    int32_t last = M_INX_E;
+bool cXmlElement::buildContent(std::string_view text, int32_t first, int32_t last) {
     int32_t built = 0;
     for (;;) {
         ContentScan scan;
-        scan.XMLSTR = M_XMLSTR;
+        scan.XMLSTR = text;
         scan.INX_B = first;
         scan.INX_E = last;
         if (!cXmlScanner::FindElement(scan)) {
             return fail(kParseContents, "Parse Contents Err#:" + std::to_string(scan.ERRSUBCODE));
         }
         if (scan.IDENTCODE == kScanElement) {
-            if (!buildChild(scan, ++built)) {
+            if (!buildChild(text, scan, ++built)) {
                 return false;
             }
             first = scan.REM_B;
@@ -195,7 +183,7 @@ bool cXmlElement::buildContent() {
             continue;
         }
         if (scan.IDENTCODE == kScanText) {
-            putValue(M_VAL, rt::clipView(trimLeft(span(M_XMLSTR, scan.VAL_B, scan.VAL_E))));
+            M_VAL.assign(rt::clipView(trimLeft(span(text, scan.VAL_B, scan.VAL_E))));
         } else if (scan.IDENTCODE == 0) {
             return fail(kUnidentified, "Parsed Contents Unidentified");
         } else if (scan.IDENTCODE != kScanNothing) {
@@ -214,15 +202,15 @@ bool cXmlElement::buildContent() {
     return true;
 }
 
-bool cXmlElement::buildChild(ContentScan& scan, int32_t order) {
+bool cXmlElement::buildChild(std::string_view text, ContentScan& scan, int32_t order) {
     if (M_CHILDQ.empty()) {
         M_CHILDQ.reserve(8);  // most wrappers have a few children: no regrowth for them
     }
     M_CHILDQ.push_back({order, std::make_unique<cXmlElement>()});
     M_HASCHILDREN = true;
     cXmlElement& child = *M_CHILDQ.back().CHILDREF;
-    if (child.Initialize({std::move(scan.NAME), std::move(scan.ATTRIBUTE), this, M_TOOLREF,
-                          M_XMLSTR, scan.CONT_B, scan.CONT_E})) {
+    if (child.Initialize({std::move(scan.NAME), std::move(scan.ATTRIBUTE), this, M_TOOLREF, text,
+                          scan.CONT_B, scan.CONT_E})) {
         child.NumberRow(order);  // while its row is at hand: no renumbering walk after a load
         return true;
     }
@@ -242,8 +230,8 @@ void cXmlElement::InitFromAddGroup(cXmlElement* parent, const ElementAdd& add) {
     if (M_ATTRIBUTE.empty()) {
         M_ATTRIBUTE = " ";
     }
-    putValue(M_VAL, rt::clipView(cutTo(add.VALUE, kAddValueWidth)));
-    M_TYPE = M_VAL ? kData : kNil;
+    M_VAL.assign(rt::clipView(cutTo(add.VALUE, kAddValueWidth)));
+    M_TYPE = M_VAL.empty() ? kNil : kData;
     linkTo(parent);
     M_ISPROTECTED = false;
     M_HASCHILDREN = false;
@@ -345,12 +333,12 @@ void cXmlElement::PutValue(std::string_view text) {
     if (!M_CHILDQ.empty()) {
         return;
     }
-    putValue(M_VAL, rt::clipView(text));
+    M_VAL.assign(rt::clipView(text));
     Relink(M_PARENT);
 }
 
 std::string_view cXmlElement::Value() const {
-    return M_HASCHILDREN || !M_VAL ? std::string_view() : std::string_view(*M_VAL);
+    return M_HASCHILDREN ? std::string_view() : std::string_view(M_VAL);
 }
 
 int32_t cXmlElement::ValueLength() const {
@@ -358,8 +346,7 @@ int32_t cXmlElement::ValueLength() const {
 }
 
 bool cXmlElement::Rename(std::string_view newName) {
-    M_ERRNO = 0;
-    M_ERRMSG.clear();
+    fault_.reset();
     const std::string name(trimmed(newName));
     if (name.empty()) {
         return fail(kNameBlank, "Bad name: It is blank");

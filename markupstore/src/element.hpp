@@ -162,14 +162,14 @@ class cXmlElement {
     // and its types set as it was built.
     void NumberRow(int32_t position);
 
-    int32_t ErrNo() const { return M_ERRNO; }
-    const std::string& ErrMsg() const { return M_ERRMSG; }
+    int32_t ErrNo() const { return fault_ ? fault_->number : 0; }
+    const std::string& ErrMsg() const;
 
     // Read access for the tool's operations.
     const std::string& Name() const { return M_NAME; }
     const std::string& Attribute() const { return M_ATTRIBUTE; }
     const std::string& Path() const;
-    bool HasValue() const { return M_VAL.has_value(); }
+    bool HasValue() const { return !M_VAL.empty(); }
     bool HasChildren() const { return M_HASCHILDREN; }
     int32_t Handle() const { return M_HANDLE; }
     uint8_t Type() const { return M_TYPE; }
@@ -179,8 +179,6 @@ class cXmlElement {
     cXmlElement* Parent() const { return M_PARENT; }
     cXmlTool* Tool() const { return M_TOOLREF; }
     const std::vector<ChildRow>& Children() const { return M_CHILDQ; }
-    int32_t ContentBegin() const { return M_INX_B; }
-    int32_t ContentEnd() const { return M_INX_E; }
 
   private:
     friend class ElementCache;
@@ -190,34 +188,39 @@ class cXmlElement {
     void linkTo(cXmlElement* parent);
     void setPath(std::string_view path);
     void retype();
-    bool buildContent();
-    bool buildChild(ContentScan& scan, int32_t order);
+    // Builds the children and the value from the span first..last of the text.
+    bool buildContent(std::string_view text, int32_t first, int32_t last);
+    bool buildChild(std::string_view text, ContentScan& scan, int32_t order);
     std::unique_ptr<cXmlElement> buildFromClipboard(const cXmlClipboard& clipboard);
     struct LineWalk;
     void writeLines(LineWalk& walk) const;
     void startTag(std::string& line) const;
 
+    // The last error, kept apart: most elements never have one.
+    struct Fault {
+        int32_t number = 0;
+        std::string text;
+    };
+
+    // A large tree is walked whole several times (built, cached, written, destroyed), so the
+    // element is kept small: no field that only some elements or only the build need.
     std::vector<ChildRow> M_CHILDQ;
     cXmlElement* M_PARENT = nullptr;
     cXmlTool* M_TOOLREF = nullptr;
-    bool M_INITIALIZED = false;
     std::string M_NAME;
     std::string M_ATTRIBUTE;
     SharedPath M_PATH;  // shared with the other elements of the tool that have the same path
-    std::optional<std::string> M_VAL;
-    bool M_HASCHILDREN = false;
-    int32_t M_HANDLE = 0;
-    uint8_t M_TYPE = kTypeNone;
-    bool M_ISPROTECTED = false;
-    std::string_view M_XMLSTR;
-    int32_t M_INX_B = 0;
-    int32_t M_INX_E = 0;
-    int32_t M_LEVEL = 0;
-    int32_t M_ERRNO = 0;
-    std::string M_ERRMSG;
-    size_t M_CURRCHILDINX = 0;
+    std::string M_VAL;  // empty: no value
     ElementCache* cache_ = nullptr;  // the cache that holds the element's row, if any
-    size_t cacheRow_ = 0;
+    std::unique_ptr<Fault> fault_;
+    uint32_t cacheRow_ = 0;
+    int32_t M_HANDLE = 0;
+    int32_t M_LEVEL = 0;
+    uint32_t M_CURRCHILDINX = 0;
+    uint8_t M_TYPE = kTypeNone;
+    bool M_INITIALIZED = false;
+    bool M_HASCHILDREN = false;
+    bool M_ISPROTECTED = false;
 };
 
 }  // namespace qm::markup

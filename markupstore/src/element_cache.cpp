@@ -27,7 +27,7 @@ void ElementCache::Add(cXmlElement* element) {
     }
     rows_.push_back(CacheRow{0, 0, element->Handle(), element, nullptr});
     element->cache_ = this;
-    element->cacheRow_ = rows_.size() - 1;
+    element->cacheRow_ = static_cast<uint32_t>(rows_.size() - 1);
 }
 
 void ElementCache::Remove(cXmlElement* element) {
@@ -127,7 +127,7 @@ void ElementCache::sortNow() const {
 
 void ElementCache::reindex() const {
     for (size_t i = 0; i < rows_.size(); ++i) {
-        rows_[i].ELEMENTREF->cacheRow_ = i;
+        rows_[i].ELEMENTREF->cacheRow_ = static_cast<uint32_t>(i);
     }
 }
 

@@ -59,7 +59,7 @@ void cXmlElement::InitWrapEnvelope(cXmlTool* tool, std::unique_ptr<cXmlElement> 
     PutAttributes(withExtra(std::string(kWrapVersion) + timeStamp(), extraAttributes));
     setPath(M_NAME);
     M_LEVEL = 0;
-    M_VAL.reset();
+    M_VAL.clear();
     M_ISPROTECTED = true;
     M_HASCHILDREN = true;
     int32_t order = 0;
@@ -80,7 +80,7 @@ void cXmlElement::InitWrapChild(cXmlElement* parent, std::string_view name) {
     M_NAME = rt::clip(name);
     M_ATTRIBUTE = " ";
     linkTo(parent);
-    M_VAL.reset();
+    M_VAL.clear();
     M_ISPROTECTED = true;
     M_HASCHILDREN = true;
 }
@@ -91,7 +91,7 @@ void cXmlElement::InitDataChild(cXmlElement* parent, std::string_view name,
     M_TYPE = kData;
     M_HASCHILDREN = false;
     const std::string_view v = rt::clipView(value);
-    M_VAL = v.empty() ? std::nullopt : std::optional<std::string>(std::string(v));
+    M_VAL.assign(v);
 }
 
 }  // namespace qm::markup

@@ -1,6 +1,7 @@
 #include "markupstore/src/element_pool.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -8,8 +9,11 @@ namespace qm::markup {
 
 namespace {
 
+// A slab lies on a multiple of its size, so a place finds its slab from its own address and
+// carries no header. The first place starts on a cache line.
 constexpr size_t kSlabBytes = size_t{32} * 1024;
 constexpr size_t kAlign = alignof(std::max_align_t);
+constexpr size_t kLine = 64;
 
 std::atomic<int64_t> slabsInUse{0};
 
@@ -19,9 +23,11 @@ struct Slab {
     std::atomic<size_t> owed{0};
 };
 
-// Every place starts with its slab's address.
-constexpr size_t kHeader = (sizeof(Slab*) + kAlign - 1) / kAlign * kAlign;
-constexpr size_t kFirstPlace = (sizeof(Slab) + kAlign - 1) / kAlign * kAlign;
+constexpr size_t kFirstPlace = (sizeof(Slab) + kLine - 1) / kLine * kLine;
+
+Slab* slabOf(void* place) {
+    return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(place) & ~(kSlabBytes - 1));
+}
 
 void release(Slab* slab, size_t count) noexcept {
     if (slab->owed.fetch_sub(count, std::memory_order_acq_rel) == count) {
@@ -39,7 +45,7 @@ class Filler {
     ~Filler() { retire(); }
 
     void* take(size_t size) {
-        const size_t need = kHeader + (size + kAlign - 1) / kAlign * kAlign;
+        const size_t need = (size + kAlign - 1) / kAlign * kAlign;
         if (need > kSlabBytes - kFirstPlace) {
             throw std::bad_alloc();
         }
@@ -50,14 +56,13 @@ class Filler {
         char* place = reinterpret_cast<char*>(slab_) + used_;
         used_ += need;
         --unused_;
-        *reinterpret_cast<Slab**>(place) = slab_;
-        return place + kHeader;
+        return place;
     }
 
   private:
     void start(size_t need) {
         const size_t places = (kSlabBytes - kFirstPlace) / need;
-        void* memory = std::malloc(kSlabBytes);
+        void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
         if (memory == nullptr) {
             throw std::bad_alloc();
         }
@@ -90,8 +95,7 @@ void* ElementPool::Take(size_t size) {
 
 void ElementPool::Give(void* place) noexcept {
     if (place != nullptr) {
-        char* start = static_cast<char*>(place) - kHeader;
-        release(*reinterpret_cast<Slab**>(start), 1);
+        release(slabOf(place), 1);
     }
 }
 

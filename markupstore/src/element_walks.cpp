@@ -101,7 +101,7 @@ void cXmlElement::writeLines(LineWalk& walk) const {
     start.append(indent, ' ');
     startTag(start);
     if (M_CHILDQ.empty()) {
-        start.append(trimmed(M_VAL ? std::string_view(*M_VAL) : std::string_view()));
+        start.append(trimmed(M_VAL));
         start.append("</").append(M_NAME).append(1, '>');
         walk.end(counted);
         return;
@@ -136,8 +136,8 @@ bool cXmlElement::ListTree(std::vector<TreeRow>& queue, bool signedLevels) const
     row.TYPECODE = M_TYPE;
     row.HASATTRIBUTES = rt::clipView(M_ATTRIBUTE).empty() ? 0 : 1;
     row.LEVEL = signedLevels ? M_LEVEL : -M_LEVEL;
-    if (M_CHILDQ.empty() && M_VAL) {
-        row.VALUE = cut(*M_VAL, kListValueWidth);
+    if (M_CHILDQ.empty() && !M_VAL.empty()) {
+        row.VALUE = cut(M_VAL, kListValueWidth);
     }
     queue.push_back(std::move(row));
     for (const auto& child : M_CHILDQ) {
