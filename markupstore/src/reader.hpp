@@ -67,6 +67,13 @@ class cXmlReader {
     std::string_view LineText(const InputLine& line) const {
         return std::string_view(M_LINEBUFFER).substr(line.begin, line.length);
     }
+    // Every line lies in the line buffer after the one before it, none rewritten elsewhere:
+    // a text put together from the lines in their order, each a part of its line, can then
+    // be written over the lines already read (see LineBuffer).
+    bool LinesInBufferOrder() const { return M_LINESINORDER; }
+    // The buffer the lines lie in, for the tool's intake to put its document text together
+    // in; the lines it has not read yet must be left as they are.
+    std::string& LineBuffer() { return M_LINEBUFFER; }
     int64_t InputXmlTextSize() const { return M_INPUTXMLTEXTSIZE; }
     static std::string_view XmlDeclaration();
 
@@ -130,6 +137,7 @@ class cXmlReader {
     bool M_MAYHOLDBARETAGS = true;
     std::vector<InputLine> M_INPFILEQ;
     std::string M_LINEBUFFER;
+    bool M_LINESINORDER = true;
     size_t M_INPQINX = 0;
     std::string M_INPFILEPATH;
     std::string M_OUTPFILEPATH;

@@ -102,6 +102,7 @@ void cXmlReader::ClearInputQ() {
     M_INPUTXMLTEXTSIZE = 0;
     M_MAYHOLDCOMMENTS = true;
     M_MAYHOLDBARETAGS = true;
+    M_LINESINORDER = true;
 }
 
 LineAt cXmlReader::FirstInputLine() {
@@ -208,6 +209,7 @@ void cXmlReader::replaceLine(InputLine& line, std::string_view text) {
     } else {
         line.begin = M_LINEBUFFER.size();
         M_LINEBUFFER.append(text);
+        M_LINESINORDER = false;
     }
     line.length = text.size();
 }

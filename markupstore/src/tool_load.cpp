@@ -82,7 +82,8 @@ bool cXmlTool::loadFrame(const LoadForm& form, std::string_view fileName,
         return finish(fail(form.base + 3, std::string(form.emptyText) +
                                               (form.emptyNamesFile ? quoted(fileName) : "")));
     }
-    M_XMLINFO.reserve(static_cast<size_t>(M_XMLINFOSIZE) + 512);
+    // Every element starts an input line, and most lines start one.
+    M_ELEMENTCACHEQ.Reserve(M_XMLINPUT.InputLines().size());
     const int32_t intake = AppendInputLines();
     if (intake != kIntakeOk) {
         const std::string parse = "Parse error #" + std::to_string(M_PARSEERRNO);
@@ -98,8 +99,6 @@ bool cXmlTool::loadFrame(const LoadForm& form, std::string_view fileName,
         };
         return finish(fail(form.base + 3 + intake, texts[intake]));
     }
-    // Every element starts an input line, and most lines start one.
-    M_ELEMENTCACHEQ.Reserve(M_XMLINPUT.InputLines().size());
     if (!buildRoot(form.base + 10, form.base + 11, true)) {
         return finish(false);
     }
@@ -165,27 +164,38 @@ bool cXmlTool::LoadQmzCString(const void* bytes, int32_t length) {
 
 int32_t cXmlTool::AppendInputLines() {
     M_XMLINFO.clear();
+    const bool inPlace = M_XMLINPUT.LinesInBufferOrder();
+    if (!inPlace) {
+        M_XMLINFO.reserve(static_cast<size_t>(M_XMLINFOSIZE) + 512);
+    }
+    IntakeText text(inPlace ? M_XMLINPUT.LineBuffer() : M_XMLINFO, 0);
     bool rootEnded = false;
-    for (LineAt l = M_XMLINPUT.FirstInputLine(); l.lineNo != 0 && !rootEnded;
+    int32_t r = kIntakeOk;
+    for (LineAt l = M_XMLINPUT.FirstInputLine(); l.lineNo != 0 && !rootEnded && r == kIntakeOk;
          l = M_XMLINPUT.NextInputLine()) {
         M_CURRXMLSRCINPUTLINE = l.lineNo;
-        if (containsText(l.text, "<?")) {
-            continue;
-        }
-        const int32_t r = AppendLine(l.text, rootEnded);
-        if (r != kIntakeOk) {
-            return r;
+        if (!containsText(l.text, "<?")) {
+            r = AppendLine(l.text, rootEnded, text);
         }
     }
-    M_XMLINFO_E = static_cast<int32_t>(rt::clipView(M_XMLINFO).size());
-    return kIntakeOk;
+    if (inPlace) {
+        // The lines are read: the buffer becomes the document text, and the queue goes.
+        const size_t size = text.text().size();
+        M_XMLINFO = std::move(M_XMLINPUT.LineBuffer());
+        M_XMLINFO.resize(size);
+        M_XMLINPUT.ClearInputQ();
+    }
+    if (r == kIntakeOk) {
+        M_XMLINFO_E = static_cast<int32_t>(rt::clipView(M_XMLINFO).size());
+    }
+    return r;
 }
 
-int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded) {
+int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded, IntakeText& text) {
     if (rt::clipView(line).empty()) {
         return kIntakeOk;
     }
-    const auto length = [this] { return static_cast<int32_t>(rt::clipView(M_XMLINFO).size()); };
+    const auto length = [&text] { return static_cast<int32_t>(rt::clipView(text.text()).size()); };
     TagIdent tag;
     if (M_XMLTREE_B == 0) {
         const size_t p = line.find('<');
@@ -209,9 +219,9 @@ int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded) {
         const int32_t n = length();
         M_XMLTREE_B = n + 1;
         M_ROOTINITINFO.INX_B = n + tag.LEN + 1;
-        M_XMLINFO.append(line.substr(p, static_cast<size_t>(tag.LEN)));
+        text.append(line.substr(p, static_cast<size_t>(tag.LEN)));
         const std::string name = rt::clip(tag.NAME);
-        const std::string head = M_XMLINFO.substr(M_XMLTREE_B - 1, name.size() + 1);
+        const std::string head(text.text().substr(M_XMLTREE_B - 1, name.size() + 1));
         if (head != "<" + name) {
             rt::message("[" + head + "] ~= [<" + name + "]", "Err#4");
             return kConsistency;
@@ -220,7 +230,7 @@ int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded) {
     }
     const size_t p = findText(line, rootEndTag_);
     if (p == std::string_view::npos) {
-        M_XMLINFO.append(trimmed(line));
+        text.append(trimmed(line));
         return kIntakeOk;
     }
     if (!cXmlScanner::IdentifyTag(line.substr(p), tag)) {
@@ -230,7 +240,7 @@ int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded) {
     const int32_t n = length();
     M_ROOTINITINFO.INX_E = n;
     M_XMLTREE_E = n + tag.LEN;
-    M_XMLINFO.append(line.substr(p, static_cast<size_t>(tag.LEN)));
+    text.append(line.substr(p, static_cast<size_t>(tag.LEN)));
     rootEnded = true;
     if (M_ROOTINITINFO.INX_E < M_ROOTINITINFO.INX_B) {
         M_ROOTINITINFO.INX_B = M_ROOTINITINFO.INX_E = 0;

@@ -42,6 +42,13 @@ TEST(RoundTrip, TheWrittenFormIsTheCanonicalText) {
         {"a root whose end tag never comes", "<R>\n<A>1</A>", "<R></R>\r\n"},
         {"a child named like the root's start", "<Root>\n<RootInfo>1</RootInfo>\n</Root>",
          "<Root>\r\n  <RootInfo>1</RootInfo>\r\n</Root>\r\n"},
+        // The document text is put together over the lines it is read from, unless a line
+        // grew and was moved: both ways must give the same text.
+        {"a bare tag at a line's head grows its line", "<R>\n<E />\n<F>2</F>\n<G a='1'>3</G>\n</R>",
+         "<R>\r\n  <E></E>\r\n  <F>2</F>\r\n  <G a='1'>3</G>\r\n</R>\r\n"},
+        {"lines left out and cut in the middle and at the end",
+         "<R a='1'><A>1</A>\n<?pi here?>\n<!-- gone -->\n<B>2</B>\n  x</R> rest\n<After>3</After>",
+         "<R a='1'>\r\n  <A>1</A>\r\n  <B>2</B>\r\n</R>\r\n"},
     };
     for (const auto& c : cases) {
         cXmlTool tool;
