@@ -46,6 +46,9 @@ void BM_ReadAndWriteTenMegabytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(xml.size()));
 }
-BENCHMARK(BM_ReadAndWriteTenMegabytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The first round trip of a process is several times slower: it touches every page of its
+// memory for the first time. Two seconds of rounds let the rounds that are reported run on
+// memory the process already has, as a program that reads documents does.
+BENCHMARK(BM_ReadAndWriteTenMegabytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

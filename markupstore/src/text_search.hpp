@@ -19,6 +19,10 @@ inline size_t findText(std::string_view text, std::string_view what) {
     }
     const char* const base = text.data();
     if (what.size() == 1) {
+        // A span often begins with the character looked for ('<' of a child's start tag).
+        if (base[0] == what.front()) {
+            return 0;
+        }
         const void* hit = std::memchr(base, what.front(), text.size());
         return hit == nullptr ? std::string_view::npos
                               : static_cast<size_t>(static_cast<const char*>(hit) - base);
@@ -30,7 +34,10 @@ inline size_t findText(std::string_view text, std::string_view what) {
         if (hit == nullptr) {
             return std::string_view::npos;
         }
-        if (hit[-1] == what[0] && std::memcmp(hit + 1, what.data() + 2, what.size() - 2) == 0) {
+        // Most hits are other end tags: their first letter already tells them apart.
+        if (hit[-1] == what[0] &&
+            (what.size() == 2 ||
+             (hit[1] == what[2] && std::memcmp(hit + 2, what.data() + 3, what.size() - 3) == 0))) {
             return static_cast<size_t>(hit - 1 - base);
         }
         p = hit + 1;

@@ -196,8 +196,8 @@ int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded, IntakeText&
         return kIntakeOk;
     }
     const auto length = [&text] { return static_cast<int32_t>(rt::clipView(text.text()).size()); };
-    TagIdent tag;
     if (M_XMLTREE_B == 0) {
+        TagIdent tag;
         const size_t p = line.find('<');
         if (p == std::string_view::npos) {
             return kFirstCharNotLess;
@@ -233,6 +233,7 @@ int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded, IntakeText&
         text.append(trimmed(line));
         return kIntakeOk;
     }
+    TagIdent tag;
     if (!cXmlScanner::IdentifyTag(line.substr(p), tag)) {
         M_PARSEERRNO = tag.ERRSUBCODE;
         return kEndTagError;

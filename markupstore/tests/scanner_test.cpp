@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+
+#include "markupstore/src/text_search.hpp"
 
 namespace qm::markup {
 namespace {
@@ -217,6 +220,28 @@ TEST(Scanner, EnvelopeNames) {
     EXPECT_TRUE(cXmlScanner::IsIdentEnvelopeName("QMK-IDENT:Envelope"));
     EXPECT_FALSE(cXmlScanner::IsIdentEnvelopeName("qmk-ident:envelope"));
     EXPECT_TRUE(cXmlScanner::IsReservedName("QMK-WRAP:Envelope"));
+}
+
+// The search every scan and line passes through must find what the plain search finds, at
+// the start and end of a text and among near misses: texts of the few characters markup is
+// made of, and needles of one to five of them.
+TEST(Scanner, TextSearchFindsWhatThePlainSearchFinds) {
+    std::mt19937 random(20);
+    const std::string_view alphabet = "</ab>";
+    const auto draw = [&](size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) {
+            s += alphabet[random() % alphabet.size()];
+        }
+        return s;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = draw(random() % 12);
+        const std::string what = draw(1 + random() % 5);
+        EXPECT_EQ(findText(text, what), std::string_view(text).find(what))
+            << "[" << what << "] in [" << text << "]";
+    }
+    EXPECT_EQ(findText("abc", ""), 0u);
 }
 
 }  // namespace
