@@ -9,13 +9,12 @@
 
 #include "platform/tps/address.hpp"
 #include "platform/tps/connection.hpp"
+#include "platform/tps/hash.hpp"
 #include "platform/tps/sql_form.hpp"
 
 namespace qm::tps {
 
 namespace {
-
-constexpr int kMaxKeyBytes = 256;
 
 // Reads the statement's rows one at a time and finalizes it at the end.
 class RowReader {
@@ -122,7 +121,7 @@ FrozenTable::FrozenTable(TableSchema schema, std::shared_ptr<const std::atomic<b
         const KeyKind kind = f.type == FieldType::Real     ? KeyKind::Real
                              : f.type == FieldType::String ? KeyKind::Text
                                                            : KeyKind::Integer;
-        keyFields_.push_back({schema_.fieldOffset(k), f.width, kind});
+        keyFields_.push_back({&f, schema_.fieldOffset(k), keySize_, f.width, kind});
         keySize_ += f.width;
     }
 }
@@ -163,13 +162,18 @@ std::shared_ptr<const FrozenTable> FrozenTable::build(
         }
         t->rows_.append(row.bytes());
         char key[kMaxKeyBytes];
-        t->keyOf(row.data(), key);
+        if (!t->keyOf(row.data(), key)) {
+            return nullptr;  // a NaN key, which no look-up can match
+        }
         t->keys_.append(key, static_cast<size_t>(t->keySize_));
         ++t->count_;
     }
     if (rc != SQLITE_DONE || t->count_ >= std::numeric_limits<uint32_t>::max() / 2) {
         return nullptr;
     }
+    Record cleared(schema);
+    t->clearedKey_.resize(static_cast<size_t>(t->keySize_));
+    t->keyOf(cleared.data(), t->clearedKey_.data());
     t->rows_.shrink_to_fit();
     t->keys_.shrink_to_fit();
     t->index();
@@ -179,36 +183,41 @@ std::shared_ptr<const FrozenTable> FrozenTable::build(
     return t;
 }
 
-void FrozenTable::keyOf(const char* packed, char* out) const {
-    for (const KeyField& k : keyFields_) {
-        std::memcpy(out, packed + k.offset, static_cast<size_t>(k.width));
-        if (k.kind == KeyKind::Real) {
-            double d = 0;
-            std::memcpy(&d, out, sizeof d);
-            if (d == 0.0) {
-                d = 0.0;  // -0.0 equals 0.0
-                std::memcpy(out, &d, sizeof d);
-            }
-        } else if (k.kind == KeyKind::Text) {
-            // A text key as SQLite is given it: without trailing blanks or NULs.
-            char* end = out + k.width;
-            while (end > out && (end[-1] == ' ' || end[-1] == '\0')) {
-                --end;
-            }
-            if (std::memchr(out, '\0', static_cast<size_t>(end - out)) == nullptr) {
-                std::memset(end, ' ', static_cast<size_t>(out + k.width - end));
-            }
+bool FrozenTable::canonical(const KeyField& k, char* at) {
+    if (k.kind == KeyKind::Real) {
+        double d = 0;
+        std::memcpy(&d, at, sizeof d);
+        if (d == 0.0) {
+            d = 0.0;  // -0.0 equals 0.0
+            std::memcpy(at, &d, sizeof d);
         }
-        out += k.width;
+        return !std::isnan(d);  // bound as NULL, a NaN equals nothing
     }
+    if (k.kind == KeyKind::Text) {
+        // A text key as SQLite is given it: without trailing blanks or NULs.
+        char* end = at + k.width;
+        while (end > at && (end[-1] == ' ' || end[-1] == '\0')) {
+            --end;
+        }
+        if (std::memchr(at, '\0', static_cast<size_t>(end - at)) == nullptr) {
+            std::memset(end, ' ', static_cast<size_t>(at + k.width - end));
+        }
+    }
+    return true;
+}
+
+bool FrozenTable::keyOf(const char* packed, char* out) const {
+    bool matchable = true;
+    for (const KeyField& k : keyFields_) {
+        char* at = out + k.keyOffset;
+        std::memcpy(at, packed + k.offset, static_cast<size_t>(k.width));
+        matchable = canonical(k, at) && matchable;
+    }
+    return matchable;
 }
 
 uint64_t FrozenTable::hashOf(const char* key) const {
-    uint64_t h = 1469598103934665603ull;
-    for (int i = 0; i < keySize_; ++i) {
-        h = (h ^ static_cast<unsigned char>(key[i])) * 1099511628211ull;
-    }
-    return h ^ (h >> 29);
+    return hashBytes(key, static_cast<size_t>(keySize_));
 }
 
 void FrozenTable::index() {
@@ -233,17 +242,23 @@ void FrozenTable::index() {
 }
 
 const char* FrozenTable::find(const Record& rec) const {
-    if (rec.size() != recordSize_ || slots_.empty()) {
+    if (rec.size() != recordSize_) {
         return nullptr;
     }
     char key[kMaxKeyBytes];
-    keyOf(rec.data(), key);
-    for (const KeyField& k : keyFields_) {
-        double d = 0;
-        if (k.kind == KeyKind::Real &&
-            (std::memcpy(&d, rec.data() + k.offset, sizeof d), std::isnan(d))) {
-            return nullptr;  // bound as NULL, a NaN equals nothing
-        }
+    return keyOf(rec.data(), key) ? findKey(key) : nullptr;
+}
+
+const char* FrozenTable::find(const Key& key) const {
+    if (key.rows_ != this || key.unmatched_ != 0) {
+        return nullptr;
+    }
+    return findKey(key.bytes_);
+}
+
+const char* FrozenTable::findKey(const char* key) const {
+    if (slots_.empty()) {
+        return nullptr;
     }
     for (uint64_t at = hashOf(key) & mask_; slots_[at] != 0; at = (at + 1) & mask_) {
         if (std::memcmp(key, keyAt(slots_[at] - 1), static_cast<size_t>(keySize_)) == 0) {
@@ -251,6 +266,51 @@ const char* FrozenTable::find(const Record& rec) const {
         }
     }
     return nullptr;
+}
+
+FrozenTable::Key::Key(const FrozenTable& rows) : rows_(&rows) {
+    std::memcpy(bytes_, rows.clearedKey_.data(), rows.clearedKey_.size());
+}
+
+template <class Put>
+void FrozenTable::Key::set(size_t keyField, Put&& put) {
+    if (keyField >= rows_->keyFields_.size()) {
+        return;
+    }
+    const KeyField& k = rows_->keyFields_[keyField];
+    char* at = bytes_ + k.keyOffset;
+    put(*k.field, at);
+    const uint32_t bit = uint32_t{1} << keyField;
+    unmatched_ = canonical(k, at) ? unmatched_ & ~bit : unmatched_ | bit;
+}
+
+void FrozenTable::Key::setString(size_t keyField, std::string_view v) {
+    if (keyField < rows_->keyFields_.size()) {
+        // A text straight into its canonical form, the form of most text keys.
+        const KeyField& k = rows_->keyFields_[keyField];
+        size_t n = std::min(v.size(), static_cast<size_t>(k.width));
+        while (n > 0 && (v[n - 1] == ' ' || v[n - 1] == '\0')) {
+            --n;
+        }
+        if (k.kind == KeyKind::Text && (n == 0 || std::memchr(v.data(), '\0', n) == nullptr)) {
+            char* at = bytes_ + k.keyOffset;
+            if (n > 0) {
+                std::memcpy(at, v.data(), n);
+            }
+            std::memset(at + n, ' ', static_cast<size_t>(k.width) - n);
+            unmatched_ &= ~(uint32_t{1} << keyField);
+            return;
+        }
+    }
+    set(keyField, [v](const Field& f, char* at) { detail::putString(f, at, v); });
+}
+
+void FrozenTable::Key::setLong(size_t keyField, std::int32_t v) {
+    set(keyField, [v](const Field& f, char* at) { detail::putLong(f, at, v); });
+}
+
+void FrozenTable::Key::setReal(size_t keyField, double v) {
+    set(keyField, [v](const Field& f, char* at) { detail::putReal(f, at, v); });
 }
 
 }  // namespace qm::tps

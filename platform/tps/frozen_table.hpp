@@ -57,11 +57,37 @@ class FrozenTable {
     // match by value, as SQLite compares them (0.0 and -0.0 alike, NaN never).
     const char* find(const Record& key) const;
 
+    // The widest key a frozen table has (the others are served by handles).
+    static constexpr int kMaxKeyBytes = 256;
+
+    // A look-up key of this table built without a record, for readers that look many rows up:
+    // each key field, by its place in key order (schema().key), takes a value converted as the
+    // record's setters convert it; a field not set is cleared as in a cleared record.
+    class Key {
+      public:
+        explicit Key(const FrozenTable& rows);
+        void setString(size_t keyField, std::string_view v);
+        void setLong(size_t keyField, std::int32_t v);
+        void setReal(size_t keyField, double v);
+
+      private:
+        friend class FrozenTable;
+        template <class Put>
+        void set(size_t keyField, Put&& put);
+
+        const FrozenTable* rows_;
+        uint32_t unmatched_ = 0;    // bit i: key field i holds a value that equals nothing (NaN)
+        char bytes_[kMaxKeyBytes];  // in the canonical form of keyOf()
+    };
+    // The row of the key, a key of this table; as find(Record) with a record of the same key.
+    const char* find(const Key& key) const;
+
     // False once someone in the process has opened the file for writing: from then on read
     // through a handle, which follows the changes.
     bool current() const { return !retired_->load(std::memory_order_acquire); }
 
     const TableSchema& schema() const { return schema_; }
+    int recordSize() const { return recordSize_; }
     std::size_t rows() const { return count_; }
     // The memory the copy holds, for the benchmarks.
     std::size_t bytes() const {
@@ -71,17 +97,22 @@ class FrozenTable {
   private:
     enum class KeyKind : uint8_t { Text, Integer, Real };
     struct KeyField {
-        int offset;
+        const Field* field;  // of schema_
+        int offset;          // in the packed record
+        int keyOffset;       // in the key
         int width;
         KeyKind kind;
     };
 
     FrozenTable(TableSchema schema, std::shared_ptr<const std::atomic<bool>> retired);
-    bool add(const Record& row);
     void index();
-    // The key of a packed row or record in one canonical form, written to out.
-    void keyOf(const char* packed, char* out) const;
+    // A key field's bytes put into the one form in which equal keys have equal bytes; false
+    // when the value equals no key (NaN).
+    static bool canonical(const KeyField& k, char* at);
+    // The key of a packed row or record in that form, written to out; false as canonical().
+    bool keyOf(const char* packed, char* out) const;
     uint64_t hashOf(const char* key) const;
+    const char* findKey(const char* key) const;
     const char* rowAt(uint32_t i) const { return rows_.data() + std::size_t{i} * recordSize_; }
     const char* keyAt(uint32_t i) const { return keys_.data() + std::size_t{i} * keySize_; }
 
@@ -93,6 +124,7 @@ class FrozenTable {
     std::size_t count_ = 0;
     std::string rows_;             // count_ packed rows
     std::string keys_;             // their keys in the canonical form of keyOf()
+    std::string clearedKey_;       // the key of a cleared record, in that form
     std::vector<uint32_t> slots_;  // open addressing: row index + 1, 0 for empty
     uint64_t mask_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/tps/record.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +35,12 @@ std::int64_t readInt(const char* p, FieldType t) {
 // Stores the low bytes: a value too wide for the field wraps around.
 void writeInt(char* p, int width, std::int64_t v) {
     auto u = static_cast<std::uint64_t>(v);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (width == 8) {  // a REAL's bits: the most frequent store
+            std::memcpy(p, &u, 8);
+            return;
+        }
+    }
     for (int i = 0; i < width; ++i) {
         p[i] = static_cast<char>(u & 0xFF);
         u >>= 8;
@@ -42,8 +49,12 @@ void writeInt(char* p, int width, std::int64_t v) {
 
 double readReal(const char* p) {
     std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) {
-        bits = (bits << 8) | static_cast<unsigned char>(p[i]);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, p, sizeof bits);
+    } else {
+        for (int i = 7; i >= 0; --i) {
+            bits = (bits << 8) | static_cast<unsigned char>(p[i]);
+        }
     }
     double d;
     std::memcpy(&d, &bits, sizeof d);
@@ -209,55 +220,76 @@ std::string Record::getBytes(int i) const {
     return std::string(fieldBytes(i));
 }
 
-void Record::setString(int i, std::string_view v) {
+template <class Held, class Put>
+void Record::setField(int i, const Held& held, const Put& put) {
     if (!valid(i)) {
         return;
     }
-    const Field& f = field(i);
-    switch (f.type) {
-        case FieldType::String:
-        case FieldType::Blob:
-            rt::putPadded(fieldData(i), static_cast<size_t>(f.width), v);
-            return;
-        case FieldType::VarBlob:
-            held_[static_cast<size_t>(i)] = std::string(v);
-            return;
-        case FieldType::Real:
-            writeReal(fieldData(i), parseNumber(v));
-            return;
-        default:
-            writeInt(fieldData(i), f.width, truncateReal(parseNumber(v)));
-            return;
+    if (field(i).type == FieldType::VarBlob) {
+        held_[static_cast<size_t>(i)] = held();
+        return;
     }
+    put(field(i), fieldData(i));
+}
+
+void Record::setString(int i, std::string_view v) {
+    setField(
+        i, [v] { return std::string(v); },
+        [v](const Field& f, char* at) { detail::putString(f, at, v); });
 }
 
 void Record::setLong(int i, std::int32_t v) {
-    if (!valid(i)) {
-        return;
-    }
-    const Field& f = field(i);
-    if (isInteger(f.type)) {
-        writeInt(fieldData(i), f.width, v);
-    } else if (f.type == FieldType::Real) {
-        writeReal(fieldData(i), v);
-    } else {
-        setString(i, formatInt(v));
-    }
+    setField(
+        i, [v] { return formatInt(v); },
+        [v](const Field& f, char* at) { detail::putLong(f, at, v); });
 }
 
 void Record::setReal(int i, double v) {
-    if (!valid(i)) {
-        return;
-    }
-    const Field& f = field(i);
-    if (f.type == FieldType::Real) {
-        writeReal(fieldData(i), v);
-    } else if (isInteger(f.type)) {
-        writeInt(fieldData(i), f.width, truncateReal(v));
-    } else {
-        setString(i, formatReal(v));
+    setField(
+        i, [v] { return formatReal(v); },
+        [v](const Field& f, char* at) { detail::putReal(f, at, v); });
+}
+
+namespace detail {
+
+void putString(const Field& f, char* at, std::string_view v) {
+    switch (f.type) {
+        case FieldType::String:
+        case FieldType::Blob:
+            rt::putPadded(at, static_cast<size_t>(f.width), v);
+            return;
+        case FieldType::VarBlob:
+            return;
+        case FieldType::Real:
+            writeReal(at, parseNumber(v));
+            return;
+        default:
+            writeInt(at, f.width, truncateReal(parseNumber(v)));
+            return;
     }
 }
+
+void putLong(const Field& f, char* at, std::int32_t v) {
+    if (isInteger(f.type)) {
+        writeInt(at, f.width, v);
+    } else if (f.type == FieldType::Real) {
+        writeReal(at, v);
+    } else {
+        putString(f, at, formatInt(v));
+    }
+}
+
+void putReal(const Field& f, char* at, double v) {
+    if (f.type == FieldType::Real) {
+        writeReal(at, v);
+    } else if (isInteger(f.type)) {
+        writeInt(at, f.width, truncateReal(v));
+    } else {
+        putString(f, at, formatReal(v));
+    }
+}
+
+}  // namespace detail
 
 void Record::setBytes(int i, std::string_view v) {
     if (!valid(i)) {

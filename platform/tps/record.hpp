@@ -97,10 +97,23 @@ class Record {
 
     int need(std::string_view name) const;
     bool valid(int field) const;
+    // Sets a field: a held-beside one to held(), any other by put(field, its bytes).
+    template <class Held, class Put>
+    void setField(int i, const Held& held, const Put& put);
 
     std::shared_ptr<const Layout> layout_;
     std::string bytes_;
     std::vector<std::string> held_;
 };
+
+namespace detail {
+
+// The packed bytes of one field (not a held-beside one) set to a value, converted as the
+// record's setters convert it; for readers that build keys without a whole record.
+void putString(const Field& f, char* at, std::string_view v);
+void putLong(const Field& f, char* at, std::int32_t v);
+void putReal(const Field& f, char* at, double v);
+
+}  // namespace detail
 
 }  // namespace qm::tps

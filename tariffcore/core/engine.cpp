@@ -3,16 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
-#include <unordered_map>
 
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/tps/address.hpp"
 #include "platform/tps/frozen_table.hpp"
+#include "platform/tps/hash.hpp"
 #include "platform/tps/status.hpp"
 #include "tariffcore/core/agreement_tariff.hpp"
 #include "tariffcore/core/catalog/rate_catalog.hpp"
@@ -21,16 +23,65 @@ namespace qm::tariff {
 
 // ---- RateRow ----------------------------------------------------------------------------
 
-RateRow::RateRow(const qm::tps::TableSchema& schema, std::string_view packed)
-    : schema_(&schema), size_(std::min(packed.size(), kMaxBytes)) {
+RowLayout::RowLayout(const qm::tps::TableSchema& schema) : schema_(&schema) {
+    int offset = 0;
+    for (const qm::tps::Field& f : schema.fields) {
+        offsets_.push_back(f.type == qm::tps::FieldType::VarBlob ? -1 : offset);
+        offset += f.width;
+    }
+    size_t capacity = 16;
+    while (capacity < schema.fields.size() * 2) {
+        capacity *= 2;
+    }
+    slots_.assign(capacity, 0);
+    mask_ = capacity - 1;
+    for (size_t i = 0; i < schema.fields.size(); ++i) {
+        const std::string& name = schema.fields[i].name;
+        size_t at = qm::tps::hashBytes(name.data(), name.size()) & mask_;
+        while (slots_[at] != 0) {
+            if (schema.fields[slots_[at] - 1].name == name) {
+                break;  // a second field of one name: the first is found, as by the schema
+            }
+            at = (at + 1) & mask_;
+        }
+        if (slots_[at] == 0) {
+            slots_[at] = static_cast<uint16_t>(i + 1);
+        }
+    }
+}
+
+int RowLayout::fieldOf(std::string_view column) const {
+    for (size_t at = qm::tps::hashBytes(column.data(), column.size()) & mask_; slots_[at] != 0;
+         at = (at + 1) & mask_) {
+        if (schema_->fields[slots_[at] - 1].name == column) {
+            return slots_[at] - 1;
+        }
+    }
+    return -1;
+}
+
+const RowLayout& rowLayoutOf(size_t catalogueIndex) {
+    static const std::vector<RowLayout>* const layouts = [] {
+        auto* all = new std::vector<RowLayout>;  // never destroyed: ratings may run at exit
+        for (const RateTable& t : rateTables()) {
+            all->emplace_back(t.schema);
+        }
+        return all;
+    }();
+    return (*layouts)[catalogueIndex];
+}
+
+RateRow::RateRow(const RowLayout& layout, std::string_view packed)
+    : layout_(&layout), size_(std::min(packed.size(), kMaxBytes)) {
     std::memcpy(bytes_.data(), packed.data(), size_);
 }
 
 int RateRow::offsetOf(std::string_view column, int width) const {
-    if (schema_ == nullptr) {
+    if (layout_ == nullptr) {
         return -1;
     }
-    const int offset = schema_->fieldOffset(column);
+    const int field = layout_->fieldOf(column);
+    const int offset = field < 0 ? -1 : layout_->offsetOf(field);
     if (offset < 0 || static_cast<size_t>(offset + width) > size_) {
         return -1;
     }
@@ -38,7 +89,7 @@ int RateRow::offsetOf(std::string_view column, int width) const {
 }
 
 bool RateRow::has(std::string_view column) const {
-    return schema_ != nullptr && schema_->fieldIndex(column) >= 0;
+    return layout_ != nullptr && layout_->fieldOf(column) >= 0;
 }
 
 double RateRow::real(std::string_view column) const {
@@ -60,16 +111,16 @@ int32_t RateRow::longValue(std::string_view column) const {
 }
 
 std::string RateRow::text(std::string_view column) const {
-    if (schema_ == nullptr) {
+    if (layout_ == nullptr) {
         return {};
     }
-    const int i = schema_->fieldIndex(column);
+    const int i = layout_->fieldOf(column);
     if (i < 0) {
         return {};
     }
-    const int width = schema_->fields[static_cast<size_t>(i)].width;
-    const int at = offsetOf(column, width);
-    if (at < 0) {
+    const int width = layout_->schema().fields[static_cast<size_t>(i)].width;
+    const int at = layout_->offsetOf(i);
+    if (at < 0 || static_cast<size_t>(at + width) > size_) {
         return {};
     }
     return qm::rt::clip({bytes_.data() + at, static_cast<size_t>(width)});
@@ -87,11 +138,41 @@ std::string RateRow::text(std::string_view column) const {
 
 namespace {
 
+// The own names of a table's key fields in key order: a read names them, and a table's key is
+// two or three fields of its many.
+class KeyFields {
+  public:
+    static constexpr size_t kMax = 4;
+
+    explicit KeyFields(const qm::tps::TableSchema& s) {
+        if (s.key.size() > kMax) {
+            return;  // matches no read: such a table reads through its handle
+        }
+        for (const std::string& k : s.key) {
+            names_[count_++] = k;
+        }
+    }
+
+    size_t count() const { return count_; }
+    // The place in key order of the key field of that name; count() when it is none of them.
+    size_t find(std::string_view name) const {
+        size_t at = 0;
+        while (at < count_ && names_[at] != name) {
+            ++at;
+        }
+        return at;
+    }
+
+  private:
+    std::array<std::string_view, kMax> names_{};  // the schema's own
+    size_t count_ = 0;
+};
+
 struct FrozenSet {
     class Table {
       public:
-        Table(const qm::tps::TableSchema& schema, uint64_t keyFields, size_t slot)
-            : schema(&schema), keyFields(keyFields), slot(slot) {}
+        explicit Table(const RowLayout& layout)
+            : schema(&layout.schema()), layout(&layout), keyFields(*schema) {}
 
         // The table's rows, frozen by the first reader; nullptr: read through the handle.
         const qm::tps::FrozenTable* rows(const qm::tps::FrozenFile& file) const {
@@ -105,29 +186,55 @@ struct FrozenSet {
         }
 
         const qm::tps::TableSchema* schema;  // the catalogue's, which outlives every row copy
-        uint64_t keyFields;                  // bit i: field i is a key field
-        size_t slot;                         // of the thread's key buffers
+        const RowLayout* layout;             // as long
+        KeyFields keyFields;
 
       private:
         mutable std::once_flag once_;
         mutable std::atomic<bool> built_{false};
         mutable std::shared_ptr<const qm::tps::FrozenTable> rows_;
     };
-    std::shared_ptr<const qm::tps::FrozenFile> file;     // nullptr: every read by handle
-    std::unordered_map<std::string_view, Table> byName;  // names of the catalogue
-};
 
-uint64_t keyFieldsOf(const qm::tps::TableSchema& s) {
-    uint64_t bits = 0;
-    for (const std::string& k : s.key) {
-        const int i = s.fieldIndex(k);
-        if (i < 0 || i >= 64) {
-            return 0;  // matches no key: such a table reads through its handle
+    // The published table of that name, or nullptr.
+    const Table* find(std::string_view name) const {
+        if (slots.empty()) {
+            return nullptr;
         }
-        bits |= uint64_t{1} << i;
+        for (size_t at = qm::tps::hashBytes(name.data(), name.size()) & mask; slots[at] != 0;
+             at = (at + 1) & mask) {
+            const Table& t = tables[slots[at] - 1];
+            if (t.schema->name == name) {
+                return &t;
+            }
+        }
+        return nullptr;
     }
-    return bits;
-}
+
+    void add(const RowLayout& layout) { tables.emplace_back(layout); }
+
+    // Indexes the tables added, by name.
+    void index() {
+        size_t capacity = 16;
+        while (capacity < tables.size() * 2) {
+            capacity *= 2;
+        }
+        slots.assign(capacity, 0);
+        mask = capacity - 1;
+        for (size_t i = 0; i < tables.size(); ++i) {
+            const std::string& name = tables[i].schema->name;
+            size_t at = qm::tps::hashBytes(name.data(), name.size()) & mask;
+            while (slots[at] != 0) {
+                at = (at + 1) & mask;
+            }
+            slots[at] = static_cast<uint16_t>(i + 1);
+        }
+    }
+
+    std::shared_ptr<const qm::tps::FrozenFile> file;  // nullptr: every read by handle
+    std::deque<Table> tables;                         // tables of the catalogue
+    std::vector<uint16_t> slots;                      // open addressing: table + 1, 0 empty
+    size_t mask = 0;
+};
 
 // The set in force, and a count of the sets published, read without the lock.
 struct Published {
@@ -151,20 +258,20 @@ void publish(const std::string& path, const std::vector<std::string_view>& openT
     for (size_t i = 0; next->file && i < catalogue.size(); ++i) {
         const qm::tps::TableSchema& schema = catalogue[i].schema;
         if (std::find(openTables.begin(), openTables.end(), schema.name) != openTables.end()) {
-            next->byName.try_emplace(schema.name, schema, keyFieldsOf(schema), i);
+            next->add(rowLayoutOf(i));
         }
     }
+    next->index();
     Published& p = published();
     std::lock_guard lock(p.mu);
     p.set = std::move(next);
     p.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
-// What a thread keeps between reads: the set it last saw and a key buffer per table.
+// What a thread keeps between reads: the set it last saw.
 struct ThreadReads {
     uint64_t generation = 0;
     std::shared_ptr<const FrozenSet> set;
-    std::vector<std::unique_ptr<qm::tps::Record>> keys;
 
     const FrozenSet& current() {
         Published& p = published();
@@ -174,16 +281,6 @@ struct ThreadReads {
             generation = p.generation.load(std::memory_order_relaxed);
         }
         return *set;
-    }
-
-    qm::tps::Record& keyBuffer(size_t slot, const qm::tps::TableSchema& schema) {
-        if (keys.size() <= slot) {
-            keys.resize(slot + 1);
-        }
-        if (!keys[slot]) {
-            keys[slot] = std::make_unique<qm::tps::Record>(schema);
-        }
-        return *keys[slot];
     }
 };
 
@@ -201,26 +298,29 @@ void publishOpen(const std::string& path, const Handles& handles) {
     publish(path, open);
 }
 
-// Fills the key buffer with the rate case and the key parts; false unless they name exactly
-// the table's key fields, each once (any other key reads through the handle).
-bool fillKey(qm::tps::Record& k, uint64_t keyFields, std::string_view rateCase,
+// Fills the key with the rate case and the key parts; false unless they name exactly the
+// table's key fields, each once (any other key reads through the handle).
+bool fillKey(qm::tps::FrozenTable::Key& k, const KeyFields& keyFields, std::string_view rateCase,
              std::span<const KeyPart> key) {
-    uint64_t given = 0;
+    if (key.size() + 1 != keyFields.count()) {
+        return false;
+    }
+    uint32_t given = 0;
     auto fresh = [&](std::string_view field) {
-        const int i = k.index(field);
-        const uint64_t bit = i >= 0 && i < 64 ? uint64_t{1} << i : 0;
-        const bool unseen = bit != 0 && (given & bit) == 0;
+        const size_t at = keyFields.find(field);
+        const uint32_t bit = uint32_t{1} << at;
+        const bool unseen = at < keyFields.count() && (given & bit) == 0;
         given |= bit;
-        return unseen ? i : -1;
+        return unseen ? at : KeyFields::kMax;
     };
-    const int rateCaseField = fresh(kRateCaseField);
-    if (rateCaseField < 0) {
+    const size_t rateCaseField = fresh(kRateCaseField);
+    if (rateCaseField == KeyFields::kMax) {
         return false;
     }
     k.setString(rateCaseField, rateCase);
     for (const KeyPart& part : key) {
-        const int f = fresh(part.field);
-        if (f < 0) {
+        const size_t f = fresh(part.field);
+        if (f == KeyFields::kMax) {
             return false;
         }
         if (const double* d = std::get_if<double>(&part.value)) {
@@ -229,7 +329,7 @@ bool fillKey(qm::tps::Record& k, uint64_t keyFields, std::string_view rateCase,
             k.setLong(f, std::get<int32_t>(part.value));
         }
     }
-    return given == keyFields;
+    return true;
 }
 
 // True when the read was served by the frozen rows (row set when found, else the failure of
@@ -237,21 +337,20 @@ bool fillKey(qm::tps::Record& k, uint64_t keyFields, std::string_view rateCase,
 bool readFrozen(std::string_view table, std::string_view rateCase, std::span<const KeyPart> key,
                 std::optional<RateRow>& row, ReadFailure& failure) {
     const FrozenSet& set = threadReads.current();
-    const auto it = set.byName.find(table);
-    if (it == set.byName.end()) {
+    const FrozenSet::Table* t = set.find(table);
+    if (t == nullptr) {
         return false;
     }
-    const FrozenSet::Table& t = it->second;
-    const qm::tps::FrozenTable* rows = t.rows(*set.file);
+    const qm::tps::FrozenTable* rows = t->rows(*set.file);
     if (rows == nullptr || !rows->current()) {
         return false;
     }
-    qm::tps::Record& k = threadReads.keyBuffer(t.slot, *t.schema);
-    if (!fillKey(k, t.keyFields, rateCase, key)) {
+    qm::tps::FrozenTable::Key k(*rows);
+    if (!fillKey(k, t->keyFields, rateCase, key)) {
         return false;
     }
     if (const char* packed = rows->find(k)) {
-        row.emplace(*t.schema, std::string_view(packed, static_cast<size_t>(k.size())));
+        row.emplace(*t->layout, std::string_view(packed, static_cast<size_t>(rows->recordSize())));
     } else {
         const qm::tps::Status none = qm::tps::Status::failure(qm::tps::kRecordNotFound);
         failure = {none.code, none.text};
@@ -417,14 +516,15 @@ std::optional<RateRow> Engine::fetch(std::string_view table, std::string_view ra
         watchedReads->push_back(RowRead{std::string(table), std::string(rateCase),
                                         std::vector<KeyPart>(key.begin(), key.end())});
     }
-    if (std::optional<RateRow> row; readFrozen(table, rateCase, key, row, failure)) {
+    std::optional<RateRow> row;  // the one object returned
+    if (readFrozen(table, rateCase, key, row, failure)) {
         return row;
     }
     std::lock_guard lock(mutex_);
     Handle* h = find(table);
     if (h == nullptr) {
         failure = unknownTable();
-        return std::nullopt;
+        return row;
     }
     qm::tps::Record& r = h->table.record();
     r.setString(kRateCaseField, rateCase);
@@ -437,9 +537,10 @@ std::optional<RateRow> Engine::fetch(std::string_view table, std::string_view ra
     }
     if (!h->table.fetch()) {
         failure = failureOf(h->table);
-        return std::nullopt;
+        return row;
     }
-    return RateRow(h->table.schema(), r.bytes());
+    row.emplace(layoutOf(*h), r.bytes());
+    return row;
 }
 
 bool Engine::rowsOf(std::string_view table, std::string_view rateCase, std::vector<RateRow>& out,
@@ -460,7 +561,7 @@ bool Engine::rowsOf(std::string_view table, std::string_view rateCase, std::vect
     }
     const std::string wanted = qm::rt::clip(rateCase);
     while (h->table.next() && r.getString(kRateCaseField) == wanted) {
-        out.emplace_back(h->table.schema(), r.bytes());
+        out.emplace_back(layoutOf(*h), r.bytes());
     }
     return true;
 }
@@ -476,7 +577,7 @@ std::optional<RateRow> Engine::lastRow(std::string_view table, ReadFailure& fail
         failure = failureOf(h->table);
         return std::nullopt;
     }
-    return RateRow(h->table.schema(), h->table.record().bytes());
+    return RateRow(layoutOf(*h), h->table.record().bytes());
 }
 
 std::optional<Engine::TableProblem> Engine::unusableTable() {

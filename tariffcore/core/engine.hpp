@@ -27,13 +27,36 @@ struct KeyPart {
     std::variant<double, int32_t> value;  // REAL or LONG key
 };
 
+// The fields of a rate table, found by own name through a hash: a rating reads a row's price
+// by the name of its column, and a table has many columns.
+class RowLayout {
+  public:
+    explicit RowLayout(const qm::tps::TableSchema& schema);
+
+    const qm::tps::TableSchema& schema() const { return *schema_; }
+    // The field of that own name, -1 when absent.
+    int fieldOf(std::string_view column) const;
+    // Its byte offset in the packed row; -1 for a field held beside the packed bytes.
+    int offsetOf(int field) const { return offsets_[static_cast<size_t>(field)]; }
+
+  private:
+    const qm::tps::TableSchema* schema_;
+    std::vector<int> offsets_;
+    std::vector<uint16_t> slots_;  // open addressing: field + 1, 0 for empty
+    size_t mask_ = 0;
+};
+
+// The layout of each table of the catalogue (rateTables()), same order, kept for the life of
+// the process.
+const RowLayout& rowLayoutOf(size_t catalogueIndex);
+
 // A copy of one row of a rate table, read by its fields' own names.
 class RateRow {
   public:
     static constexpr size_t kMaxBytes = 160;
 
     RateRow() = default;
-    RateRow(const qm::tps::TableSchema& schema, std::string_view packed);
+    RateRow(const RowLayout& layout, std::string_view packed);
 
     // The REAL field `column`; 0.0 when the table has no such field (a fault of the caller's
     // column map, which the catalogue tests rule out).
@@ -45,8 +68,8 @@ class RateRow {
   private:
     int offsetOf(std::string_view column, int width) const;
 
-    const qm::tps::TableSchema* schema_ = nullptr;
-    std::array<char, kMaxBytes> bytes_{};
+    const RowLayout* layout_ = nullptr;
+    std::array<char, kMaxBytes> bytes_;  // size_ of them hold the row
     size_t size_ = 0;
 };
 
@@ -137,6 +160,10 @@ class Engine {
 
     Handle* find(std::string_view table);
     const Handle* find(std::string_view table) const;
+    // The handles are in catalogue order.
+    const RowLayout& layoutOf(const Handle& h) const {
+        return rowLayoutOf(static_cast<size_t>(&h - handles_.data()));
+    }
     void closeAllLocked();
     void buildHandlesLocked();
 

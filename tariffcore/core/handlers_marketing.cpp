@@ -261,7 +261,8 @@ std::string tagOf(const MarketingTable& t, int pass) {
 std::optional<RateRow> readPass(TYPRTQUERYDATA& q, const MarketingTable& t, int pass, int32_t entry,
                                 int32_t weight_code) {
     const std::array<KeyPart, 2> key{KeyPart{"ENTRY", entry}, KeyPart{"WEIGHTCODE", weight_code}};
-    return readRow(q, t.table, tagOf(t, pass), key);
+    return readRow(
+        q, t.table, [&] { return tagOf(t, pass); }, key);
 }
 
 class MarketingTableHandler : public TableHandler {

@@ -63,10 +63,12 @@ class PriorityTableHandler : public TableGenerationHandler {
     bool Handle(TYPRTQUERYDATA& q) const override {
         const bool ok = TableGenerationHandler::Handle(q);
         constexpr std::string_view kOpening = "I/O Error: ";
-        const std::string text = q.H_ERRORDIAGNOSTIC.str();
         if (!ok && q.W_TPSRATETABLEDESIGNATION == kCriticalMail &&
-            q.H_COMPLETIONCODE == result::kReadFailed && text.starts_with(kOpening)) {
-            q.H_ERRORDIAGNOSTIC.set(std::string_view(text).substr(kOpening.size()));
+            q.H_COMPLETIONCODE == result::kReadFailed) {
+            const std::string text = q.H_ERRORDIAGNOSTIC.str();
+            if (text.starts_with(kOpening)) {
+                q.H_ERRORDIAGNOSTIC.set(std::string_view(text).substr(kOpening.size()));
+            }
         }
         return ok;
     }

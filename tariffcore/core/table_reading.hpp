@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/runtime/fixed_text.hpp"
 #include "tariffcore/core/engine.hpp"
@@ -44,15 +45,20 @@ void reportReadFailure(Query& q, const ReadFailure& failure, std::string_view ta
 }
 
 // Reads the row of `table` under the query's rate case and the further key fields; a failed
-// read is reported in the query (see reportReadFailure) and gives nullopt.
-template <class Query>
-std::optional<RateRow> readRow(Query& q, std::string_view table, std::string_view tag,
+// read is reported in the query (see reportReadFailure) and gives nullopt. The tag is a text,
+// or a call that makes it, made only when the read fails.
+template <class Query, class Tag>
+std::optional<RateRow> readRow(Query& q, std::string_view table, const Tag& tag,
                                std::span<const KeyPart> key) {
     ReadFailure failure;
     std::optional<RateRow> row =
         Engine::instance().fetch(table, q.O_RATECASEUSED.view(), key, failure);
     if (!row) {
-        reportReadFailure(q, failure, tag);
+        if constexpr (std::is_invocable_v<const Tag&>) {
+            reportReadFailure(q, failure, tag());
+        } else {
+            reportReadFailure(q, failure, tag);
+        }
     }
     return row;
 }

@@ -25,9 +25,12 @@ void execOn(const std::string& path, const std::string& sql) {
     sqlite3_close(db);
 }
 
-// The frozen answer and the handle's answer to the key in the handle's buffer.
-void expectSameAnswer(Table& t, const FrozenTable& rows, const std::string& what) {
+// The frozen answer and the handle's answer to the key in the handle's buffer; `built` holds
+// the same key values set without a record, and must find the same row.
+void expectSameAnswer(Table& t, const FrozenTable& rows, const FrozenTable::Key& built,
+                      const std::string& what) {
     const char* found = rows.find(t.record());
+    EXPECT_EQ(rows.find(built), found) << what << ": the key built without a record";
     Record key = t.record();
     const bool fetched = t.fetch();
     ASSERT_EQ(found != nullptr, fetched) << what << ": fetch says " << t.errorCode();
@@ -71,7 +74,41 @@ TEST(FrozenTable, AnswersEveryKeyAsTheHandlesFetchDoes) {
     for (const Case& c : cases) {
         letters.record().setString("RTTBLCODE", c.rateCase);
         letters.record().setReal("WEIGHT", c.weight);
-        expectSameAnswer(letters, *rows, std::string(c.rateCase) + " " + std::to_string(c.weight));
+        FrozenTable::Key built(*rows);
+        built.setString(0, c.rateCase);
+        built.setReal(1, c.weight);
+        expectSameAnswer(letters, *rows, built,
+                         std::string(c.rateCase) + " " + std::to_string(c.weight));
+    }
+    // Texts with a NUL inside, beyond the field's width and at the end of the field.
+    for (const std::string_view rc :
+         {std::string_view("RATE\0"
+                           "28",
+                           7),
+          std::string_view("RATE028\0", 8), std::string_view("RATE02\0", 7)}) {
+        letters.record().setString("RTTBLCODE", rc);
+        letters.record().setReal("WEIGHT", 1.0);
+        FrozenTable::Key built(*rows);
+        built.setString(0, rc);
+        built.setReal(1, 1.0);
+        expectSameAnswer(letters, *rows, built, "a NUL in the rate case");
+    }
+    // A value of another kind is converted as the buffer converts it: a LONG into the REAL key, a
+    // text into it, and a NaN set and then replaced.
+    {
+        letters.record().setString("RTTBLCODE", "RATE028");
+        letters.record().setLong("WEIGHT", 2);
+        FrozenTable::Key built(*rows);
+        built.setReal(1, std::numeric_limits<double>::quiet_NaN());
+        built.setString(0, "RATE028");
+        built.setLong(1, 2);
+        expectSameAnswer(letters, *rows, built, "a LONG weight");
+        letters.record().setString("WEIGHT", "3.5 lb");
+        FrozenTable::Key text(*rows);
+        text.setString(0, "RATE028");
+        text.setString(1, "3.5 lb");
+        expectSameAnswer(letters, *rows, text, "a weight given as text");
+        EXPECT_EQ(rows->find(FrozenTable::Key(*rows)), nullptr) << "a key never set";
     }
 
     // Two integer key fields, stored in another order than the key.
@@ -79,12 +116,21 @@ TEST(FrozenTable, AnswersEveryKeyAsTheHandlesFetchDoes) {
     ASSERT_TRUE(codes.open(makeAddress(path, codes.schema().name)));
     const auto codeRows = FrozenTable::open(makeAddress(path, codes.schema().name), codeSchema());
     ASSERT_TRUE(codeRows);
-    for (const auto& [entry, weightcode] :
-         {std::pair{601, 996}, {601, 997}, {602, 996}, {602, 997}, {996, 601}}) {
+    for (const auto& [entry, weightcode] : {std::pair{601.0, 996.0},
+                                            {601.0, 997.0},
+                                            {602.0, 996.0},
+                                            {602.0, 997.0},
+                                            {996.0, 601.0},
+                                            {601.9, 996.0},  // cut toward zero
+                                            {-601.0, 996.0}}) {
         codes.record().setString("RTTBLCODE", "RATE028");
-        codes.record().setLong("ENTRY", entry);
-        codes.record().setLong("WEIGHTCODE", weightcode);
-        expectSameAnswer(codes, *codeRows,
+        codes.record().setReal("ENTRY", entry);
+        codes.record().setReal("WEIGHTCODE", weightcode);
+        FrozenTable::Key built(*codeRows);
+        built.setString(0, "RATE028");
+        built.setReal(1, entry);  // the key's order: ENTRY before WEIGHTCODE
+        built.setReal(2, weightcode);
+        expectSameAnswer(codes, *codeRows, built,
                          std::to_string(entry) + "/" + std::to_string(weightcode));
     }
 }
