@@ -3,7 +3,9 @@
 // Never NUL-terminated; trailing blanks do not count when reading or comparing.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,14 +14,31 @@ namespace qm::rt {
 
 // The text without trailing blanks (and without trailing NULs, which a zero-filled group
 // holds before anyone cleared it).
+//
+// Fields are mostly blank tails (a description of 128 bytes holds a few words), so the tail is
+// read eight bytes at a time: a byte is a blank or a NUL exactly when it has no bit outside
+// 0x20, and the last byte of a word in memory is its highest on a little-endian machine.
 inline std::string_view clipView(std::string_view s) {
     size_t n = s.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kNotBlank = 0xDFDFDFDFDFDFDFDFull;
+        while (n >= 8) {
+            uint64_t word;
+            std::memcpy(&word, s.data() + n - 8, 8);
+            if (const uint64_t kept = word & kNotBlank; kept != 0) {
+                return s.substr(0, n - 8 + static_cast<size_t>(8 - std::countl_zero(kept) / 8));
+            }
+            n -= 8;
+        }
+    }
     while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) {
         --n;
     }
     return s.substr(0, n);
 }
-inline std::string clip(std::string_view s) { return std::string(clipView(s)); }
+inline std::string clip(std::string_view s) {
+    return std::string(clipView(s));
+}
 
 // Writes v into the n bytes at dst, cut at n or padded with blanks.
 inline void putPadded(char* dst, size_t n, std::string_view v) {
@@ -32,7 +51,7 @@ inline void putPadded(char* dst, size_t n, std::string_view v) {
 
 template <size_t N>
 class FixedText {
-public:
+  public:
     static_assert(N > 0);
     static constexpr size_t size = N;
 
@@ -56,13 +75,15 @@ public:
     char* data() { return bytes_; }
     const char* data() const { return bytes_; }
 
-    friend bool operator==(const FixedText& a, std::string_view b) { return a.view() == clipView(b); }
+    friend bool operator==(const FixedText& a, std::string_view b) {
+        return a.view() == clipView(b);
+    }
     template <size_t M>
     friend bool operator==(const FixedText& a, const FixedText<M>& b) {
         return a.view() == b.view();
     }
 
-private:
+  private:
     char bytes_[N];
 };
 
