@@ -24,9 +24,31 @@ class TextBuffer {
         }
         return *this;
     }
+    TextBuffer& append(char c) {
+        if (size_ < N) {
+            bytes_[size_++] = c;
+        }
+        return *this;
+    }
+    // A fixed text without its trailing blanks. Its whole width is copied where there is room
+    // (a copy of a known size, which needs no call): what lies past its text is not kept.
+    template <size_t W>
+    TextBuffer& append(const FixedText<W>& t) {
+        if (N - size_ < W) {
+            return append(t.view());
+        }
+        std::memcpy(bytes_ + size_, t.data(), W);
+        size_ += t.view().size();
+        return *this;
+    }
     // The decimal digits of v, with a minus sign when negative (std::to_string's text).
     TextBuffer& appendNumber(int64_t v) {
-        char digits[24];
+        constexpr size_t kWidest = 20;  // "-9223372036854775808"
+        if (N - size_ >= kWidest) {
+            size_ = static_cast<size_t>(std::to_chars(bytes_ + size_, bytes_ + N, v).ptr - bytes_);
+            return *this;
+        }
+        char digits[kWidest];
         const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
         return append({digits, static_cast<size_t>(r.ptr - digits)});
     }

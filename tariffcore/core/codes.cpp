@@ -15,11 +15,18 @@ bool codeIsOneOf(std::string_view text, std::span<const int> codes) {
     return false;
 }
 
+// A code's three digits are its value; anything else is read as the runtime reads a number.
 double codeValue(std::string_view text) {
+    if (const int code = codeOf(text); code != 0) {
+        return code;
+    }
     return qm::rt::toNumber(qm::rt::clipView(text));
 }
 
 int32_t codeLong(std::string_view text) {
+    if (const int code = codeOf(text); code != 0) {
+        return code;
+    }
     return qm::rt::toLong(qm::rt::clipView(text));
 }
 

@@ -1,6 +1,8 @@
 #include "tariffcore/core/dispatcher.hpp"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -23,6 +25,19 @@ namespace {
 void appendCents(KeyText& s, double dollars, const std::optional<qm::rt::Picture>& picture) {
     if (!picture) {
         return;
+    }
+    // Nearly every amount is whole cents, well below a billion: their digits are the picture's
+    // text whenever they fit its width.
+    const double cents = std::fabs(dollars * 100.0);
+    if (cents == std::trunc(cents) && cents < 1e9) {
+        char digits[16];
+        const std::to_chars_result r =
+            std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(cents));
+        const size_t n = static_cast<size_t>(r.ptr - digits);
+        if (n <= static_cast<size_t>(picture->width())) {
+            s.append({digits, n});
+            return;
+        }
     }
     const std::string text = picture->format(dollars * 100.0);
     const std::string_view v = qm::rt::clipView(text);
@@ -61,9 +76,9 @@ void storeKeyText(TYPRTQUERYDATA& q, KeyTextForm form) {
         appendKeyTextOfIndicators(q, s);
     }
     if (form == KeyTextForm::Full) {
-        s.append("/").appendNumber(q.I_EXSVC_INPUTINDICATORS).append("+");
+        s.append('/').appendNumber(q.I_EXSVC_INPUTINDICATORS).append('+');
         appendCents(s, q.I_EXSVC_DECLAREDVALUE, declaredValuePicture());
-        s.append("+");
+        s.append('+');
         appendCents(s, q.I_EXSVC_CODAMOUNT, codAmountPicture());
         appendKeyTextWeight(s, weightHundredfold(q.I_WEIGHT));
     }

@@ -18,10 +18,10 @@ using KeyText = qm::rt::TextBuffer<100>;
 template <class Query>
 void appendKeyTextOfCodes(const Query& q, KeyText& s) {
     static_assert(decltype(q.O_QUERYSTRINGFORM)::size == 100);
-    s.append(q.H_PRICETYPE.view());
+    s.append(q.H_PRICETYPE);
     for (const auto* code :
          {&q.I_MAILCLASS, &q.I_MAILPIECE, &q.I_MAILPREPARATION, &q.I_MAILSORT, &q.I_MAILENTRY}) {
-        s.append("+").append(code->view());
+        s.append('+').append(*code);
     }
 }
 
@@ -29,13 +29,13 @@ void appendKeyTextOfCodes(const Query& q, KeyText& s) {
 template <class Query>
 void appendKeyTextOfIndicators(const Query& q, KeyText& s) {
     appendKeyTextOfCodes(q, s);
-    s.append("/")
+    s.append('/')
         .appendNumber(q.I_BINARYINDICATORSA)
-        .append("+")
+        .append('+')
         .appendNumber(q.I_BINARYINDICATORSB)
-        .append("+")
+        .append('+')
         .appendNumber(q.I_ZONE)
-        .append("+")
+        .append('+')
         .appendNumber(q.I_WEIGHTCODE);
 }
 
@@ -43,7 +43,7 @@ void appendKeyTextOfIndicators(const Query& q, KeyText& s) {
 // weight's number text.
 inline void appendKeyTextWeight(KeyText& s, double weight) {
     s.clip();
-    s.append("$").append(qm::rt::numberText(weight));
+    s.append('$').append(qm::rt::numberText(weight));
 }
 
 }  // namespace qm::tariff

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -229,6 +230,41 @@ TEST(KeyText, AmountsWeightsAndLength) {
         "###########+#######$12345678.9";
     ASSERT_GT(whole.size(), 100u);
     EXPECT_EQ(q.O_QUERYSTRINGFORM.view(), whole.substr(0, 100));
+}
+
+// The amounts in whole cents: their digits while they fit the field (eleven places for the
+// declared value, seven for the COD amount), its '#'s beyond; the magnitude of a negative
+// amount; fractions of a cent rounded half away from zero.
+TEST(KeyText, AmountsInWholeCentsAtTheEdgesOfTheirFields) {
+    struct Case {
+        double declared;
+        double cod;
+        const char* shown;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case& c : {
+             Case{0.0, -0.0, "0+0"},
+             Case{19.99, 0.07, "1999+7"},
+             Case{0.005, 0.004999, "1+0"},
+             Case{-12.5, -0.01, "1250+1"},
+             Case{999999999.99, 99999.99, "99999999999+9999999"},
+             Case{1e9, 100000.0, "###########+#######"},
+             Case{9999999.995, 99999.995, "1000000000+#######"},
+             Case{12345678.9, 1e7, "1234567890+#######"},
+             Case{nan, inf, "###########+#######"},
+             Case{-inf, 1e300, "###########+#######"},
+         }) {
+        TYPRTQUERYDATA q = exampleQuery(0);
+        q.I_EXSVC_INPUTINDICATORS = 2;
+        q.I_EXSVC_DECLAREDVALUE = c.declared;
+        q.I_EXSVC_CODAMOUNT = c.cod;
+        q.I_WEIGHT = 1.0;
+        storeKeyText(q, KeyTextForm::Full);
+        EXPECT_EQ(q.O_QUERYSTRINGFORM.view(),
+                  std::string("102+201+301+401+501+601/512+0+0+2/2+") + c.shown + "$100")
+            << c.declared << " " << c.cod;
+    }
 }
 
 TEST(Dispatcher, ValidatorsInOrderFirstFailureWins) {
