@@ -36,9 +36,18 @@ std::int64_t readInt(const char* p, FieldType t) {
 void writeInt(char* p, int width, std::int64_t v) {
     auto u = static_cast<std::uint64_t>(v);
     if constexpr (std::endian::native == std::endian::little) {
-        if (width == 8) {  // a REAL's bits: the most frequent store
-            std::memcpy(p, &u, 8);
-            return;
+        switch (width) {  // the widths of REAL, LONG and SHORT, stored as such
+            case 8:
+                std::memcpy(p, &u, 8);
+                return;
+            case 4:
+                std::memcpy(p, &u, 4);
+                return;
+            case 2:
+                std::memcpy(p, &u, 2);
+                return;
+            default:
+                break;
         }
     }
     for (int i = 0; i < width; ++i) {

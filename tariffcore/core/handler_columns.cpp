@@ -1,5 +1,7 @@
 #include "tariffcore/core/handler_columns.hpp"
 
+#include <utility>
+
 #include "tariffcore/core/codes.hpp"
 
 namespace qm::tariff {
@@ -55,8 +57,8 @@ bool codeMatches(const CodeSet& set, int32_t value) {
     return false;
 }
 
-bool paramHolds(const ColumnRule& rule, CodeParam param, const ColumnCodes& codes,
-                const QueryCodes& read) {
+[[gnu::always_inline]] inline bool paramHolds(const ColumnRule& rule, CodeParam param,
+                                              const ColumnCodes& codes, const QueryCodes& read) {
     switch (param) {
         case CodeParam::Piece:
             return codeMatches(rule.piece, read.piece);
@@ -75,6 +77,17 @@ bool paramHolds(const ColumnRule& rule, CodeParam param, const ColumnCodes& code
 
 bool servesRateCase(const ColumnRule& rule, int rate_case) {
     return rate_case >= rule.first_rate_case && rate_case <= rule.last_rate_case;
+}
+
+// Every parameter of kAllParams holds, each test put in place with its parameter known (a
+// choice tries many rules).
+template <size_t... I>
+bool allParamsHold(const ColumnRule& rule, const ColumnCodes& codes, const QueryCodes& read,
+                   std::index_sequence<I...>) {
+    return (paramHolds(rule, kAllParams[I], codes, read) && ...);
+}
+bool allParamsHold(const ColumnRule& rule, const ColumnCodes& codes, const QueryCodes& read) {
+    return allParamsHold(rule, codes, read, std::make_index_sequence<kAllParams.size()>());
 }
 
 template <class Visit>
@@ -132,17 +145,16 @@ bool codeMatchesOneOf(std::string_view text, const CodeSet& set) {
     return codeMatches(set, codeOf(text));
 }
 
+bool codeMatchesOneOf(int32_t code, const CodeSet& set) {
+    return codeMatches(set, code);
+}
+
 ColumnChoice chooseColumn(const ColumnMap& map, const ColumnCodes& codes) {
     ColumnChoice choice;
     const QueryCodes read = readCodes(map, codes);
     const bool found = anyRule(map, [&](const ColumnRule& rule) {
-        if (!servesRateCase(rule, codes.rate_case)) {
+        if (!servesRateCase(rule, codes.rate_case) || !allParamsHold(rule, codes, read)) {
             return false;
-        }
-        for (CodeParam p : kAllParams) {
-            if (!paramHolds(rule, p, codes, read)) {
-                return false;
-            }
         }
         if (rule.zoned == nullptr) {
             choice = take(rule, rule.column);

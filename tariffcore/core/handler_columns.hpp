@@ -165,6 +165,8 @@ struct ColumnChoice {
 
 // True when the code text (compared as text) is one of the set, or the set is empty.
 bool codeMatchesOneOf(std::string_view text, const CodeSet& set);
+// The same for the code of a text read before (codeOf()), for a code tested against many sets.
+bool codeMatchesOneOf(int32_t code, const CodeSet& set);
 
 // Of the items that match (a designator, a shape ...) and serve from a rate case on or before
 // `rate_case` (member first_rate_case), the one with the latest first rate case: the table

@@ -114,20 +114,19 @@ constexpr TableGeneration kFirstClassTables[] = {
     {401, 14, "Residual$SinglePc", " [Residuals From Stdm]", {kWeight}, &kResidual},
 };
 
-// The effective weight in its shortest exact decimal form.
-std::string weightText(double weight) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, weight).ptr;
-    return std::string(text, end);
-}
-
 class FirstClassTableHandler : public TableGenerationHandler {
   public:
     FirstClassTableHandler() : TableGenerationHandler(kFirstClassTables) {}
 
     bool Handle(TYPRTQUERYDATA& q) const override {
-        q.H_DEBUGMSG.set("FC Handler: " + TableDesignatorName(q.W_TPSRATETABLEDESIGNATION) +
-                         " EffWt = " + weightText(q.O_EFFECTIVEWEIGHT));
+        // The effective weight in its shortest exact decimal form.
+        char weight[32];
+        const auto end = std::to_chars(weight, weight + sizeof weight, double{q.O_EFFECTIVEWEIGHT});
+        qm::rt::TextBuffer<decltype(q.H_DEBUGMSG)::size> text;
+        text.append("FC Handler: ");
+        appendTableDesignatorName(text, q.W_TPSRATETABLEDESIGNATION);
+        text.append(" EffWt = ").append({weight, static_cast<size_t>(end.ptr - weight)});
+        q.H_DEBUGMSG.set(text.view());
         return TableGenerationHandler::Handle(q);
     }
 };

@@ -238,8 +238,9 @@ constexpr MarketingGeneration kGenerations[] = {
 };
 
 const MarketingGeneration* generationFor(std::string_view shape, int rate_case) {
+    const int32_t code = codeOf(shape);
     return newestGeneration(kGenerations, rate_case, [&](const MarketingGeneration& g) {
-        return codeMatchesOneOf(shape, g.shapes);
+        return codeMatchesOneOf(code, g.shapes);
     });
 }
 

@@ -74,13 +74,19 @@ const ClassTable<TableHandler>& handlers() {
 
 }  // namespace
 
-std::string TableDesignatorName(int16_t code) {
+std::string_view knownTableDesignatorName(int16_t code) {
     for (const auto& [c, name] : kDesignatorNames) {
         if (c == code) {
-            return std::string(name);
+            return name;
         }
     }
-    return "#" + std::to_string(code) + "Unrecognized eTps code number";
+    return {};
+}
+
+std::string TableDesignatorName(int16_t code) {
+    qm::rt::TextBuffer<64> name;
+    appendTableDesignatorName(name, code);
+    return std::string(name.view());
 }
 
 const TableHandler* tableHandlerFor(int mailClass) {

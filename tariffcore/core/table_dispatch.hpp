@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "platform/runtime/text_buffer.hpp"
 
 #include "tariffcore/core/class_table.hpp"
 #include "tariffcore/rate_groups.h"
@@ -21,6 +24,16 @@ namespace qm::tariff {
 // The designator's name ("eTPS:MediaMail"), or "#<code>Unrecognized eTps code number" for a
 // code without one.
 std::string TableDesignatorName(int16_t code);
+// The same appended to a text built in place.
+std::string_view knownTableDesignatorName(int16_t code);  // empty for a code without a name
+template <size_t N>
+void appendTableDesignatorName(qm::rt::TextBuffer<N>& out, int16_t code) {
+    if (const std::string_view name = knownTableDesignatorName(code); !name.empty()) {
+        out.append(name);
+    } else {
+        out.append("#").appendNumber(code).append("Unrecognized eTps code number");
+    }
+}
 
 class TableHandler {
   public:
