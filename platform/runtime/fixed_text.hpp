@@ -22,11 +22,18 @@ inline std::string_view clipView(std::string_view s) {
     size_t n = s.size();
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t kNotBlank = 0xDFDFDFDFDFDFDFDFull;
-        while (n >= 8) {
+        const auto kept = [&](size_t at) {
             uint64_t word;
-            std::memcpy(&word, s.data() + n - 8, 8);
-            if (const uint64_t kept = word & kNotBlank; kept != 0) {
-                return s.substr(0, n - 8 + static_cast<size_t>(8 - std::countl_zero(kept) / 8));
+            std::memcpy(&word, s.data() + at, 8);
+            return word & kNotBlank;
+        };
+        // Through the blank tail sixteen bytes at a time, then the last words one by one.
+        while (n >= 16 && (kept(n - 16) | kept(n - 8)) == 0) {
+            n -= 16;
+        }
+        while (n >= 8) {
+            if (const uint64_t last = kept(n - 8); last != 0) {
+                return s.substr(0, n - 8 + static_cast<size_t>(8 - std::countl_zero(last) / 8));
             }
             n -= 8;
         }

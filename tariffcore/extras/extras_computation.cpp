@@ -1,5 +1,9 @@
 #include "tariffcore/extras/extras_computation.hpp"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "tariffcore/core/family_registry.hpp"
 #include "tariffcore/core/rate_case_registry.hpp"
 #include "tariffcore/extras/extras_bits.hpp"
@@ -55,6 +59,21 @@ int32_t offered(const Offer& offer, int32_t allowed) {
     return (allowed & offer.allowed) != 0 ? offer.inputs : 0;
 }
 
+// The offers by each bit of the combinations: the inputs of every offer that names the bit. An
+// offer holds when any of its bits is allowed, so the inputs of the allowed bits together are
+// those of the offers that hold, read in a step per allowed bit.
+constexpr std::array<int32_t, 32> kInputsByBit = [] {
+    std::array<int32_t, 32> byBit{};
+    for (const Offer& offer : kOffers) {
+        for (size_t bit = 0; bit < byBit.size(); ++bit) {
+            if ((static_cast<uint32_t>(offer.allowed) >> bit & 1u) != 0) {
+                byBit[bit] |= offer.inputs;
+            }
+        }
+    }
+    return byBit;
+}();
+
 // The items of included insurance and tracking that the fees did not already cover.
 void addIncludedItems(const cRateCase& rc, const ExtrasRateCase& rates, TYPRTQUERYDATA& q) {
     if (!rc.TestWorkIndicator(q, work::kInsurancePriced)) {
@@ -92,8 +111,8 @@ class ExtraServices final : public ExtraServicesStep {
 void ExtrasAvailability(const ExtrasRateCase& rates, TYPRTQUERYDATA& q) {
     const int32_t allowed = q.W_EXSVC_ALLOWEDSERVICES;
     int32_t avail = 0;
-    for (const Offer& offer : kOffers) {
-        avail |= offered(offer, allowed);
+    for (auto bits = static_cast<uint32_t>(allowed); bits != 0; bits &= bits - 1) {
+        avail |= kInputsByBit[static_cast<size_t>(std::countr_zero(bits))];
     }
     if (rates.fees.merchandise) {
         avail |= offered(kMerchandiseOffer, allowed);

@@ -43,7 +43,7 @@ TEST(FixedText, ClipKeepsEverythingUpToTheLastByteThatIsNeitherBlankNorNul) {
     const std::string inside = {'x', ' ', '\0', '\xDF', ' ', '\0', 'y'};
     std::mt19937 random(11);
     for (size_t start = 0; start < 8; ++start) {
-        for (size_t length = 0; length <= 17; ++length) {
+        for (size_t length = 0; length <= 40; ++length) {
             for (size_t kept = 0; kept <= length; ++kept) {
                 for (int tail = 0; tail < 4; ++tail) {
                     std::string buffer(start + length + 8, 'G');  // guards on both sides
