@@ -1,5 +1,6 @@
 // Building an element tree from document text, and the edits of one element.
 #include "markupstore/src/element.hpp"
+#include "markupstore/src/text_search.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -12,15 +13,6 @@ namespace qm::markup {
 namespace {
 
 constexpr size_t kErrorWidth = 255;
-
-std::string_view trimLeft(std::string_view s) {
-    const size_t b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string_view() : s.substr(b);
-}
-
-std::string_view trimmed(std::string_view s) {
-    return trimLeft(rt::clipView(s));
-}
 
 std::string_view cutTo(std::string_view s, size_t width) {
     return s.substr(0, std::min(s.size(), width));

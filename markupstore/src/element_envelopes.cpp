@@ -3,6 +3,7 @@
 #include <string>
 
 #include "markupstore/src/element.hpp"
+#include "markupstore/src/text_search.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/picture.hpp"
@@ -17,11 +18,6 @@ constexpr std::string_view kWrapPartNames[] = {"QMK-WRAP:Identifier", "QMK-WRAP:
                                                "QMK-WRAP:Body"};
 constexpr std::string_view kWrapVersion =
     "QmkWrapVersionNo=\"01.02\" QmkWrapVersionDate=\"Feb 09, 2004\" ";
-
-std::string_view trimLeft(std::string_view s) {
-    const size_t b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string_view() : s.substr(b);
-}
 
 // DateTimeStamp="<day number> <time number>" CreatedOn="<yyyy/mm/dd> at <hh:mm:ss>"
 std::string timeStamp() {

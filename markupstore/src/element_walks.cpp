@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "markupstore/src/element.hpp"
+#include "markupstore/src/text_search.hpp"
 #include "markupstore/src/tool.hpp"
 #include "platform/runtime/fixed_text.hpp"
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr size_t kListNameWidth = 60;
 constexpr size_t kListValueWidth = 128;
-
-std::string_view trimmed(std::string_view s) {
-    s = rt::clipView(s);
-    const size_t b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string_view() : s.substr(b);
-}
 
 std::string cut(std::string_view s, size_t width) {
     return std::string(s.substr(0, std::min(s.size(), width)));

@@ -12,15 +12,6 @@ namespace {
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-std::string_view trimLeft(std::string_view s) {
-    const size_t b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string_view() : s.substr(b);
-}
-
-std::string_view trimmed(std::string_view s) {
-    return trimLeft(rt::clipView(s));
-}
-
 bool endsTagName(char c) {
     return c == ' ' || c == '>';
 }

@@ -41,11 +41,6 @@ std::string_view span(std::string_view text, int32_t first, int32_t last) {
     return text.substr(r.begin, r.end - r.begin);
 }
 
-std::string_view trimLeft(std::string_view s) {
-    const size_t b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string_view() : s.substr(b);
-}
-
 std::string cut(std::string_view s, size_t width) {
     return std::string(s.substr(0, std::min(s.size(), width)));
 }

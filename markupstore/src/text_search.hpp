@@ -1,11 +1,14 @@
 #pragma once
 // Looking for a short text in a long one, as the reader, the intake and the scanner do on
-// every line and span of a document. memchr passes over the text far faster than a search by
-// character; a text of two or more characters is looked for by its second one, which for the
-// markup searched here ('/' of an end tag, '?' or '!' after '<') is rarer than the first.
+// every line and span of a document, and trimming the blanks around a text. memchr passes
+// over the text far faster than a search by character; a text of two or more characters is
+// looked for by its second one, which for the markup searched here ('/' of an end tag, '?' or
+// '!' after '<') is rarer than the first.
 
 #include <cstring>
 #include <string_view>
+
+#include "platform/runtime/fixed_text.hpp"
 
 namespace qm::markup {
 
@@ -47,6 +50,20 @@ inline size_t findText(std::string_view text, std::string_view what) {
 
 inline bool containsText(std::string_view text, std::string_view what) {
     return findText(text, what) != std::string_view::npos;
+}
+
+// The text without its leading blanks; every line and value passes here, so by a plain loop.
+inline std::string_view trimLeft(std::string_view s) {
+    size_t b = 0;
+    while (b < s.size() && s[b] == ' ') {
+        ++b;
+    }
+    return s.substr(b);
+}
+
+// Without leading blanks, and without trailing blanks and NULs.
+inline std::string_view trimmed(std::string_view s) {
+    return trimLeft(rt::clipView(s));
 }
 
 }  // namespace qm::markup

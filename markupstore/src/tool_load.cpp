@@ -28,12 +28,6 @@ std::string quoted(std::string_view name) {
     return "\"" + rt::clip(name) + "\"";
 }
 
-std::string_view trimmed(std::string_view s) {
-    s = rt::clipView(s);
-    const size_t b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string_view() : s.substr(b);
-}
-
 }  // namespace
 
 // One row per load: its block of error numbers and the texts of its first errors.
