@@ -73,6 +73,14 @@ bool setWidget(QWidget* widget, const std::string& value) {
     return typeInto(widget, value);
 }
 
+// A control the window does not have is not waited for: the step says it is not there.
+Smoke::Ready withinReach(const std::string& label) {
+    return [label](const win::Window& w) {
+        const win::ControlId id = w.id(label);
+        return id == win::kNoControl || w.reachable(id);
+    };
+}
+
 }  // namespace
 
 // Runs the steps from a timer of the GUI thread, whichever window's loop is running.
@@ -103,15 +111,9 @@ class Smoke::Driver {
         }
         const Step& step = smoke_.steps_[next_];
         win::Window* w = shownWith(*ui, step.caption);
-        // A person acts on what the window shows once it has taken what is already queued: a
-        // pick that shows a field must have been handled before the field is typed into, however
-        // long the window took to get to it.
-        if (w == nullptr || w->hasEvents()) {
+        if (const std::string why = holdUp(step, w); !why.empty()) {
             if (waiting_.elapsed() > smoke_.patience.count()) {
-                smoke_.problem("step " + std::to_string(next_ + 1) + ": " +
-                               (w == nullptr ? "no window '" + step.caption + "' showed up"
-                                             : "window '" + step.caption +
-                                                   "' never took the events queued for it"));
+                smoke_.problem("step " + std::to_string(next_ + 1) + ": " + why);
                 next_ = smoke_.steps_.size();
                 endEveryWindow(*ui);
                 waiting_.restart();
@@ -126,6 +128,22 @@ class Smoke::Driver {
         waiting_.restart();
     }
 
+    // Why the step cannot run yet; empty once it can. A person acts on what the window shows
+    // once it has taken what is already queued (a pick that shows a field must have been
+    // handled before the field is typed into), however long the window takes to get to it.
+    static std::string holdUp(const Step& step, const win::Window* w) {
+        if (w == nullptr) {
+            return "no window '" + step.caption + "' showed up";
+        }
+        if (w->hasEvents()) {
+            return "window '" + step.caption + "' never took the events queued for it";
+        }
+        if (step.ready && !step.ready(*w)) {
+            return "window '" + step.caption + "' never became ready for it";
+        }
+        return {};
+    }
+
     Smoke& smoke_;
     QTimer timer_;
     QElapsedTimer waiting_;
@@ -133,21 +151,26 @@ class Smoke::Driver {
     bool busy_ = false;
 };
 
-Smoke& Smoke::then(std::string caption, Act act) {
-    steps_.push_back(Step{std::move(caption), std::move(act)});
+Smoke& Smoke::add(std::string caption, Act act, Ready ready) {
+    steps_.push_back(Step{std::move(caption), std::move(act), std::move(ready)});
     return *this;
 }
 
+Smoke& Smoke::then(std::string caption, Act act) {
+    return add(std::move(caption), std::move(act), nullptr);
+}
+
 Smoke& Smoke::set(std::string caption, std::string label, std::string value) {
-    return then(std::move(caption), [this, label, value](win::Window& w, qtui::QtUi& ui) {
+    Act act = [this, label, value](win::Window& w, qtui::QtUi& ui) {
         if (!setWidget(ui.widget(w, label), value)) {
             problem("cannot set " + label + " to '" + value + "'");
         }
-    });
+    };
+    return add(std::move(caption), std::move(act), withinReach(label));
 }
 
 Smoke& Smoke::press(std::string caption, std::string label) {
-    return then(std::move(caption), [this, label](win::Window& w, qtui::QtUi& ui) {
+    Act act = [this, label](win::Window& w, qtui::QtUi& ui) {
         if (QAction* a = ui.action(w, label)) {
             a->trigger();
         } else if (auto* b = qobject_cast<QAbstractButton*>(ui.widget(w, label))) {
@@ -155,7 +178,13 @@ Smoke& Smoke::press(std::string caption, std::string label) {
         } else {
             problem("nothing to press at " + label);
         }
-    });
+    };
+    return add(std::move(caption), std::move(act), withinReach(label));
+}
+
+Smoke& Smoke::until(std::string caption, Ready ready) {
+    return add(
+        std::move(caption), [](win::Window&, qtui::QtUi&) {}, std::move(ready));
 }
 
 Smoke& Smoke::screenshot(std::string caption, std::string path) {

@@ -2,8 +2,10 @@
 // The smoke-test harness: runs a program as its main() does, on the offscreen Qt platform,
 // and acts on its real windows through their widgets, step by step, as a person would: sets a
 // control, presses a button, looks, takes a screenshot, closes. A step waits until a window
-// with its caption is shown and has taken every event queued for it; each one runs a moment
-// after the one before, so that the windows draw in between. A window that does not show up, or a
+// with its caption is shown and has taken every event queued for it, and until the control it
+// sets or presses is within reach (shown, enabled, on the tab in front); each one runs a moment
+// after the one before, so that the windows draw in between. Work that ends on a worker is
+// waited for with until(). A window that does not show up, or a
 // program still running after its last step, is a problem: the harness then ends every window, so a
 // smoke test never hangs.
 //
@@ -30,6 +32,8 @@ class Smoke {
   public:
     // What a step does with the window it waited for.
     using Act = std::function<void(win::Window& window, qtui::QtUi& ui)>;
+    // Whether the window has come to the state the next steps need.
+    using Ready = std::function<bool(const win::Window& window)>;
 
     // Acts on the window that carries the caption.
     Smoke& then(std::string caption, Act act);
@@ -42,14 +46,17 @@ class Smoke {
     Smoke& screenshot(std::string caption, std::string path);
     // The window's close box.
     Smoke& close(std::string caption);
+    // Waits until ready() holds for the window (an answer that comes back on a worker, say)
+    // before the steps after it run.
+    Smoke& until(std::string caption, Ready ready);
 
     // Runs the program with the steps; its exit code. Arguments follow the program's name.
     int run(const ProgramSpec& spec, std::vector<std::string> arguments = {});
     // Runs a call that opens windows modally (a popup of the shared helpers) with the steps.
     void during(const std::function<void()>& call);
 
-    // What went wrong: a step whose window never showed (or never took its queued events), a
-    // widget that was not there, windows still open after the last step.
+    // What went wrong: a step whose window never showed or never became ready for it, a widget
+    // that was not there, windows still open after the last step.
     const std::vector<std::string>& problems() const { return problems_; }
     // Screenshots that were saved.
     const std::vector<std::string>& screenshots() const { return saved_; }
@@ -62,10 +69,12 @@ class Smoke {
     struct Step {
         std::string caption;
         Act act;
+        Ready ready;  // none: the window being shown is enough
     };
     class Driver;
 
     void problem(std::string text) { problems_.push_back(std::move(text)); }
+    Smoke& add(std::string caption, Act act, Ready ready);
 
     std::vector<Step> steps_;
     std::vector<std::string> problems_;

@@ -42,10 +42,12 @@ TEST_F(SmokeTest, OverseasDeskGetsTheRatesOfAPackage) {
     const std::string shot = env.path("overseasdesk.png");
     size_t rows = 0;
     program::Smoke smoke;
-    smoke.pause = std::chrono::milliseconds(1500);  // the answer comes back on a worker
     smoke.set("International Rates", "?POSTAGETYPE", "Package")
         .set("International Rates", "?POUNDS", "3")
         .press("International Rates", "?OK:BUTTON")
+        // The answer comes back on a worker.
+        .until("International Rates",
+               [](const win::Window& w) { return w.rows("?SERVICELIST") > 0; })
         .then("International Rates",
               [&](win::Window& w, qtui::QtUi&) { rows = w.rows("?SERVICELIST"); })
         .screenshot("International Rates", shot)
@@ -62,11 +64,13 @@ TEST_F(SmokeTest, PointVerifyChecksAnAddress) {
     const std::string shot = env.path("pointverify.png");
     std::string zip;
     program::Smoke smoke;
-    smoke.pause = std::chrono::milliseconds(1500);  // the answer comes back on a worker
     smoke.set("Quillmark PointVerify", "?SADDRESS1", "12 Main St")
         .set("Quillmark PointVerify", "?SCITY", "Springfield")
         .set("Quillmark PointVerify", "?SSTATE", "IL")
         .press("Quillmark PointVerify", "?CHECKADDRESS:BUTTON")
+        // The answer comes back on a worker.
+        .until("Quillmark PointVerify",
+               [](const win::Window& w) { return !w.text("?RESPONSEZIP5").empty(); })
         .then("Quillmark PointVerify",
               [&](win::Window& w, qtui::QtUi&) { zip = w.text("?RESPONSEZIP5"); })
         .screenshot("Quillmark PointVerify", shot)

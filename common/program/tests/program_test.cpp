@@ -247,17 +247,28 @@ TEST_F(ProgramTest, TheHarnessSaysWhatItCouldNotDo) {
     EXPECT_EQ(smoke.problems(), expected);
 }
 
-// Shows its name field only once it has handled its Go button, and that takes a while: it
-// queues the showing, then waits in a loop of its own, as a window behind a message box does.
+// A window that is slow to come to what a person would act on next. Its name field shows only
+// once it has handled its Go button, and that takes a while: it queues the showing, then waits
+// in a loop of its own, as a window behind a message box does. Its OK button comes within
+// reach, with a status text, only when an answer arrives, as a worker's would.
 class SlowToShow final : public win::WindowManager {
   public:
+    explicit SlowToShow(std::string& record) : record_(record) {}
     win::Level Init() override {
         window().setCaption("Slow Demo");
         window().add({{.kind = ControlKind::Button, .label = "?GO", .text = "Go"},
                       {.kind = ControlKind::Entry, .label = "?NAME", .picture = "@s20"},
+                      {.label = "?STATUS", .text = "asking"},
                       {.kind = ControlKind::Button, .label = "?OK", .text = "OK"}});
         Open();
         window().hide("?NAME");
+        window().disable("?OK");
+        answer_.setSingleShot(true);
+        QObject::connect(&answer_, &QTimer::timeout, [this] {
+            window().setText("?STATUS", "answered");
+            window().enable("?OK");
+        });
+        answer_.start(1500);
         return win::Level::Benign;
     }
     win::Level TakeAccepted() override {
@@ -267,7 +278,7 @@ class SlowToShow final : public win::WindowManager {
             QTimer::singleShot(400, &loop, &QEventLoop::quit);
             loop.exec();
         } else if (field() == window().id("?OK")) {
-            name = window().value("?NAME").text();
+            record_ = window().value("?NAME").text();
             post(win::events::CloseWindow);
         }
         return WindowManager::TakeAccepted();
@@ -279,33 +290,64 @@ class SlowToShow final : public win::WindowManager {
         return WindowManager::TakeWindowEvent();
     }
 
-    std::string name;
-
   private:
     static constexpr win::EventCode kShowName = win::kFirstUserEvent;
+    std::string& record_;
+    QTimer answer_;
 };
 
-TEST_F(ProgramTest, AStepWaitsUntilItsWindowHasTakenWhatWasQueuedForIt) {
+TEST_F(ProgramTest, AStepWaitsUntilItsWindowIsReadyForIt) {
+    const std::string c = "Slow Demo";
+    // Types a name into the field that Go shows, then presses OK, which records it.
+    const auto typeAName = [c](Smoke& s, std::string&) {
+        s.press(c, "?GO").set(c, "?NAME", "R480").press(c, "?OK");
+    };
     struct Case {
+        const char* what;
         int patienceMs;
+        std::function<void(Smoke&, std::string& record)> steps;
         std::vector<std::string> problems;
-        std::string typed;
+        std::string record;
     };
     const Case cases[] = {
-        // The typing waits out the Go button's handling, which shows the field.
-        {5000, {}, "R480"},
-        // A window that keeps its events waiting longer than the harness may wait ends.
-        {200, {"step 2: window 'Slow Demo' never took the events queued for it"}, ""},
+        {"the typing waits out Go's handling, the OK button the answer",
+         5000,
+         typeAName,
+         {},
+         "R480"},
+        {"until() waits for the answer",
+         5000,
+         [c](Smoke& s, std::string& record) {
+             s.until(c, [](const win::Window& w) {
+                  return w.text("?STATUS") == "answered";
+              }).then(c, [&record](win::Window& w, qtui::QtUi&) {
+                 record = w.text("?STATUS");
+                 w.post(win::events::CloseDown);
+             });
+         },
+         {},
+         "answered"},
+        {"a window that keeps its events waiting too long ends",
+         200,
+         typeAName,
+         {"step 2: window 'Slow Demo' never took the events queued for it"},
+         ""},
+        {"so does one whose button stays out of reach",
+         200,
+         [c](Smoke& s, std::string&) { s.press(c, "?OK"); },
+         {"step 1: window 'Slow Demo' never became ready for it"},
+         ""},
     };
     qtui::Desktop desktop;
-    for (const Case& c : cases) {
+    for (const Case& k : cases) {
+        std::string record;
         Smoke smoke;
-        smoke.patience = std::chrono::milliseconds(c.patienceMs);
-        smoke.press("Slow Demo", "?GO").set("Slow Demo", "?NAME", "R480").press("Slow Demo", "?OK");
-        SlowToShow w;
+        smoke.patience = std::chrono::milliseconds(k.patienceMs);
+        k.steps(smoke, record);
+        SlowToShow w(record);
         smoke.during([&] { w.Run(); });
-        EXPECT_EQ(smoke.problems(), c.problems) << c.patienceMs;
-        EXPECT_EQ(w.name, c.typed) << c.patienceMs;
+        EXPECT_EQ(smoke.problems(), k.problems) << k.what;
+        EXPECT_EQ(record, k.record) << k.what;
     }
 }
 
