@@ -27,13 +27,18 @@ function(qm_library name)
   qm_warnings(${name})
 endfunction()
 
-# qm_test(NAME SOURCES ... [LIBS ...]): one test executable per module folder, linked with the
-# shared test support (testkit/).
+# qm_test(NAME SOURCES ... [LIBS ...] [TIMEOUT SECONDS]): one test executable per module folder,
+# linked with the shared test support (testkit/). TIMEOUT gives its tests longer than the run's
+# default, for work that takes minutes in a slow build (a Debug build under the sanitizers).
 function(qm_test name)
   if(NOT QM_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  set(timeout)
+  if(A_TIMEOUT)
+    set(timeout TIMEOUT ${A_TIMEOUT})
+  endif()
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -42,7 +47,7 @@ function(qm_test name)
   qm_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
-               ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
+               ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen" ${timeout})
 endfunction()
 
 # Fails the configure when a sub-folder of the calling folder has a CMakeLists.txt but no
