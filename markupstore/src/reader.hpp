@@ -45,6 +45,19 @@ struct InputLine {
     size_t length = 0;
 };
 
+// Where the lines of a text go, one by one in their order, while a reader sends them on (see
+// cXmlReader::SendLinesTo): each as the queue would hold it, with its source line number.
+class LineSink {
+  public:
+    // Before the first line: the size of the text about to be split.
+    virtual void Begin(size_t textSize) = 0;
+    // False: no more lines are wanted, and the split stops.
+    virtual bool Take(std::string_view line, int32_t lineNo) = 0;
+
+  protected:
+    ~LineSink() = default;
+};
+
 struct LineAt {
     std::string_view text;  // empty past the end
     int32_t lineNo = 0;     // 0 past the end
@@ -67,13 +80,11 @@ class cXmlReader {
     std::string_view LineText(const InputLine& line) const {
         return std::string_view(M_LINEBUFFER).substr(line.begin, line.length);
     }
-    // Every line lies in the line buffer after the one before it, none rewritten elsewhere:
-    // a text put together from the lines in their order, each a part of its line, can then
-    // be written over the lines already read (see LineBuffer).
-    bool LinesInBufferOrder() const { return M_LINESINORDER; }
-    // The buffer the lines lie in, for the tool's intake to put its document text together
-    // in; the lines it has not read yet must be left as they are.
-    std::string& LineBuffer() { return M_LINEBUFFER; }
+    // With a sink, every XML text read (from memory, a file or the QMZ form) goes line by line
+    // to it as it is split, instead of into the queue, so that a large text is walked once and
+    // never copied into lines; null sends the lines to the queue again. InputXmlTextSize is
+    // then the size of the lines the sink took. INI files always go to the queue.
+    void SendLinesTo(LineSink* sink) { M_SINK = sink; }
     int64_t InputXmlTextSize() const { return M_INPUTXMLTEXTSIZE; }
     static std::string_view XmlDeclaration();
 
@@ -130,6 +141,8 @@ class cXmlReader {
     // A line into the queue; mayRewrite false: it holds no tab and no "/>".
     void addLine(std::string_view line, int32_t lineNo, bool mayRewrite);
     void storeLine(std::string_view text, int32_t lineNo);
+    // Every rewrite of the queue, line by line as the text is split, into the sink.
+    void sendLines(std::string_view text, LineSink& sink);
 
     // What the queued lines may hold, so that the rewrites they cannot need are passed by:
     // known only for a text split here, and assumed for lines added one by one.
@@ -137,7 +150,7 @@ class cXmlReader {
     bool M_MAYHOLDBARETAGS = true;
     std::vector<InputLine> M_INPFILEQ;
     std::string M_LINEBUFFER;
-    bool M_LINESINORDER = true;
+    LineSink* M_SINK = nullptr;
     size_t M_INPQINX = 0;
     std::string M_INPFILEPATH;
     std::string M_OUTPFILEPATH;
@@ -147,6 +160,20 @@ class cXmlReader {
     int64_t M_INPUTXMLTEXTSIZE = 0;
     int32_t M_ERRNO = 0;
     std::string M_ERRMSG;
+};
+
+// Sends a reader's XML lines to a sink for as long as it lives.
+class SendingLines {
+  public:
+    SendingLines(cXmlReader& reader, LineSink& sink) : reader_(reader) {
+        reader_.SendLinesTo(&sink);
+    }
+    ~SendingLines() { reader_.SendLinesTo(nullptr); }
+    SendingLines(const SendingLines&) = delete;
+    SendingLines& operator=(const SendingLines&) = delete;
+
+  private:
+    cXmlReader& reader_;
 };
 
 }  // namespace qm::markup

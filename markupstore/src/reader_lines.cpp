@@ -55,6 +55,18 @@ void blankOutRange(std::string& line, const CommentRange& r) {
     line = std::string(trimmed(line));
 }
 
+// The line with the part of a comment it holds blanked out, into `out`; false when it holds
+// none to blank. `inside` carries the state across lines.
+bool withoutComment(std::string_view line, bool& inside, std::string& out) {
+    const CommentRange range = commentRange(rt::clipView(line), inside);
+    if (!blanks(range, line.size())) {
+        return false;
+    }
+    out.assign(line);
+    blankOutRange(out, range);
+    return true;
+}
+
 // A start tag that closes itself at the head of a line ("<a x='1'/>" or "<a />").
 bool closesItselfAtHead(std::string_view line) {
     if (line.size() < 2 || line[0] != '<' || line[1] == '/') {
@@ -79,6 +91,79 @@ void normalizeHeadTag(std::string& line) {
     line = std::move(rebuilt);
 }
 
+// Lines end at LF (a CR in front of it goes too) and between the two characters of "><". The
+// breaks are found with memchr, which passes over the text far faster than a loop by
+// character. On the way the text tells which rewrites its lines can need: a line is looked at
+// for tabs only when the text has one, and for "/>" only when one of its '>' follows a '/'.
+// Each line goes to emit(line, lineNo, mayRewrite), which answers false to stop; the answer
+// is whether a line held "/>".
+template <typename Emit>
+bool splitLines(std::string_view text, Emit&& emit) {
+    const size_t n = text.size();
+    const bool tabs = std::memchr(text.data(), '\t', n) != nullptr;
+    bool bareTags = false;
+    bool bareTagInLine = false;
+    const auto next = [&text, n](char c, size_t from) {
+        if (from >= n) {
+            return std::string_view::npos;
+        }
+        const void* p = std::memchr(text.data() + from, c, n - from);
+        return p != nullptr ? static_cast<size_t>(static_cast<const char*>(p) - text.data())
+                            : std::string_view::npos;
+    };
+    int32_t counter = 0;
+    size_t lineStart = 0;
+    size_t gt = next('>', 0);
+    size_t lf = next('\n', 0);
+    while (gt != std::string_view::npos || lf != std::string_view::npos) {
+        if (gt < lf) {
+            if (gt > lineStart && text[gt - 1] == '/') {
+                bareTagInLine = bareTags = true;
+            }
+            if (gt + 1 < n && text[gt + 1] == '<') {
+                if (!emit(text.substr(lineStart, gt + 1 - lineStart), ++counter,
+                          tabs || bareTagInLine)) {
+                    return bareTags;
+                }
+                bareTagInLine = false;
+                lineStart = gt + 1;
+            }
+            gt = next('>', gt + 1);
+            continue;
+        }
+        const size_t end = lf > lineStart && text[lf - 1] == '\r' ? lf - 1 : lf;
+        if (!emit(text.substr(lineStart, end - lineStart), ++counter, tabs || bareTagInLine)) {
+            return bareTags;
+        }
+        bareTagInLine = false;
+        lineStart = lf + 1;
+        lf = next('\n', lf + 1);
+    }
+    emit(text.substr(lineStart), ++counter, tabs || bareTagInLine);
+    return bareTags;
+}
+
+// A line as the queue first holds it: clipped, tabs blanked, bare empty-element tags expanded,
+// left-justified. Most lines need no rewriting and are a view of the text; the others are
+// rewritten in `work`.
+std::string_view normalizedLine(std::string_view line, bool mayRewrite, std::string& work) {
+    line = rt::clipView(line);
+    if (!mayRewrite || (line.find('\t') == std::string_view::npos && !containsText(line, "/>"))) {
+        return trimmed(line);
+    }
+    work.assign(line);
+    std::replace(work.begin(), work.end(), '\t', ' ');
+    size_t slash = work.find("/>");
+    while (slash != std::string::npos && cXmlReader::ExpandEmptyTag(work, slash)) {
+        slash = work.find("/>");
+    }
+    return trimmed(work);
+}
+
+std::string_view beforeNul(std::string_view text) {
+    return text.substr(0, std::min(text.find('\0'), text.size()));
+}
+
 }  // namespace
 
 std::string_view cXmlReader::XmlDeclaration() {
@@ -93,7 +178,6 @@ void cXmlReader::ClearInputQ() {
     M_INPUTXMLTEXTSIZE = 0;
     M_MAYHOLDCOMMENTS = true;
     M_MAYHOLDBARETAGS = true;
-    M_LINESINORDER = true;
 }
 
 LineAt cXmlReader::FirstInputLine() {
@@ -111,58 +195,60 @@ LineAt cXmlReader::NextInputLine() {
 }
 
 bool cXmlReader::ReadInXmlCString(std::string_view text) {
+    if (M_SINK != nullptr) {
+        sendLines(text, *M_SINK);
+        return true;
+    }
     LoadFileQFromCString(text);
     SyntaxPreprocessing();
     return true;
 }
 
-// Lines end at LF (a CR in front of it goes too) and between the two characters of "><". The
-// breaks are found with memchr, which passes over the text far faster than a loop by
-// character. On the way the text tells which rewrites its lines can need: a line is looked at
-// for tabs only when the text has one, and for "/>" only when one of its '>' follows a '/'.
 void cXmlReader::LoadFileQFromCString(std::string_view text) {
     ClearInputQ();
-    text = text.substr(0, std::min(text.find('\0'), text.size()));
-    const size_t n = text.size();
-    const bool tabs = std::memchr(text.data(), '\t', n) != nullptr;
+    text = beforeNul(text);
     M_MAYHOLDCOMMENTS = containsText(text, "<!--");
-    M_MAYHOLDBARETAGS = false;
-    bool bareTagInLine = false;
-    const auto next = [&text, n](char c, size_t from) {
-        if (from >= n) {
-            return std::string_view::npos;
+    M_INPFILEQ.reserve(text.size() / 12 + 1);
+    M_LINEBUFFER.reserve(text.size());
+    M_MAYHOLDBARETAGS = splitLines(text, [this](std::string_view line, int32_t no, bool rewrite) {
+        addLine(line, no, rewrite);
+        return true;
+    });
+}
+
+// The queue's rewrites in the order SyntaxPreprocessing makes them, each on one line: a
+// comment's state is the only thing that runs from line to line, and only a line that held
+// "/>" can close itself at its head.
+void cXmlReader::sendLines(std::string_view text, LineSink& sink) {
+    ClearInputQ();
+    text = beforeNul(text);
+    const bool comments = containsText(text, "<!--");
+    bool inside = false;
+    std::string work;
+    std::string uncommented;
+    std::string headWork;
+    int64_t size = 0;
+    sink.Begin(text.size());
+    splitLines(text, [&](std::string_view raw, int32_t no, bool rewrite) {
+        std::string_view line = normalizedLine(raw, rewrite, work);
+        if (line.empty()) {
+            return true;
         }
-        const void* p = std::memchr(text.data() + from, c, n - from);
-        return p != nullptr ? static_cast<size_t>(static_cast<const char*>(p) - text.data())
-                            : std::string_view::npos;
-    };
-    M_INPFILEQ.reserve(n / 12 + 1);
-    M_LINEBUFFER.reserve(n);
-    int32_t counter = 0;
-    size_t lineStart = 0;
-    size_t gt = next('>', 0);
-    size_t lf = next('\n', 0);
-    while (gt != std::string_view::npos || lf != std::string_view::npos) {
-        if (gt < lf) {
-            if (gt > lineStart && text[gt - 1] == '/') {
-                bareTagInLine = M_MAYHOLDBARETAGS = true;
+        if (comments && withoutComment(line, inside, uncommented)) {
+            line = uncommented;
+            if (rt::clipView(line).empty()) {
+                return true;
             }
-            if (gt + 1 < n && text[gt + 1] == '<') {
-                addLine(text.substr(lineStart, gt + 1 - lineStart), ++counter,
-                        tabs || bareTagInLine);
-                bareTagInLine = false;
-                lineStart = gt + 1;
-            }
-            gt = next('>', gt + 1);
-            continue;
         }
-        const size_t end = lf > lineStart && text[lf - 1] == '\r' ? lf - 1 : lf;
-        addLine(text.substr(lineStart, end - lineStart), ++counter, tabs || bareTagInLine);
-        bareTagInLine = false;
-        lineStart = lf + 1;
-        lf = next('\n', lf + 1);
-    }
-    addLine(text.substr(lineStart), ++counter, tabs || bareTagInLine);
+        if (rewrite && closesItselfAtHead(line)) {
+            headWork.assign(line);
+            normalizeHeadTag(headWork);
+            line = headWork;
+        }
+        size += static_cast<int64_t>(rt::clipView(line).size());
+        return sink.Take(line, no);
+    });
+    M_INPUTXMLTEXTSIZE = size;
 }
 
 void cXmlReader::AddInpQLine(std::string_view line, int32_t lineNo) {
@@ -179,19 +265,8 @@ void cXmlReader::storeLine(std::string_view text, int32_t lineNo) {
 }
 
 void cXmlReader::addLine(std::string_view line, int32_t lineNo, bool mayRewrite) {
-    line = rt::clipView(line);
-    // Most lines need no rewriting; they are stored without a work copy.
-    if (!mayRewrite || (line.find('\t') == std::string_view::npos && !containsText(line, "/>"))) {
-        storeLine(trimmed(line), lineNo);
-        return;
-    }
-    std::string work(line);
-    std::replace(work.begin(), work.end(), '\t', ' ');
-    size_t slash = work.find("/>");
-    while (slash != std::string::npos && ExpandEmptyTag(work, slash)) {
-        slash = work.find("/>");
-    }
-    storeLine(trimmed(work), lineNo);
+    std::string work;
+    storeLine(normalizedLine(line, mayRewrite, work), lineNo);
 }
 
 void cXmlReader::replaceLine(InputLine& line, std::string_view text) {
@@ -200,7 +275,6 @@ void cXmlReader::replaceLine(InputLine& line, std::string_view text) {
     } else {
         line.begin = M_LINEBUFFER.size();
         M_LINEBUFFER.append(text);
-        M_LINESINORDER = false;
     }
     line.length = text.size();
 }
@@ -236,11 +310,8 @@ void cXmlReader::SyntaxPreprocessing() {
         if (!M_MAYHOLDCOMMENTS) {
             break;
         }
-        const std::string_view text = LineText(row);
-        const CommentRange range = commentRange(rt::clipView(text), inside);
-        if (blanks(range, text.size())) {
-            std::string line(text);
-            blankOutRange(line, range);
+        std::string line;
+        if (withoutComment(LineText(row), inside, line)) {
             replaceLine(row, line);
             blanked = true;
         }

@@ -8,7 +8,6 @@
 // A tool takes no locks; one thread uses it at a time.
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -184,28 +183,9 @@ class cXmlTool {
     // The root builds the tree from the intake's results; a root that cannot be allocated
     // ends the process, so it has no error of its own here.
     bool buildRoot(int32_t initError, int32_t noXmlError, bool withDetail);
-    // Where the intake puts the document text together: at the end of a string of its own,
-    // or, over the lines already read, in the reader's line buffer, so that the text is not
-    // copied a second time. A piece moved down there lies at or after the text's end.
-    class IntakeText {
-      public:
-        explicit IntakeText(std::string& buffer, size_t end) : buffer_(buffer), end_(end) {}
-        void append(std::string_view piece) {
-            if (end_ < buffer_.size()) {
-                std::memmove(buffer_.data() + end_, piece.data(), piece.size());
-            } else {
-                buffer_.append(piece);
-            }
-            end_ += piece.size();
-        }
-        std::string_view text() const { return std::string_view(buffer_).substr(0, end_); }
-
-      private:
-        std::string& buffer_;
-        size_t end_;
-    };
-    int32_t AppendInputLines();
-    int32_t AppendLine(std::string_view line, bool& rootEnded, IntakeText& text);
+    // Takes the lines from the reader as it splits the text (see tool_load.cpp).
+    class Intake;
+    int32_t AppendLine(std::string_view line, bool& rootEnded);
     int32_t IniLinesToXml(std::string_view rootName);
     struct IniLine;
     IniLine ParseIniSectionLine(std::string_view line);

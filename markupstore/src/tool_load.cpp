@@ -1,5 +1,6 @@
-// Loading a tool: the reader turns the source into input lines, the intake takes them into
-// the document text while it finds the root element, and the root builds the tree.
+// Loading a tool: the reader splits the source into lines and hands each to the intake as it
+// goes, the intake puts them together into the document text while it finds the root element,
+// and the root builds the tree.
 #include <string>
 
 #include "markupstore/src/text_search.hpp"
@@ -40,6 +41,29 @@ struct cXmlTool::LoadForm {
     bool parseErrorWithLine;
 };
 
+// The intake's side of the split: the first error or the root's end tag stops it.
+class cXmlTool::Intake final : public LineSink {
+  public:
+    explicit Intake(cXmlTool& tool) : tool_(tool) {}
+    void Begin(size_t textSize) override { tool_.M_XMLINFO.reserve(textSize); }
+    bool Take(std::string_view line, int32_t lineNo) override {
+        ++lines_;
+        tool_.M_CURRXMLSRCINPUTLINE = lineNo;
+        if (!containsText(line, "<?")) {
+            result_ = tool_.AppendLine(line, rootEnded_);
+        }
+        return result_ == kIntakeOk && !rootEnded_;
+    }
+    int32_t result() const { return result_; }
+    size_t lines() const { return lines_; }
+
+  private:
+    cXmlTool& tool_;
+    int32_t result_ = kIntakeOk;
+    bool rootEnded_ = false;
+    size_t lines_ = 0;
+};
+
 bool cXmlTool::loadFrame(const LoadForm& form, std::string_view fileName,
                          const std::function<bool()>& read) {
     if (M_LOADINHIBIT) {
@@ -53,7 +77,12 @@ bool cXmlTool::loadFrame(const LoadForm& form, std::string_view fileName,
         M_LOADINHIBIT = false;
         return ok;
     };
-    if (!read()) {
+    Intake intake(*this);
+    const bool readOk = [&] {
+        const SendingLines sending(M_XMLINPUT, intake);
+        return read();
+    }();
+    if (!readOk) {
         std::string text(form.readFailed);
         switch (form.readDetail) {
             case ReadDetail::None:
@@ -77,9 +106,8 @@ bool cXmlTool::loadFrame(const LoadForm& form, std::string_view fileName,
                                               (form.emptyNamesFile ? quoted(fileName) : "")));
     }
     // Every element starts an input line, and most lines start one.
-    M_ELEMENTCACHEQ.Reserve(M_XMLINPUT.InputLines().size());
-    const int32_t intake = AppendInputLines();
-    if (intake != kIntakeOk) {
+    M_ELEMENTCACHEQ.Reserve(intake.lines());
+    if (intake.result() != kIntakeOk) {
         const std::string parse = "Parse error #" + std::to_string(M_PARSEERRNO);
         const std::string texts[] = {
             "",
@@ -91,8 +119,9 @@ bool cXmlTool::loadFrame(const LoadForm& form, std::string_view fileName,
             "Append Line: Consistenchy check failed",
             "Append Line: " + parse,
         };
-        return finish(fail(form.base + 3 + intake, texts[intake]));
+        return finish(fail(form.base + 3 + intake.result(), texts[intake.result()]));
     }
+    M_XMLINFO_E = static_cast<int32_t>(rt::clipView(M_XMLINFO).size());
     if (!buildRoot(form.base + 10, form.base + 11, true)) {
         return finish(false);
     }
@@ -156,40 +185,12 @@ bool cXmlTool::LoadQmzCString(const void* bytes, int32_t length) {
 
 // ---- Intake -----------------------------------------------------------------------------
 
-int32_t cXmlTool::AppendInputLines() {
-    M_XMLINFO.clear();
-    const bool inPlace = M_XMLINPUT.LinesInBufferOrder();
-    if (!inPlace) {
-        M_XMLINFO.reserve(static_cast<size_t>(M_XMLINFOSIZE) + 512);
-    }
-    IntakeText text(inPlace ? M_XMLINPUT.LineBuffer() : M_XMLINFO, 0);
-    bool rootEnded = false;
-    int32_t r = kIntakeOk;
-    for (LineAt l = M_XMLINPUT.FirstInputLine(); l.lineNo != 0 && !rootEnded && r == kIntakeOk;
-         l = M_XMLINPUT.NextInputLine()) {
-        M_CURRXMLSRCINPUTLINE = l.lineNo;
-        if (!containsText(l.text, "<?")) {
-            r = AppendLine(l.text, rootEnded, text);
-        }
-    }
-    if (inPlace) {
-        // The lines are read: the buffer becomes the document text, and the queue goes.
-        const size_t size = text.text().size();
-        M_XMLINFO = std::move(M_XMLINPUT.LineBuffer());
-        M_XMLINFO.resize(size);
-        M_XMLINPUT.ClearInputQ();
-    }
-    if (r == kIntakeOk) {
-        M_XMLINFO_E = static_cast<int32_t>(rt::clipView(M_XMLINFO).size());
-    }
-    return r;
-}
-
-int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded, IntakeText& text) {
+int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded) {
     if (rt::clipView(line).empty()) {
         return kIntakeOk;
     }
-    const auto length = [&text] { return static_cast<int32_t>(rt::clipView(text.text()).size()); };
+    std::string& text = M_XMLINFO;
+    const auto length = [&text] { return static_cast<int32_t>(rt::clipView(text).size()); };
     if (M_XMLTREE_B == 0) {
         TagIdent tag;
         const size_t p = line.find('<');
@@ -215,7 +216,7 @@ int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded, IntakeText&
         M_ROOTINITINFO.INX_B = n + tag.LEN + 1;
         text.append(line.substr(p, static_cast<size_t>(tag.LEN)));
         const std::string name = rt::clip(tag.NAME);
-        const std::string head(text.text().substr(M_XMLTREE_B - 1, name.size() + 1));
+        const std::string head(text.substr(M_XMLTREE_B - 1, name.size() + 1));
         if (head != "<" + name) {
             rt::message("[" + head + "] ~= [<" + name + "]", "Err#4");
             return kConsistency;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,14 @@ std::vector<Line> linesOf(std::string_view text) {
     return out;
 }
 
-TEST(Reader, LineCases) {
-    struct Case {
-        const char* what;
-        std::string text;
-        std::vector<Line> lines;
-    };
-    const Case cases[] = {
+struct LineCase {
+    const char* what;
+    std::string text;
+    std::vector<Line> lines;
+};
+
+std::vector<LineCase> lineCases() {
+    return {
         {"tag boundaries split lines",
          "<r><c>1</c></r>",
          {{1, "<r>"}, {2, "<c>1</c>"}, {3, "</r>"}}},
@@ -70,10 +72,67 @@ TEST(Reader, LineCases) {
          {{1, "<?xml version=\"1.0\"?>"}, {2, "<r>v</r>"}}},
         {"an empty text gives no line", "", {}},
         {"the text ends at its first NUL", std::string("<a>1</a>\0<b></b>", 16), {{1, "<a>1</a>"}}},
+        {"a lone CR at the end of the text stays with its line, a CR LF goes",
+         "<a>\r\n<b>1</b>\r",
+         {{1, "<a>"}, {2, "<b>1</b>\r"}}},
+        {"a bare tag after a tab, on a line of its own",
+         "<r>\n\t<a />\n</r>",
+         {{1, "<r>"}, {2, "<a ></a>"}, {3, "</r>"}}},
+        {"a comment closed on the line of a bare tag",
+         "<r>\n<!-- a\nb --> <c/>\n</r>",
+         {{1, "<r>"}, {3, "<c></c>"}, {4, "</r>"}}},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(Reader, LineCases) {
+    for (const auto& c : lineCases()) {
         EXPECT_EQ(linesOf(c.text), c.lines) << c.what;
     }
+}
+
+// Records the lines a reader sends, and wants no more after `limit` of them.
+struct Recorder final : LineSink {
+    explicit Recorder(size_t limit = SIZE_MAX) : limit(limit) {}
+    void Begin(size_t textSize) override { begun = textSize; }
+    bool Take(std::string_view line, int32_t lineNo) override {
+        lines.push_back({lineNo, std::string(line)});
+        return lines.size() < limit;
+    }
+    size_t limit;
+    size_t begun = SIZE_MAX;
+    std::vector<Line> lines;
+};
+
+TEST(Reader, LinesSentToASinkAreTheLinesTheQueueHolds) {
+    for (const auto& c : lineCases()) {
+        cXmlReader reader;
+        Recorder sink;
+        {
+            const SendingLines sending(reader, sink);
+            EXPECT_TRUE(reader.ReadInXmlCString(c.text));
+        }
+        EXPECT_EQ(sink.lines, c.lines) << c.what;
+        EXPECT_TRUE(reader.InputLines().empty()) << c.what;
+        cXmlReader queued;
+        queued.ReadInXmlCString(c.text);
+        EXPECT_EQ(reader.InputXmlTextSize(), queued.InputXmlTextSize()) << c.what;
+    }
+}
+
+TEST(Reader, ASinkStopsTheSplitAndTheQueueTakesLinesAgainAfterIt) {
+    const std::string text = std::string("<a>\n<b>1</b>\n<c>2</c>\0<d/>", 26);
+    cXmlReader reader;
+    Recorder sink(2);
+    {
+        const SendingLines sending(reader, sink);
+        reader.ReadInXmlCString(text);
+    }
+    EXPECT_EQ(sink.begun, 21u);
+    EXPECT_EQ(sink.lines, (std::vector<Line>{{1, "<a>"}, {2, "<b>1</b>"}}));
+    EXPECT_EQ(reader.InputXmlTextSize(), 3 + 8);
+    reader.ReadInXmlCString(text);
+    EXPECT_EQ(reader.InputLines().size(), 3u);
+    EXPECT_EQ(sink.lines.size(), 2u);
 }
 
 // A split text tells which rewrites its lines can need; lines added one by one afterwards
