@@ -62,11 +62,15 @@ void cXmlElement::Kill() {
         e.M_CHILDQ.clear();
     };
     takeChildren(*this);
+    // Each goes as delete would end it, but its place goes back with the run of places of its
+    // slab, which a tree built in one go visits one after the other.
+    ElementPool::Returns returns;
     while (!pending.empty()) {
-        std::unique_ptr<cXmlElement> e = std::move(pending.back());
+        cXmlElement* e = pending.back().release();
         pending.pop_back();
         takeChildren(*e);
-        e->Uncache();
+        e->~cXmlElement();
+        returns.Give(e);
     }
     Uncache();
     M_NAME.clear();

@@ -99,6 +99,25 @@ void ElementPool::Give(void* place) noexcept {
     }
 }
 
+void ElementPool::Returns::Give(void* place) noexcept {
+    if (place == nullptr) {
+        return;
+    }
+    Slab* slab = slabOf(place);
+    if (slab != slab_) {
+        flush();
+        slab_ = slab;
+    }
+    ++count_;
+}
+
+void ElementPool::Returns::flush() noexcept {
+    if (count_ > 0) {
+        release(static_cast<Slab*>(slab_), count_);
+        count_ = 0;
+    }
+}
+
 int64_t ElementPool::SlabsInUse() {
     return slabsInUse.load(std::memory_order_relaxed);
 }

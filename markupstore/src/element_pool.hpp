@@ -16,6 +16,23 @@ class ElementPool {
     static void Give(void* place) noexcept;
     // Slabs not yet given back, the ones being filled included.
     static int64_t SlabsInUse();
+
+    // Gives back the places of many elements that go together, as a whole tree does: the
+    // places of one slab given one after the other are counted off the slab in one step.
+    // A slab whose last place was given goes when the run ends, at the latest when this goes.
+    class Returns {
+      public:
+        Returns() = default;
+        ~Returns() { flush(); }
+        Returns(const Returns&) = delete;
+        Returns& operator=(const Returns&) = delete;
+        void Give(void* place) noexcept;
+
+      private:
+        void flush() noexcept;
+        void* slab_ = nullptr;
+        size_t count_ = 0;
+    };
 };
 
 }  // namespace qm::markup

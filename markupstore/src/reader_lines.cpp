@@ -149,7 +149,7 @@ bool splitLines(std::string_view text, Emit&& emit) {
 std::string_view normalizedLine(std::string_view line, bool mayRewrite, std::string& work) {
     line = rt::clipView(line);
     if (!mayRewrite || (line.find('\t') == std::string_view::npos && !containsText(line, "/>"))) {
-        return trimmed(line);
+        return trimLeft(line);
     }
     work.assign(line);
     std::replace(work.begin(), work.end(), '\t', ' ');
@@ -236,7 +236,7 @@ void cXmlReader::sendLines(std::string_view text, LineSink& sink) {
         }
         if (comments && withoutComment(line, inside, uncommented)) {
             line = uncommented;
-            if (rt::clipView(line).empty()) {
+            if (line.empty()) {
                 return true;
             }
         }
@@ -245,7 +245,7 @@ void cXmlReader::sendLines(std::string_view text, LineSink& sink) {
             normalizeHeadTag(headWork);
             line = headWork;
         }
-        size += static_cast<int64_t>(rt::clipView(line).size());
+        size += static_cast<int64_t>(line.size());  // every step leaves a clipped line
         return sink.Take(line, no);
     });
     M_INPUTXMLTEXTSIZE = size;

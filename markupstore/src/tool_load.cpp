@@ -186,7 +186,8 @@ bool cXmlTool::LoadQmzCString(const void* bytes, int32_t length) {
 // ---- Intake -----------------------------------------------------------------------------
 
 int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded) {
-    if (rt::clipView(line).empty()) {
+    // The reader's lines are clipped and left-justified.
+    if (line.empty()) {
         return kIntakeOk;
     }
     std::string& text = M_XMLINFO;
@@ -225,7 +226,7 @@ int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded) {
     }
     const size_t p = findText(line, rootEndTag_);
     if (p == std::string_view::npos) {
-        text.append(trimmed(line));
+        text.append(line);
         return kIntakeOk;
     }
     TagIdent tag;

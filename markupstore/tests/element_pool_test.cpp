@@ -60,6 +60,36 @@ TEST(ElementPool, ElementsMadeOnOneThreadGoOnAnother) {
     EXPECT_LE(ElementPool::SlabsInUse(), before) << "the ended thread's slab went with its tree";
 }
 
+// Two trees grown by turns share slabs: a tree that goes whole counts off only its own places,
+// run by run, and the other tree's elements stay where they are until it goes too.
+TEST(ElementPool, TreesGrownByTurnsGoBackPlaceByPlace) {
+    const int64_t before = ElementPool::SlabsInUse();
+    auto first = std::make_unique<cXmlTool>();
+    cXmlTool second;
+    testing::loaded(*first, "<r></r>");
+    testing::loaded(second, "<r></r>");
+    for (int turn = 0; turn < 60; ++turn) {
+        for (cXmlTool* tool : {first.get(), &second}) {
+            for (int i = 0; i < 150; ++i) {
+                ASSERT_NE(tool->Root()->AddChild({"n", "", std::to_string(turn)}), nullptr);
+            }
+        }
+    }
+    EXPECT_GT(ElementPool::SlabsInUse(), before + 40);
+    first.reset();
+    EXPECT_GT(ElementPool::SlabsInUse(), before + 20) << "the slabs the second tree shares stay";
+    cXmlTool third;  // would take over a slab given back too early
+    testing::loaded(third, document(3000));
+    const auto& children = second.Root()->Children();
+    ASSERT_EQ(children.size(), 60u * 150u);
+    for (size_t i = 0; i < children.size(); i += 149) {
+        EXPECT_EQ(children[i].CHILDREF->Value(), std::to_string(i / 150)) << i;
+    }
+    third.Clear();
+    second.Clear();
+    EXPECT_LE(ElementPool::SlabsInUse(), before + 1);
+}
+
 TEST(ElementPool, AddingAndDeletingDoesNotPileUpSlabs) {
     cXmlTool tool;
     testing::loaded(tool, "<r><keep>1</keep></r>");
