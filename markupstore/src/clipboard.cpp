@@ -176,7 +176,7 @@ void cXmlElement::CopyToClipboard(cXmlTool& tool, cXmlClipboard& clipboard, bool
     const std::string name = tool.KludgeName(M_NAME);
     clipboard.AppendTag(kPieceStart, name, rt::clipView(M_ATTRIBUTE), {}, top);
     if (M_CHILDQ.empty()) {
-        clipboard.AppendTag(kPieceValue, {}, {}, M_VAL, top);
+        clipboard.AppendTag(kPieceValue, {}, {}, M_VAL.view(), top);
     } else {
         for (const auto& row : M_CHILDQ) {
             row.CHILDREF->CopyToClipboard(tool, clipboard, false);

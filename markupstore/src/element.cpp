@@ -69,6 +69,7 @@ void cXmlElement::Kill() {
         cXmlElement* e = pending.back().release();
         pending.pop_back();
         takeChildren(*e);
+        e->M_VAL.GiveBackTo(returns);
         e->~cXmlElement();
         returns.Give(e);
     }
@@ -128,7 +129,7 @@ void cXmlElement::retype() {
     if (M_HASCHILDREN) {
         M_TYPE = kWrap;
     } else {
-        M_TYPE = !rt::clipView(M_VAL).empty() ? kData : kNil;
+        M_TYPE = !rt::clipView(M_VAL.view()).empty() ? kData : kNil;
     }
 }
 
@@ -334,7 +335,7 @@ void cXmlElement::PutValue(std::string_view text) {
 }
 
 std::string_view cXmlElement::Value() const {
-    return M_HASCHILDREN ? std::string_view() : std::string_view(M_VAL);
+    return M_HASCHILDREN ? std::string_view() : M_VAL.view();
 }
 
 int32_t cXmlElement::ValueLength() const {

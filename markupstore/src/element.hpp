@@ -210,7 +210,7 @@ class cXmlElement {
     std::string M_NAME;
     std::string M_ATTRIBUTE;
     SharedPath M_PATH;  // shared with the other elements of the tool that have the same path
-    std::string M_VAL;  // empty: no value
+    PooledText M_VAL;   // empty: no value
     ElementCache* cache_ = nullptr;  // the cache that holds the element's row, if any
     std::unique_ptr<Fault> fault_;
     uint32_t cacheRow_ = 0;

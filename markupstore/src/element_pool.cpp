@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace qm::markup {
 
@@ -37,9 +39,13 @@ void release(Slab* slab, size_t count) noexcept {
     }
 }
 
-// The slab a thread fills: places are handed out in order, and the count is charged for all
-// of them at once, so that taking a place needs no atomic step; the places left unused are
-// given back with the filling thread's own share when the slab is full or the thread ends.
+// Places are of any size from kAlign up, so a slab holds at most this many.
+constexpr size_t kMostPlaces = (kSlabBytes - kFirstPlace) / kAlign;
+
+// The slab a thread fills: places are handed out in order, and the count is charged for as
+// many as the slab could ever hold at once, so that taking a place needs no atomic step; the
+// places not handed out are given back with the filling thread's own share when the slab is
+// full or the thread ends.
 class Filler {
   public:
     ~Filler() { retire(); }
@@ -51,7 +57,7 @@ class Filler {
         }
         if (slab_ == nullptr || unused_ == 0 || used_ + need > kSlabBytes) {
             retire();
-            start(need);
+            start();
         }
         char* place = reinterpret_cast<char*>(slab_) + used_;
         used_ += need;
@@ -60,8 +66,8 @@ class Filler {
     }
 
   private:
-    void start(size_t need) {
-        const size_t places = (kSlabBytes - kFirstPlace) / need;
+    void start() {
+        const size_t places = kMostPlaces;
         void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
         if (memory == nullptr) {
             throw std::bad_alloc();
@@ -115,6 +121,41 @@ void ElementPool::Returns::flush() noexcept {
     if (count_ > 0) {
         release(static_cast<Slab*>(slab_), count_);
         count_ = 0;
+    }
+}
+
+void PooledText::assign(std::string_view text) {
+    if (text.size() > UINT32_MAX) {
+        throw std::length_error("text too long");  // documents are addressed by 32-bit positions
+    }
+    char* data = nullptr;
+    const bool onHeap = text.size() > kPooledMax;
+    if (!text.empty()) {
+        data = onHeap ? new char[text.size()] : static_cast<char*>(ElementPool::Take(text.size()));
+        std::memcpy(data, text.data(), text.size());
+    }
+    clear();  // only now: the text may have been a part of the old one
+    data_ = data;
+    size_ = static_cast<uint32_t>(text.size());
+    onHeap_ = onHeap;
+}
+
+void PooledText::clear() noexcept {
+    if (onHeap_) {
+        delete[] data_;
+    } else {
+        ElementPool::Give(data_);
+    }
+    data_ = nullptr;
+    size_ = 0;
+    onHeap_ = false;
+}
+
+void PooledText::GiveBackTo(ElementPool::Returns& returns) noexcept {
+    if (!onHeap_ && data_ != nullptr) {
+        returns.Give(data_);
+        data_ = nullptr;
+        size_ = 0;
     }
 }
 

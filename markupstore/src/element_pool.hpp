@@ -1,12 +1,14 @@
 #pragma once
-// ElementPool: the storage of elements, taken from slabs. The elements of a tree are made
-// together and go together, so a slab of them costs one allocation instead of one each, and
-// a tree's elements lie side by side for the walks over it. Each thread fills a slab of its
-// own; a slab goes back when its last element has gone, whichever thread destroys it. A place
-// freed in a slab is not used again, so an element that lives on keeps its whole slab.
+// ElementPool: the storage of elements and of their values' texts, taken from slabs. The
+// elements of a tree are made together and go together, so a slab of them costs one
+// allocation instead of one each, and a tree's elements lie side by side, each with its value,
+// for the walks over it. Each thread fills a slab of its own; a slab goes back when its last
+// place has gone, whichever thread gives it back. A place freed in a slab is not used again,
+// so an element or a value that lives on keeps its whole slab.
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace qm::markup {
 
@@ -33,6 +35,32 @@ class ElementPool {
         void* slab_ = nullptr;
         size_t count_ = 0;
     };
+};
+
+// A text kept in a place of the element pool, as an element's value is: a value costs no
+// allocation of its own and goes back with its element's slab. A text too long to share a
+// slab well is kept on the heap instead.
+class PooledText {
+  public:
+    static constexpr size_t kPooledMax = 1024;
+
+    PooledText() = default;
+    ~PooledText() { clear(); }
+    PooledText(const PooledText&) = delete;
+    PooledText& operator=(const PooledText&) = delete;
+
+    // The text may be a part of this one.
+    void assign(std::string_view text);
+    void clear() noexcept;
+    // Puts the text's place into a run of places going back, leaving the text empty.
+    void GiveBackTo(ElementPool::Returns& returns) noexcept;
+    bool empty() const { return size_ == 0; }
+    std::string_view view() const { return {data_, size_}; }
+
+  private:
+    char* data_ = nullptr;
+    uint32_t size_ = 0;
+    bool onHeap_ = false;
 };
 
 }  // namespace qm::markup

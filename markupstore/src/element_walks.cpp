@@ -96,7 +96,7 @@ void cXmlElement::writeLines(LineWalk& walk) const {
     start.append(indent, ' ');
     startTag(start);
     if (M_CHILDQ.empty()) {
-        start.append(trimmed(M_VAL));
+        start.append(trimmed(M_VAL.view()));
         start.append("</").append(M_NAME).append(1, '>');
         walk.end(counted);
         return;
@@ -132,7 +132,7 @@ bool cXmlElement::ListTree(std::vector<TreeRow>& queue, bool signedLevels) const
     row.HASATTRIBUTES = rt::clipView(M_ATTRIBUTE).empty() ? 0 : 1;
     row.LEVEL = signedLevels ? M_LEVEL : -M_LEVEL;
     if (M_CHILDQ.empty() && !M_VAL.empty()) {
-        row.VALUE = cut(M_VAL, kListValueWidth);
+        row.VALUE = cut(M_VAL.view(), kListValueWidth);
     }
     queue.push_back(std::move(row));
     for (const auto& child : M_CHILDQ) {

@@ -90,6 +90,43 @@ TEST(ElementPool, TreesGrownByTurnsGoBackPlaceByPlace) {
     EXPECT_LE(ElementPool::SlabsInUse(), before + 1);
 }
 
+TEST(PooledText, KeepsTextsOfEveryLength) {
+    PooledText text;
+    EXPECT_TRUE(text.empty());
+    for (const size_t n : {size_t{1}, size_t{15}, size_t{16}, PooledText::kPooledMax,
+                           PooledText::kPooledMax + 1, size_t{40000}}) {
+        std::string value(n, 'v');
+        value.front() = 'a';
+        value.back() = 'z';
+        text.assign(value);
+        EXPECT_EQ(text.view(), value) << n;
+    }
+    // A part of itself, from a text on the heap and from one in a slab.
+    text.assign(text.view().substr(0, PooledText::kPooledMax + 10));
+    EXPECT_EQ(text.view(), "a" + std::string(PooledText::kPooledMax + 9, 'v'));
+    text.assign(text.view().substr(0, 3));
+    EXPECT_EQ(text.view(), "avv");
+    text.assign("");
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(text.view(), "");
+}
+
+// A value lives in a slab place of its own: a value changed again and again gives its old
+// places back, and an element that lives on keeps its value readable.
+TEST(ElementPool, ValuesGoBackWhenTheyChange) {
+    cXmlTool tool;
+    testing::loaded(tool, "<r><v>1</v></r>");
+    cXmlElement* v = tool.Root()->Children().front().CHILDREF.get();
+    const int64_t before = ElementPool::SlabsInUse();
+    for (int i = 0; i < 20000; ++i) {
+        v->PutValue("value number " + std::to_string(i) + std::string(100, 'x'));
+    }
+    EXPECT_LE(ElementPool::SlabsInUse(), before + 2);
+    EXPECT_EQ(v->Value(), "value number 19999" + std::string(100, 'x'));
+    v->PutValue(std::string(5000, 'h'));
+    EXPECT_EQ(testing::body(tool), "<r>\r\n  <v>" + std::string(5000, 'h') + "</v>\r\n</r>\r\n");
+}
+
 TEST(ElementPool, AddingAndDeletingDoesNotPileUpSlabs) {
     cXmlTool tool;
     testing::loaded(tool, "<r><keep>1</keep></r>");
