@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 
-#include "platform/runtime/decimal.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
 #include "tariffcore/core/agreement_tariff.hpp"
@@ -54,13 +53,6 @@ const std::optional<qm::rt::Picture>& codAmountPicture() {
     return p;
 }
 
-// The weight times 100, taken at six decimals so that 0.07 pounds reads 7 and not the double
-// nearest to it.
-double weightHundredfold(double weight) {
-    const double hundredfold = weight * 100.0;
-    return qm::rt::toSixDecimals(hundredfold).value_or(hundredfold);
-}
-
 template <size_t... I>
 std::array<cRateCaseDispatch, kRateCaseCount> makeDispatchers(std::index_sequence<I...>) {
     return {cRateCaseDispatch(rateCaseRules()[I])...};
@@ -80,7 +72,8 @@ void storeKeyText(TYPRTQUERYDATA& q, KeyTextForm form) {
         appendCents(s, q.I_EXSVC_DECLAREDVALUE, declaredValuePicture());
         s.append('+');
         appendCents(s, q.I_EXSVC_CODAMOUNT, codAmountPicture());
-        appendKeyTextWeight(s, weightHundredfold(q.I_WEIGHT));
+        // In hundredths, which the six decimals of the key text turn 0.07 pounds into 7.
+        appendKeyTextWeight(s, q.I_WEIGHT * 100.0);
     }
     q.O_QUERYSTRINGFORM.set(s.view());
 }

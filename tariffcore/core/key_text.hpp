@@ -4,10 +4,12 @@
 // query and the periodicals query hold these fields alike, so both write them here.
 
 #include <cstdint>
+#include <optional>
 
-#include "platform/runtime/text_buffer.hpp"
-
+#include "platform/runtime/decimal.hpp"
+#include "platform/runtime/decimal_text.hpp"
 #include "platform/runtime/text.hpp"
+#include "platform/runtime/text_buffer.hpp"
 
 namespace qm::tariff {
 
@@ -39,11 +41,20 @@ void appendKeyTextOfIndicators(const Query& q, KeyText& s) {
         .appendNumber(q.I_WEIGHTCODE);
 }
 
-// After the text as stored so far (read back without its trailing blanks): "$" and the
-// weight's number text.
+// After the text as stored so far (read back without its trailing blanks): "$" and the number
+// text of the weight taken to six decimals, so that 1.25 reads 1.25 and not the double nearest
+// to it (a weight too large for six decimals: its own number text).
 inline void appendKeyTextWeight(KeyText& s, double weight) {
     s.clip();
-    s.append('$').append(qm::rt::numberText(weight));
+    s.append('$');
+    const std::optional<int64_t> micros = qm::rt::toMicros(weight);
+    if (micros && *micros > -qm::rt::kMicrosTextExact && *micros < qm::rt::kMicrosTextExact) {
+        // The digits of the millionths themselves: no double to take apart again.
+        char text[qm::rt::kMicrosTextWidth];
+        s.append({text, qm::rt::microsText(*micros, text)});
+        return;
+    }
+    s.append(qm::rt::numberText(micros ? qm::rt::fromMicros(*micros) : weight));
 }
 
 }  // namespace qm::tariff

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/runtime/decimal.hpp"
 #include "platform/runtime/text.hpp"
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/handlers_periodicals.hpp"
@@ -101,9 +100,7 @@ std::array<cPeriodicals, sizeof...(I)> makeClasses(std::index_sequence<I...>) {
 void storePeriodicalsKeyText(TYPPERIODQUERYDATA& q) {
     KeyText key;
     appendKeyTextOfIndicators(q, key);
-    // Six decimals, so that 1.25 pounds reads 1.25 and not the double nearest to it.
-    const double given = q.I_WEIGHT;  // a copy: value_or takes a reference, and the field is packed
-    appendKeyTextWeight(key, qm::rt::toSixDecimals(given).value_or(given));
+    appendKeyTextWeight(key, q.I_WEIGHT);
     q.O_QUERYSTRINGFORM.set(key.view());
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/runtime/decimal.hpp"
+#include "platform/runtime/decimal_text.hpp"
 
 namespace qm::rt {
 
@@ -115,9 +116,9 @@ std::optional<int64_t> exactMicros(double value) {
     if (value == std::trunc(value) && std::fabs(value) < 1e9) {
         return static_cast<int64_t>(value) * kMicrosPerUnit;  // whole: no rounding to do
     }
-    constexpr int64_t kLimit = 1'000'000'000'000'000;  // 10^15
     const std::optional<int64_t> micros = toMicros(value);
-    if (!micros || *micros <= -kLimit || *micros >= kLimit || fromMicros(*micros) != value) {
+    if (!micros || *micros <= -kMicrosTextExact || *micros >= kMicrosTextExact ||
+        fromMicros(*micros) != value) {
         return std::nullopt;
     }
     return micros;
@@ -342,14 +343,8 @@ std::string numberText(double value) {
         return std::to_string(static_cast<int64_t>(value));  // whole: its own digits
     }
     if (const std::optional<int64_t> micros = exactMicros(value)) {
-        std::string s = placedText(magnitudeOf(*micros), kDecimalPlaces, *micros < 0);
-        while (s.back() == '0') {
-            s.pop_back();
-        }
-        if (s.back() == '.') {
-            s.pop_back();
-        }
-        return s;
+        char text[kMicrosTextWidth];
+        return std::string(text, microsText(*micros, text));
     }
     // Fifteen significant digits, as many of them after the point as the magnitude leaves.
     const Significant sig = significantOf(value);

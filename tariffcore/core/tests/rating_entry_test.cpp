@@ -5,9 +5,13 @@
 #include <string>
 #include <thread>
 
+#include "platform/runtime/decimal.hpp"
+#include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/text.hpp"
 #include "tariffcore/core/agreement_tariff.hpp"
 #include "tariffcore/core/dispatcher.hpp"
 #include "tariffcore/core/family_registry.hpp"
+#include "tariffcore/core/key_text.hpp"
 #include "tariffcore/core/rate_case_registry.hpp"
 #include "tariffcore/tariffcore.h"
 #include "testkit/rate_file.hpp"
@@ -230,6 +234,51 @@ TEST(KeyText, AmountsWeightsAndLength) {
         "###########+#######$12345678.9";
     ASSERT_GT(whole.size(), 100u);
     EXPECT_EQ(q.O_QUERYSTRINGFORM.view(), whole.substr(0, 100));
+}
+
+// The weight's text is the number text of its six-decimal value, whichever way it is written:
+// zeros of both signs, halves of a millionth each way, the edge of the digits written from the
+// millionths, values too large for six decimals, NaN and the infinities, after a text that
+// leaves blanks to drop and one the weight overruns.
+TEST(KeyText, WeightIsTheNumberTextOfItsSixDecimalValue) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double weights[] = {0.0,
+                              -0.0,
+                              7.000000000000001,
+                              0.07 * 100.0,
+                              212.5,
+                              -2.5,
+                              0.0000004,
+                              0.0000005,
+                              -0.0000005,
+                              0.0000015,
+                              0.05,
+                              -0.000001,
+                              1.0000005,
+                              999999999.999999,
+                              -999999999.999999,
+                              999999999.9999995,
+                              1e9,
+                              1234567890.123456,
+                              9999999999.999999,
+                              -9999999999.999999,
+                              1e10,
+                              -1e10,
+                              1e300,
+                              std::numeric_limits<double>::quiet_NaN(),
+                              inf,
+                              -inf};
+    const std::string before[] = {"", "102+201  ", std::string(95, 'k')};
+    for (const std::string& text : before) {
+        for (const double w : weights) {
+            KeyText key;
+            key.append(text);
+            appendKeyTextWeight(key, w);
+            const std::string expected =
+                qm::rt::clip(text) + "$" + qm::rt::numberText(qm::rt::toSixDecimals(w).value_or(w));
+            ASSERT_EQ(key.view(), expected.substr(0, 100)) << w << " after " << text.size();
+        }
+    }
 }
 
 // The amounts in whole cents: their digits while they fit the field (eleven places for the
