@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "platform/runtime/fixed_text.hpp"
@@ -19,6 +20,46 @@ constexpr int32_t kBalloonBit = 8;           // I_BINARYINDICATORSA: balloon-pri
 constexpr int32_t kBulkInsuranceBit = 1024;  // W_BINARYWORKINDICATORS
 constexpr double kBalloonWeight = 20.0;      // pounds
 constexpr size_t kDescriptionPiece = 256;
+
+// True when the joined parts, cut at kDescriptionPiece, hold a byte other than a blank or a NUL
+// from byte `from` on.
+bool holdsTextFrom(std::span<const std::string_view> parts, size_t from) {
+    size_t n = 0;
+    for (const std::string_view part : parts) {
+        const std::string_view p = part.substr(0, kDescriptionPiece - n);
+        if (n + p.size() > from && !qm::rt::clipView(p.substr(from > n ? from - n : 0)).empty()) {
+            return true;
+        }
+        n += p.size();
+    }
+    return false;
+}
+
+// Appends the parts, joined, to the field's text, straight into the field: the text so far
+// (without its trailing blanks and NULs), then the joined parts cut at kDescriptionPiece and
+// without their own trailing blanks and NULs, cut at the field's width, blanks after. A blank
+// or NUL inside the piece stays as it is; only its tail goes.
+template <size_t W>
+void appendPiece(qm::rt::FixedText<W>& field, std::span<const std::string_view> parts) {
+    const size_t at = field.view().size();
+    char* const to = field.data() + at;
+    const size_t room = W - at;
+    size_t n = 0;  // bytes of the parts so far (the cut at kDescriptionPiece lies beyond the field)
+    for (const std::string_view part : parts) {
+        const size_t k = n < room ? std::min(part.size(), room - n) : 0;
+        if (k == 1) {
+            to[n] = part[0];  // the separators: no call for a single byte
+        } else if (k > 1) {
+            std::memcpy(to + n, part.data(), k);
+        }
+        n += part.size();
+    }
+    const size_t written = std::min(n, room);
+    // The written bytes lose their blank tail unless the piece goes on with text beyond them.
+    const bool goesOn = n > room && holdsTextFrom(parts, room);
+    const size_t kept = goesOn ? written : qm::rt::clipView({to, written}).size();
+    std::memset(to + kept, ' ', room - kept);
+}
 
 // The next whole number above a weight with any fraction; a whole weight stays.
 double nextWhole(double w) {
@@ -213,31 +254,16 @@ void cRateCase::AddExtra(TYPRTQUERYDATA& q, int16_t code, double fee) const {
 
 void cRateCase::AppendDescription(TYPRTQUERYDATA& q, std::string_view separator,
                                   std::string_view text, std::string_view suffix) const {
-    // Built in place, without a text on the heap: every rating appends several pieces.
-    std::array<char, kDescriptionPiece> piece;
-    size_t n = 0;
-    auto put = [&](std::string_view part) {
-        const size_t k = std::min(part.size(), piece.size() - n);
-        std::memcpy(piece.data() + n, part.data(), k);
-        n += k;
-    };
-    if (qm::rt::clipView(separator) == "$") {
-    } else if (qm::rt::clipView(separator).empty()) {
-        put(" ");
-    } else {
-        put(separator);
-        put(" ");
+    // "$" joins the text on as it is; no separator puts a blank before it; any other separator
+    // is followed by one.
+    const std::string_view parts[] = {separator, " ", text, suffix};
+    std::span<const std::string_view> piece(parts);
+    if (const std::string_view given = qm::rt::clipView(separator); given == "$") {
+        piece = piece.subspan(2);
+    } else if (given.empty()) {
+        piece = piece.subspan(1);
     }
-    put(text);
-    put(suffix);
-    const std::string_view clipped = qm::rt::clipView({piece.data(), n});
-    // The description so far, the piece after it, blanks up to the end, as set() leaves it.
-    constexpr size_t kWidth = sizeof q.O_DESCRIPTION;
-    const size_t at = q.O_DESCRIPTION.view().size();
-    const size_t k = std::min(clipped.size(), kWidth - at);
-    char* d = q.O_DESCRIPTION.data();
-    std::memcpy(d + at, clipped.data(), k);
-    std::memset(d + at + k, ' ', kWidth - at - k);
+    appendPiece(q.O_DESCRIPTION, piece);
 }
 
 // ---- weights ----------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "tariffcore/core/rate_case.hpp"
 
@@ -221,6 +223,80 @@ TEST(RateCaseBase, AppendDescriptionForms) {
     q.O_DESCRIPTION = std::string(120, 'a');
     r.AppendDescription(q, " ", "0123456789", "");
     EXPECT_EQ(q.O_DESCRIPTION.view(), std::string(120, 'a') + " 0123456");
+}
+
+// How a description was appended before it was written straight into the field: the piece
+// built on the heap, cut at 256, without its trailing blanks and NULs, joined to the text so far
+// and stored.
+void appendedAsBefore(qm::rt::FixedText<128>& field, std::string_view separator,
+                      std::string_view text, std::string_view suffix) {
+    std::string piece;
+    if (qm::rt::clipView(separator) == "$") {
+        piece.append(text).append(suffix);
+    } else if (qm::rt::clipView(separator).empty()) {
+        piece.append(" ").append(text).append(suffix);
+    } else {
+        piece.append(separator).append(" ").append(text).append(suffix);
+    }
+    if (piece.size() > 256) {
+        piece.resize(256);
+    }
+    std::string whole(field.view());
+    whole.append(qm::rt::clipView(piece));
+    field.set(whole);
+}
+
+// Every byte of the field as the joined-and-stored form left it: descriptions empty, ending in
+// NULs, one short of full and full; pieces that fill the rest exactly or overrun it by one,
+// that end in blanks or NULs or hold them inside, and that reach past the cut at 256 bytes.
+TEST(RateCaseBase, AppendDescriptionLeavesTheBytesOfJoiningAndStoring) {
+    using namespace std::string_literals;
+    const std::string descriptions[] = {
+        "",
+        "First-Class Mail",
+        "Priority\0\0"s,
+        "Zone\0 5"s,
+        std::string(100, 'd'),
+        std::string(117, 'd'),
+        std::string(118, 'd'),
+        std::string(127, 'd'),
+        std::string(128, 'd'),
+    };
+    const std::string separators[] = {" ", ",", "$", "", "  ", "$ ", ", ", "-\0"s, "\0"s};
+    const std::string texts[] = {
+        "",
+        "Retail",
+        "Zone 5  ",
+        "ab\0\0"s,
+        "a\0b"s,
+        "  ",
+        "\0"s,
+        std::string(9, 't'),
+        std::string(10, 't'),
+        std::string(9, 't') + " x",
+        std::string(9, 't') + "\0x"s,
+        std::string(250, 't') + std::string(6, ' ') + "beyond",
+        std::string(260, 't'),
+        "ab" + std::string(298, '\0') + "x",
+    };
+    const std::string suffixes[] = {"", ":", "  ", "\0"s, " z"};
+    for (const std::string& description : descriptions) {
+        for (const std::string& separator : separators) {
+            for (const std::string& text : texts) {
+                for (const std::string& suffix : suffixes) {
+                    TYPRTQUERYDATA q{};
+                    std::memset(q.O_DESCRIPTION.data(), 0, 128);  // a group nobody cleared
+                    std::memcpy(q.O_DESCRIPTION.data(), description.data(), description.size());
+                    qm::rt::FixedText<128> expected = q.O_DESCRIPTION;
+                    appendedAsBefore(expected, separator, text, suffix);
+                    rc(28).AppendDescription(q, separator, text, suffix);
+                    ASSERT_EQ(q.O_DESCRIPTION.raw(), expected.raw())
+                        << "description of " << description.size() << ", separator \"" << separator
+                        << "\", text of " << text.size() << ", suffix \"" << suffix << "\"";
+                }
+            }
+        }
+    }
 }
 
 TEST(RateCaseBase, RoundUpOunces) {
