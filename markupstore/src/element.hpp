@@ -88,6 +88,7 @@ struct ChildRow {
     int32_t ORIGINALORDER = 0;
     std::unique_ptr<cXmlElement> CHILDREF;
 };
+using ChildQueue = std::vector<ChildRow, PoolAllocator<ChildRow>>;
 
 class cXmlElement {
   public:
@@ -178,7 +179,7 @@ class cXmlElement {
     void SetProtected(bool p) { M_ISPROTECTED = p; }
     cXmlElement* Parent() const { return M_PARENT; }
     cXmlTool* Tool() const { return M_TOOLREF; }
-    const std::vector<ChildRow>& Children() const { return M_CHILDQ; }
+    const ChildQueue& Children() const { return M_CHILDQ; }
 
   private:
     friend class ElementCache;
@@ -204,7 +205,7 @@ class cXmlElement {
 
     // A large tree is walked whole several times (built, cached, written, destroyed), so the
     // element is kept small: no field that only some elements or only the build need.
-    std::vector<ChildRow> M_CHILDQ;
+    ChildQueue M_CHILDQ;
     cXmlElement* M_PARENT = nullptr;
     cXmlTool* M_TOOLREF = nullptr;
     std::string M_NAME;

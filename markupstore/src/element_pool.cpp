@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace qm::markup {
 
@@ -31,10 +33,62 @@ Slab* slabOf(void* place) {
     return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(place) & ~(kSlabBytes - 1));
 }
 
+// Empty slabs kept for the next trees, up to a cap: a program that reads one large document
+// after another would otherwise hand the memory of each tree back to the system, as the heap
+// gives back a large free top, and have every page of it faulted in again for the next.
+class SlabStore {
+  public:
+    static constexpr size_t kKeptMax = 2048;  // 64 MB
+
+    void* take() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!kept_.empty()) {
+                void* memory = kept_.back();
+                kept_.pop_back();
+                return memory;
+            }
+        }
+        void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
+        if (memory == nullptr) {
+            throw std::bad_alloc();
+        }
+        return memory;
+    }
+
+    void give(void* memory) noexcept {
+        {
+            const std::lock_guard lock(mutex_);
+            if (kept_.size() < kKeptMax) {
+                kept_.push_back(memory);  // never grows: room for all was taken at the start
+                return;
+            }
+        }
+        std::free(memory);
+    }
+
+    size_t kept() {
+        const std::lock_guard lock(mutex_);
+        return kept_.size();
+    }
+
+    SlabStore() { kept_.reserve(kKeptMax); }
+
+  private:
+    std::mutex mutex_;
+    std::vector<void*> kept_;
+};
+
+// Never destroyed: slabs go back from elements destroyed as late as the process's end.
+SlabStore& slabStore() {
+    static SlabStore& store = *new SlabStore;
+    return store;
+}
+
 void release(Slab* slab, size_t count) noexcept {
     if (slab->owed.fetch_sub(count, std::memory_order_acq_rel) == count) {
         slab->~Slab();
-        std::free(slab);
+        slabStore().give(slab);
         slabsInUse.fetch_sub(1, std::memory_order_relaxed);
     }
 }
@@ -68,11 +122,7 @@ class Filler {
   private:
     void start() {
         const size_t places = kMostPlaces;
-        void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
-        if (memory == nullptr) {
-            throw std::bad_alloc();
-        }
-        slab_ = new (memory) Slab;
+        slab_ = new (slabStore().take()) Slab;
         slab_->owed.store(places + 1, std::memory_order_relaxed);
         slabsInUse.fetch_add(1, std::memory_order_relaxed);
         used_ = kFirstPlace;
@@ -157,6 +207,10 @@ void PooledText::GiveBackTo(ElementPool::Returns& returns) noexcept {
         data_ = nullptr;
         size_ = 0;
     }
+}
+
+size_t ElementPool::SlabsKept() {
+    return slabStore().kept();
 }
 
 int64_t ElementPool::SlabsInUse() {

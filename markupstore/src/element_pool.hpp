@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 
 namespace qm::markup {
@@ -18,6 +19,8 @@ class ElementPool {
     static void Give(void* place) noexcept;
     // Slabs not yet given back, the ones being filled included.
     static int64_t SlabsInUse();
+    // Empty slabs kept for the next elements instead of being freed.
+    static size_t SlabsKept();
 
     // Gives back the places of many elements that go together, as a whole tree does: the
     // places of one slab given one after the other are counted off the slab in one step.
@@ -61,6 +64,34 @@ class PooledText {
     char* data_ = nullptr;
     uint32_t size_ = 0;
     bool onHeap_ = false;
+};
+
+// An allocator of places of the element pool, for the small containers an element owns (its
+// child queue), so that they lie beside their element and cost no allocation of their own; a
+// block too large to share a slab well comes from the heap.
+template <typename T>
+struct PoolAllocator {
+    using value_type = T;
+
+    PoolAllocator() = default;
+    template <typename U>
+    PoolAllocator(const PoolAllocator<U>&) {}  // NOLINT: converting, as allocators are
+
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        return static_cast<T*>(pooled(bytes) ? ElementPool::Take(bytes) : ::operator new(bytes));
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        if (pooled(n * sizeof(T))) {
+            ElementPool::Give(p);
+        } else {
+            ::operator delete(p);
+        }
+    }
+    friend bool operator==(const PoolAllocator&, const PoolAllocator&) { return true; }
+
+  private:
+    static bool pooled(size_t bytes) { return bytes <= PooledText::kPooledMax; }
 };
 
 }  // namespace qm::markup

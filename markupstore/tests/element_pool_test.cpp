@@ -33,6 +33,20 @@ TEST(ElementPool, ATreeGivesBackItsSlabs) {
     EXPECT_LE(ElementPool::SlabsInUse(), before + 1);
 }
 
+// The slabs of a tree that went are kept and filled again by the next tree, so that reading
+// one document after another takes no new memory.
+TEST(ElementPool, TheNextTreeFillsTheSlabsOfTheLast) {
+    cXmlTool tool;
+    testing::loaded(tool, document(3000));
+    const int64_t used = ElementPool::SlabsInUse();
+    tool.Clear();
+    const size_t kept = ElementPool::SlabsKept();
+    EXPECT_GT(kept, 40u);
+    testing::loaded(tool, document(3000));
+    EXPECT_LE(ElementPool::SlabsInUse(), used + 1) << "where the last tree's filling ended";
+    EXPECT_LT(ElementPool::SlabsKept(), kept - 40);
+}
+
 TEST(ElementPool, AnElementThatLivesOnKeepsOnlyItsSlab) {
     const int64_t before = ElementPool::SlabsInUse();
     std::unique_ptr<cXmlElement> kept;
