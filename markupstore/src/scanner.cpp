@@ -174,11 +174,12 @@ bool cXmlScanner::ReadAttribValue(std::string_view& value) {
 
 // Checked on views alone: every element that is built passes here.
 bool cXmlScanner::ValidAttribList(std::string_view attributes) {
-    if (rt::clipView(attributes).size() > kAttribListMax) {
+    const size_t clipped = rt::clipView(attributes).size();
+    if (clipped > kAttribListMax) {
         return false;
     }
     M_ATTRSTR = attributes;
-    M_ATTR_E = static_cast<int32_t>(rt::clipView(attributes).size());
+    M_ATTR_E = static_cast<int32_t>(clipped);
     M_ATTR_CURRX = 1;
     for (;;) {
         std::string_view name;
@@ -241,9 +242,10 @@ bool cXmlScanner::FindStartTag(ContentScan& scan) {
         }
     }
     const int32_t p = i < stop ? static_cast<int32_t>(i) + 1 : scan.INX_E + 1;
-    const std::string_view name = span(text, nameB, p - 1);
-    scan.NAME.assign(name.substr(0, std::min(name.size(), kScannedNameWidth)));
-    if (rt::clipView(scan.NAME).find('\\') != std::string_view::npos) {
+    const std::string_view name = span(text, nameB, p - 1).substr(0, kScannedNameWidth);
+    scan.NAME.assign(name);
+    // Clipping the name's tail never takes a backslash away.
+    if (name.find('\\') != std::string_view::npos) {
         scan.ERRSUBCODE = kBackslashInName;
         scan.ERRINX = nameB;
         return false;
