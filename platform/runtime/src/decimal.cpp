@@ -21,7 +21,17 @@ std::optional<int64_t> toMicros(double value) {
     if (std::fabs(scaled) > static_cast<long double>(kMaxMicros)) {
         return std::nullopt;
     }
-    return static_cast<int64_t>(std::llroundl(scaled));
+    // Half away from zero, as llroundl rounds, without its call: the whole part and the fraction
+    // of the product are both exact in extended precision.
+    const auto whole = static_cast<int64_t>(scaled);  // toward zero
+    const long double fraction = scaled - static_cast<long double>(whole);
+    if (fraction >= 0.5L) {
+        return whole + 1;
+    }
+    if (fraction <= -0.5L) {
+        return whole - 1;
+    }
+    return whole;
 }
 
 double nearestDouble(int64_t scaled, int places) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace rt = qm::rt;
 using rt::DecimalRounding;
@@ -19,6 +21,40 @@ TEST(Decimal, TakesValuesToTheNearestMillionth) {
     // Beyond 2^53 millionths the result is still the double nearest the decimal value.
     EXPECT_EQ(rt::fromMicros(9'876'543'210'123'457), 9876543210.123457);
     EXPECT_EQ(rt::fromMicros(-9'876'543'210'123'457), -9876543210.123457);
+}
+
+// The millionths are the product rounded half away from zero, as llroundl gives them: halves
+// of a millionth each way, values just beside them, whole numbers, the largest values held,
+// and values of every magnitude.
+TEST(Decimal, MillionthsAreTheProductRoundedHalfAwayFromZero) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.0000005,
+                                  -0.0000005,
+                                  0.0000015,
+                                  -0.0000025,
+                                  0.0000004999,
+                                  2.5,
+                                  -1.2345675,
+                                  0.0938 * 16,
+                                  1e-300,
+                                  -1e-300,
+                                  9'999'999'999.999998,
+                                  -9'999'999'999.999998,
+                                  4'503'599'627.370496,
+                                  1234.5};
+    std::mt19937_64 rng(5);
+    std::uniform_int_distribution<int> exponent(-8, 8);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = mantissa(rng) * std::pow(10.0, exponent(rng));
+        values.push_back(i % 2 == 0 ? v : -v);
+        values.push_back((std::floor(v * 1e6) + 0.5) / 1e6);  // at or beside a half
+    }
+    for (const double v : values) {
+        const long double scaled = static_cast<long double>(v) * 1'000'000.0L;
+        ASSERT_EQ(rt::toMicros(v), static_cast<int64_t>(std::llroundl(scaled))) << v;
+    }
 }
 
 TEST(Decimal, RoundsAtPlacesInScaledIntegers) {
