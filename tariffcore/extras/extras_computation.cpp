@@ -1,7 +1,6 @@
 #include "tariffcore/extras/extras_computation.hpp"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 #include "tariffcore/core/family_registry.hpp"
@@ -61,7 +60,7 @@ int32_t offered(const Offer& offer, int32_t allowed) {
 
 // The offers by each bit of the combinations: the inputs of every offer that names the bit. An
 // offer holds when any of its bits is allowed, so the inputs of the allowed bits together are
-// those of the offers that hold, read in a step per allowed bit.
+// those of the offers that hold.
 constexpr std::array<int32_t, 32> kInputsByBit = [] {
     std::array<int32_t, 32> byBit{};
     for (const Offer& offer : kOffers) {
@@ -72,6 +71,23 @@ constexpr std::array<int32_t, 32> kInputsByBit = [] {
         }
     }
     return byBit;
+}();
+
+// The same joined per byte of the combinations, so that all of them are read in four steps
+// (a piece allows some twenty bits): kInputsByByte[i][v] holds the inputs of the bits v sets
+// in byte i.
+constexpr std::array<std::array<int32_t, 256>, 4> kInputsByByte = [] {
+    std::array<std::array<int32_t, 256>, 4> byByte{};
+    for (size_t i = 0; i < byByte.size(); ++i) {
+        for (size_t v = 0; v < 256; ++v) {
+            for (size_t bit = 0; bit < 8; ++bit) {
+                if ((v >> bit & 1u) != 0) {
+                    byByte[i][v] |= kInputsByBit[i * 8 + bit];
+                }
+            }
+        }
+    }
+    return byByte;
 }();
 
 // The items of included insurance and tracking that the fees did not already cover.
@@ -111,8 +127,9 @@ class ExtraServices final : public ExtraServicesStep {
 void ExtrasAvailability(const ExtrasRateCase& rates, TYPRTQUERYDATA& q) {
     const int32_t allowed = q.W_EXSVC_ALLOWEDSERVICES;
     int32_t avail = 0;
-    for (auto bits = static_cast<uint32_t>(allowed); bits != 0; bits &= bits - 1) {
-        avail |= kInputsByBit[static_cast<size_t>(std::countr_zero(bits))];
+    const auto bits = static_cast<uint32_t>(allowed);
+    for (size_t i = 0; i < kInputsByByte.size(); ++i) {
+        avail |= kInputsByByte[i][bits >> (8 * i) & 0xFFu];
     }
     if (rates.fees.merchandise) {
         avail |= offered(kMerchandiseOffer, allowed);
