@@ -219,17 +219,17 @@ bool cRateCase::ApplyBalloonRule(TYPRTQUERYDATA& q, bool refuse) const {
     return false;
 }
 
-std::string cRateCase::ZoneText(TYPRTQUERYDATA& q) const {
+std::string_view cRateCase::ZoneText(TYPRTQUERYDATA& q) const {
+    static constexpr std::string_view kZoneTexts[] = {"Local zone", "Zone 1", "Zone 2", "Zone 3",
+                                                      "Zone 4",     "Zone 5", "Zone 6", "Zone 7",
+                                                      "Zone 8",     "Zone 9"};
     switch (q.I_ZONECODE) {
         case 0:
         case 1:
             return {};
         case 2:
-            if (q.I_ZONE == 0) {
-                return "Local zone";
-            }
-            if (q.I_ZONE >= 1 && q.I_ZONE <= 9) {
-                return "Zone " + std::to_string(q.I_ZONE);
+            if (q.I_ZONE >= 0 && q.I_ZONE <= 9) {
+                return kZoneTexts[q.I_ZONE];
             }
             return {};
         default:

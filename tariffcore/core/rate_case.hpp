@@ -108,8 +108,9 @@ class cRateCase {
     // ---- rules on the piece ----
     // Balloon parcels: true when it refused the piece or raised its weight to 20.
     bool ApplyBalloonRule(TYPRTQUERYDATA& q, bool refuse) const;
-    // "Local zone", "Zone n" or empty; a zone code other than 0, 1, 2 sets -16.
-    std::string ZoneText(TYPRTQUERYDATA& q) const;
+    // "Local zone", "Zone n" or empty (a text of static life); a zone code other than 0, 1, 2
+    // sets -16.
+    std::string_view ZoneText(TYPRTQUERYDATA& q) const;
     // Appends an item to the extras list (code 0 is ignored; a 21st item is dropped and traced).
     void AddExtra(TYPRTQUERYDATA& q, int16_t code, double fee) const;
     void AppendDescription(TYPRTQUERYDATA& q, std::string_view separator, std::string_view text,

@@ -177,7 +177,7 @@ void ratePresorted(const cRateCase& rc, const BpmRateCase& rules, TYPRTQUERYDATA
     }
     int32_t destination = entry->destination;
     if (entry->highestZone >= 0) {
-        const std::string zone = rc.ZoneText(q);
+        const std::string_view zone = rc.ZoneText(q);
         if (q.H_COMPLETIONCODE != result::kSuccess) {
             return;
         }

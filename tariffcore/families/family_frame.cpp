@@ -60,7 +60,7 @@ bool ratePoundWeight(const cRateCase& rc, TYPRTQUERYDATA& q, double minimum, dou
 }
 
 bool appendZoneText(const cRateCase& rc, TYPRTQUERYDATA& q) {
-    const std::string zone = rc.ZoneText(q);
+    const std::string_view zone = rc.ZoneText(q);
     if (q.H_COMPLETIONCODE != result::kSuccess) {
         return false;
     }

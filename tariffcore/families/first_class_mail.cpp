@@ -125,8 +125,9 @@ const FirstClassMailRules& rulesOf(int rateCase) {
 Piece pieceOf(const TYPRTQUERYDATA& q, bool retail) {
     Piece p;
     p.retail = retail;
+    const int piece = codeOf(q.I_MAILPIECE.raw());  // read once, compared with each row
     for (const PieceKind& k : kPieces) {
-        if (codeIs(q.I_MAILPIECE.raw(), k.code) && (retail || !k.retailOnly)) {
+        if (piece != 0 && piece == k.code && (retail || !k.retailOnly)) {
             p.shape = k.shape;
         }
     }

@@ -171,8 +171,9 @@ void appendPreparationWord(const cRateCase& rc, TYPRTQUERYDATA& q, const SortWor
 // Steps 3 to 5: the preparation, the sort it allows, and the sort word.
 bool appendSortWord(const cRateCase& rc, TYPRTQUERYDATA& q, const SortWord* sort) {
     const PreparationSorts* prep = nullptr;
+    const int preparation = codeOf(q.I_MAILPREPARATION.raw());  // read once, compared with each row
     for (const PreparationSorts& p : kPreparations) {
-        if (codeIs(q.I_MAILPREPARATION.raw(), p.preparation)) {
+        if (preparation != 0 && preparation == p.preparation) {
             prep = &p;
         }
     }

@@ -170,9 +170,10 @@ std::span<const SortWord> sharedSorts() {
 }
 
 const SortWord* findSort(std::span<const std::span<const SortWord>> lists, std::string_view sort) {
+    const int given = codeOf(sort);  // read once, compared with each row
     for (const std::span<const SortWord> list : lists) {
         for (const SortWord& s : list) {
-            if (codeIs(sort, s.code)) {
+            if (given != 0 && given == s.code) {
                 return &s;
             }
         }

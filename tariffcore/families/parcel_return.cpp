@@ -70,7 +70,7 @@ class cParcelReturn final : public RatingFamily {
         }
         rc.AppendDescription(q, " ", "Single-piece", ",");
 
-        const std::string zone = rc.ZoneText(q);
+        const std::string_view zone = rc.ZoneText(q);
         if (q.H_COMPLETIONCODE != result::kSuccess) {
             return false;
         }

@@ -68,7 +68,7 @@ void raiseInPeakSeason(const cRateCase& rc, const DestEntryRateCase& rules, TYPR
 bool appendEntry(const cRateCase& rc, TYPRTQUERYDATA& q) {
     if (codeIs(q.I_MAILENTRY.raw(), entry::kDndc)) {
         appendQualifier(rc, q, "DNDC");
-        const std::string zone = rc.ZoneText(q);
+        const std::string_view zone = rc.ZoneText(q);
         if (q.H_COMPLETIONCODE != result::kSuccess) {
             return false;
         }

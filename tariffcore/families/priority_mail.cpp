@@ -208,8 +208,9 @@ uint8_t maskOf(PriceKind kind) {
 // The piece's rule when the rate case takes it at the price type, or nullptr.
 const PieceRule* acceptedPiece(const PriorityRules& rules, PriceKind kind,
                                const TYPRTQUERYDATA& q) {
+    const int piece = codeOf(q.I_MAILPIECE.raw());  // read once, compared with each row
     for (const PieceRule& p : kPieces) {
-        if (!codeIs(q.I_MAILPIECE.raw(), p.code)) {
+        if (piece == 0 || piece != p.code) {
             continue;
         }
         const bool inRateCase = !p.oldestRateCasesOnly || rules.regionalBoxCAndCriticalMail;

@@ -14,8 +14,9 @@ constexpr PriceType kPriceTypes[] = {
 }  // namespace
 
 const PriceType* priceTypeOf(const TYPRTQUERYDATA& q) {
+    const int given = codeOf(q.H_PRICETYPE.raw());  // read once, compared with each row
     for (const PriceType& p : kPriceTypes) {
-        if (codeIs(q.H_PRICETYPE.raw(), p.code)) {
+        if (given == p.code) {
             return &p;
         }
     }
@@ -34,8 +35,9 @@ const PriceType* startRating(const cRateCase& rc, TYPRTQUERYDATA& q, std::string
 }
 
 const FixedPrice* fixedPriceOf(std::span<const FixedPrice> prices, const TYPRTQUERYDATA& q) {
+    const int given = codeOf(q.I_MAILPIECE.raw());
     for (const FixedPrice& p : prices) {
-        if (codeIs(q.I_MAILPIECE.raw(), p.piece)) {
+        if (given != 0 && given == p.piece) {
             return &p;
         }
     }
