@@ -310,6 +310,17 @@ void FrozenTable::Key::setLong(size_t keyField, std::int32_t v) {
 }
 
 void FrozenTable::Key::setReal(size_t keyField, double v) {
+    if (keyField < rows_->keyFields_.size() && rows_->keyFields_[keyField].kind == KeyKind::Real) {
+        // A REAL straight into its canonical form, the form of every weight key: the double's
+        // own bytes, as the record holds them on a little-endian machine.
+        static_assert(std::endian::native == std::endian::little);
+        const KeyField& k = rows_->keyFields_[keyField];
+        const double d = v == 0.0 ? 0.0 : v;  // -0.0 equals 0.0
+        std::memcpy(bytes_ + k.keyOffset, &d, sizeof d);
+        const uint32_t bit = uint32_t{1} << keyField;
+        unmatched_ = std::isnan(d) ? unmatched_ | bit : unmatched_ & ~bit;
+        return;
+    }
     set(keyField, [v](const Field& f, char* at) { detail::putReal(f, at, v); });
 }
 

@@ -71,13 +71,110 @@ const RowLayout& rowLayoutOf(size_t catalogueIndex) {
     return (*layouts)[catalogueIndex];
 }
 
+namespace {
+
+// The catalogue's tables by name, through a hash: reads by name find their table here.
+class CatalogueIndex {
+  public:
+    CatalogueIndex() {
+        const std::vector<RateTable>& tables = rateTables();
+        size_t capacity = 16;
+        while (capacity < tables.size() * 2) {
+            capacity *= 2;
+        }
+        slots_.assign(capacity, 0);
+        mask_ = capacity - 1;
+        for (size_t i = 0; i < tables.size(); ++i) {
+            const std::string& name = tables[i].schema.name;
+            size_t at = qm::tps::hashBytes(name.data(), name.size()) & mask_;
+            while (slots_[at] != 0) {
+                at = (at + 1) & mask_;
+            }
+            slots_[at] = static_cast<uint16_t>(i + 1);
+        }
+    }
+
+    // The place of the table in the catalogue, -1 when it has none of that name.
+    int find(std::string_view name) const {
+        const std::vector<RateTable>& tables = rateTables();
+        for (size_t at = qm::tps::hashBytes(name.data(), name.size()) & mask_; slots_[at] != 0;
+             at = (at + 1) & mask_) {
+            if (tables[slots_[at] - 1].schema.name == name) {
+                return slots_[at] - 1;
+            }
+        }
+        return -1;
+    }
+
+  private:
+    std::vector<uint16_t> slots_;  // open addressing: table + 1, 0 for empty
+    size_t mask_ = 0;
+};
+
+const CatalogueIndex& catalogueIndex() {
+    static const CatalogueIndex* const index = new CatalogueIndex;  // ratings may run at exit
+    return *index;
+}
+
+}  // namespace
+
+TableRead::TableRead(std::string_view table, std::span<const std::string_view> fields) {
+    if (fields.size() > kMaxFields) {
+        return;
+    }
+    table_ = catalogueIndex().find(table);
+    count_ = fields.size();
+    std::copy(fields.begin(), fields.end(), fields_.begin());
+    if (table_ < 0) {
+        return;
+    }
+    const std::vector<std::string>& key = rateTables()[static_cast<size_t>(table_)].schema.key;
+    if (key.size() != count_ + 1) {
+        return;
+    }
+    uint32_t given = 0;
+    for (size_t i = 0; i <= count_; ++i) {
+        const std::string_view name = i == 0 ? kRateCaseField : fields_[i - 1];
+        const auto at = static_cast<size_t>(std::find(key.begin(), key.end(), name) - key.begin());
+        if (at == key.size() || (given & (1u << at)) != 0) {
+            return;  // such a read goes through the handle, which knows every field
+        }
+        given |= 1u << at;
+        places_[i] = static_cast<uint8_t>(at);
+    }
+    wholeKey_ = true;
+}
+
 RateRow::RateRow(const RowLayout& layout, std::string_view packed)
     : layout_(&layout), size_(std::min(packed.size(), kMaxBytes)) {
     std::memcpy(bytes_.data(), packed.data(), size_);
 }
 
-int RateRow::offsetOf(std::string_view column, int width) const {
-    if (layout_ == nullptr) {
+RateRow::RateRow(const RowView& row) : layout_(row.layout()) {
+    const std::string_view packed = row.bytes();
+    size_ = std::min(packed.size(), kMaxBytes);
+    std::memcpy(bytes_.data(), packed.data(), size_);
+}
+
+RowView RateRow::view() const {
+    RowView v;
+    if (layout_ != nullptr) {
+        v = RowView(*layout_, {bytes_.data(), size_});
+    }
+    return v;
+}
+
+bool RowView::live() const {
+    if (reads_ == nullptr || *reads_ == stamp_) {
+        return true;
+    }
+    std::fprintf(stderr, "qm::tariff: a row of %s read before the thread's last read\n",
+                 layout_->schema().name.c_str());
+    return false;
+}
+
+int RowView::offsetOf(std::string_view column, int width) const {
+    if (layout_ == nullptr || !live()) {
         return -1;
     }
     const int field = layout_->fieldOf(column);
@@ -88,30 +185,33 @@ int RateRow::offsetOf(std::string_view column, int width) const {
     return offset;
 }
 
-bool RateRow::has(std::string_view column) const {
-    return layout_ != nullptr && layout_->fieldOf(column) >= 0;
+bool RowView::has(std::string_view column) const {
+    return layout_ != nullptr && live() && layout_->fieldOf(column) >= 0;
 }
 
-double RateRow::real(std::string_view column) const {
-    const int at = offsetOf(column, 8);
+double RowView::real(std::string_view column) const {
+    return realAt(offsetOf(column, 8));
+}
+
+double RowView::realAt(int offset) const {
     double v = 0.0;
-    if (at >= 0) {
-        std::memcpy(&v, bytes_.data() + at, sizeof v);
+    if (offset >= 0 && static_cast<size_t>(offset) + sizeof v <= size_ && live()) {
+        std::memcpy(&v, bytes_ + offset, sizeof v);
     }
     return v;
 }
 
-int32_t RateRow::longValue(std::string_view column) const {
+int32_t RowView::longValue(std::string_view column) const {
     const int at = offsetOf(column, 4);
     int32_t v = 0;
     if (at >= 0) {
-        std::memcpy(&v, bytes_.data() + at, sizeof v);
+        std::memcpy(&v, bytes_ + at, sizeof v);
     }
     return v;
 }
 
-std::string RateRow::text(std::string_view column) const {
-    if (layout_ == nullptr) {
+std::string RowView::text(std::string_view column) const {
+    if (layout_ == nullptr || !live()) {
         return {};
     }
     const int i = layout_->fieldOf(column);
@@ -123,7 +223,7 @@ std::string RateRow::text(std::string_view column) const {
     if (at < 0 || static_cast<size_t>(at + width) > size_) {
         return {};
     }
-    return qm::rt::clip({bytes_.data() + at, static_cast<size_t>(width)});
+    return qm::rt::clip({bytes_ + at, static_cast<size_t>(width)});
 }
 
 // ---- frozen tables ----------------------------------------------------------------------
@@ -138,41 +238,10 @@ std::string RateRow::text(std::string_view column) const {
 
 namespace {
 
-// The own names of a table's key fields in key order: a read names them, and a table's key is
-// two or three fields of its many.
-class KeyFields {
-  public:
-    static constexpr size_t kMax = 4;
-
-    explicit KeyFields(const qm::tps::TableSchema& s) {
-        if (s.key.size() > kMax) {
-            return;  // matches no read: such a table reads through its handle
-        }
-        for (const std::string& k : s.key) {
-            names_[count_++] = k;
-        }
-    }
-
-    size_t count() const { return count_; }
-    // The place in key order of the key field of that name; count() when it is none of them.
-    size_t find(std::string_view name) const {
-        size_t at = 0;
-        while (at < count_ && names_[at] != name) {
-            ++at;
-        }
-        return at;
-    }
-
-  private:
-    std::array<std::string_view, kMax> names_{};  // the schema's own
-    size_t count_ = 0;
-};
-
 struct FrozenSet {
     class Table {
       public:
-        explicit Table(const RowLayout& layout)
-            : schema(&layout.schema()), layout(&layout), keyFields(*schema) {}
+        explicit Table(const RowLayout& layout) : schema(&layout.schema()), layout(&layout) {}
 
         // The table's rows, frozen by the first reader; nullptr: read through the handle.
         const qm::tps::FrozenTable* rows(const qm::tps::FrozenFile& file) const {
@@ -187,7 +256,6 @@ struct FrozenSet {
 
         const qm::tps::TableSchema* schema;  // the catalogue's, which outlives every row copy
         const RowLayout* layout;             // as long
-        KeyFields keyFields;
 
       private:
         mutable std::once_flag once_;
@@ -195,45 +263,20 @@ struct FrozenSet {
         mutable std::shared_ptr<const qm::tps::FrozenTable> rows_;
     };
 
-    // The published table of that name, or nullptr.
-    const Table* find(std::string_view name) const {
-        if (slots.empty()) {
-            return nullptr;
-        }
-        for (size_t at = qm::tps::hashBytes(name.data(), name.size()) & mask; slots[at] != 0;
-             at = (at + 1) & mask) {
-            const Table& t = tables[slots[at] - 1];
-            if (t.schema->name == name) {
-                return &t;
-            }
-        }
-        return nullptr;
+    // The published table at that place of the catalogue, or nullptr.
+    const Table* find(int catalogueIndex) const {
+        const auto i = static_cast<size_t>(catalogueIndex);
+        return catalogueIndex >= 0 && i < byCatalogue.size() ? byCatalogue[i] : nullptr;
     }
 
-    void add(const RowLayout& layout) { tables.emplace_back(layout); }
-
-    // Indexes the tables added, by name.
-    void index() {
-        size_t capacity = 16;
-        while (capacity < tables.size() * 2) {
-            capacity *= 2;
-        }
-        slots.assign(capacity, 0);
-        mask = capacity - 1;
-        for (size_t i = 0; i < tables.size(); ++i) {
-            const std::string& name = tables[i].schema->name;
-            size_t at = qm::tps::hashBytes(name.data(), name.size()) & mask;
-            while (slots[at] != 0) {
-                at = (at + 1) & mask;
-            }
-            slots[at] = static_cast<uint16_t>(i + 1);
-        }
+    void add(size_t catalogueIndex) {
+        byCatalogue.resize(std::max(byCatalogue.size(), catalogueIndex + 1), nullptr);
+        byCatalogue[catalogueIndex] = &tables.emplace_back(rowLayoutOf(catalogueIndex));
     }
 
     std::shared_ptr<const qm::tps::FrozenFile> file;  // nullptr: every read by handle
     std::deque<Table> tables;                         // tables of the catalogue
-    std::vector<uint16_t> slots;                      // open addressing: table + 1, 0 empty
-    size_t mask = 0;
+    std::vector<const Table*> byCatalogue;            // nullptr: not published
 };
 
 // The set in force, and a count of the sets published, read without the lock.
@@ -258,20 +301,24 @@ void publish(const std::string& path, const std::vector<std::string_view>& openT
     for (size_t i = 0; next->file && i < catalogue.size(); ++i) {
         const qm::tps::TableSchema& schema = catalogue[i].schema;
         if (std::find(openTables.begin(), openTables.end(), schema.name) != openTables.end()) {
-            next->add(rowLayoutOf(i));
+            next->add(i);
         }
     }
-    next->index();
     Published& p = published();
     std::lock_guard lock(p.mu);
     p.set = std::move(next);
     p.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
-// What a thread keeps between reads: the set it last saw.
+// What a thread keeps between reads: the set it last saw, which keeps the rows its last view
+// shows; the count of its reads, which tells a view whether it is still the last; and the copy
+// of the last row read through a handle.
 struct ThreadReads {
     uint64_t generation = 0;
     std::shared_ptr<const FrozenSet> set;
+    uint64_t reads = 0;
+    std::array<char, RateRow::kMaxBytes> copy{};
+    std::vector<RowRead>* watched = nullptr;
 
     const FrozenSet& current() {
         Published& p = published();
@@ -298,47 +345,12 @@ void publishOpen(const std::string& path, const Handles& handles) {
     publish(path, open);
 }
 
-// Fills the key with the rate case and the key parts; false unless they name exactly the
-// table's key fields, each once (any other key reads through the handle).
-bool fillKey(qm::tps::FrozenTable::Key& k, const KeyFields& keyFields, std::string_view rateCase,
-             std::span<const KeyPart> key) {
-    if (key.size() + 1 != keyFields.count()) {
-        return false;
-    }
-    uint32_t given = 0;
-    auto fresh = [&](std::string_view field) {
-        const size_t at = keyFields.find(field);
-        const uint32_t bit = uint32_t{1} << at;
-        const bool unseen = at < keyFields.count() && (given & bit) == 0;
-        given |= bit;
-        return unseen ? at : KeyFields::kMax;
-    };
-    const size_t rateCaseField = fresh(kRateCaseField);
-    if (rateCaseField == KeyFields::kMax) {
-        return false;
-    }
-    k.setString(rateCaseField, rateCase);
-    for (const KeyPart& part : key) {
-        const size_t f = fresh(part.field);
-        if (f == KeyFields::kMax) {
-            return false;
-        }
-        if (const double* d = std::get_if<double>(&part.value)) {
-            k.setReal(f, *d);
-        } else {
-            k.setLong(f, std::get<int32_t>(part.value));
-        }
-    }
-    return true;
-}
-
-// True when the read was served by the frozen rows (row set when found, else the failure of
-// a row not found), false when it must go through the handles.
-bool readFrozen(std::string_view table, std::string_view rateCase, std::span<const KeyPart> key,
-                std::optional<RateRow>& row, ReadFailure& failure) {
-    const FrozenSet& set = threadReads.current();
-    const FrozenSet::Table* t = set.find(table);
-    if (t == nullptr) {
+// The row of the read's key in the frozen rows of the set: true with the row (or with the
+// failure of a row not found), false when the read must go through the handles.
+bool readFrozen(const FrozenSet& set, const TableRead& read, std::string_view rateCase,
+                std::span<const KeyValue> values, std::string_view& row, ReadFailure& failure) {
+    const FrozenSet::Table* t = set.find(read.table());
+    if (t == nullptr || !read.wholeKey() || values.size() != read.fields().size()) {
         return false;
     }
     const qm::tps::FrozenTable* rows = t->rows(*set.file);
@@ -346,11 +358,16 @@ bool readFrozen(std::string_view table, std::string_view rateCase, std::span<con
         return false;
     }
     qm::tps::FrozenTable::Key k(*rows);
-    if (!fillKey(k, t->keyFields, rateCase, key)) {
-        return false;
+    k.setString(read.rateCasePlace(), rateCase);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (const double* d = std::get_if<double>(&values[i])) {
+            k.setReal(read.placeOf(i), *d);
+        } else {
+            k.setLong(read.placeOf(i), std::get<int32_t>(values[i]));
+        }
     }
     if (const char* packed = rows->find(k)) {
-        row.emplace(*t->layout, std::string_view(packed, static_cast<size_t>(rows->recordSize())));
+        row = std::string_view(packed, static_cast<size_t>(rows->recordSize()));
     } else {
         const qm::tps::Status none = qm::tps::Status::failure(qm::tps::kRecordNotFound);
         failure = {none.code, none.text};
@@ -502,45 +519,82 @@ ReadFailure unknownTable() {
     return {qm::tps::kFileNotOpen, std::string(qm::tps::errorTextOf(qm::tps::kFileNotOpen))};
 }
 
-thread_local std::vector<RowRead>* watchedReads = nullptr;
-
 }  // namespace
 
 void Engine::watchReads(std::vector<RowRead>* reads) {
-    watchedReads = reads;
+    threadReads.watched = reads;
+}
+
+std::optional<RowView> Engine::read(const TableRead& table, std::string_view rateCase,
+                                    std::span<const KeyValue> values, ReadFailure& failure) {
+    ThreadReads& mine = threadReads;
+    const uint64_t stamp = ++mine.reads;
+    const std::span<const std::string_view> fields = table.fields();
+    if (mine.watched != nullptr) {
+        RowRead r{table.table() < 0 ? std::string()
+                                    : rateTables()[static_cast<size_t>(table.table())].schema.name,
+                  std::string(rateCase),
+                  {}};
+        for (size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+            r.key.push_back(KeyPart{fields[i], values[i]});
+        }
+        mine.watched->push_back(std::move(r));
+    }
+    std::optional<RowView> row;
+    std::string_view packed;
+    const FrozenSet& set = mine.current();
+    if (readFrozen(set, table, rateCase, values, packed, failure)) {
+        if (!packed.empty()) {
+            row = RowView(rowLayoutOf(static_cast<size_t>(table.table())), packed, &mine.reads,
+                          stamp);
+        }
+        return row;
+    }
+    std::lock_guard lock(mutex_);
+    const auto index = static_cast<size_t>(table.table());
+    if (table.table() < 0 || index >= handles_.size() || values.size() != fields.size()) {
+        failure = unknownTable();
+        return row;
+    }
+    Handle& h = handles_[index];
+    qm::tps::Record& r = h.table.record();
+    r.setString(kRateCaseField, rateCase);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (const double* d = std::get_if<double>(&values[i])) {
+            r.setReal(fields[i], *d);
+        } else {
+            r.setLong(fields[i], std::get<int32_t>(values[i]));
+        }
+    }
+    if (!h.table.fetch()) {
+        failure = failureOf(h.table);
+        return row;
+    }
+    // The thread's own copy: the handle's buffer is the next reader's.
+    const size_t n = std::min(r.bytes().size(), mine.copy.size());
+    std::memcpy(mine.copy.data(), r.data(), n);
+    row = RowView(layoutOf(h), {mine.copy.data(), n}, &mine.reads, stamp);
+    return row;
+}
+
+std::optional<RowView> Engine::read(std::string_view table, std::string_view rateCase,
+                                    std::span<const KeyPart> key, ReadFailure& failure) {
+    // One field more than a read may name is enough to refuse one with too many.
+    std::array<std::string_view, TableRead::kMaxFields + 1> fields{};
+    std::array<KeyValue, TableRead::kMaxFields + 1> values{};
+    const size_t n = std::min(key.size(), fields.size());
+    for (size_t i = 0; i < n; ++i) {
+        fields[i] = key[i].field;
+        values[i] = key[i].value;
+    }
+    return read(TableRead(table, std::span(fields.data(), n)), rateCase,
+                std::span<const KeyValue>(values.data(), n), failure);
 }
 
 std::optional<RateRow> Engine::fetch(std::string_view table, std::string_view rateCase,
                                      std::span<const KeyPart> key, ReadFailure& failure) {
-    if (watchedReads != nullptr) {
-        watchedReads->push_back(RowRead{std::string(table), std::string(rateCase),
-                                        std::vector<KeyPart>(key.begin(), key.end())});
-    }
-    std::optional<RateRow> row;  // the one object returned
-    if (readFrozen(table, rateCase, key, row, failure)) {
-        return row;
-    }
-    std::lock_guard lock(mutex_);
-    Handle* h = find(table);
-    if (h == nullptr) {
-        failure = unknownTable();
-        return row;
-    }
-    qm::tps::Record& r = h->table.record();
-    r.setString(kRateCaseField, rateCase);
-    for (const KeyPart& part : key) {
-        if (const double* d = std::get_if<double>(&part.value)) {
-            r.setReal(part.field, *d);
-        } else {
-            r.setLong(part.field, std::get<int32_t>(part.value));
-        }
-    }
-    if (!h->table.fetch()) {
-        failure = failureOf(h->table);
-        return row;
-    }
-    row.emplace(layoutOf(*h), r.bytes());
-    return row;
+    const std::optional<RowView> row = read(table, rateCase, key, failure);
+    return row ? std::optional<RateRow>(*row) : std::nullopt;
 }
 
 bool Engine::rowsOf(std::string_view table, std::string_view rateCase, std::vector<RateRow>& out,

@@ -1,9 +1,10 @@
 #pragma once
 // The engine-wide state of one loaded rate engine, shared by all threads: the host's error and
 // settings objects, the start-up and shut-down flags, the path of the rate data file and the
-// handles of its 76 tables. The handles and their record buffers are process-wide; every read
-// goes through fetch(), which fills the key, reads and copies the row under one lock, so that
-// ratings on several threads at once never see each other's rows.
+// handles of its 76 tables. The handles and their record buffers are process-wide; a read of a
+// row the engine cannot serve from its frozen copy of the table fills the key, reads and copies
+// the row into the calling thread's own buffer under one lock, so that ratings on several
+// threads at once never see each other's rows.
 
 #include <array>
 #include <cstddef>
@@ -21,10 +22,13 @@
 
 namespace qm::tariff {
 
+// The value of a key field after RTTBLCODE: a REAL or a LONG key.
+using KeyValue = std::variant<double, int32_t>;
+
 // One key field after RTTBLCODE and the value it takes.
 struct KeyPart {
-    std::string_view field;               // own name, e.g. "WEIGHT"
-    std::variant<double, int32_t> value;  // REAL or LONG key
+    std::string_view field;  // own name, e.g. "WEIGHT"
+    KeyValue value;
 };
 
 // The fields of a rate table, found by own name through a hash: a rating reads a row's price
@@ -50,13 +54,51 @@ class RowLayout {
 // the process.
 const RowLayout& rowLayoutOf(size_t catalogueIndex);
 
-// A copy of one row of a rate table, read by its fields' own names.
-class RateRow {
+// A table of the catalogue and the key fields a read names after RTTBLCODE, each found once:
+// the table by its name, each field by its place in the table's key. A reader of the same
+// tables again and again makes its reads once (the table handlers at load), so that no row
+// read looks a name up.
+//
+//   const std::string_view fields[] = {"WEIGHT"};
+//   const TableRead media("Media", fields);
+//   const KeyValue weight[] = {2.0};
+//   engine.read(media, "RATE028", weight, failure);
+class TableRead {
   public:
-    static constexpr size_t kMaxBytes = 160;
+    static constexpr size_t kMaxFields = 3;
 
-    RateRow() = default;
-    RateRow(const RowLayout& layout, std::string_view packed);
+    // The names are kept as views: they must outlive the read (the handlers' own constants).
+    TableRead(std::string_view table, std::span<const std::string_view> fields);
+
+    // Its place in the catalogue; -1 when the catalogue has no such table or the read names
+    // more than kMaxFields fields.
+    int table() const { return table_; }
+    std::span<const std::string_view> fields() const { return {fields_.data(), count_}; }
+    // RTTBLCODE and the fields name exactly the table's key, each once. Only then the places
+    // below mean anything: RTTBLCODE's in the key, and that of each field.
+    bool wholeKey() const { return wholeKey_; }
+    size_t rateCasePlace() const { return places_[0]; }
+    size_t placeOf(size_t field) const { return places_[field + 1]; }
+
+  private:
+    int table_ = -1;
+    std::array<std::string_view, kMaxFields> fields_{};
+    size_t count_ = 0;
+    std::array<uint8_t, kMaxFields + 1> places_{};
+    bool wholeKey_ = false;
+};
+
+// One row of a rate table as read, by its fields' own names. The view a read gives is valid
+// until the next read on the same thread (which may reuse or release what it shows) and
+// belongs to that thread: use it, take the prices, then read again. A view used after that
+// is a programming fault and reads as a row without fields (0, "", false), said on standard
+// error.
+class RowView {
+  public:
+    RowView() = default;
+    // A view of packed bytes that the caller keeps alive.
+    RowView(const RowLayout& layout, std::string_view packed)
+        : layout_(&layout), bytes_(packed.data()), size_(packed.size()) {}
 
     // The REAL field `column`; 0.0 when the table has no such field (a fault of the caller's
     // column map, which the catalogue tests rule out).
@@ -64,10 +106,48 @@ class RateRow {
     int32_t longValue(std::string_view column) const;
     std::string text(std::string_view column) const;  // without trailing blanks
     bool has(std::string_view column) const;
+    // The REAL field at that offset of the packed row (RowLayout::offsetOf), found once by a
+    // reader of many rows of the table; 0.0 for an offset of -1, a field the table lacks.
+    double realAt(int offset) const;
+
+    const RowLayout* layout() const { return layout_; }
+    std::string_view bytes() const { return {bytes_, size_}; }
 
   private:
+    friend class Engine;
+    // A view of the calling thread's read number `stamp`, live while `reads` holds it.
+    RowView(const RowLayout& layout, std::string_view packed, const uint64_t* reads, uint64_t stamp)
+        : RowView(layout, packed) {
+        reads_ = reads;
+        stamp_ = stamp;
+    }
+
+    bool live() const;
     int offsetOf(std::string_view column, int width) const;
 
+    const RowLayout* layout_ = nullptr;
+    const char* bytes_ = nullptr;
+    size_t size_ = 0;
+    const uint64_t* reads_ = nullptr;  // nullptr: bytes that never change under the view
+    uint64_t stamp_ = 0;
+};
+
+// A copy of one row of a rate table, read by its fields' own names, for readers that keep rows.
+class RateRow {
+  public:
+    static constexpr size_t kMaxBytes = 160;
+
+    RateRow() = default;
+    RateRow(const RowLayout& layout, std::string_view packed);
+    explicit RateRow(const RowView& row);
+
+    RowView view() const;
+    double real(std::string_view column) const { return view().real(column); }
+    int32_t longValue(std::string_view column) const { return view().longValue(column); }
+    std::string text(std::string_view column) const { return view().text(column); }
+    bool has(std::string_view column) const { return view().has(column); }
+
+  private:
     const RowLayout* layout_ = nullptr;
     std::array<char, kMaxBytes> bytes_;  // size_ of them hold the row
     size_t size_ = 0;
@@ -123,8 +203,15 @@ class Engine {
     int openTableCount() const;
 
     // ---- reading ----
-    // Fills RTTBLCODE with rateCase and the further key fields, reads the row with exactly that
-    // key and returns a copy of it; on failure the file layer's error, and nullopt.
+    // Reads the row whose key is the rate case and the values of the read's fields, in their
+    // order; on failure the file layer's error, and nullopt. The view is valid until the
+    // calling thread's next read (see RowView).
+    std::optional<RowView> read(const TableRead& table, std::string_view rateCase,
+                                std::span<const KeyValue> values, ReadFailure& failure);
+    // The same by the table's and the fields' names.
+    std::optional<RowView> read(std::string_view table, std::string_view rateCase,
+                                std::span<const KeyPart> key, ReadFailure& failure);
+    // The same as a copy, for readers that keep the row.
     std::optional<RateRow> fetch(std::string_view table, std::string_view rateCase,
                                  std::span<const KeyPart> key, ReadFailure& failure);
     // Until called again with nullptr, every read of fetch() on the calling thread, found or

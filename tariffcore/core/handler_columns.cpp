@@ -28,22 +28,45 @@ constexpr std::array<CodeParam, 5> kAllParams{CodeParam::Piece, CodeParam::Indic
                                               CodeParam::Preparation, CodeParam::Sort,
                                               CodeParam::Entry};
 
-// The code of each parameter, read once per choice as the map reads it (by its numeric value or
-// as text): the rules of a map are many, the codes of a query four.
-struct QueryCodes {
-    int32_t piece;
-    int32_t preparation;
-    int32_t sort;
-    int32_t entry;
-};
+// The code of each parameter, read as the map reads it (by its numeric value or as text) when
+// a rule first tests it, and then kept: the rules of a map are many, the codes of a query four,
+// and most maps test one or two of them.
+class QueryCodes {
+  public:
+    QueryCodes(const ColumnMap& map, const ColumnCodes& codes) : map_(map), codes_(codes) {}
 
-QueryCodes readCodes(const ColumnMap& map, const ColumnCodes& codes) {
-    auto read = [&map](CodeParam param, std::string_view text) -> int32_t {
-        return map.isNumeric(param) ? codeLong(text) : codeOf(text);
-    };
-    return {read(CodeParam::Piece, codes.piece), read(CodeParam::Preparation, codes.preparation),
-            read(CodeParam::Sort, codes.sort), read(CodeParam::Entry, codes.entry)};
-}
+    [[gnu::always_inline]] int32_t of(CodeParam param) {
+        const auto i = static_cast<size_t>(param);
+        if ((read_ & (1u << i)) == 0) {
+            const std::string_view text = textOf(param);
+            values_[i] = map_.isNumeric(param) ? codeLong(text) : codeOf(text);
+            read_ |= 1u << i;
+        }
+        return values_[i];
+    }
+
+  private:
+    std::string_view textOf(CodeParam param) const {
+        switch (param) {
+            case CodeParam::Piece:
+                return codes_.piece;
+            case CodeParam::Preparation:
+                return codes_.preparation;
+            case CodeParam::Sort:
+                return codes_.sort;
+            case CodeParam::Entry:
+                return codes_.entry;
+            case CodeParam::Indicators:
+                break;
+        }
+        return {};
+    }
+
+    const ColumnMap& map_;
+    const ColumnCodes& codes_;
+    std::array<int32_t, 5> values_{};  // by CodeParam
+    uint32_t read_ = 0;                // bit of each CodeParam read
+};
 
 bool codeMatches(const CodeSet& set, int32_t value) {
     if (set.empty()) {
@@ -57,20 +80,24 @@ bool codeMatches(const CodeSet& set, int32_t value) {
     return false;
 }
 
+[[gnu::always_inline]] inline bool codeMatches(const CodeSet& set, QueryCodes& read,
+                                               CodeParam param) {
+    return set.empty() || codeMatches(set, read.of(param));
+}
+
 [[gnu::always_inline]] inline bool paramHolds(const ColumnRule& rule, CodeParam param,
-                                              const ColumnCodes& codes, const QueryCodes& read) {
+                                              const ColumnCodes& codes, QueryCodes& read) {
     switch (param) {
         case CodeParam::Piece:
-            return codeMatches(rule.piece, read.piece);
+            return codeMatches(rule.piece, read, param);
         case CodeParam::Indicators:
             return (uint32_t(codes.indicators) & rule.bits_mask) == rule.bits_want;
         case CodeParam::Preparation:
-            return codeMatches(rule.preparation, read.preparation) &&
-                   !(rule.not_card && codes.card);
+            return codeMatches(rule.preparation, read, param) && !(rule.not_card && codes.card);
         case CodeParam::Sort:
-            return codeMatches(rule.sort, read.sort);
+            return codeMatches(rule.sort, read, param);
         case CodeParam::Entry:
-            return codeMatches(rule.entry, read.entry);
+            return codeMatches(rule.entry, read, param);
     }
     return false;
 }
@@ -82,11 +109,11 @@ bool servesRateCase(const ColumnRule& rule, int rate_case) {
 // Every parameter of kAllParams holds, each test put in place with its parameter known (a
 // choice tries many rules).
 template <size_t... I>
-bool allParamsHold(const ColumnRule& rule, const ColumnCodes& codes, const QueryCodes& read,
+bool allParamsHold(const ColumnRule& rule, const ColumnCodes& codes, QueryCodes& read,
                    std::index_sequence<I...>) {
     return (paramHolds(rule, kAllParams[I], codes, read) && ...);
 }
-bool allParamsHold(const ColumnRule& rule, const ColumnCodes& codes, const QueryCodes& read) {
+bool allParamsHold(const ColumnRule& rule, const ColumnCodes& codes, QueryCodes& read) {
     return allParamsHold(rule, codes, read, std::make_index_sequence<kAllParams.size()>());
 }
 
@@ -104,7 +131,7 @@ bool anyRule(const ColumnMap& map, Visit&& visit) {
 
 // The first parameter, in the map's order and then in the order of kAllParams, that no rule of
 // this rate case accepts together with the parameters before it.
-int32_t refusalOf(const ColumnMap& map, const ColumnCodes& codes, const QueryCodes& read) {
+int32_t refusalOf(const ColumnMap& map, const ColumnCodes& codes, QueryCodes& read) {
     std::array<CodeParam, 8> order{};
     size_t count = 0;
     for (CodeParam p : map.order.items()) {
@@ -151,7 +178,7 @@ bool codeMatchesOneOf(int32_t code, const CodeSet& set) {
 
 ColumnChoice chooseColumn(const ColumnMap& map, const ColumnCodes& codes) {
     ColumnChoice choice;
-    const QueryCodes read = readCodes(map, codes);
+    QueryCodes read(map, codes);
     const bool found = anyRule(map, [&](const ColumnRule& rule) {
         if (!servesRateCase(rule, codes.rate_case) || !allParamsHold(rule, codes, read)) {
             return false;

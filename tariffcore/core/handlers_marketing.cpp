@@ -251,7 +251,7 @@ int32_t weightCodeOf(const TYPRTQUERYDATA& q, WeightCode rule, int rate_case) {
     return piece_price_only ? kPiecePriceRow : kPoundPriceRow;
 }
 
-double priceOf(const RateRow& row, const ColumnChoice& choice) {
+double priceOf(const RowView& row, const ColumnChoice& choice) {
     return choice.kind == ColumnChoice::Kind::Column ? row.real(choice.column) : choice.price;
 }
 
@@ -259,7 +259,7 @@ std::string tagOf(const MarketingTable& t, int pass) {
     return " [STDM:" + std::string(t.stem) + " Pass" + std::to_string(pass) + "]";
 }
 
-std::optional<RateRow> readPass(TYPRTQUERYDATA& q, const MarketingTable& t, int pass, int32_t entry,
+std::optional<RowView> readPass(TYPRTQUERYDATA& q, const MarketingTable& t, int pass, int32_t entry,
                                 int32_t weight_code) {
     const std::array<KeyPart, 2> key{KeyPart{"ENTRY", entry}, KeyPart{"WEIGHTCODE", weight_code}};
     return readRow(
@@ -291,7 +291,7 @@ class MarketingTableHandler : public TableHandler {
         }
         const int32_t entry = codeLong(codes.entry);
         const int32_t weight_code = weightCodeOf(q, t->weight_code, codes.rate_case);
-        const std::optional<RateRow> first = readPass(q, *t, 1, entry, weight_code);
+        const std::optional<RowView> first = readPass(q, *t, 1, entry, weight_code);
         if (!first) {
             return false;
         }
@@ -300,7 +300,7 @@ class MarketingTableHandler : public TableHandler {
             return true;
         }
         takePoundRate(q, priceOf(*first, choice));
-        const std::optional<RateRow> second = readPass(
+        const std::optional<RowView> second = readPass(
             q, *t, 2, g->second_read_own_entry ? entry : entry::kNone, kPoundRatedPieceRow);
         if (!second) {
             return false;

@@ -321,7 +321,7 @@ bool readPeriodicalsRate(TYPPERIODQUERYDATA& q, const PeriodicalsTable& t,
             t.tag);
         return false;
     }
-    const std::optional<RateRow> row = readRow(q, t.table, t.tag, std::span(&*key, 1));
+    const std::optional<RowView> row = readRow(q, t.table, t.tag, std::span(&*key, 1));
     if (!row) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "tariffcore/core/table_dispatch.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -74,13 +75,13 @@ const ClassTable<TableHandler>& handlers() {
 
 }  // namespace
 
+static_assert(std::ranges::is_sorted(kDesignatorNames, {}, [](const auto& n) { return n.first; }));
+
 std::string_view knownTableDesignatorName(int16_t code) {
-    for (const auto& [c, name] : kDesignatorNames) {
-        if (c == code) {
-            return name;
-        }
-    }
-    return {};
+    // Asked at every First-Class lookup, for its trace.
+    const auto* it =
+        std::ranges::lower_bound(kDesignatorNames, code, {}, [](const auto& n) { return n.first; });
+    return it != kDesignatorNames.end() && it->first == code ? it->second : std::string_view{};
 }
 
 std::string TableDesignatorName(int16_t code) {

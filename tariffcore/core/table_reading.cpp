@@ -32,7 +32,7 @@ std::optional<int32_t> wholeOf(double v) {
     return static_cast<int32_t>(std::trunc(v));
 }
 
-std::optional<std::variant<double, int32_t>> valueOf(const TYPRTQUERYDATA& q, KeySource from) {
+std::optional<KeyValue> valueOf(const TYPRTQUERYDATA& q, KeySource from) {
     switch (from) {
         case KeySource::None:
             break;
@@ -63,9 +63,9 @@ std::optional<std::variant<double, int32_t>> valueOf(const TYPRTQUERYDATA& q, Ke
 
 }  // namespace
 
-std::optional<std::array<KeyPart, 2>> keyOf(const TYPRTQUERYDATA& q,
-                                            const std::array<KeySpec, 2>& spec, size_t& count) {
-    std::array<KeyPart, 2> parts{};
+std::optional<std::array<KeyValue, 2>> keyOf(const TYPRTQUERYDATA& q,
+                                             const std::array<KeySpec, 2>& spec, size_t& count) {
+    std::array<KeyValue, 2> parts{};
     count = 0;
     for (const KeySpec& s : spec) {
         if (s.from == KeySource::None) {
@@ -75,7 +75,7 @@ std::optional<std::array<KeyPart, 2>> keyOf(const TYPRTQUERYDATA& q,
         if (!value) {
             return std::nullopt;
         }
-        parts[count++] = KeyPart{s.field, *value};
+        parts[count++] = *value;
     }
     return parts;
 }
@@ -109,6 +109,68 @@ ColumnCodes columnCodesOf(const TYPPERIODQUERYDATA& q) {
     return codesOf(q);
 }
 
+namespace {
+
+TableRead readOf(const TableGeneration& g) {
+    std::array<std::string_view, 2> fields{};
+    size_t count = 0;
+    for (const KeySpec& s : g.key) {
+        if (s.from != KeySource::None) {
+            fields[count++] = s.field;
+        }
+    }
+    return TableRead(g.table, std::span(fields.data(), count));
+}
+
+}  // namespace
+
+TableGenerationHandler::TableGenerationHandler(std::span<const TableGeneration> generations)
+    : generations_(generations) {
+    reads_.reserve(generations.size());
+    columns_.reserve(generations.size());
+    for (const TableGeneration& g : generations) {
+        reads_.push_back(readOf(g));
+        columns_.emplace_back(g, reads_.back());
+    }
+}
+
+TableGenerationHandler::ColumnPlaces::ColumnPlaces(const TableGeneration& generation,
+                                                   const TableRead& read) {
+    if (read.table() < 0) {
+        return;
+    }
+    const RowLayout& layout = rowLayoutOf(static_cast<size_t>(read.table()));
+    const auto add = [&](std::string_view column) {
+        if (!column.empty()) {
+            const int field = layout.fieldOf(column);
+            places_.push_back(
+                {column.data(), column.size(), field < 0 ? -1 : layout.offsetOf(field)});
+        }
+    };
+    for (std::span<const ColumnRule> part : generation.columns->rules.items()) {
+        for (const ColumnRule& rule : part) {
+            add(rule.column);
+            add(rule.split_base);
+            if (rule.zoned != nullptr) {
+                for (const std::string_view name : rule.zoned->names) {
+                    add(name);
+                }
+            }
+        }
+    }
+    add(generation.poundColumn);
+}
+
+double TableGenerationHandler::ColumnPlaces::real(const RowView& row,
+                                                  std::string_view column) const {
+    for (const Place& p : places_) {
+        if (p.name == column.data() && p.size == column.size()) {
+            return row.realAt(p.offset);
+        }
+    }
+    return row.real(column);
+}
+
 const TableGeneration* TableGenerationHandler::generationFor(int16_t designator,
                                                              int rateCaseNumber) const {
     const TableGeneration* best = nullptr;
@@ -134,7 +196,7 @@ bool TableGenerationHandler::Handle(TYPRTQUERYDATA& q) const {
         return false;
     }
     size_t count = 0;
-    const std::optional<std::array<KeyPart, 2>> key = keyOf(q, g->key, count);
+    const std::optional<std::array<KeyValue, 2>> key = keyOf(q, g->key, count);
     if (!key) {
         // A value no key field can hold names no row.
         reportReadFailure(
@@ -143,8 +205,9 @@ bool TableGenerationHandler::Handle(TYPRTQUERYDATA& q) const {
             g->tag);
         return false;
     }
-    const std::optional<RateRow> row =
-        readRow(q, g->table, g->tag, std::span<const KeyPart>(key->data(), count));
+    const TableRead& read = reads_[static_cast<size_t>(g - generations_.data())];
+    const std::optional<RowView> row =
+        readRow(q, read, g->tag, std::span<const KeyValue>(key->data(), count));
     if (!row) {
         return false;
     }
@@ -152,19 +215,20 @@ bool TableGenerationHandler::Handle(TYPRTQUERYDATA& q) const {
     return true;
 }
 
-void TableGenerationHandler::take(TYPRTQUERYDATA& q, const RateRow& row, const ColumnChoice& choice,
+void TableGenerationHandler::take(TYPRTQUERYDATA& q, const RowView& row, const ColumnChoice& choice,
                                   const TableGeneration& generation) const {
+    const ColumnPlaces& columns = columns_[static_cast<size_t>(&generation - generations_.data())];
     const double piece =
-        choice.kind == ColumnChoice::Kind::Column ? row.real(choice.column) : choice.price;
+        choice.kind == ColumnChoice::Kind::Column ? columns.real(row, choice.column) : choice.price;
     takePieceRate(q, piece);
     if (!choice.split_base.empty()) {
-        const double base = row.real(choice.split_base);
+        const double base = columns.real(row, choice.split_base);
         q.W_MK_ALTERNATEPOSTAGE = base;
         q.W_MK_ALTERNATESURCHARGE = piece - base;
         SetWorkBit(q, kSplitPriceWorkBit);
     }
     if (!generation.poundColumn.empty()) {
-        takePoundRate(q, row.real(generation.poundColumn));
+        takePoundRate(q, columns.real(row, generation.poundColumn));
     }
 }
 

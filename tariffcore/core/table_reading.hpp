@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/runtime/fixed_text.hpp"
 #include "tariffcore/core/engine.hpp"
@@ -44,15 +45,15 @@ void reportReadFailure(Query& q, const ReadFailure& failure, std::string_view ta
     q.H_ERRORDIAGNOSTIC.set("I/O Error: " + qm::rt::clip(failure.text) + std::string(tag));
 }
 
-// Reads the row of `table` under the query's rate case and the further key fields; a failed
+// Reads the row of `table` under the query's rate case and the further key values; a failed
 // read is reported in the query (see reportReadFailure) and gives nullopt. The tag is a text,
-// or a call that makes it, made only when the read fails.
-template <class Query, class Tag>
-std::optional<RateRow> readRow(Query& q, std::string_view table, const Tag& tag,
-                               std::span<const KeyPart> key) {
+// or a call that makes it, made only when the read fails. The row is valid until the thread's
+// next read (see RowView).
+template <class Query, class Tag, class Table, class Key>
+std::optional<RowView> readRow(Query& q, const Table& table, const Tag& tag, const Key& key) {
     ReadFailure failure;
-    std::optional<RateRow> row =
-        Engine::instance().fetch(table, q.O_RATECASEUSED.view(), key, failure);
+    std::optional<RowView> row =
+        Engine::instance().read(table, q.O_RATECASEUSED.view(), key, failure);
     if (!row) {
         if constexpr (std::is_invocable_v<const Tag&>) {
             reportReadFailure(q, failure, tag());
@@ -98,8 +99,8 @@ struct TableGeneration {
 };
 
 // The key values of a query, or nullopt when a value cannot be a key (a LONG out of range).
-std::optional<std::array<KeyPart, 2>> keyOf(const TYPRTQUERYDATA& q,
-                                            const std::array<KeySpec, 2>& spec, size_t& count);
+std::optional<std::array<KeyValue, 2>> keyOf(const TYPRTQUERYDATA& q,
+                                             const std::array<KeySpec, 2>& spec, size_t& count);
 
 // The codes of a rate query (or a periodicals query) that choose a column.
 ColumnCodes columnCodesOf(const TYPRTQUERYDATA& q);
@@ -107,8 +108,8 @@ ColumnCodes columnCodesOf(const TYPPERIODQUERYDATA& q);
 
 class TableGenerationHandler : public TableHandler {
   public:
-    explicit TableGenerationHandler(std::span<const TableGeneration> generations)
-        : generations_(generations) {}
+    // Finds each generation's table and key fields once (see TableRead).
+    explicit TableGenerationHandler(std::span<const TableGeneration> generations);
 
     // The generation of the designator for the query's rate case, or nullptr.
     const TableGeneration* generationFor(int16_t designator, int rateCaseNumber) const;
@@ -122,11 +123,30 @@ class TableGenerationHandler : public TableHandler {
   protected:
     // Takes the chosen price (and the pound price and split price, where the generation and
     // the choice have them) from the row into the query.
-    virtual void take(TYPRTQUERYDATA& q, const RateRow& row, const ColumnChoice& choice,
+    virtual void take(TYPRTQUERYDATA& q, const RowView& row, const ColumnChoice& choice,
                       const TableGeneration& generation) const;
 
   private:
+    // The offset in a generation's table of each column its map and pound column name, found
+    // once by the address of the name: a choice names its column by the map's own text.
+    class ColumnPlaces {
+      public:
+        ColumnPlaces(const TableGeneration& generation, const TableRead& read);
+        // The REAL column of the row, as row.real(column) reads it.
+        double real(const RowView& row, std::string_view column) const;
+
+      private:
+        struct Place {
+            const char* name;
+            size_t size;
+            int offset;  // -1: the table has no such column
+        };
+        std::vector<Place> places_;
+    };
+
     std::span<const TableGeneration> generations_;
+    std::vector<TableRead> reads_;       // of each generation, same order
+    std::vector<ColumnPlaces> columns_;  // the same
 };
 
 }  // namespace qm::tariff

@@ -1,10 +1,13 @@
 // How the engine's row reads behave around the file: a damaged cell, a file someone in the
-// process opens for writing, a file replaced whole, and ratings while the tables are reopened.
+// process opens for writing, a file replaced whole, and ratings while the tables are reopened;
+// reads made once and used across versions of the file, and how long the view of a row lasts.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +138,91 @@ TEST_F(EngineReads, RatingsWhileTheTablesAreReopenedPriceRightOrFail) {
     raters.clear();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_GT(priced.load(), 0);
+}
+
+// The Media price of a view, read as the handlers read it.
+double mediaPrice(const std::optional<RowView>& row) {
+    return row ? row->real("SINGLEPIECE") : -1.0;
+}
+
+std::optional<RowView> readMedia(const TableRead& media, double pounds) {
+    ReadFailure failure;
+    const KeyValue weight[] = {pounds};
+    return Engine::instance().read(media, "RATE028", weight, failure);
+}
+
+const std::string_view kWeightField[] = {"WEIGHT"};
+
+// A read is made once, before the file it reads is opened; it reads whatever version of the
+// file is open at each read, never the one open when it was made.
+TEST_F(EngineReads, AReadMadeOnceReadsTheVersionOpenAtEachRead) {
+    const TableRead media("Media", kWeightField);
+    ASSERT_TRUE(media.wholeKey());
+    Engine::instance().startWith(path_);
+    EXPECT_EQ(mediaPrice(readMedia(media, 1.0)), 3.49);
+    replaceWithOneRow(path_);
+    TARIFF_INITIALIZE();
+    EXPECT_EQ(mediaPrice(readMedia(media, 1.0)), 5.01);
+    EXPECT_FALSE(readMedia(media, 2.0));
+}
+
+// The fields of a read are placed by name, in whatever order the read names them.
+TEST_F(EngineReads, AReadPlacesItsFieldsByNameInTheTablesKey) {
+    testkit::writeRateFile(
+        path_, {testkit::countingTable(
+                   "Priority$CommP$PMOD", {"ENTRY", "ITEMCODE"}, testkit::kShortZoneColumns,
+                   {{"RATE028", "601", "323"}, {"RATE028", "323", "601"}}, 1.0)});
+    Engine::instance().startWith(path_);
+    struct Case {
+        std::array<std::string_view, 2> fields;
+        std::array<KeyValue, 2> values;
+        double price;  // of zone 1 and 2: 1.00 names the first row, 2.00 the second
+    } cases[] = {
+        {{"ENTRY", "ITEMCODE"}, {601, 323}, 1.0},
+        {{"ITEMCODE", "ENTRY"}, {323, 601}, 1.0},
+        {{"ITEMCODE", "ENTRY"}, {601, 323}, 2.0},
+    };
+    for (const Case& c : cases) {
+        const TableRead pmod("Priority$CommP$PMOD", c.fields);
+        ASSERT_TRUE(pmod.wholeKey());
+        ReadFailure failure;
+        const std::optional<RowView> row =
+            Engine::instance().read(pmod, "RATE028", c.values, failure);
+        ASSERT_TRUE(row) << c.fields[0];
+        EXPECT_EQ(row->real("POSTAGE:Z12"), c.price) << c.fields[0];
+    }
+    // A field the key does not have, or one named twice, is no read of the whole key.
+    const std::string_view twice[] = {"ENTRY", "ENTRY"};
+    EXPECT_FALSE(TableRead("Priority$CommP$PMOD", twice).wholeKey());
+    EXPECT_FALSE(TableRead("Priority$CommP$PMOD", kWeightField).wholeKey());
+    EXPECT_EQ(TableRead("No$Such$Table", kWeightField).table(), -1);
+}
+
+// A view shows its row until the thread reads again, also when the tables are opened anew in
+// between; after the next read it shows nothing, never the row read since.
+TEST_F(EngineReads, AViewShowsItsRowUntilTheThreadsNextRead) {
+    const TableRead media("Media", kWeightField);
+    Engine::instance().startWith(path_);
+    const std::optional<RowView> first = readMedia(media, 1.0);
+    replaceWithOneRow(path_);
+    TARIFF_INITIALIZE();
+    EXPECT_EQ(mediaPrice(first), 3.49);
+    EXPECT_EQ(mediaPrice(readMedia(media, 1.0)), 5.01);
+    EXPECT_EQ(mediaPrice(first), 0.0);
+    EXPECT_FALSE(first->has("SINGLEPIECE"));
+}
+
+// Rows read through a handle (the file is open for writing here) are the thread's own copy,
+// which the next read overwrites: an old view must not show the newer row.
+TEST_F(EngineReads, AViewOfARowReadThroughAHandleNeverShowsALaterRow) {
+    Engine::instance().startWith(path_);
+    qm::tps::Table writer(*findRateTable("Media"));
+    ASSERT_TRUE(writer.open(qm::tps::makeAddress(path_, "Media"), qm::tps::Access::ReadWrite));
+    const TableRead media("Media", kWeightField);
+    const std::optional<RowView> first = readMedia(media, 1.0);
+    EXPECT_EQ(mediaPrice(first), 3.49);
+    EXPECT_EQ(mediaPrice(readMedia(media, 2.0)), 4.16);
+    EXPECT_EQ(mediaPrice(first), 0.0);
 }
 
 }  // namespace
