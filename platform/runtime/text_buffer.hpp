@@ -43,6 +43,9 @@ class TextBuffer {
     }
     // The decimal digits of v, with a minus sign when negative (std::to_string's text).
     TextBuffer& appendNumber(int64_t v) {
+        if (v >= 0 && v <= 9) {  // most indicators, zones and codes: one digit, no conversion
+            return append(static_cast<char>('0' + v));
+        }
         constexpr size_t kWidest = 20;  // "-9223372036854775808"
         if (N - size_ >= kWidest) {
             size_ = static_cast<size_t>(std::to_chars(bytes_ + size_, bytes_ + N, v).ptr - bytes_);

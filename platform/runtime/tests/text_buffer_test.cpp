@@ -31,6 +31,28 @@ TEST(TextBuffer, PiecesJoinAndAreCutAtTheSize) {
     }
 }
 
+// Numbers are std::to_string's text, one digit or many, cut where the buffer ends.
+TEST(TextBuffer, NumbersAreTheirDecimalTextCutAtTheSize) {
+    const int64_t values[] = {-10,
+                              -9,
+                              -1,
+                              0,
+                              1,
+                              9,
+                              10,
+                              99,
+                              std::numeric_limits<int64_t>::max(),
+                              std::numeric_limits<int64_t>::min()};
+    for (const int64_t v : values) {
+        for (size_t filled = 0; filled <= 8; ++filled) {
+            TextBuffer<8> b;
+            b.append(std::string(filled, '.')).appendNumber(v);
+            ASSERT_EQ(b.view(), (std::string(filled, '.') + std::to_string(v)).substr(0, 8))
+                << v << " after " << filled;
+        }
+    }
+}
+
 TEST(TextBuffer, ClipDropsWhatABlankFixedTextLeft) {
     TextBuffer<16> b;
     b.append(FixedText<4>("ab")).append(FixedText<6>());
