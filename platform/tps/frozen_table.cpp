@@ -292,14 +292,21 @@ void FrozenTable::Key::setString(size_t keyField, std::string_view v) {
         while (n > 0 && (v[n - 1] == ' ' || v[n - 1] == '\0')) {
             --n;
         }
-        if (k.kind == KeyKind::Text && (n == 0 || std::memchr(v.data(), '\0', n) == nullptr)) {
+        if (k.kind == KeyKind::Text) {
+            // Byte by byte: a rate case is a few of them, fewer than a call's own cost.
             char* at = bytes_ + k.keyOffset;
-            if (n > 0) {
-                std::memcpy(at, v.data(), n);
+            bool nul = false;
+            for (size_t i = 0; i < n; ++i) {
+                nul = nul || v[i] == '\0';
+                at[i] = v[i];
             }
-            std::memset(at + n, ' ', static_cast<size_t>(k.width) - n);
-            unmatched_ &= ~(uint32_t{1} << keyField);
-            return;
+            if (!nul) {
+                for (size_t i = n; i < static_cast<size_t>(k.width); ++i) {
+                    at[i] = ' ';
+                }
+                unmatched_ &= ~(uint32_t{1} << keyField);
+                return;
+            }
         }
     }
     set(keyField, [v](const Field& f, char* at) { detail::putString(f, at, v); });

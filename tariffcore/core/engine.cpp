@@ -348,7 +348,8 @@ void publishOpen(const std::string& path, const Handles& handles) {
 // The row of the read's key in the frozen rows of the set: true with the row (or with the
 // failure of a row not found), false when the read must go through the handles.
 bool readFrozen(const FrozenSet& set, const TableRead& read, std::string_view rateCase,
-                std::span<const KeyValue> values, std::string_view& row, ReadFailure& failure) {
+                std::span<const KeyValue> values, std::string_view& row, const RowLayout*& layout,
+                ReadFailure& failure) {
     const FrozenSet::Table* t = set.find(read.table());
     if (t == nullptr || !read.wholeKey() || values.size() != read.fields().size()) {
         return false;
@@ -368,6 +369,7 @@ bool readFrozen(const FrozenSet& set, const TableRead& read, std::string_view ra
     }
     if (const char* packed = rows->find(k)) {
         row = std::string_view(packed, static_cast<size_t>(rows->recordSize()));
+        layout = t->layout;
     } else {
         const qm::tps::Status none = qm::tps::Status::failure(qm::tps::kRecordNotFound);
         failure = {none.code, none.text};
@@ -542,11 +544,11 @@ std::optional<RowView> Engine::read(const TableRead& table, std::string_view rat
     }
     std::optional<RowView> row;
     std::string_view packed;
+    const RowLayout* layout = nullptr;
     const FrozenSet& set = mine.current();
-    if (readFrozen(set, table, rateCase, values, packed, failure)) {
-        if (!packed.empty()) {
-            row = RowView(rowLayoutOf(static_cast<size_t>(table.table())), packed, &mine.reads,
-                          stamp);
+    if (readFrozen(set, table, rateCase, values, packed, layout, failure)) {
+        if (layout != nullptr) {
+            row = RowView(*layout, packed, &mine.reads, stamp);
         }
         return row;
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "tariffcore/core/codes.hpp"
 #include "tariffcore/core/table_handlers.hpp"
@@ -251,23 +252,44 @@ int32_t weightCodeOf(const TYPRTQUERYDATA& q, WeightCode rule, int rate_case) {
     return piece_price_only ? kPiecePriceRow : kPoundPriceRow;
 }
 
-double priceOf(const RowView& row, const ColumnChoice& choice) {
-    return choice.kind == ColumnChoice::Kind::Column ? row.real(choice.column) : choice.price;
+// A read of one table and the places of its columns, found once.
+struct ResolvedTable {
+    TableRead read;
+    ColumnPlaces columns;
+};
+
+double priceOf(const RowView& row, const ColumnChoice& choice, const ColumnPlaces& columns) {
+    return choice.kind == ColumnChoice::Kind::Column ? columns.real(row, choice.column)
+                                                     : choice.price;
 }
 
 std::string tagOf(const MarketingTable& t, int pass) {
     return " [STDM:" + std::string(t.stem) + " Pass" + std::to_string(pass) + "]";
 }
 
-std::optional<RowView> readPass(TYPRTQUERYDATA& q, const MarketingTable& t, int pass, int32_t entry,
-                                int32_t weight_code) {
-    const std::array<KeyPart, 2> key{KeyPart{"ENTRY", entry}, KeyPart{"WEIGHTCODE", weight_code}};
+constexpr std::string_view kReadFields[] = {"ENTRY", "WEIGHTCODE"};
+
+std::optional<RowView> readPass(TYPRTQUERYDATA& q, const MarketingTable& t, const TableRead& read,
+                                int pass, int32_t entry, int32_t weight_code) {
+    const std::array<KeyValue, 2> key{entry, weight_code};
     return readRow(
-        q, t.table, [&] { return tagOf(t, pass); }, key);
+        q, read, [&] { return tagOf(t, pass); }, key);
 }
 
 class MarketingTableHandler : public TableHandler {
   public:
+    // Finds every generation's tables once (see TableRead).
+    MarketingTableHandler() {
+        for (const MarketingGeneration& g : kGenerations) {
+            std::vector<ResolvedTable>& tables = tables_.emplace_back();
+            for (const MarketingTable& t : g.tables) {
+                TableRead read(t.table, kReadFields);
+                ColumnPlaces columns(*t.columns, read);
+                tables.push_back({read, std::move(columns)});
+            }
+        }
+    }
+
     bool Handle(TYPRTQUERYDATA& q) const override {
         const ColumnCodes codes = columnCodesOf(q);
         const MarketingGeneration* g = generationFor(codes.piece, codes.rate_case);
@@ -291,23 +313,28 @@ class MarketingTableHandler : public TableHandler {
         }
         const int32_t entry = codeLong(codes.entry);
         const int32_t weight_code = weightCodeOf(q, t->weight_code, codes.rate_case);
-        const std::optional<RowView> first = readPass(q, *t, 1, entry, weight_code);
+        const ResolvedTable& r = tables_[static_cast<size_t>(g - std::data(kGenerations))]
+                                        [static_cast<size_t>(t - g->tables.data())];
+        const std::optional<RowView> first = readPass(q, *t, r.read, 1, entry, weight_code);
         if (!first) {
             return false;
         }
         if (weight_code == kPiecePriceRow) {
-            takePieceRate(q, priceOf(*first, choice));
+            takePieceRate(q, priceOf(*first, choice, r.columns));
             return true;
         }
-        takePoundRate(q, priceOf(*first, choice));
+        takePoundRate(q, priceOf(*first, choice, r.columns));
         const std::optional<RowView> second = readPass(
-            q, *t, 2, g->second_read_own_entry ? entry : entry::kNone, kPoundRatedPieceRow);
+            q, *t, r.read, 2, g->second_read_own_entry ? entry : entry::kNone, kPoundRatedPieceRow);
         if (!second) {
             return false;
         }
-        takePieceRate(q, priceOf(*second, choice));
+        takePieceRate(q, priceOf(*second, choice, r.columns));
         return true;
     }
+
+  private:
+    std::vector<std::vector<ResolvedTable>> tables_;  // [generation][table], as kGenerations
 };
 
 const MarketingTableHandler kHandler;

@@ -130,12 +130,11 @@ TableGenerationHandler::TableGenerationHandler(std::span<const TableGeneration> 
     columns_.reserve(generations.size());
     for (const TableGeneration& g : generations) {
         reads_.push_back(readOf(g));
-        columns_.emplace_back(g, reads_.back());
+        columns_.emplace_back(*g.columns, reads_.back(), g.poundColumn);
     }
 }
 
-TableGenerationHandler::ColumnPlaces::ColumnPlaces(const TableGeneration& generation,
-                                                   const TableRead& read) {
+ColumnPlaces::ColumnPlaces(const ColumnMap& map, const TableRead& read, std::string_view further) {
     if (read.table() < 0) {
         return;
     }
@@ -147,7 +146,7 @@ TableGenerationHandler::ColumnPlaces::ColumnPlaces(const TableGeneration& genera
                 {column.data(), column.size(), field < 0 ? -1 : layout.offsetOf(field)});
         }
     };
-    for (std::span<const ColumnRule> part : generation.columns->rules.items()) {
+    for (std::span<const ColumnRule> part : map.rules.items()) {
         for (const ColumnRule& rule : part) {
             add(rule.column);
             add(rule.split_base);
@@ -158,11 +157,10 @@ TableGenerationHandler::ColumnPlaces::ColumnPlaces(const TableGeneration& genera
             }
         }
     }
-    add(generation.poundColumn);
+    add(further);
 }
 
-double TableGenerationHandler::ColumnPlaces::real(const RowView& row,
-                                                  std::string_view column) const {
+double ColumnPlaces::real(const RowView& row, std::string_view column) const {
     for (const Place& p : places_) {
         if (p.name == column.data() && p.size == column.size()) {
             return row.realAt(p.offset);

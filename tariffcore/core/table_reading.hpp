@@ -106,6 +106,23 @@ std::optional<std::array<KeyValue, 2>> keyOf(const TYPRTQUERYDATA& q,
 ColumnCodes columnCodesOf(const TYPRTQUERYDATA& q);
 ColumnCodes columnCodesOf(const TYPPERIODQUERYDATA& q);
 
+// The offset in a table of each column a column map (and a further column) names, found once
+// by the address of the name: a choice names its column by the map's own text.
+class ColumnPlaces {
+  public:
+    ColumnPlaces(const ColumnMap& map, const TableRead& read, std::string_view further = {});
+    // The REAL column of a row of the table, as row.real(column) reads it.
+    double real(const RowView& row, std::string_view column) const;
+
+  private:
+    struct Place {
+        const char* name;
+        size_t size;
+        int offset;  // -1: the table has no such column
+    };
+    std::vector<Place> places_;
+};
+
 class TableGenerationHandler : public TableHandler {
   public:
     // Finds each generation's table and key fields once (see TableRead).
@@ -127,23 +144,6 @@ class TableGenerationHandler : public TableHandler {
                       const TableGeneration& generation) const;
 
   private:
-    // The offset in a generation's table of each column its map and pound column name, found
-    // once by the address of the name: a choice names its column by the map's own text.
-    class ColumnPlaces {
-      public:
-        ColumnPlaces(const TableGeneration& generation, const TableRead& read);
-        // The REAL column of the row, as row.real(column) reads it.
-        double real(const RowView& row, std::string_view column) const;
-
-      private:
-        struct Place {
-            const char* name;
-            size_t size;
-            int offset;  // -1: the table has no such column
-        };
-        std::vector<Place> places_;
-    };
-
     std::span<const TableGeneration> generations_;
     std::vector<TableRead> reads_;       // of each generation, same order
     std::vector<ColumnPlaces> columns_;  // the same
