@@ -53,11 +53,13 @@ cXmlElement::~cXmlElement() {
 }
 
 void cXmlElement::Kill() {
-    // Children are destroyed from a work list, not by recursion, whatever the tree's depth.
+    // Children are destroyed from a work list, not by recursion, whatever the tree's depth. A
+    // parent's children go on it last first, so that the subtree goes in the order it was
+    // built, which is the order its elements lie in memory.
     std::vector<std::unique_ptr<cXmlElement>> pending;
     auto takeChildren = [&pending](cXmlElement& e) {
-        for (auto& row : e.M_CHILDQ) {
-            pending.push_back(std::move(row.CHILDREF));
+        for (auto row = e.M_CHILDQ.rbegin(); row != e.M_CHILDQ.rend(); ++row) {
+            pending.push_back(std::move(row->CHILDREF));
         }
         e.M_CHILDQ.clear();
     };

@@ -56,6 +56,9 @@ class ElementCache {
     // equal path and position keep their order. The order is taken from the rows as they
     // stand when it is first needed (see Settle).
     void Sort() { sortDue_ = true; }
+    // For a cache about to be cleared: no row is read in order again, so a sort that is due
+    // is not carried out when rows leave one by one before the clearing.
+    void DropSort() { sortDue_ = false; }
     // Carries out a sort that is due; the cache's elements call it before their path changes.
     void Settle() const {
         if (sortDue_) {

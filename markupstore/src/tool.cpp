@@ -31,9 +31,11 @@ bool cXmlTool::fail(int32_t number, std::string text) {
 }
 
 void cXmlTool::Clear() {
-    // The cache goes first, so that the elements need not leave it one by one.
-    M_ELEMENTCACHEQ.Clear();
+    // The tree goes first, its elements leaving their rows as the tree is walked in memory
+    // order; the cache then lets go of the elements it holds that were not in the tree.
+    M_ELEMENTCACHEQ.DropSort();
     M_ROOT.reset();
+    M_ELEMENTCACHEQ.Clear();
     paths_.Clear();
     M_XMLINFO.clear();
     M_XMLINFO.shrink_to_fit();

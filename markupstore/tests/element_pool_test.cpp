@@ -47,6 +47,27 @@ TEST(ElementPool, TheNextTreeFillsTheSlabsOfTheLast) {
     EXPECT_LT(ElementPool::SlabsKept(), kept - 40);
 }
 
+// A tree goes whole with a sort of its cache still due while one of its elements lives on
+// outside it: every row goes with the tree, and the element that lives on belongs to no
+// cache, so that it leaves no row of the next tree when it goes.
+TEST(ElementPool, AClearedToolLetsGoOfEveryRow) {
+    cXmlTool tool;
+    testing::loaded(tool, document(300));
+    cXmlElement* root = tool.Root();
+    std::unique_ptr<cXmlElement> kept = root->DetachChild(root->Children()[1].CHILDREF.get());
+    tool.Clear();
+    EXPECT_EQ(tool.Cache().LiveCount(), 0u);
+    EXPECT_EQ(tool.Cache().RowCount(), 0u);
+    testing::loaded(tool, document(2));
+    EXPECT_EQ(tool.Cache().LiveCount(), 7u);
+    EXPECT_EQ(kept->Children().front().CHILDREF->Value(), "1");
+    kept.reset();
+    EXPECT_EQ(tool.Cache().LiveCount(), 7u);
+    EXPECT_EQ(testing::body(tool),
+              "<r>\r\n  <a k='0'>\r\n    <b>0</b>\r\n    <c></c>\r\n  </a>\r\n"
+              "  <a k='1'>\r\n    <b>1</b>\r\n    <c></c>\r\n  </a>\r\n</r>\r\n");
+}
+
 TEST(ElementPool, AnElementThatLivesOnKeepsOnlyItsSlab) {
     const int64_t before = ElementPool::SlabsInUse();
     std::unique_ptr<cXmlElement> kept;
