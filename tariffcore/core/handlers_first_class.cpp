@@ -4,6 +4,7 @@
 // H_DEBUGMSG, also one that is then refused.
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "tariffcore/core/table_handlers.hpp"
@@ -119,15 +120,28 @@ class FirstClassTableHandler : public TableGenerationHandler {
     FirstClassTableHandler() : TableGenerationHandler(kFirstClassTables) {}
 
     bool Handle(TYPRTQUERYDATA& q) const override {
-        // The effective weight in its shortest exact decimal form.
-        char weight[32];
-        const auto end = std::to_chars(weight, weight + sizeof weight, double{q.O_EFFECTIVEWEIGHT});
         qm::rt::TextBuffer<decltype(q.H_DEBUGMSG)::size> text;
         text.append("FC Handler: ");
         appendTableDesignatorName(text, q.W_TPSRATETABLEDESIGNATION);
-        text.append(" EffWt = ").append({weight, static_cast<size_t>(end.ptr - weight)});
+        text.append(" EffWt = ");
+        appendShortest(text, q.O_EFFECTIVEWEIGHT);
         q.H_DEBUGMSG.set(text.view());
         return TableGenerationHandler::Handle(q);
+    }
+
+  private:
+    // The weight in its shortest exact decimal form. Most weights are whole ounces (or the card
+    // row, 998), whose shortest form below 10,000 is their digits: those skip the general
+    // conversion, which costs as much as the whole lookup.
+    template <size_t N>
+    static void appendShortest(qm::rt::TextBuffer<N>& text, double weight) {
+        if (weight >= 1.0 && weight < 10000.0 && weight == std::trunc(weight)) {
+            text.appendNumber(static_cast<long>(weight));
+            return;
+        }
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, weight);
+        text.append({digits, static_cast<size_t>(end.ptr - digits)});
     }
 };
 

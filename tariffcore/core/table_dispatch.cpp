@@ -1,6 +1,5 @@
 #include "tariffcore/core/table_dispatch.hpp"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -73,15 +72,29 @@ const ClassTable<TableHandler>& handlers() {
     return table;
 }
 
+constexpr int16_t kFirstDesignator = 100;
+constexpr int16_t kLastDesignator = 518;
+
+// The place in kDesignatorNames of each designator from 100 to 518, 0xFF for none: asked at
+// every First-Class lookup, for its trace.
+constexpr auto kDesignatorPlaces = [] {
+    std::array<uint8_t, kLastDesignator - kFirstDesignator + 1> places{};
+    places.fill(0xFF);
+    for (size_t i = 0; i < kDesignatorNames.size(); ++i) {
+        places[static_cast<size_t>(kDesignatorNames[i].first - kFirstDesignator)] =
+            static_cast<uint8_t>(i);
+    }
+    return places;
+}();
+
 }  // namespace
 
-static_assert(std::ranges::is_sorted(kDesignatorNames, {}, [](const auto& n) { return n.first; }));
-
 std::string_view knownTableDesignatorName(int16_t code) {
-    // Asked at every First-Class lookup, for its trace.
-    const auto* it =
-        std::ranges::lower_bound(kDesignatorNames, code, {}, [](const auto& n) { return n.first; });
-    return it != kDesignatorNames.end() && it->first == code ? it->second : std::string_view{};
+    if (code < kFirstDesignator || code > kLastDesignator) {
+        return {};
+    }
+    const uint8_t place = kDesignatorPlaces[static_cast<size_t>(code - kFirstDesignator)];
+    return place == 0xFF ? std::string_view{} : kDesignatorNames[place].second;
 }
 
 std::string TableDesignatorName(int16_t code) {
