@@ -35,13 +35,14 @@ const CodeText* findCode(std::span<const CodeText> codes, std::string_view field
 // first row serves any rate case before it.
 template <class Row, size_t N>
 const Row& rateCaseRow(const Row (&rows)[N], const cRateCase& rc) {
-    const Row* chosen = &rows[0];
-    for (const Row& row : rows) {
-        if (row.first_rate_case <= rc.number()) {
-            chosen = &row;
+    // The last row that holds from the rate case on, looked for from the newest rows, which
+    // most ratings take.
+    for (size_t i = N; i-- > 0;) {
+        if (rows[i].first_rate_case <= rc.number()) {
+            return rows[i];
         }
     }
-    return *chosen;
+    return rows[0];
 }
 
 // Sets the completion code and returns false, for `return refuse(q, -9);`.
