@@ -124,9 +124,17 @@ void SetExtrasFlag(uint8_t flag) {
 }
 
 int rateCaseNumberOf(std::string_view rated) {
+    const auto digits = [](std::string_view number) {
+        return std::all_of(number.begin(), number.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // Asked at every lookup with the query's own seven characters: no padded copy for those.
+    if (rated.size() >= 7 && digits(rated.substr(4, 3))) {
+        return (rated[4] - '0') * 100 + (rated[5] - '0') * 10 + (rated[6] - '0');
+    }
     const qm::rt::FixedText<7> seven(rated);
     const std::string_view number = seven.raw().substr(4, 3);
-    if (std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (digits(number)) {
         return (number[0] - '0') * 100 + (number[1] - '0') * 10 + (number[2] - '0');
     }
     return qm::rt::toLong(qm::rt::sub(seven.raw(), 5, 3));
