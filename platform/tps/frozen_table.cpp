@@ -295,12 +295,14 @@ void FrozenTable::Key::setString(size_t keyField, std::string_view v) {
         if (k.kind == KeyKind::Text) {
             // Byte by byte: a rate case is a few of them, fewer than a call's own cost.
             char* at = bytes_ + k.keyOffset;
-            bool nul = false;
+            const char* from = v.data();
+            unsigned nuls = 0;
             for (size_t i = 0; i < n; ++i) {
-                nul = nul || v[i] == '\0';
-                at[i] = v[i];
+                const char c = from[i];
+                nuls |= static_cast<unsigned>(c == '\0');
+                at[i] = c;
             }
-            if (!nul) {
+            if (nuls == 0) {
                 for (size_t i = n; i < static_cast<size_t>(k.width); ++i) {
                     at[i] = ' ';
                 }
