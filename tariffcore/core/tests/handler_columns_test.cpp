@@ -41,6 +41,14 @@ constexpr ColumnMap kNumeric{.rules = {kNumericRules},
                              .numeric_params = numericParam(P::Preparation)};
 constexpr ColumnMap kText{.rules = {kNumericRules}};
 
+// Each rule tests another code, so that a choice reads the codes one after the other and must
+// tell each from the codes read before it.
+constexpr ColumnRule kOneCodeEachRules[] = {{.sort = {507}, .column = "SORT"},
+                                            {.piece = {301}, .column = "PIECE"},
+                                            {.entry = {601}, .column = "ENTRY"},
+                                            {.preparation = {402}, .column = "PREP"}};
+constexpr ColumnMap kOneCodeEach{.rules = {kOneCodeEachRules}};
+
 std::string describe(const ColumnChoice& c) {
     switch (c.kind) {
         case ColumnChoice::Kind::Column:
@@ -116,6 +124,22 @@ TEST(HandlerColumns, ChoosesTheFirstRuleThatHoldsOrRefusesByTheCodeWithoutColumn
         {"neither bit", &kBits, {.indicators = 4}, "refused -24"},
         {"numeric compare", &kNumeric, {.preparation = " 404"}, "MACH"},
         {"text compare", &kText, {.preparation = " 404"}, "refused -10"},
+        {"each code its own: none holds",
+         &kOneCodeEach,
+         {.piece = "305", .preparation = "301", .sort = "301", .entry = "301"},
+         "refused -14"},
+        {"each code its own: the piece, read after the sort",
+         &kOneCodeEach,
+         {.piece = "301", .preparation = "305", .sort = "305", .entry = "305"},
+         "PIECE"},
+        {"each code its own: the entry",
+         &kOneCodeEach,
+         {.piece = "305", .preparation = "401", .sort = "506", .entry = "601"},
+         "ENTRY"},
+        {"each code its own: the preparation, read last",
+         &kOneCodeEach,
+         {.piece = "306", .preparation = "402", .sort = "508", .entry = "602"},
+         "PREP"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(describe(chooseColumn(*c.map, c.codes)), c.expected) << c.name;
