@@ -14,7 +14,6 @@
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/tps/address.hpp"
 #include "platform/tps/frozen_table.hpp"
-#include "platform/tps/hash.hpp"
 #include "platform/tps/status.hpp"
 #include "tariffcore/core/agreement_tariff.hpp"
 #include "tariffcore/core/catalog/rate_catalog.hpp"
@@ -25,39 +24,17 @@ namespace qm::tariff {
 
 RowLayout::RowLayout(const qm::tps::TableSchema& schema) : schema_(&schema) {
     int offset = 0;
+    std::vector<std::string_view> names;
     for (const qm::tps::Field& f : schema.fields) {
         offsets_.push_back(f.type == qm::tps::FieldType::VarBlob ? -1 : offset);
         offset += f.width;
+        names.emplace_back(f.name);
     }
-    size_t capacity = 16;
-    while (capacity < schema.fields.size() * 2) {
-        capacity *= 2;
-    }
-    slots_.assign(capacity, 0);
-    mask_ = capacity - 1;
-    for (size_t i = 0; i < schema.fields.size(); ++i) {
-        const std::string& name = schema.fields[i].name;
-        size_t at = qm::tps::hashBytes(name.data(), name.size()) & mask_;
-        while (slots_[at] != 0) {
-            if (schema.fields[slots_[at] - 1].name == name) {
-                break;  // a second field of one name: the first is found, as by the schema
-            }
-            at = (at + 1) & mask_;
-        }
-        if (slots_[at] == 0) {
-            slots_[at] = static_cast<uint16_t>(i + 1);
-        }
-    }
+    fields_ = NameIndex(std::move(names));
 }
 
 int RowLayout::fieldOf(std::string_view column) const {
-    for (size_t at = qm::tps::hashBytes(column.data(), column.size()) & mask_; slots_[at] != 0;
-         at = (at + 1) & mask_) {
-        if (schema_->fields[slots_[at] - 1].name == column) {
-            return slots_[at] - 1;
-        }
-    }
-    return -1;
+    return fields_.find(column);
 }
 
 const RowLayout& rowLayoutOf(size_t catalogueIndex) {
@@ -74,45 +51,14 @@ const RowLayout& rowLayoutOf(size_t catalogueIndex) {
 namespace {
 
 // The catalogue's tables by name, through a hash: reads by name find their table here.
-class CatalogueIndex {
-  public:
-    CatalogueIndex() {
-        const std::vector<RateTable>& tables = rateTables();
-        size_t capacity = 16;
-        while (capacity < tables.size() * 2) {
-            capacity *= 2;
+const NameIndex& catalogueIndex() {
+    static const NameIndex* const index = [] {  // never destroyed: ratings may run at exit
+        std::vector<std::string_view> names;
+        for (const RateTable& t : rateTables()) {
+            names.emplace_back(t.schema.name);
         }
-        slots_.assign(capacity, 0);
-        mask_ = capacity - 1;
-        for (size_t i = 0; i < tables.size(); ++i) {
-            const std::string& name = tables[i].schema.name;
-            size_t at = qm::tps::hashBytes(name.data(), name.size()) & mask_;
-            while (slots_[at] != 0) {
-                at = (at + 1) & mask_;
-            }
-            slots_[at] = static_cast<uint16_t>(i + 1);
-        }
-    }
-
-    // The place of the table in the catalogue, -1 when it has none of that name.
-    int find(std::string_view name) const {
-        const std::vector<RateTable>& tables = rateTables();
-        for (size_t at = qm::tps::hashBytes(name.data(), name.size()) & mask_; slots_[at] != 0;
-             at = (at + 1) & mask_) {
-            if (tables[slots_[at] - 1].schema.name == name) {
-                return slots_[at] - 1;
-            }
-        }
-        return -1;
-    }
-
-  private:
-    std::vector<uint16_t> slots_;  // open addressing: table + 1, 0 for empty
-    size_t mask_ = 0;
-};
-
-const CatalogueIndex& catalogueIndex() {
-    static const CatalogueIndex* const index = new CatalogueIndex;  // ratings may run at exit
+        return new NameIndex(std::move(names));
+    }();
     return *index;
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/runtime/library_host.hpp"
 #include "platform/tps/table.hpp"
+#include "tariffcore/core/name_index.hpp"
 
 namespace qm::tariff {
 
@@ -46,8 +47,7 @@ class RowLayout {
   private:
     const qm::tps::TableSchema* schema_;
     std::vector<int> offsets_;
-    std::vector<uint16_t> slots_;  // open addressing: field + 1, 0 for empty
-    size_t mask_ = 0;
+    NameIndex fields_;
 };
 
 // The layout of each table of the catalogue (rateTables()), same order, kept for the life of
