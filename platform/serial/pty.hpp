@@ -23,6 +23,9 @@ class PseudoTerminal {
     int farFd() const { return far_; }
     // The path of the port end (/dev/pts/N).
     const std::string& portPath() const { return portPath_; }
+    // Closes the far end: the port side sees the line hang up, as when the cable is pulled or
+    // the adapter is gone.
+    void hangUp();
 
   private:
     int far_ = -1;

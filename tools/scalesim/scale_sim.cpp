@@ -234,6 +234,14 @@ Simulator::~Simulator() {
     }
 }
 
+void Simulator::hangUp() {
+    stop_ = true;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    pty_.hangUp();
+}
+
 void Simulator::set(const ScaleState& state) {
     std::lock_guard guard(lock_);
     state_ = state;

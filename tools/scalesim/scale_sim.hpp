@@ -86,6 +86,9 @@ class Simulator {
     void holdNext();
     bool waitHeld(std::chrono::milliseconds within);
     void release();
+    // The scale goes away for good: the simulator stops and the port side sees the line hang
+    // up (a pulled cable, an unplugged adapter, a simulator that ended).
+    void hangUp();
     // Everything the port side sent so far.
     std::string received() const;
     // Commands answered so far.

@@ -232,9 +232,7 @@ void cKtpFrameDriver::WrongDevice() {
 }
 
 void cKtpFrameDriver::ReadProtocol() {
-    if (M_COMMIO.IsOpen() == 0) {
-        return;
-    }
+    // A closed line reads as a read error through the exchange, never as the last weight.
     std::string got;
     const Answer a = Exchange(WeightCommand(), rules_.pollPauseMs, rules_.pollChars, got);
     if (a == Answer::NoAnswer && rules_.toleratesOneSilence) {

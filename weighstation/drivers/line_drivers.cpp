@@ -177,9 +177,7 @@ std::optional<std::string> cLineDriver::ExchangeMessage(LONG pauseMs) {
 }
 
 void cLineDriver::ReadProtocol() {
-    if (M_COMMIO.IsOpen() == 0) {
-        return;
-    }
+    // A closed line reads as a read error through the exchange, never as the last weight.
     const auto message = ExchangeMessage(kPollPauseMs);
     if (!message) {
         return;

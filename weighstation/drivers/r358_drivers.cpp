@@ -138,9 +138,7 @@ bool cR358FrameDriver::TakeFrame(std::string_view frame) {
 }
 
 void cR358FrameDriver::ReadProtocol() {
-    if (M_COMMIO.IsOpen() == 0) {
-        return;
-    }
+    // A closed line reads as a read error through the exchange, never as the last weight.
     std::string got;
     const Answer a = Exchange("", 0, kStreamChars, got);
     if (a != Answer::Received) {

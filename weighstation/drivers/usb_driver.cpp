@@ -1,5 +1,6 @@
 #include "weighstation/drivers/usb_driver.hpp"
 
+#include "platform/os/error.hpp"
 #include "weighstation/drivers/r358_drivers.hpp"
 
 namespace qm::scale {
@@ -25,8 +26,14 @@ BYTE cOmbrevaleR358UsbDriver::ReadUsbScale(size_t size, SCALEREADING* out) {
         return 0;
     }
     M_TIMERSIGNALINPROGRESS = 1;
+    const bool wasOpen = hid_.IsDeviceOpen() != 0;
     if (DeviceReady()) {
         ReadProtocol();
+        FillIdentity(M_GRP_WEIGHTREADING);
+        copyReading(M_GRP_WEIGHTREADING, size, out);
+    } else if (wasOpen) {
+        // Unplugged since the last poll: a read error, never the last weight.
+        ReportFailure(Answer::ReadError);
         FillIdentity(M_GRP_WEIGHTREADING);
         copyReading(M_GRP_WEIGHTREADING, size, out);
     }
@@ -49,6 +56,12 @@ void cOmbrevaleR358UsbDriver::ReadProtocol() {
         if (hid_.ReadFrame(frame, length) != 0) {
             BPOWERISOFF = 0;
             TakeFrame(frame);
+        } else if (hid_.NLASTERRNUM != os::err::kTimeout) {
+            // The device failed the read (gone in the middle of it): a read error; the next
+            // poll looks for the device again.
+            ReportFailure(Answer::ReadError);
+            hid_.CloseDevice();
+            return;
         }
     }
     UpdateUsbStatus();

@@ -184,6 +184,10 @@ std::optional<size_t> readWithTimeouts(int fd, void* buf, size_t n, const CommTi
         if (r == 0) {
             break;  // the total time ran out, or the line went quiet
         }
+        if ((pf.revents & POLLNVAL) != 0) {
+            os::setLastError(os::err::kInvalidHandle);
+            return std::nullopt;
+        }
         const ssize_t got = ::read(fd, p + done, n - done);
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN) {
@@ -193,7 +197,10 @@ std::optional<size_t> readWithTimeouts(int fd, void* buf, size_t n, const CommTi
             return std::nullopt;
         }
         if (got == 0) {
-            break;
+            // The far end hung up (a cable pulled, an adapter gone, the device closed): no
+            // scale answers on this line any more, whatever came before.
+            os::setLastError(os::err::kBrokenPipe);
+            return std::nullopt;
         }
         done += static_cast<size_t>(got);
     }

@@ -34,6 +34,13 @@ PseudoTerminal::PseudoTerminal() {
     far_ = fd;
 }
 
+void PseudoTerminal::hangUp() {
+    if (far_ >= 0) {
+        ::close(far_);
+        far_ = -1;
+    }
+}
+
 PseudoTerminal::~PseudoTerminal() {
     if (keepOpen_ >= 0) {
         ::close(keepOpen_);

@@ -103,3 +103,26 @@ TEST(SerialLine, AnEmptyLineEndsTheReadAtTheTotalTime) {
     ASSERT_TRUE(n2);
     EXPECT_EQ(*n2, 0u);
 }
+
+TEST(SerialLine, AHungUpLineIsAReadErrorInEveryReadMode) {
+    const struct {
+        const char* mode;
+        serial::CommTimeouts timeouts;
+    } cases[] = {
+        {"immediate", {0xFFFFFFFF, 0, 0, 0, 0}},
+        {"total time", {2, 1, 100, 0, 0}},
+        {"without limit", {0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        Pty p;
+        ASSERT_TRUE(p.far.valid());
+        p.device.writeAll("1.25", 4);
+        p.device.close();
+        p.pair.hangUp();
+        char buf[64];
+        const auto n = serial::readWithTimeouts(p.far.fd(), buf, sizeof buf, c.timeouts);
+        EXPECT_FALSE(n) << c.mode << ": " << (n ? *n : 0) << " bytes taken as a reading";
+        // And it stays an error: the line does not come back as an empty success.
+        EXPECT_FALSE(serial::readWithTimeouts(p.far.fd(), buf, sizeof buf, c.timeouts)) << c.mode;
+    }
+}

@@ -215,10 +215,32 @@ TEST(UsbDriver, ReadsFramesKeepsTheLastWithoutOneAndFlagsOverweight) {
     EXPECT_EQ(+r.SCALESTATUS, scale::status::kFrameWeight | scale::status::kOverCapacity);
     EXPECT_EQ(+r.CONVERTEDDECIMALPOUNDS, 0);
     EXPECT_TRUE(r.POUNDSPARTREADING.blank());
-    // Plugged out: no reading.
+    // Plugged out: a read error, never the last weight.
     b.fake.unplug(kPath);
-    EXPECT_EQ(b.read().READINGCODE, 99);
+    r = b.read();
+    EXPECT_EQ(r.READINGCODE, scale::reading::kHardwareError);
+    EXPECT_EQ(r.SCALESTATUS & scale::status::kReadError, scale::status::kReadError);
+    EXPECT_EQ(+r.CONVERTEDDECIMALPOUNDS, 0);
     SCALEREADING copy;
     b.driver.GetReadingCopy(sizeof copy, &copy);
     EXPECT_EQ(b.driver.IsDevicePresent(), 0);
+}
+
+TEST(UsbDriver, AFailedReadIsAReadErrorAndTheDeviceIsOpenedAgain) {
+    UsbBench b;
+    b.plug();
+    b.send(reportsOf(usbFrame("01040"), {7, 3}));
+    ASSERT_EQ(b.driver.ConnectUsb(1), 0);
+    b.send(reportsOf(usbFrame("01040"), {7, 3}));
+    ASSERT_DOUBLE_EQ(b.read().CONVERTEDDECIMALPOUNDS, 1.25);
+    b.fake.failReads(true);
+    SCALEREADING r = b.read();
+    EXPECT_EQ(r.READINGCODE, scale::reading::kHardwareError);
+    EXPECT_EQ(r.SCALESTATUS & scale::status::kReadError, scale::status::kReadError);
+    EXPECT_EQ(+r.CONVERTEDDECIMALPOUNDS, 0);
+    b.fake.failReads(false);
+    b.send(reportsOf(usbFrame("02000"), {7, 3}));
+    r = b.read();
+    EXPECT_EQ(r.READINGCODE, scale::reading::kWeight);
+    EXPECT_GT(r.CONVERTEDDECIMALPOUNDS, 1.25);
 }
