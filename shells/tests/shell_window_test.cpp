@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "calculators/frame/testing/scripted_scale.hpp"
@@ -723,8 +724,9 @@ TEST(ShellScaleOtherProcess, DISABLED_Publishes) {
     const common::WindowLink link(window);
     desktop::BridgePresence bridge;
     ASSERT_EQ(bridge.signOn(common::cScaleClient::kScaleService, link.handle(), 0), 0);
-    const SCA a = calculators::testing::publishedScaleArea("2.35");
+    const SCA a = calculators::testing::publishedScaleArea("2.35", link.handle());
     BRIDGE_SERVER_UPLOADNEWSCALEINFO(&a);
+    calculators::testing::stayWhilePublished();
 }
 
 // In a process of its own: the bridge library keeps the scale area of the first runtime folder
@@ -735,11 +737,14 @@ TEST(ShellScalePanel, DISABLED_ShowsThePublishedReading) {
     ShellServices services = ws.services();
     services.scaleBridge = common::switchboardScaleBridge();
     ShellWindow w(almanac(), ws.start(0), run.context(), services);
+    // The scale service runs, its readings published, until the end of the test.
+    std::optional<calculators::testing::PublisherProcess> service;
     run.step([&](win::Window& win) {
         EXPECT_TRUE(win.disabled(panel::kConfigure));
         EXPECT_TRUE(win.disabled(panel::kOpenScaleService));
         EXPECT_EQ(win.text(panel::kModel), "");
-        ASSERT_EQ(testkit::runSelf("ShellScaleOtherProcess.DISABLED_Publishes"), 0);
+        service.emplace("ShellScaleOtherProcess.DISABLED_Publishes", std::vector<std::string>{});
+        ASSERT_TRUE(service->published());
         EXPECT_TRUE(win::HeadlessUi::fireTimer(win));
     });
     run.step([&](win::Window& win) {

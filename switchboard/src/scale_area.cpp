@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/launch_settings.hpp"
+
 namespace qm::bridge {
 
 ScaleArea::ScaleArea() : segment_(kScaleSegmentName) {
@@ -21,7 +23,7 @@ void ScaleArea::mapOnce() {
         return;
     }
     NamedLock lock(kScaleLockName);
-    if (!lock.take(kScaleLockTries)) {
+    if (!lock.take(kScaleLockWait)) {
         return;
     }
     switch (segment_.map(SCA::kSize + kSegmentSlack)) {
@@ -40,19 +42,29 @@ void ScaleArea::mapOnce() {
 void ScaleArea::upload(const SCA& area) {
     copy_ = area;
     NamedLock lock(kScaleLockName);
-    if (lock.take(kScaleLockTries)) {
+    if (lock.take(kScaleLockWait)) {
         segment_.copyOut(&copy_, sizeof copy_);
     }
 }
 
 bool ScaleArea::download() {
     NamedLock lock(kScaleLockName);
-    if (!lock.take(kScaleLockTries)) {
+    if (!lock.take(kScaleLockWait)) {
         return false;
     }
     segment_.copyIn(&copy_, sizeof copy_);
     lock.release();
+    if (copy_.STEELYARDSHWND != 0 && !common::launch::liveWindow(copy_.STEELYARDSHWND)) {
+        // A scale service that ended without clearing its readings publishes nothing: its
+        // last weights are no scale's weights now.
+        clearArea(copy_);
+    }
     return copy_.STEELYARDSHWND != 0;
+}
+
+void ScaleArea::unmap() {
+    segment_.unmap();
+    clearArea(copy_);
 }
 
 bool ScaleArea::connected(int n) const {

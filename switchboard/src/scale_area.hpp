@@ -22,9 +22,12 @@ class ScaleArea {
     // A failure leaves it unmapped (copies then do nothing).
     void mapOnce();
     bool mapped() const { return segment_.mapped(); }
+    // Lets go of the segment (the program signed off); the copy is cleared.
+    void unmap();
 
     void upload(const SCA& area);
-    // True when a scale service publishes; the copy is kept when the lock is not obtained.
+    // True when a scale service publishes; the copy is kept when the lock is not obtained. A
+    // publisher whose window is no longer there publishes nothing.
     bool download();
 
     // Slot n's reading when it holds a scale; else the reading cleared.

@@ -2,16 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/window_port.hpp"
 #include "testkit/temp_folder.hpp"
 
 using namespace qm::bridge;
 
 namespace {
 
-SCA areaWith(std::initializer_list<std::pair<int, const char*>> scales) {
+// The scale service's window: a publisher is running while its window is there.
+qm::os::WindowHandle publisherWindow() {
+    static const auto windows = [] {
+        auto w = std::make_shared<qm::os::HeadlessWindows>();
+        qm::os::setWindowPort(w);
+        return w;
+    }();
+    static const qm::os::WindowHandle handle = windows->create({0, 0, 100, 100});
+    return handle;
+}
+
+SCA areaWith(std::initializer_list<std::pair<int, const char*>> scales,
+             qm::os::WindowHandle publisher = publisherWindow()) {
     SCA a;
     ScaleArea::clearArea(a);
-    a.STEELYARDSHWND = 77;
+    a.STEELYARDSHWND = publisher;
     for (const auto& [slot, title] : scales) {
         SCALEREADING& r = a.SCALEREADINGS[slot - 1];
         r.SCALENO = static_cast<uint8_t>(slot);
@@ -73,4 +86,23 @@ TEST(BridgeScaleArea, ASlotOutsideOneToFourOrEmptyClearsTheReading) {
     }
     EXPECT_TRUE(area.reading(2, r));
     EXPECT_EQ(r.SCALETITLE, "Front desk");
+}
+
+TEST(BridgeScaleArea, AReadingWhosePublisherIsGoneReadsAsNotConnected) {
+    qm::testkit::TempEnv env;
+    publisherWindow();  // the window port of these tests
+    auto& windows = static_cast<qm::os::HeadlessWindows&>(qm::os::windowPort());
+    const qm::os::WindowHandle service = windows.create({0, 0, 100, 100});
+    ScaleArea area;
+    area.mapOnce();
+    area.upload(areaWith({{1, "Front desk"}}, service));
+    ASSERT_TRUE(area.download());
+    SCALEREADING r;
+    ASSERT_TRUE(area.reading(1, r));
+
+    windows.destroy(service);  // the scale service died without clearing its readings
+    EXPECT_FALSE(area.download());
+    EXPECT_FALSE(area.reading(1, r));
+    EXPECT_EQ(r.ISCONNECTEDSCALE, 0);
+    EXPECT_EQ(area.first().slot, 0);
 }

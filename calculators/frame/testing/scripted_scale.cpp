@@ -1,11 +1,19 @@
 #include "calculators/frame/testing/scripted_scale.hpp"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/profile/profile.hpp"
+
+extern char** environ;
 
 namespace qm::calculators::testing {
 
@@ -61,14 +69,14 @@ void ScriptedScale::signal(common::LONG programCode, common::LONG code) {
     sentSignals.push_back(std::to_string(programCode) + ":" + std::to_string(code));
 }
 
-SCA publishedScaleArea(const std::string& weight) {
+SCA publishedScaleArea(const std::string& weight, int32_t serviceWindow) {
     SCA a{};
     std::memset(static_cast<void*>(&a), 0, sizeof a);
     for (SCALEREADING& r : a.SCALEREADINGS) {
         clearScaleReading(r);
     }
     a.GSRM_SPARE6.clear();
-    a.STEELYARDSHWND = weight == "none" ? 0 : 4711;
+    a.STEELYARDSHWND = weight == "none" ? 0 : serviceWindow;
     SCALEREADING& r = a.SCALEREADINGS[0];
     r.SCALENO = 1;
     r.ISCONNECTEDSCALE = 1;
@@ -81,6 +89,72 @@ SCA publishedScaleArea(const std::string& weight) {
     r.CONVERTEDDECIMALPOUNDS = std::atof(weight.c_str());
     a.NUMBEROFCONNECTEDSCALES = 1;
     return a;
+}
+
+namespace {
+constexpr const char* kPublishedMark = "QM_PUBLISHED_MARK";
+}  // namespace
+
+PublisherProcess::PublisherProcess(const std::string& test, const std::vector<std::string>& env) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> args{self, "--gtest_also_run_disabled_tests",
+                                  "--gtest_filter=" + test};
+    std::vector<std::string> vars;
+    for (char** e = environ; *e != nullptr; ++e) {
+        vars.emplace_back(*e);
+    }
+    vars.insert(vars.end(), env.begin(), env.end());
+    vars.push_back(std::string(kPublishedMark) + "=" + folder_.file("published"));
+    const auto pointers = [](std::vector<std::string>& texts) {
+        std::vector<char*> p;
+        for (auto& t : texts) {
+            p.push_back(t.data());
+        }
+        p.push_back(nullptr);
+        return p;
+    };
+    std::vector<char*> argv = pointers(args);
+    std::vector<char*> envp = pointers(vars);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0) {
+        pid_ = pid;
+    }
+}
+
+PublisherProcess::~PublisherProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool PublisherProcess::published() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pid_ > 0 && !std::filesystem::exists(folder_.file("published"))) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;  // ended before it published
+            return false;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pid_ > 0;
+}
+
+void stayWhilePublished() {
+    const char* mark = std::getenv(kPublishedMark);
+    if (mark == nullptr) {
+        return;
+    }
+    if (std::FILE* f = std::fopen(mark, "w")) {
+        std::fclose(f);
+    }
+    // Ended by the test that started it; a test that never does leaves it a minute at most.
+    for (int i = 0; i < 600; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 namespace {

@@ -50,10 +50,33 @@ class ScriptedScale final : public common::ScaleBridge {
     SCALEREADING reading_{};
 };
 
-// The scale area as a scale service publishes it: slot 1 a connected "KN R358" titled "Front
-// desk" that can be zeroed, weighing `weight` decimal pounds ("2.35"); "none" publishes no
-// scale service at all.
-SCA publishedScaleArea(const std::string& weight);
+// The scale area as a scale service publishes it from its window: slot 1 a connected
+// "KN R358" titled "Front desk" that can be zeroed, weighing `weight` decimal pounds ("2.35");
+// "none" publishes no scale service at all.
+SCA publishedScaleArea(const std::string& weight, int32_t serviceWindow);
+
+// A scale service in a process of its own: this test program again, running one disabled test
+// that signs on, publishes and then calls stayWhilePublished, so that its window, and with it
+// the readings, stay for as long as the object lives (a reading whose service has gone is no
+// reading).
+class PublisherProcess {
+  public:
+    PublisherProcess(const std::string& test, const std::vector<std::string>& env);
+    ~PublisherProcess();
+    PublisherProcess(const PublisherProcess&) = delete;
+    PublisherProcess& operator=(const PublisherProcess&) = delete;
+    // Waits until the area is published; false when the process ended or took too long.
+    bool published();
+
+  private:
+    testkit::TempFolder folder_;
+    int pid_ = -1;
+};
+
+// In the publishing test: tells a waiting PublisherProcess that the area is up and keeps the
+// process running until it is ended. Returns at once in a process that no PublisherProcess
+// started.
+void stayWhilePublished();
 
 // A headless run of one window with settings and runtime folders of its own, or (ownFolders
 // false) in those of the process's environment; the program's arguments as given.

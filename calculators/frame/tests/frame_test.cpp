@@ -69,8 +69,9 @@ TEST(FrameOtherProcess, DISABLED_Acts) {
     desktop::BridgePresence bridge;
     ASSERT_EQ(bridge.signOn(common::cScaleClient::kScaleService, link.handle(), 0), 0);
     if (const std::string weight = env("QM_PUBLISH_WEIGHT"); !weight.empty()) {
-        const SCA a = testing::publishedScaleArea(weight);
+        const SCA a = testing::publishedScaleArea(weight, link.handle());
         BRIDGE_SERVER_UPLOADNEWSCALEINFO(&a);
+        testing::stayWhilePublished();
     }
     if (const std::string text = env("QM_SEND_TEXT"); !text.empty()) {
         ASSERT_EQ(BRIDGE_SENDTEXTTOAPPLICATION(kToolCode, text.c_str()), 1);
@@ -100,7 +101,9 @@ TEST(ScaleCalculatorFrame, ShowsWhatAnotherProcessPublishes) {
         EXPECT_TRUE(w.disabled(frame::kConfigure));
         EXPECT_TRUE(w.disabled(frame::kOpenSteelyard));
         EXPECT_FALSE(tool.weightValid());
-        ASSERT_EQ(otherProcess("QM_PUBLISH_WEIGHT", "2.35"), 0);
+        testing::PublisherProcess service("FrameOtherProcess.DISABLED_Acts",
+                                          {"QM_PUBLISH_WEIGHT=2.35"});
+        ASSERT_TRUE(service.published());
         tool.refresh();
         EXPECT_TRUE(w.enabled(frame::kConfigure));
         EXPECT_TRUE(w.enabled(frame::kOpenSteelyard));
