@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,9 +78,15 @@ class NamedTryLock {
 };
 
 // Shared memory of one user under a name. The first holder after every holder has gone finds
-// it cleared to zero; holders at the same time share its bytes.
+// it cleared to zero; holders at the same time share its bytes. The last holder to let go
+// removes the memory and its companion file; what a holder that was killed leaves behind is
+// made anew by the next first holder.
 class SharedMemory {
   public:
+    // Prepares the cleared bytes of a new generation before any other holder can join; false
+    // gives up the creation.
+    using Preparer = std::function<bool(void* data, size_t size)>;
+
     ~SharedMemory();
     SharedMemory(SharedMemory&&) noexcept;
     SharedMemory& operator=(SharedMemory&&) noexcept;
@@ -89,22 +96,56 @@ class SharedMemory {
     // Joins the memory of that name, or creates it with size zero bytes when no one holds it.
     // Joining keeps the size its creator gave. alreadyExisted tells which happened.
     static std::optional<SharedMemory> create(std::string_view name, size_t size,
-                                              bool& alreadyExisted);
+                                              bool& alreadyExisted, const Preparer& prepare = {});
     // Joins only: fails with file-not-found when no one holds the name.
     static std::optional<SharedMemory> open(std::string_view name);
 
     void* data() const { return data_; }
     size_t size() const { return size_; }
+    // Its path in the system's shared-memory folder and its companion file in the runtime
+    // folder: what stays behind when no holder removes them.
+    std::string systemPath() const { return "/dev/shm" + segment_; }
+    const std::string& companionFile() const { return companion_; }
 
   private:
-    SharedMemory(File presence, void* data, size_t size);
+    SharedMemory(File presence, std::string companion, std::string segment, void* data,
+                 size_t size);
     static std::optional<SharedMemory> join(std::string_view name, bool mayCreate, size_t wanted,
-                                            bool& alreadyExisted);
+                                            bool& alreadyExisted, const Preparer& prepare);
     void release();
 
     File presence_;
+    std::string companion_;
+    std::string segment_;
     void* data_ = nullptr;
     size_t size_ = 0;
+};
+
+// A mutex of the user's processes under a name, kept in shared memory. A take that has to wait
+// is woken as soon as the holder lets go; a holder that ends, even by a crash, lets go. It
+// belongs to the thread that took it: that thread's second take is refused at once, never
+// left to wait for itself. Beside the mutex it keeps a change count that holders advance and
+// anyone reads without the lock, so that a poller can tell that nothing changed without
+// taking it.
+class RobustMutex {
+  public:
+    // Empty optional (last error set) when the runtime folder or the memory cannot be used.
+    static std::optional<RobustMutex> open(std::string_view name);
+
+    // Takes it, waiting at most timeout; false with the wait-timeout error when the time ran
+    // out, with the already-exists error when the calling thread holds it.
+    bool lock(std::chrono::milliseconds timeout);
+    void unlock();
+
+    uint64_t changes() const;
+    // Only while held.
+    void noteChange();
+
+  private:
+    struct Block;
+    explicit RobustMutex(SharedMemory memory) : memory_(std::move(memory)) {}
+    Block& block() const { return *static_cast<Block*>(memory_.data()); }
+    SharedMemory memory_;
 };
 
 }  // namespace qm::os

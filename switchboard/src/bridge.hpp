@@ -14,6 +14,7 @@
 // turn, nothing waits here (only the few yields around starting and closing servers remain).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -107,7 +108,7 @@ class Bridge {
     };
 
     // The table lock and the table (bridge_table.cpp).
-    bool lockTable(NamedLock& lock);
+    bool lockTable(NamedLock& lock, std::chrono::milliseconds wait = kTableLockWait);
     int32_t refreshTable();
     void writeTable();
     int32_t openTable();
@@ -155,6 +156,11 @@ class Bridge {
     std::atomic<int32_t> ownWindow_{0};
     std::atomic<int32_t> designatedEvent_{0};
     std::atomic<uint32_t> bridgeMessage_{0};
+
+    // The table lock's change count when the process last took its texts: a poll that finds
+    // it unchanged knows without the lock that no text came.
+    static constexpr uint64_t kTextsUnseen = ~uint64_t{0};
+    std::atomic<uint64_t> textsSeen_{kTextsUnseen};
 
     std::mutex receivedMutex_;
     std::deque<Received> received_;

@@ -156,12 +156,8 @@ int32_t Bridge::getNextSignal(MSG1& out) {
     out.TEXTMESSAGE.clear();
     fetchOwnTexts();
     for (;;) {
-        NamedLock lock(kTableLockName);
-        if (!lockTable(lock)) {
-            return 0;
-        }
+        // The received signals are the process's own queue: no table lock for them.
         std::optional<Received> r = takeReceived();
-        lock.release();
         if (!r) {
             return 0;
         }

@@ -84,8 +84,8 @@ Bridge::Bridge() : tableSegment_(kTableSegmentName), mailboxSegment_(kMailboxSeg
     modules_.write(ModuleList::bridgeRecord());
 }
 
-bool Bridge::lockTable(NamedLock& lock) {
-    if (lock.take(kTableLockTries)) {
+bool Bridge::lockTable(NamedLock& lock, std::chrono::milliseconds wait) {
+    if (lock.take(wait)) {
         return true;
     }
     lastWinApiError_ = static_cast<int32_t>(lock.systemError());
@@ -213,9 +213,10 @@ int32_t Bridge::signOn(const GBS& group, bool bringForwardFlag) {
         return e;
     }
     NamedLock lock(kTableLockName);
-    if (!lockTable(lock)) {
+    if (!lockTable(lock, kSignOnLockWait)) {
         return error::kLockNotObtained;
     }
+    textsSeen_ = kTextsUnseen;
     StartFlags flags;
     signOnLocked(group, bringForwardFlag, flags);
     lock.release();
@@ -341,6 +342,11 @@ int32_t Bridge::signOff() {
     }
     tableSegment_.unmap();
     mailboxSegment_.unmap();
+    scale_.unmap();
+    dropIdleLocks();
+    // Off the table, the process holds no table whose rebirth it must notice: a later sign-on
+    // joins whichever table is there then.
+    birth_ = {};
     return result;
 }
 

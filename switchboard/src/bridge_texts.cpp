@@ -28,11 +28,19 @@ bool Bridge::takeOwnTextsLocked() {
 
 void Bridge::fetchOwnTexts() {
     NamedLock lock(kTableLockName);
-    if (!lock.take(kTableLockTries)) {
+    // Every text is put into the mailbox under the lock with a change of its count.
+    if (lock.changes() == textsSeen_) {
         return;
     }
+    if (!lock.take(kTableLockWait)) {
+        return;
+    }
+    const uint64_t seen = lock.changes();
     if (mailboxInAndChecked() && takeOwnTextsLocked()) {
         mailboxSegment_.copyOut(&mailbox_.group(), sizeof(MSGQ));
+    }
+    if (mailboxSegment_.mapped()) {
+        textsSeen_ = seen;
     }
     lock.release();
 }
@@ -57,6 +65,7 @@ bool Bridge::sendText(const RowFinder& find, std::string_view text) {
         const int32_t target = table_.row(row).MAINWINDOWHANDLE;
         if (mailbox_.append(target, signal::kTextWaiting, ownHandle_, text)) {
             mailboxSegment_.copyOut(&mailbox_.group(), sizeof(MSGQ));
+            lock.noteChange();
             lock.release();
             // Delivered once it is in the mailbox: a receiver that misses the wake-up finds
             // the text at its next fetch.

@@ -1,61 +1,107 @@
 #include "switchboard/src/shared_objects.hpp"
 
-#include <chrono>
 #include <cstring>
 #include <map>
-#include <thread>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "platform/os/error.hpp"
 
 namespace qm::bridge {
 
+struct NamedLock::Entry {
+    explicit Entry(os::RobustMutex m) : mutex(std::move(m)) {}
+    os::RobustMutex mutex;
+    int users = 0;
+};
+
 namespace {
-// The clock ticks every hundredth of a second.
-constexpr auto kTick = std::chrono::milliseconds(10);
+
+// The process's open locks by name. An entry in use (a take, a count being read) stays
+// until it is given back, whatever dropIdleLocks is asked.
+struct Locks {
+    std::mutex m;
+    std::map<std::string, std::unique_ptr<NamedLock::Entry>, std::less<>> byName;
+};
+
+Locks& locks() {
+    static Locks* l = new Locks();  // never destroyed: bridge threads may run until exit
+    return *l;
+}
+
+NamedLock::Entry* useLock(std::string_view name) {
+    Locks& l = locks();
+    std::lock_guard guard(l.m);
+    auto it = l.byName.find(name);
+    if (it == l.byName.end()) {
+        auto opened = os::RobustMutex::open(name);
+        if (!opened) {
+            return nullptr;
+        }
+        it = l.byName
+                 .emplace(std::string(name), std::make_unique<NamedLock::Entry>(std::move(*opened)))
+                 .first;
+    }
+    ++it->second->users;
+    return it->second.get();
+}
+
+void giveBack(NamedLock::Entry* e) {
+    std::lock_guard guard(locks().m);
+    --e->users;
+}
+
 }  // namespace
 
-bool NamedLock::take(int tries) {
+bool NamedLock::take(std::chrono::milliseconds wait) {
     if (held()) {
         return true;
     }
-    // One lock file per name and thread, opened once.
-    thread_local std::map<std::string_view, os::NamedTryLock> files;
-    auto it = files.find(name_);
-    if (it == files.end()) {
-        auto opened = os::NamedTryLock::open(name_);
-        if (!opened) {
-            systemError_ = os::lastError();
-            return false;
-        }
-        it = files.emplace(name_, std::move(*opened)).first;
+    Entry* e = useLock(name_);
+    if (e == nullptr) {
+        systemError_ = os::lastError();
+        return false;
     }
-    for (int i = 0; i < tries; ++i) {
-        if (i > 0) {
-            waitForClockTick();
-        }
-        if (it->second.tryTake()) {
-            held_ = &it->second;
-            return true;
-        }
+    if (!e->mutex.lock(wait)) {
+        systemError_ = os::lastError();
+        giveBack(e);
+        return false;
     }
-    systemError_ = os::err::kAlreadyExists;
-    return false;
+    held_ = e;
+    return true;
 }
 
 void NamedLock::release() {
     if (held_ != nullptr) {
-        held_->release();
+        held_->mutex.unlock();
+        giveBack(held_);
         held_ = nullptr;
     }
 }
 
-void waitForClockTick() {
-    // The real clock, not the runtime's replaceable one: a test's frozen clock must not stop
-    // the bridge.
-    using namespace std::chrono;
-    const auto now = system_clock::now().time_since_epoch();
-    const auto next = (duration_cast<milliseconds>(now) / kTick + 1) * kTick;
-    std::this_thread::sleep_for(next - now);
+uint64_t NamedLock::changes() {
+    Entry* e = held_ != nullptr ? held_ : useLock(name_);
+    if (e == nullptr) {
+        return 0;
+    }
+    const uint64_t n = e->mutex.changes();
+    if (e != held_) {
+        giveBack(e);
+    }
+    return n;
+}
+
+void NamedLock::noteChange() {
+    if (held_ != nullptr) {
+        held_->mutex.noteChange();
+    }
+}
+
+void dropIdleLocks() {
+    Locks& l = locks();
+    std::lock_guard guard(l.m);
+    std::erase_if(l.byName, [](const auto& entry) { return entry.second->users == 0; });
 }
 
 Segment::Mapped Segment::map(size_t size) {

@@ -1,10 +1,12 @@
 #pragma once
-// The bridge's two kinds of named object. A lock is held by the mere fact of holding it: one
-// try takes it or fails at once when anyone else holds it; between tries the caller waits for
-// the clock to tick. Each thread holds through a lock file of its own, so the threads of one
-// process exclude each other as processes do. A segment is named shared memory that the
-// first process to need it creates cleared; the bridge copies whole groups in and out of it.
+// The bridge's two kinds of named object. A lock is a robust mutex of the user's processes:
+// a take waits at most a given time and is woken as soon as the holder lets go; a holder that
+// is killed cannot keep it. Each process maps a lock once and keeps it while it uses the
+// bridge. A segment is named shared memory that the first process to need it creates cleared;
+// the bridge copies whole groups in and out of it. The last process to let go of a lock or a
+// segment removes it.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,8 +16,11 @@
 
 namespace qm::bridge {
 
-inline constexpr int kTableLockTries = 10;
-inline constexpr int kScaleLockTries = 3;
+// How long a take of the table lock waits: most calls a tenth of a second, a sign-on two
+// seconds (programs started together all get on); the scale lock guards a short copy.
+inline constexpr std::chrono::milliseconds kTableLockWait{100};
+inline constexpr std::chrono::milliseconds kSignOnLockWait{2000};
+inline constexpr std::chrono::milliseconds kScaleLockWait{30};
 
 class NamedLock {
   public:
@@ -24,21 +29,30 @@ class NamedLock {
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
 
-    // True when held. A mutex that cannot be created at all fails at once; systemError() then
+    // True when held. A lock that cannot be opened at all fails at once; systemError() then
     // holds the system's code.
-    bool take(int tries);
+    bool take(std::chrono::milliseconds wait);
     void release();
     bool held() const { return held_ != nullptr; }
     uint32_t systemError() const { return systemError_; }
 
+    // The lock's change count, read without taking it; 0 when the lock cannot be opened.
+    uint64_t changes();
+    // Advances the change count; only while held.
+    void noteChange();
+
+    // The process's hold on one lock.
+    struct Entry;
+
   private:
     std::string_view name_;
-    os::NamedTryLock* held_ = nullptr;
+    Entry* held_ = nullptr;
     uint32_t systemError_ = 0;
 };
 
-// Waits until the runtime clock (hundredths of a second) has moved on.
-void waitForClockTick();
+// Lets go of the locks that no thread of the process is using, so that the last program to
+// leave the bridge leaves none behind.
+void dropIdleLocks();
 
 class Segment {
   public:

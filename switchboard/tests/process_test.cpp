@@ -14,11 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/os/named_objects.hpp"
 #include "testkit/files.hpp"
+#include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 
 extern char** environ;
@@ -69,12 +72,14 @@ class PeerProcess {
     bool ready() const { return ready_; }
 
     std::string ask(const std::string& command) {
-        const std::string line = command + "\n";
-        if (::write(toPeer_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-            return "write failed";
-        }
-        return readLine();
+        return send(command) ? answer() : "write failed";
     }
+    // A command whose answer is read later, so that several peers can be set going at once.
+    bool send(const std::string& command) {
+        const std::string line = command + "\n";
+        return ::write(toPeer_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    }
+    std::string answer() { return readLine(); }
     int askNumber(const std::string& command) { return std::atoi(ask(command).c_str()); }
 
     // Ends the process without letting it sign off.
@@ -110,6 +115,7 @@ class PeerProcess {
 // A program code with the bits the suite's small calculators sign on with.
 constexpr const char* kPieceTally = "signon 1005 97 PieceTally 1";  // 1 | 32 | 64
 constexpr const char* kMassMatch = "signon 1004 97 MassMatch 1";
+constexpr const char* kTableLock = "__Switchboard201$_SMS_Main_Mutex";
 
 }  // namespace
 
@@ -277,14 +283,112 @@ TEST(BridgeProcesses, ATableLockHeldTooLongFailsWith492AndTouchesNothing) {
     qm::testkit::TempEnv env;
     PeerProcess tally;
     ASSERT_EQ(tally.ask(kPieceTally), "0");
-    auto lock = qm::os::NamedTryLock::open("__Switchboard201$_SMS_Main_Mutex");
-    ASSERT_TRUE(lock && lock->tryTake());
+    auto lock = qm::os::RobustMutex::open(kTableLock);
+    ASSERT_TRUE(lock && lock->lock(std::chrono::seconds(1)));
     PeerProcess match;
     EXPECT_EQ(match.ask(kMassMatch), "492");
     EXPECT_EQ(tally.ask("running 1004"), "0 0");
     EXPECT_EQ(tally.ask("signal 1004 201"), "0");
     EXPECT_EQ(tally.ask("signoff"), "492");
-    lock->release();
+    lock->unlock();
     EXPECT_EQ(match.ask(kMassMatch), "0");
     EXPECT_EQ(match.ask("feedback"), "2 1005 1004") << "the refused sign-off freed nothing";
+}
+
+TEST(BridgeProcesses, AKilledLockHolderBlocksNobody) {
+    qm::testkit::TempEnv env;
+    PeerProcess tally;
+    ASSERT_EQ(tally.ask(kPieceTally), "0");
+    PeerProcess match;
+    const bool held = qm::testkit::killWhenReady(
+        [](const std::function<void()>& ready) {
+            auto lock = qm::os::RobustMutex::open(kTableLock);
+            if (lock && lock->lock(std::chrono::seconds(1))) {
+                ready();
+            }
+        },
+        [&] { EXPECT_EQ(match.ask(kMassMatch), "492") << "held while its holder lives"; });
+    ASSERT_TRUE(held);
+    EXPECT_EQ(match.ask(kMassMatch), "0");
+    EXPECT_EQ(tally.ask("feedback"), "2 1005 1004");
+}
+
+TEST(BridgeProcesses, TwentyProgramsSigningOnAtOnceAllGetOn) {
+    qm::testkit::TempEnv env;
+    std::vector<std::unique_ptr<PeerProcess>> peers;
+    for (int i = 0; i < 20; ++i) {
+        peers.push_back(std::make_unique<PeerProcess>());
+        ASSERT_TRUE(peers.back()->ready());
+    }
+    for (int round = 0; round < 4; ++round) {
+        for (size_t i = 0; i < peers.size(); ++i) {
+            ASSERT_TRUE(peers[i]->send("signon " + std::to_string(2000 + i) + " 97 P" +
+                                       std::to_string(i) + " 0"));
+        }
+        for (size_t i = 0; i < peers.size(); ++i) {
+            EXPECT_EQ(peers[i]->answer(), "0") << "program " << i << " of round " << round;
+        }
+        for (auto& p : peers) {
+            ASSERT_TRUE(p->send("signoff"));
+        }
+        for (auto& p : peers) {
+            EXPECT_EQ(p->answer(), "0") << "round " << round;
+        }
+    }
+}
+
+TEST(BridgeProcesses, AScaleServiceThatDiedPublishesNothing) {
+    qm::testkit::TempEnv env;
+    PeerProcess service;
+    PeerProcess reader;
+    ASSERT_EQ(service.ask("signon 20 0 WeighStation 0"), "0");
+    ASSERT_EQ(reader.ask(kPieceTally), "0");
+    ASSERT_EQ(service.ask("upload 1 Back office"), "ok");
+    ASSERT_EQ(reader.ask("download"), "1 1 2.35");
+    service.kill();  // no sign-off, no cleared upload
+    EXPECT_EQ(reader.ask("download"), "0 0 ");
+    EXPECT_EQ(reader.ask("first"), "0 0.000000 []");
+    EXPECT_EQ(reader.ask("client"), "0 [N/A] [Scale is not connected]");
+}
+
+TEST(BridgeProcesses, TheLastProgramToLeaveRemovesTheSharedObjects) {
+    qm::testkit::TempEnv env;
+    const char* const kObjects[] = {
+        "__Switchboard201$_SharedMemorySegment", "__Switchboard201$_SharedMailboxSegment",
+        "__Switchboard201$_ScaleCommAreaSegment", "mutex.__Switchboard201$_SMS_Main_Mutex",
+        "mutex.__Switchboard201$_Scale_Comm_Mutex"};
+    std::vector<std::string> leftovers;
+    {
+        PeerProcess killed;
+        ASSERT_EQ(killed.ask("signon 20 0 WeighStation 0"), "0");
+        ASSERT_EQ(killed.ask("upload 1 Back office"), "ok");
+        for (const char* name : kObjects) {
+            auto joined = qm::os::SharedMemory::open(name);
+            ASSERT_TRUE(joined) << name;
+            leftovers.push_back(joined->systemPath());
+            leftovers.push_back(joined->companionFile());
+        }
+        killed.kill();
+    }
+    for (const std::string& path : leftovers) {
+        EXPECT_TRUE(std::filesystem::exists(path)) << path << ": a killed program cannot tidy up";
+    }
+    {
+        PeerProcess tally;
+        PeerProcess match;
+        ASSERT_EQ(tally.ask(kPieceTally), "0");
+        ASSERT_EQ(match.ask(kMassMatch), "0");
+        EXPECT_EQ(tally.ask("feedback"), "2 1005 1004") << "the killed one's table went";
+        ASSERT_EQ(tally.ask("text 1004 hello"), "1");
+        EXPECT_EQ(match.ask("wait"), "1024");
+        EXPECT_EQ(match.ask("next"), "901 " + tally.ask("handle") + " hello");
+        EXPECT_EQ(tally.ask("signoff"), "0");
+        for (const std::string& path : leftovers) {
+            EXPECT_TRUE(std::filesystem::exists(path)) << path << " while a program is on";
+        }
+        EXPECT_EQ(match.ask("signoff"), "0");
+        for (const std::string& path : leftovers) {
+            EXPECT_FALSE(std::filesystem::exists(path)) << path << " after the last one left";
+        }
+    }
 }

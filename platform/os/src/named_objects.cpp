@@ -1,13 +1,17 @@
 #include "platform/os/named_objects.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <new>
 
 #include "platform/os/error.hpp"
 #include "platform/os/folders.hpp"
@@ -29,6 +33,13 @@ std::string companionPath(std::string_view kind, std::string_view name) {
     return joinPath(folder, std::string(kind) + "." + encodeObjectName(name));
 }
 
+bool isFileAtPath(const File& f, const std::string& path) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(f.fd(), &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 // Opens the companion file and joins the holders of the name. decide(first) runs while no
 // other process can join or test the name; returning false gives up (its last error stays).
 std::optional<File> joinHolders(const std::string& path, bool& first,
@@ -36,12 +47,20 @@ std::optional<File> joinHolders(const std::string& path, bool& first,
     if (path.empty()) {
         return std::nullopt;
     }
-    File f = File::open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-    if (!f.valid()) {
-        return std::nullopt;
-    }
-    if (!f.lockRange(kGuardByte, 1, LockKind::Exclusive, true)) {
-        return std::nullopt;
+    File f;
+    for (;;) {
+        f = File::open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+        if (!f.valid()) {
+            return std::nullopt;
+        }
+        if (!f.lockRange(kGuardByte, 1, LockKind::Exclusive, true)) {
+            return std::nullopt;
+        }
+        // A last holder removes the file under the guard; whoever opened it before that must
+        // start again with the file now under the name.
+        if (isFileAtPath(f, path)) {
+            break;
+        }
     }
     if (f.lockRange(kPresenceByte, 1, LockKind::Exclusive, false)) {
         first = true;
@@ -253,7 +272,8 @@ bool ownedByUs(int fd) {
 }
 
 // Maps the segment; first holders make it anew, cleared, of the given size.
-void* mapSegment(const std::string& seg, bool first, size_t wanted, size_t& size) {
+void* mapSegment(const std::string& seg, bool first, size_t wanted, size_t& size,
+                 const SharedMemory::Preparer& prepare) {
     int fd = -1;
     if (first) {
         ::shm_unlink(seg.c_str());  // what a crashed generation left behind
@@ -293,20 +313,34 @@ void* mapSegment(const std::string& seg, bool first, size_t wanted, size_t& size
         setLastErrorFromErrno();
         return nullptr;
     }
+    if (first && prepare && !prepare(p, size)) {
+        ::munmap(p, size);
+        ::shm_unlink(seg.c_str());
+        return nullptr;
+    }
     return p;
 }
 
 }  // namespace
 
-SharedMemory::SharedMemory(File presence, void* data, size_t size)
-    : presence_(std::move(presence)), data_(data), size_(size) {}
+SharedMemory::SharedMemory(File presence, std::string companion, std::string segment, void* data,
+                           size_t size)
+    : presence_(std::move(presence)),
+      companion_(std::move(companion)),
+      segment_(std::move(segment)),
+      data_(data),
+      size_(size) {}
 
 SharedMemory::~SharedMemory() {
     release();
 }
 
 SharedMemory::SharedMemory(SharedMemory&& o) noexcept
-    : presence_(std::move(o.presence_)), data_(o.data_), size_(o.size_) {
+    : presence_(std::move(o.presence_)),
+      companion_(std::move(o.companion_)),
+      segment_(std::move(o.segment_)),
+      data_(o.data_),
+      size_(o.size_) {
     o.data_ = nullptr;
     o.size_ = 0;
 }
@@ -315,6 +349,8 @@ SharedMemory& SharedMemory::operator=(SharedMemory&& o) noexcept {
     if (this != &o) {
         release();
         presence_ = std::move(o.presence_);
+        companion_ = std::move(o.companion_);
+        segment_ = std::move(o.segment_);
         data_ = o.data_;
         size_ = o.size_;
         o.data_ = nullptr;
@@ -329,22 +365,34 @@ void SharedMemory::release() {
         data_ = nullptr;
         size_ = 0;
     }
+    if (!presence_.valid()) {
+        return;
+    }
+    // Under the guard no one joins or tests the name; a presence lock of our own alone means
+    // that no holder stays, so nothing of the name is left for later.
+    if (presence_.lockRange(kGuardByte, 1, LockKind::Exclusive, true) &&
+        presence_.lockRange(kPresenceByte, 1, LockKind::Exclusive, false) &&
+        isFileAtPath(presence_, companion_)) {
+        ::shm_unlink(segment_.c_str());
+        ::unlink(companion_.c_str());
+    }
     presence_.close();
 }
 
 std::optional<SharedMemory> SharedMemory::join(std::string_view name, bool mayCreate, size_t wanted,
-                                               bool& alreadyExisted) {
+                                               bool& alreadyExisted, const Preparer& prepare) {
     alreadyExisted = false;
     const std::string seg = segmentName(name);
+    const std::string companion = companionPath("shm", name);
     void* data = nullptr;
     size_t size = 0;
     bool first = false;
-    auto file = joinHolders(companionPath("shm", name), first, [&](File&, bool isFirst) {
+    auto file = joinHolders(companion, first, [&](File&, bool isFirst) {
         if (isFirst && !mayCreate) {
             setLastError(err::kFileNotFound);
             return false;
         }
-        data = mapSegment(seg, isFirst, wanted, size);
+        data = mapSegment(seg, isFirst, wanted, size, prepare);
         return data != nullptr;
     });
     if (!file) {
@@ -354,17 +402,94 @@ std::optional<SharedMemory> SharedMemory::join(std::string_view name, bool mayCr
         return std::nullopt;
     }
     alreadyExisted = !first;
-    return SharedMemory(std::move(*file), data, size);
+    return SharedMemory(std::move(*file), companion, seg, data, size);
 }
 
 std::optional<SharedMemory> SharedMemory::create(std::string_view name, size_t size,
-                                                 bool& alreadyExisted) {
-    return join(name, true, size, alreadyExisted);
+                                                 bool& alreadyExisted, const Preparer& prepare) {
+    return join(name, true, size, alreadyExisted, prepare);
 }
 
 std::optional<SharedMemory> SharedMemory::open(std::string_view name) {
     bool existed = false;
-    return join(name, false, 0, existed);
+    return join(name, false, 0, existed, {});
+}
+
+// ---- RobustMutex ----
+
+struct RobustMutex::Block {
+    pthread_mutex_t mutex;
+    std::atomic<uint64_t> changes;
+};
+static_assert(std::atomic<uint64_t>::is_always_lock_free,
+              "the change count is shared between processes");
+
+std::optional<RobustMutex> RobustMutex::open(std::string_view name) {
+    bool existed = false;
+    auto memory = SharedMemory::create("mutex." + std::string(name), sizeof(Block), existed,
+                                       [](void* data, size_t) {
+                                           auto* b = new (data) Block{};
+                                           pthread_mutexattr_t a;
+                                           pthread_mutexattr_init(&a);
+                                           pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+                                           pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+                                           pthread_mutexattr_settype(&a, PTHREAD_MUTEX_ERRORCHECK);
+                                           const int e = pthread_mutex_init(&b->mutex, &a);
+                                           pthread_mutexattr_destroy(&a);
+                                           if (e != 0) {
+                                               setLastError(fromErrno(e));
+                                               return false;
+                                           }
+                                           return true;
+                                       });
+    if (!memory) {
+        return std::nullopt;
+    }
+    if (memory->size() < sizeof(Block)) {
+        setLastError(err::kInvalidData);
+        return std::nullopt;
+    }
+    return RobustMutex(std::move(*memory));
+}
+
+bool RobustMutex::lock(std::chrono::milliseconds timeout) {
+    timespec until{};
+    ::clock_gettime(CLOCK_MONOTONIC, &until);
+    const auto ns = static_cast<long long>(until.tv_nsec) +
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
+    until.tv_sec += static_cast<time_t>(ns / 1000000000);
+    until.tv_nsec = static_cast<long>(ns % 1000000000);
+    const int e = pthread_mutex_clocklock(&block().mutex, CLOCK_MONOTONIC, &until);
+    switch (e) {
+        case 0:
+            return true;
+        case EOWNERDEAD:
+            // The holder died holding it; what it guarded is checked by its users, who copy
+            // whole groups and test them after every copy.
+            pthread_mutex_consistent(&block().mutex);
+            return true;
+        case ETIMEDOUT:
+            setLastError(err::kWaitTimeout);
+            return false;
+        case EDEADLK:
+            setLastError(err::kAlreadyExists);
+            return false;
+        default:
+            setLastError(fromErrno(e));
+            return false;
+    }
+}
+
+void RobustMutex::unlock() {
+    pthread_mutex_unlock(&block().mutex);
+}
+
+uint64_t RobustMutex::changes() const {
+    return block().changes.load(std::memory_order_acquire);
+}
+
+void RobustMutex::noteChange() {
+    block().changes.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace qm::os
