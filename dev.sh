@@ -6,6 +6,10 @@
 #   ./dev.sh sanitize  the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #                      (GCC, Debug, build-sanitize/)
 #   ./dev.sh release   a plain Release build and the test suite (build-release/)
+#   ./dev.sh fuzz [SECONDS]  every fuzz target under libFuzzer with AddressSanitizer and
+#                      UndefinedBehaviorSanitizer (Clang, build-fuzz/), each for SECONDS
+#                      (default 60) from its seed corpus; inputs it finds new collect in
+#                      build-fuzz/corpus/<target>, failures in build-fuzz/findings/<target>
 # Every build here treats warnings as errors (QM_WERROR).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -62,8 +66,34 @@ case "${1:-}" in
     configure_and_build build-release -DCMAKE_BUILD_TYPE=Release
     run_tests build-release
     ;;
+  fuzz)
+    seconds=${2:-60}
+    launcher=()
+    if command -v ccache >/dev/null; then
+      launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    bash scripts/setup.sh
+    cmake -S . -B build-fuzz -G Ninja -DQM_WERROR=ON "${launcher[@]}" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DQM_FUZZ=ON -DQM_SANITIZE=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+    failed=0
+    for program in build-fuzz/fuzz/fuzz_*; do
+      name=${program##*/fuzz_}
+      mkdir -p "build-fuzz/corpus/$name" "build-fuzz/findings/$name"
+      echo "== $name: ${seconds} s"
+      if ! ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+        UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan.supp} \
+        "$program" -max_total_time="$seconds" -print_final_stats=1 \
+          -artifact_prefix="build-fuzz/findings/$name/" \
+          "build-fuzz/corpus/$name" "fuzz/corpus/$name"; then
+        failed=1
+      fi
+    done
+    exit $failed
+    ;;
   *)
-    echo "usage: $0 test|run|clang|sanitize|release" >&2
+    echo "usage: $0 test|run|clang|sanitize|release|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,29 @@
+// A web-tools answer as the server may send it, read by the answer parser in both its forms
+// and with each of its options. Parsing the same answer twice gives the same lists, and
+// every record sits at a depth of the answer.
+
+#include "fuzz/check.hpp"
+#include "webtools/exchange/parse_xml.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace qm::webtools;
+    using qm::fuzz::require;
+    const std::string_view answer = qm::fuzz::textOf(data, size);
+    for (const ParserForm form : {ParserForm::Older, ParserForm::Newer}) {
+        cParseXML p(form);
+        p.displayResponseTree = true;
+        p.dataBreaksToSpace = size % 2 == 1;
+        p.qualifierStartLevel = static_cast<int>(size % 3);
+        p.Parse(answer);
+        const auto records = p.records();
+        const auto fields = p.fields();
+        for (const ParsedRecord& r : records) {
+            require(r.level >= 0, "a record's depth is not negative");
+        }
+        p.Parse(answer);
+        require(p.records() == records && p.fields() == fields, "the same answer, the same lists");
+        p.Kill();
+        require(p.records().empty() && p.fields().empty(), "a killed parser holds nothing");
+    }
+    return 0;
+}
