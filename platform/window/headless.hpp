@@ -40,7 +40,8 @@ class HeadlessUi final : public Ui {
     void then(std::string caption, Step step);
     size_t stepsLeft() const { return steps_.size(); }
 
-    // Windows open now, front last.
+    // Windows open now, front last: the one opened or shown last, or brought to the front,
+    // is the one with the focus.
     const std::vector<Window*>& windows() const { return open_; }
     // Captions of the windows opened so far, in order.
     const std::vector<std::string>& opened() const { return openedCaptions_; }

@@ -223,8 +223,11 @@ class Window {
     void setWindowIcon(std::string icon);
     bool windowHidden() const { return windowHidden_; }
     void hideWindow();
+    // Maps a hidden window; the backend puts it in front with the focus.
     void showWindow();
-    // Back from the task bar if minimised, and in front; a hidden window stays hidden.
+    // A show request (another program's, the bridge's, a second start of the program): a
+    // hidden window is mapped, a minimised one comes back from the task bar, and the window
+    // stands in front with the focus.
     void bringToFront();
     // The timer in hundredths of a second; 0 stops it.
     int timer() const { return timer_; }

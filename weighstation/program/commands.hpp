@@ -20,7 +20,7 @@ class CommandView {
   public:
     virtual ~CommandView() = default;
     virtual void popUp() = 0;         // un-hide, bring to the front, focus
-    virtual void bringToFront() = 0;  // front and focus; a hidden window stays hidden
+    virtual void bringToFront() = 0;  // shown (also when hidden), in front, with the focus
     virtual void setTitle(const std::string& title) = 0;
     virtual void setModeLine(const std::string& text) = 0;
 };

@@ -107,6 +107,41 @@ TEST_F(HubWindow, StartsHiddenSignedOnWithItsStartupLineAndTheScan) {
     EXPECT_EQ(again[1], "--");
 }
 
+// Other programs reach the hidden frame through the bridge: the show signal and the text
+// command both map it, so that its menus come within the user's reach.
+TEST_F(HubWindow, TheBridgesShowRequestsMapTheHiddenFrame) {
+    const std::vector<std::pair<const char*, std::function<void()>>> requests = {
+        {"signal 204", [] { EXPECT_EQ(BRIDGE_SIGNALTOAPPLICATION(25, 204), 1); }},
+        {"SetTopmost", [] { EXPECT_EQ(BRIDGE_SENDTEXTTOAPPLICATION(25, "SetTopmost"), 1); }},
+    };
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        bool hiddenBefore = false;
+        bool shown = false;
+        const auto waitForIt = [&](win::Window& w) {
+            // The request comes back as the bridge's event, perhaps through another thread.
+            for (int i = 0; i < 200 && w.windowHidden() && !w.hasEvents(); ++i) {
+                std::this_thread::sleep_for(10ms);
+            }
+        };
+        std::vector<std::pair<std::string, win::HeadlessUi::Step>> steps = {
+            {"", [&](win::Window& w) {
+                 hiddenBefore = w.windowHidden();
+                 request();
+                 waitForIt(w);
+             }}};
+        // Each request takes a few events (the bridge's, the text's, the show's).
+        for (int i = 0; i < 4; ++i) {
+            steps.emplace_back("", waitForIt);
+        }
+        steps.emplace_back("", [&](win::Window& w) { shown = !w.windowHidden(); });
+        run(kDelivered, std::move(steps));
+        EXPECT_TRUE(problems.empty());
+        EXPECT_TRUE(hiddenBefore);
+        EXPECT_TRUE(shown);
+    }
+}
+
 TEST_F(HubWindow, ClosingFromTheMenuOrTheCloseBoxOnlyHides) {
     bool hiddenByMenu = false;
     bool hiddenByBox = false;
@@ -409,14 +444,14 @@ TEST_F(HubWindow, TextsFromAnotherProgramAreTakenByTheirFirstWord) {
     testing::ServerHolder holder(env);
     ASSERT_TRUE(holder.ready());
     auto& port = dynamic_cast<os::HeadlessWindows&>(os::windowPort());
-    bool frontAndHidden = false;
+    bool frontAndShown = false;
     bool pendingAfterText = false;
     size_t rowsAfterText = 9;
     run(kDelivered, {{"", [&](win::Window& w) { sendText(w, "settopmost and more words"); }},
                      {"",
                       [&](win::Window& w) {
-                          frontAndHidden =
-                              port.foreground() == window->handle() && w.windowHidden();
+                          frontAndShown =
+                              port.foreground() == window->handle() && !w.windowHidden();
                           fs::create_directories(uploadFolder());
                           testkit::writeFile(uploadFolder() + "/STATS-80000-100-1-12-77.Qmz", "x");
                           sendText(w, "StatsUpload");
@@ -427,7 +462,7 @@ TEST_F(HubWindow, TextsFromAnotherProgramAreTakenByTheirFirstWord) {
                           sendText(w, "FILEUPLOAD");
                       }}});
     EXPECT_EQ(problems, std::vector<std::string>{});
-    EXPECT_TRUE(frontAndHidden);
+    EXPECT_TRUE(frontAndShown);
     EXPECT_TRUE(pendingAfterText);
     EXPECT_EQ(rowsAfterText, 0u) << "the list is not refreshed while the program runs";
     EXPECT_TRUE(hub->fileUploadPending);

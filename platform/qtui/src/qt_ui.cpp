@@ -51,6 +51,18 @@ void setBuddies(Shown& s) {
     }
 }
 
+// Maps the window (back from the task bar when minimised), in front and with the focus.
+void present(Shown& s) {
+    QWidget* w = s.top;
+    if (w->isMinimized()) {
+        w->showNormal();
+    } else {
+        w->show();
+    }
+    w->raise();
+    w->activateWindow();
+}
+
 void applyWindow(Shown& s, Prop prop) {
     Applying guard(s);
     win::Window& w = *s.window;
@@ -90,19 +102,15 @@ void applyWindow(Shown& s, Prop prop) {
             break;
         }
         case Prop::WindowHide:
-            s.top->setVisible(!w.windowHidden());
-            if (!w.windowHidden()) {
-                s.top->raise();
-                s.top->activateWindow();
+            if (w.windowHidden()) {
+                s.top->hide();
+            } else {
+                present(s);
             }
             break;
         case Prop::WindowFront:
             if (!w.windowHidden()) {
-                if (s.top->isMinimized()) {
-                    s.top->showNormal();
-                }
-                s.top->raise();
-                s.top->activateWindow();
+                present(s);
             }
             break;
         case Prop::Timer:

@@ -46,8 +46,19 @@ void HeadlessUi::closed(Window& w) {
                         askedToClose_.end());
 }
 
-void HeadlessUi::changed(Window&, ControlId, Prop) {
+void HeadlessUi::changed(Window& w, ControlId id, Prop prop) {
     ++changes_;
+    // A window shown or brought to the front stands in front of the others, as the desktop
+    // puts it there with the focus.
+    const bool toFront =
+        prop == Prop::WindowFront || (prop == Prop::WindowHide && !w.windowHidden());
+    if (id == kNoControl && toFront) {
+        const auto it = std::find(open_.begin(), open_.end(), &w);
+        if (it != open_.end()) {
+            open_.erase(it);
+            open_.push_back(&w);
+        }
+    }
 }
 
 void HeadlessUi::added(Window&, ControlId) {

@@ -582,6 +582,7 @@ void Window::showWindow() {
 }
 
 void Window::bringToFront() {
+    windowHidden_ = false;
     notify(kNoControl, Prop::WindowFront);
 }
 
