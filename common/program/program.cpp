@@ -7,6 +7,7 @@
 #include "common/window_link.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/qtui/desktop.hpp"
+#include "platform/report/qt/qt_printer.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/window/modeless.hpp"
 
@@ -52,6 +53,30 @@ class Application {
     std::optional<QApplication> owned_;
 };
 
+// Every report of the program goes to paper through the print dialog, or into a PDF file in the
+// user's documents folder when no printer is set up; a printer the host installed before (a
+// test's) stays.
+class RealPrinter {
+  public:
+    RealPrinter() {
+        if (report::installedPrinter() == nullptr) {
+            report::setPrinter(&printer_);
+            installed_ = true;
+        }
+    }
+    ~RealPrinter() {
+        if (installed_) {
+            report::setPrinter(nullptr);
+        }
+    }
+    RealPrinter(const RealPrinter&) = delete;
+    RealPrinter& operator=(const RealPrinter&) = delete;
+
+  private:
+    report::QtPrinter printer_;
+    bool installed_ = false;
+};
+
 // The main window as the single-instance guard brings it back for a second start, while the
 // window lives.
 class GuardedWindow {
@@ -94,6 +119,7 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     QApplication::setApplicationName(QString::fromStdString(spec.name));
     rt::setProgramCommandLine(argc, argv);
     qtui::Desktop desktop;
+    const RealPrinter printer;
 
     common::cSingleInstance guard;
     if (!spec.instanceGuard.empty() &&

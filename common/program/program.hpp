@@ -1,11 +1,13 @@
 #pragma once
 // The program start-up kit: what every program of the suite does around its main window, so
 // that its main() is one call. In order: the QApplication (unless one exists), the program's
-// command line, the desktop (Qt windows, real message boxes and clipboard), the single-instance
-// guard (a second start brings the first to the front and ends), the settings folder and the
-// program's own INI, the program's own work before its libraries (when it has any), the start-up of
-// the libraries it links (in the order given), its main window run until it closes, the close-down
-// of any modeless window still open, and the libraries' shut-down (in reverse order).
+// command line, the desktop (Qt windows, real message boxes and clipboard), the real printer
+// (the print dialog, or a PDF file the user is told of when no printer is set up), the
+// single-instance guard (a second start brings the first to the front and ends), the settings
+// folder and the program's own INI, the program's own work before its libraries (when it has any),
+// the start-up of the libraries it links (in the order given), its main window run until it closes,
+// the close-down of any modeless window still open, and the libraries' shut-down (in reverse
+// order).
 //
 //   int main(int argc, char** argv) {
 //       return qm::program::run(argc, argv, {

@@ -120,8 +120,11 @@ int pageHeight(Orientation o);
 class Printer {
   public:
     virtual ~Printer() = default;
-    // Sends one finished job. False when it could not be printed.
+    // Sends one finished job. False when it could not be printed (or the user called it off).
     virtual bool print(const Document& doc) = 0;
+    // Lets the user choose the paper and printer for the jobs that follow (the Print Setup
+    // command); false when the user called it off.
+    virtual bool pageSetup() = 0;
 };
 
 // Keeps the jobs it is given: the backend of tests, and of a process without a window system
@@ -130,16 +133,22 @@ class RecordingPrinter final : public Printer {
   public:
     explicit RecordingPrinter(bool trace = false) : trace_(trace) {}
     bool print(const Document& doc) override;
+    // Counts the request; there is nothing to choose.
+    bool pageSetup() override;
     const std::vector<Document>& jobs() const { return jobs_; }
+    int pageSetups() const { return pageSetups_; }
     void clear() { jobs_.clear(); }
 
   private:
     bool trace_;
     std::vector<Document> jobs_;
+    int pageSetups_ = 0;
 };
 
 // The process's printer: the one installed, else a recording printer that traces.
 Printer& printer();
+// The printer installed, or null when jobs would go to the recording one.
+Printer* installedPrinter();
 // Installs a printer (null goes back to the default) and returns the previous one.
 Printer* setPrinter(Printer* p);
 
@@ -151,6 +160,7 @@ class ScopedRecordingPrinter {
     ScopedRecordingPrinter(const ScopedRecordingPrinter&) = delete;
     ScopedRecordingPrinter& operator=(const ScopedRecordingPrinter&) = delete;
     const std::vector<Document>& jobs() const { return recorder_.jobs(); }
+    int pageSetups() const { return recorder_.pageSetups(); }
 
   private:
     RecordingPrinter recorder_;

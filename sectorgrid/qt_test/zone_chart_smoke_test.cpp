@@ -29,7 +29,7 @@ QAbstractButton* button(qtui::QtUi& ui, win::Window& w, const char* label) {
 
 TEST(ZoneChartSmoke, ShowsTheChartOfAnOriginAndPrintsItToPdf) {
     testkit::qtApp();
-    if (report::hasDefaultPrinter()) {
+    if (report::hasPrinter()) {
         GTEST_SKIP() << "a printer is set up: the job would go to paper";
     }
     testkit::TempEnv env;

@@ -5,16 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "common/program/smoke.hpp"
 #include "common/single_instance.hpp"
 #include "platform/qtui/desktop.hpp"
+#include "platform/report/qt/qt_printer.hpp"
+#include "platform/report/report.hpp"
 #include "platform/window/modeless.hpp"
+#include "testkit/process.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -57,7 +63,8 @@ class MainWindow final : public win::WindowManager {
     win::Level Init() override {
         journal().push_back("main opens");
         window().setCaption("Kit Demo");
-        window().add({.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"});
+        window().add({{.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"},
+                      {.kind = ControlKind::Button, .label = "?PRINT", .text = "Print"}});
         setCloseControl("?CLOSE");
         if (init_ != win::Level::Benign) {
             return init_;
@@ -65,6 +72,16 @@ class MainWindow final : public win::WindowManager {
         Open();
         context_.settings().Fetch("Main", window());
         return win::Level::Benign;
+    }
+    win::Level TakeAccepted() override {
+        if (field() == window().id("?PRINT")) {
+            report::Document d{.title = "Kit Demo Printout",
+                               .pageWidth = report::pageWidth(report::Orientation::Portrait),
+                               .pageHeight = report::pageHeight(report::Orientation::Portrait)};
+            d.pages.push_back({.texts = {{.x = 1000, .y = 1000, .text = "Printed by the kit"}}});
+            journal().push_back(report::printer().print(d) ? "printed" : "not printed");
+        }
+        return WindowManager::TakeAccepted();
     }
     win::Level TakeWindowEvent() override {
         if (eventCode() == win::events::OpenWindow) {
@@ -226,6 +243,74 @@ TEST_F(ProgramTest, WorkBeforeTheLibrariesCanEndTheProgramBeforeAnythingStarts) 
         EXPECT_EQ(journal(), expected);
         EXPECT_EQ(ini, goOn ? env.settings() + "/Elsewhere.ini" : "");
     }
+}
+
+// Answers the message boxes shown while it lives, keeping their texts.
+class MessageBoxes {
+  public:
+    MessageBoxes() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box != nullptr && box->isVisible()) {
+                    texts.push_back(box->text().toStdString());
+                    box->accept();
+                }
+            }
+        });
+        timer_.start(50);
+    }
+    std::vector<std::string> texts;
+
+  private:
+    QTimer timer_;
+};
+
+// With no printer set up, a program's print goes into a PDF file in the user's documents
+// folder (as the desktop's user-dirs name it), and a message box tells the user the file.
+TEST_F(ProgramTest, APrintWithoutAPrinterBecomesAPdfInTheDocumentsFolderAndTheUserIsTold) {
+    if (report::hasPrinter()) {
+        GTEST_SKIP() << "a printer is set up: the job would go to the print dialog";
+    }
+    if (testkit::commandOutput("command -v pdftotext").empty()) {
+        GTEST_SKIP() << "pdftotext is not installed";
+    }
+    const std::string documents = env.path("Papers");
+    std::filesystem::create_directories(documents);
+    std::ofstream(env.root() + "/config/user-dirs.dirs")
+        << "XDG_DOCUMENTS_DIR=\"" << documents << "\"\n";
+    const report::Printer* during = nullptr;
+    MessageBoxes boxes;
+    Smoke smoke;
+    smoke.then("Kit Demo", [&](win::Window&, qtui::QtUi&) { during = report::installedPrinter(); })
+        .press("Kit Demo", "?PRINT")
+        .close("Kit Demo");
+    EXPECT_EQ(smoke.run(spec()), kExitOk);
+    EXPECT_TRUE(smoke.problems().empty());
+    EXPECT_NE(during, nullptr);
+    EXPECT_EQ(report::installedPrinter(), nullptr) << "the kit takes its printer away again";
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "printed"), 1);
+    std::vector<std::filesystem::path> pdfs;
+    for (const auto& e : std::filesystem::directory_iterator(documents)) {
+        pdfs.push_back(e.path());
+    }
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(pdfs[0].extension(), ".pdf");
+    EXPECT_NE(
+        testkit::commandOutput("pdftotext '" + pdfs[0].string() + "' -").find("Printed by the kit"),
+        std::string::npos);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find(pdfs[0].string()), std::string::npos) << boxes.texts[0];
+}
+
+// A printer the host installed before (a test's recording one) is the one the program uses.
+TEST_F(ProgramTest, APrinterInstalledBeforeTheProgramStays) {
+    const report::ScopedRecordingPrinter recorder;
+    Smoke smoke;
+    smoke.press("Kit Demo", "?PRINT").close("Kit Demo");
+    EXPECT_EQ(smoke.run(spec()), kExitOk);
+    ASSERT_EQ(recorder.jobs().size(), 1u);
+    EXPECT_EQ(recorder.jobs()[0].title, "Kit Demo Printout");
 }
 
 TEST_F(ProgramTest, TheHarnessEndsAProgramWhoseWindowNeverShowsUp) {

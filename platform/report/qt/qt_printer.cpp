@@ -1,13 +1,16 @@
 #include "platform/report/qt/qt_printer.hpp"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
@@ -67,11 +70,11 @@ void drawPage(QPainter& painter, const Page& page, double k) {
     }
 }
 
-void setUp(QPrinter& p, const Document& doc) {
+void setUp(QPrinter& p, const Document& doc, const std::optional<QPageSize>& paper) {
     p.setDocName(QString::fromStdString(doc.title));
     p.setFullPage(true);
     p.setPageLayout(QPageLayout(
-        QPageSize(QPageSize::Letter),
+        paper.value_or(QPageSize(QPageSize::Letter)),
         doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
         QMarginsF(0, 0, 0, 0)));
 }
@@ -93,16 +96,17 @@ bool render(QPrinter& p, const Document& doc) {
 
 }  // namespace
 
-bool renderPdf(const Document& doc, const std::string& path) {
+bool renderPdf(const Document& doc, const std::string& path,
+               const std::optional<QPageSize>& paper) {
     QPrinter p(QPrinter::HighResolution);
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(QString::fromStdString(path));
-    setUp(p, doc);
+    setUp(p, doc, paper);
     return render(p, doc) && QFileInfo::exists(QString::fromStdString(path));
 }
 
-bool hasDefaultPrinter() {
-    return !QPrinterInfo::defaultPrinter().isNull();
+bool hasPrinter() {
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
 std::string pdfPathFor(const std::string& folder, const std::string& title) {
@@ -127,12 +131,30 @@ std::string pdfPathFor(const std::string& folder, const std::string& title) {
 
 QtPrinter::QtPrinter(std::string pdfFolder) : pdfFolder_(std::move(pdfFolder)) {}
 
+QtPrinter::~QtPrinter() = default;
+
+bool QtPrinter::pageSetup() {
+    if (!chosen_) {
+        chosen_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    QPageSetupDialog dialog(chosen_.get(), QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    paper_ = chosen_->pageLayout().pageSize();
+    return true;
+}
+
 bool QtPrinter::print(const Document& doc) {
     lastPdf_.clear();
-    if (hasDefaultPrinter()) {
-        QPrinter p(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-        setUp(p, doc);
-        return render(p, doc);
+    if (hasPrinter()) {
+        if (!chosen_) {
+            chosen_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        }
+        setUp(*chosen_, doc, paper_);
+        QPrintDialog dialog(chosen_.get(), QApplication::activeWindow());
+        dialog.setWindowTitle(QString::fromStdString(doc.title));
+        return dialog.exec() == QDialog::Accepted && render(*chosen_, doc);
     }
     std::string folder = pdfFolder_;
     if (folder.empty()) {
@@ -142,7 +164,7 @@ bool QtPrinter::print(const Document& doc) {
         }
     }
     const std::string path = pdfPathFor(folder, doc.title);
-    if (!renderPdf(doc, path)) {
+    if (!renderPdf(doc, path, paper_)) {
         rt::message("No printer is set up, and the report could not be saved as a PDF file in " +
                         folder + ".",
                     doc.title, static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Exclamation);

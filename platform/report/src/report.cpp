@@ -53,6 +53,18 @@ bool RecordingPrinter::print(const Document& doc) {
     return true;
 }
 
+bool RecordingPrinter::pageSetup() {
+    ++pageSetups_;
+    if (trace_) {
+        rt::debugOut("print setup asked for: no printer is installed");
+    }
+    return true;
+}
+
+Printer* installedPrinter() {
+    return installed().load();
+}
+
 Printer& printer() {
     Printer* p = installed().load();
     return p != nullptr ? *p : state().fallback;

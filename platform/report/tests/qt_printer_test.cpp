@@ -1,5 +1,6 @@
 // The Qt printer: a two-page job drawn into a PDF file has two pages and its texts at their
-// places; without a default printer a job goes to a PDF file and the user is told where.
+// places; without a printer a job goes to a PDF file and the user is told where; the page setup
+// dialog chooses the paper of later jobs.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPageSetupDialog>
+#include <QTimer>
 
 #include "platform/report/qt/qt_printer.hpp"
 #include "platform/runtime/hook_recorder.hpp"
@@ -208,8 +214,8 @@ TEST_F(QtPrinterTest, AReportThatBreaksOntoASecondPagePrintsBothPagesInPdf) {
 }
 
 TEST_F(QtPrinterTest, WithoutAPrinterTheJobGoesToAPdfFileAndTheUserIsTold) {
-    if (hasDefaultPrinter()) {
-        GTEST_SKIP() << "this machine has a default printer";
+    if (hasPrinter()) {
+        GTEST_SKIP() << "this machine has a printer set up";
     }
     rt::HookRecorder rec;
     QtPrinter printer(dir.string());
@@ -228,8 +234,8 @@ TEST_F(QtPrinterTest, WithoutAPrinterTheJobGoesToAPdfFileAndTheUserIsTold) {
 }
 
 TEST_F(QtPrinterTest, AnUnwritableFolderIsReportedAsAFailure) {
-    if (hasDefaultPrinter()) {
-        GTEST_SKIP() << "this machine has a default printer";
+    if (hasPrinter()) {
+        GTEST_SKIP() << "this machine has a printer set up";
     }
     rt::HookRecorder rec;
     QtPrinter printer((dir / "no" / "such").string());
@@ -237,6 +243,52 @@ TEST_F(QtPrinterTest, AnUnwritableFolderIsReportedAsAFailure) {
     EXPECT_TRUE(printer.lastPdf().empty());
     ASSERT_EQ(rec.messages().size(), 1u);
     EXPECT_NE(rec.messages()[0].text.find("could not be saved"), std::string::npos);
+}
+
+// Answers Qt's page setup dialog once it is shown: picks the paper whose name holds `paper`
+// (none: leaves the paper alone) and accepts, or cancels.
+void answerPageSetup(bool accept, const QString& paper, bool& seen) {
+    QTimer::singleShot(50, qApp, [accept, paper, &seen] {
+        auto* dialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            answerPageSetup(accept, paper, seen);
+            return;
+        }
+        seen = true;
+        for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+            const int i = box->findText(paper, Qt::MatchContains);
+            if (!paper.isEmpty() && i >= 0) {
+                box->setCurrentIndex(i);
+            }
+        }
+        accept ? dialog->accept() : dialog->reject();
+    });
+}
+
+TEST_F(QtPrinterTest, PrintSetupChoosesThePaperOfTheJobsThatFollow) {
+    if (hasPrinter()) {
+        GTEST_SKIP() << "this machine has a printer set up";
+    }
+    if (!havePoppler()) {
+        GTEST_SKIP() << "pdftotext/pdfinfo not installed";
+    }
+    rt::HookRecorder rec;
+    QtPrinter printer(dir.string());
+    bool seen = false;
+    answerPageSetup(false, "Legal", seen);
+    EXPECT_FALSE(printer.pageSetup()) << "called off";
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(printer.paper().has_value());
+
+    seen = false;
+    answerPageSetup(true, "Legal", seen);
+    ASSERT_TRUE(printer.pageSetup());
+    EXPECT_TRUE(seen);
+    ASSERT_TRUE(printer.paper().has_value());
+    EXPECT_EQ(printer.paper()->id(), QPageSize::Legal);
+    ASSERT_TRUE(printer.print(twoPages()));
+    const std::string info = run("pdfinfo '" + printer.lastPdf() + "'");
+    EXPECT_NE(info.find("612 x 1008 pts"), std::string::npos) << info;
 }
 
 TEST(PdfPath, TitleCharactersThatAreNotSafeInAFileNameAreReplaced) {

@@ -31,7 +31,7 @@ class RateTableSmoke : public testkit::ShippedRateData {};
 
 TEST_F(RateTableSmoke, ShowsARateTableAndPrintsItToPdf) {
     testkit::qtApp();
-    if (report::hasDefaultPrinter()) {
+    if (report::hasPrinter()) {
         GTEST_SKIP() << "a printer is set up: the job would go to paper";
     }
     testkit::TempEnv env;
