@@ -181,10 +181,13 @@ void ShellWindow::highlightTab() {
 }
 
 // The scale service that the bridge started at the sign-on may have taken the keyboard when its
-// window came up; once the shell sees it running, the keyboard comes back to the shell.
+// window came up; once the shell sees it running, the keyboard comes back to the shell. A shell
+// still hidden (its customer information not yet settled) stays hidden.
 void ShellWindow::focusBack() {
     common::cWinAPI().SetWindowFocus(link_.handle());
-    window().bringToFront();
+    if (!window().windowHidden()) {
+        window().bringToFront();
+    }
 }
 
 void ShellWindow::takeSignal() {
