@@ -7,8 +7,10 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTimer>
+#include <QTreeView>
 
 #include "platform/qtui/desktop.hpp"
 #include "platform/report/qt/qt_printer.hpp"
@@ -41,6 +43,8 @@ TEST(ZoneChartSmoke, ShowsTheChartOfAnOriginAndPrintsItToPdf) {
 
     std::string shown;
     int listRows = -1;
+    int columnsWide = -1;
+    int viewWide = -1;
     bool shot = false;
     ZoneChartWindow window(library, rt::date(11, 1, 2023), "Zone Calculator", 60601);
     QTimer::singleShot(300, qApp, [&] {
@@ -49,6 +53,11 @@ TEST(ZoneChartSmoke, ShowsTheChartOfAnOriginAndPrintsItToPdf) {
         shown = qobject_cast<QLabel*>(desktop.ui().widget(w, "?ChartTitle"))->text().toStdString();
         auto* list = qobject_cast<QAbstractItemView*>(desktop.ui().widget(w, "?ChartList"));
         listRows = list != nullptr ? list->model()->rowCount() : -1;
+        // Every column group within the list's view, the fourth one too.
+        if (auto* tree = qobject_cast<QTreeView*>(list)) {
+            columnsWide = tree->header()->length();
+            viewWide = tree->viewport()->width();
+        }
         QDir().mkpath(QM_SCREENSHOT_DIR);
         shot = desktop.ui().topWidget(w)->grab().save(QM_SCREENSHOT_DIR "/zone-chart.png");
         button(desktop.ui(), w, "?PrintButton")->click();
@@ -57,13 +66,15 @@ TEST(ZoneChartSmoke, ShowsTheChartOfAnOriginAndPrintsItToPdf) {
     });
     window.Run();
 
-    EXPECT_EQ(shown, "606 -- ZIP 606,");
+    EXPECT_EQ(shown, "606 -- ZIP 606");
     ASSERT_GT(window.chart().count(), 10u);  // the runs of 930 prefixes, four runs a row
     EXPECT_EQ(listRows, static_cast<int>(window.chart().count()));
+    EXPECT_GT(columnsWide, 0);
+    EXPECT_LE(columnsWide, viewWide);
     EXPECT_TRUE(shot);
     EXPECT_TRUE(desktop.ui().windows().empty());
     const std::string text = pdf.lastText();
-    EXPECT_NE(text.find("Zone Chart for ZIP 606 -- ZIP 606,"), std::string::npos) << text;
+    EXPECT_NE(text.find("Zone Chart for ZIP 606 -- ZIP 606"), std::string::npos) << text;
     // The first and last rows' cells, as the window shows them.
     const ZCCHARTROW& first = *window.chart().begin();
     const ZCCHARTROW& last = *(window.chart().end() - 1);

@@ -17,6 +17,10 @@ constexpr const char* kList = "?ChartList";
 constexpr const char* kClose = "?CloseButton";
 constexpr const char* kPrint = "?PrintButton";
 
+// Besides its columns the window holds the list's frame and vertical scroll bar and the
+// margins around the list, in dialog units.
+constexpr int kListSurround = 64;
+
 win::ListFormat chartFormat() {
     win::ListFormat f;
     int field = 1;
@@ -25,6 +29,15 @@ win::ListFormat chartFormat() {
         f.columns.push_back({.field = field++, .width = 8});
     }
     return f;
+}
+
+// Wide enough for every column group, the last one included.
+int windowWidth(const win::ListFormat& f) {
+    int width = kListSurround;
+    for (const win::ListColumn& c : f.columns) {
+        width += c.width;
+    }
+    return width;
 }
 
 std::vector<win::FieldReader<ZCCHARTROW>> chartFields() {
@@ -59,7 +72,7 @@ win::Level ZoneChartWindow::Init() {
         {.kind = ControlKind::Button, .label = kClose, .text = "Close", .cell = {2, 1}},
     });
     w.setSource(kList, win::queueSource(chart_, chartFields()));
-    w.setWindowSize(330, 260);
+    w.setWindowSize(windowWidth(chartFormat()), 260);
     setCloseControl(kClose);
     Open();
     if (const win::WindowSettings& s = library_.settingsObject(); !s.path().empty()) {

@@ -100,7 +100,11 @@ tps::Status ZoneStore::openNames(const std::string& address) {
             AreaName& n = read[static_cast<size_t>(prefix)];
             n.typeCode = r.TYPECODE;
             n.state = r.SCFNAME.blank() ? AreaName::State::Blank : AreaName::State::Named;
-            n.text = r.SCFNAME.str() + ", " + std::string(r.STATE.raw());
+            // "ZIP 005" without a state stands alone: no separator before an empty part.
+            n.text = r.SCFNAME.str();
+            if (!r.STATE.blank()) {
+                n.text += (n.text.empty() ? "" : ", ") + std::string(r.STATE.raw());
+            }
         });
     if (st.ok()) {
         names_ = std::move(read);

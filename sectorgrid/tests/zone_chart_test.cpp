@@ -224,7 +224,8 @@ TEST_F(ShippedZoneData, RealPairsOfTheMid2018Chart) {
         EXPECT_EQ(q.NDCDISCELIGIBLE, 0);
         EXPECT_EQ(+q.PUBLICATIONDATE, aug2019());
     }
-    EXPECT_EQ(compute("60601", "90001").FROMSCFNAME.str(), "ZIP 606,");
+    // The chart's areas carry no state: the name stands alone.
+    EXPECT_EQ(compute("60601", "90001").FROMSCFNAME.str(), "ZIP 606");
     // 213 is not in use.
     EXPECT_EQ(compute("60601", "21301").FAILUREMSG.str(),
               "ZC Err #7: Internal No-Name condition for To Zip 21301");
@@ -242,7 +243,7 @@ TEST_F(ShippedZoneData, TheChartOfAnOriginCoversEveryDestinationInUse) {
     std::string header;
     rt::Queue<ZCCHARTROW> rows;
     ASSERT_TRUE(makeChart(*library_, aug2019(), 60601, header, rows));
-    EXPECT_EQ(header, "606 -- ZIP 606,");
+    EXPECT_EQ(header, "606 -- ZIP 606");
     const auto runs = chartRuns(*library_, aug2019(), 606);
     int prefixes = 0;
     for (const ChartRun& r : runs) {

@@ -131,6 +131,26 @@ TEST(ZoneComputation, NamesLegalFlagsAndPublicationOnSuccess) {
     EXPECT_EQ(+q.PUBLICATIONDATE, aug2019());
 }
 
+// A name or a state the data leaves empty leaves out the separator with it.
+TEST(ZoneComputation, AreaNamesJoinOnlyThePartsThatAreThere) {
+    struct Row {
+        const char* name;
+        const char* state;
+        const char* text;
+    };
+    for (const Row r : {Row{"CHICAGO", "IL", "CHICAGO, IL"}, Row{"ZIP 900", "", "ZIP 900"},
+                        Row{"ZIP 900", "  ", "ZIP 900"}}) {
+        ZoneFiles f;
+        f.name("606").name("900", 0, r.name, r.state);
+        f.matrix("606").put(900, 8);
+        LoadedFiles lf(f);
+        const TYPZCQUERY q = lf.compute("60601", "90010");
+        ASSERT_EQ(q.ISSUCCESSFUL, 1) << q.FAILUREMSG.str();
+        EXPECT_EQ(q.TOSCFNAME.str(), r.text);
+        EXPECT_EQ(q.FROMSCFNAME.str(), "ZIP 606, ST");
+    }
+}
+
 TEST(ZoneComputation, EqualZipCodesGiveZoneZero) {
     LoadedFiles lf(plainFiles());
     const TYPZCQUERY q = lf.compute("60601", "60601");

@@ -29,8 +29,9 @@ class ZoneFiles {
     ZoneFiles() { data.publications.push_back({1, 1, 1, aug2019()}); }
 
     // A named prefix ("ZIP nnn", state "ST"), with its type code.
-    ZoneFiles& name(const std::string& zip3, uint8_t typeCode = 0, const std::string& text = {}) {
-        data.names.push_back({1, zip3, typeCode, text.empty() ? "ZIP " + zip3 : text, "ST"});
+    ZoneFiles& name(const std::string& zip3, uint8_t typeCode = 0, const std::string& text = {},
+                    const std::string& state = "ST") {
+        data.names.push_back({1, zip3, typeCode, text.empty() ? "ZIP " + zip3 : text, state});
         return *this;
     }
     ZoneFiles& unnamed(const std::string& zip3) {
