@@ -4,6 +4,10 @@
 // alone) and on the Qt backend offscreen, where the widgets are updated and drawn.
 // Target: under 16 ms for one rating with the screen update (one frame at 60 Hz); the window
 // must stay responsive while the user types.
+//
+// Beside it, what a person does with the real option routines on screen: a weight typed with
+// Enter, and a step of the zone spin box (which reruns the Priority Mail tab's routine before
+// it rates). Both under the same 16 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +17,11 @@
 
 #include "platform/qtui/desktop.hpp"
 #include "platform/runtime/dates.hpp"
+#include "platform/runtime/hooks.hpp"
 #include "platform/window/headless.hpp"
+#include "platform/window/user.hpp"
 #include "tariffcore/core/engine.hpp"
+#include "tariffdesk/plugin.hpp"
 #include "tariffdesk/windows/tariffdesk_window.hpp"
 
 namespace {
@@ -40,6 +47,19 @@ void openOnPriorityMail(TariffDeskWindow& desk) {
     s.mailSort = "506";
     s.mailEntry = "601";
 }
+
+// Qt without a screen, for the benchmarks that draw the window.
+class OffscreenApp {
+  public:
+    OffscreenApp() : offscreen_(qputenv("QT_QPA_PLATFORM", "offscreen")), app_(argc_, argv_) {}
+
+  private:
+    bool offscreen_;
+    int argc_ = 1;
+    char name_[24] = "bench_tariffdesk_rating";
+    char* argv_[2] = {name_, nullptr};
+    QApplication app_;
+};
 
 bool startEngine(benchmark::State& state) {
     const std::string file = shippedDataFile();
@@ -76,11 +96,7 @@ void ratingOnScreen(benchmark::State& state) {
     if (!startEngine(state)) {
         return;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "bench_tariffdesk_rating";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const OffscreenApp app;
     {
         qm::qtui::Desktop desktop;
         TariffDeskWindow desk({}, {});
@@ -102,5 +118,65 @@ void ratingOnScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(ratingOnScreen)->Unit(benchmark::kMillisecond);
+
+// Every event waiting for the window, and those they post, as the window's run takes them.
+void drain(TariffDeskWindow& desk) {
+    qm::win::Event e;
+    while (desk.window().takeEvent(e)) {
+        desk.dispatch(e);
+    }
+}
+
+// The window with its option routines, opened on screen on its first tab (commercial Priority
+// Mail), a mailing date the shipped rate data serves; each iteration is one user action with
+// its ratings and the window drawn after it.
+template <class Act>
+void actionOnScreen(benchmark::State& state, Act act) {
+    if (!startEngine(state)) {
+        return;
+    }
+    const OffscreenApp app;
+    const qm::rt::FixedNow now(qm::rt::date(3, 1, 2023), qm::rt::timeOf(10, 0));
+    {
+        qm::qtui::Desktop desktop;
+        TariffDeskWindow desk({}, qm::tariffdesk::optionPlugin());
+        desk.Init();
+        drain(desk);
+        QWidget* top = desktop.ui().topWidget(desk.window());
+        QApplication::processEvents();
+        int n = 0;
+        for (auto _ : state) {
+            act(desk.window(), n++);
+            drain(desk);
+            if (top != nullptr) {
+                top->repaint();
+            }
+            QApplication::processEvents();
+        }
+        if (desk.window().text("?SPOSTAGE") == "N/A") {
+            state.SkipWithError(desk.window().text("?PROMPT:ERRMSG").c_str());
+        }
+    }
+}
+
+// A weight typed into the weight entry and accepted with Enter.
+void weightEntryOnScreen(benchmark::State& state) {
+    actionOnScreen(state, [](qm::win::Window& w, int n) {
+        qm::win::user::enter(w, "?NWEIGHTINPUT", n % 2 == 0 ? "2" : "3");
+    });
+}
+BENCHMARK(weightEntryOnScreen)->Unit(benchmark::kMillisecond);
+
+// One step of the zone spin box, up from zone 1 to 8 and back to 1, the focus on it.
+void zoneStepOnScreen(benchmark::State& state) {
+    actionOnScreen(state, [](qm::win::Window& w, int n) {
+        if (n == 0) {
+            w.setValue("?NZONE", 1);
+            qm::win::user::focus(w, "?NZONE");
+        }
+        qm::win::user::spin(w, "?NZONE", n % 8 == 7 ? -7 : 1);
+    });
+}
+BENCHMARK(zoneStepOnScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace

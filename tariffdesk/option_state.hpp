@@ -22,12 +22,13 @@ struct OptionState {
     rt::FixedText<5> mailPrep;
     rt::FixedText<5> mailSort;
     rt::FixedText<5> mailEntry;
-    int32_t indicatorsA = 0;  // OR-ed into I_BINARYINDICATORSA at computation
-    int32_t indicatorsB = 0;  // OR-ed into I_BINARYINDICATORSB
-    int32_t mailingDate = 0;  // runtime day number
-    int16_t dimMode = 0;      // 0 none, 1..7 the size-priced routines
-    double weightLbs = 1;     // the weight as kept in pounds
-    double weightOz = 2;      // the weight as kept in ounces
+    int32_t indicatorsA = 0;     // OR-ed into I_BINARYINDICATORSA at computation
+    int32_t indicatorsB = 0;     // OR-ed into I_BINARYINDICATORSB
+    int32_t mailingDate = 0;     // runtime day number
+    uint8_t newestForToday = 0;  // 1: "Today" rates on the newest rate case, none serves today
+    int16_t dimMode = 0;         // 0 none, 1..7 the size-priced routines
+    double weightLbs = 1;        // the weight as kept in pounds
+    double weightOz = 2;         // the weight as kept in ounces
     uint8_t rateTypeFirst = 1;
     uint8_t rateTypeSecond = 0;
     uint8_t simpleSamplesTab = 0;  // 1 while the Simple Samples tab is current: no rating

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/calendar.hpp"
+#include "common/rate_case_line.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hooks.hpp"
@@ -18,7 +19,7 @@ std::string gazettedesk::radio(const char* option, int choice) {
 }
 
 RateCaseCalls engineRateCaseCalls() {
-    return {&TARIFF_EFFECTIVEDATEOFRATECASE, &TARIFF_LATESTSUPPORTEDRATECASEDATE};
+    return {&TARIFF_EFFECTIVEDATEOFRATECASE, &TARIFF_LATESTSUPPORTEDRATECASEDATE, &SETCURRRATECASE};
 }
 
 namespace {
@@ -383,7 +384,15 @@ void GazetteDeskWindow::automationRoutine() {
 void GazetteDeskWindow::effectiveDateRoutine() {
     const int choice = chosen(kEffDate);
     mailingDate_ = 0;
-    if (choice == 1 || choice == kCalendarChoice) {
+    newestForToday_ = false;
+    if (choice == 1) {
+        const int32_t today = rt::today();
+        const common::TodayChoice t = common::todayChoice(
+            today, rateCases_.servesDate == nullptr || rateCases_.servesDate(today) != 0,
+            rateCases_.latestSupported != nullptr ? rateCases_.latestSupported() : 0);
+        mailingDate_ = t.date;
+        newestForToday_ = t.newest;
+    } else if (choice == kCalendarChoice) {
         mailingDate_ = rt::today();
     } else if (choice >= 2 && choice <= 5 && rateCases_.effectiveDateOf != nullptr) {
         mailingDate_ = rateCases_.effectiveDateOf(kRateCaseChoices[choice - 2]);
@@ -402,6 +411,7 @@ void GazetteDeskWindow::calendarRoutine() {
     const int32_t answer = calendar_(today);
     if (answer != today && earliest_.accepts(answer)) {
         mailingDate_ = answer;
+        newestForToday_ = false;
         window().setText(kDatePrompt, "Date of mailing = " + desktop::writtenDate(answer) + " ");
         // The option groups follow the date on this path too, or a line would be priced with
         // the choices of another rate case's rules.
@@ -494,11 +504,10 @@ bool GazetteDeskWindow::priceInCounty() {
     q.SetMailEntry(codeOf(kInCountyEntries, chosen(kEntryInCounty)));
     const bool ok = q.Compute();
     const int32_t rateCaseDate = q.GetRateCaseEffectiveDate();
-    w.setText(kRateCasePrompt,
-              rateCaseDate != 0
-                  ? "Using Rate Case of " + desktop::pictureDate(rateCaseDate, "@D2") + " (" +
-                        q.GetRateCaseUsed() + ")"
-                  : "No supported rate case for " + desktop::pictureDate(mailingDate_, "@D2"));
+    w.setText(kRateCasePrompt, common::rateCaseLine({.mailingDate = mailingDate_,
+                                                     .effectiveDate = rateCaseDate,
+                                                     .rateCase = q.GetRateCaseUsed(),
+                                                     .newestForToday = newestForToday_}));
     if (!ok && rateCaseDate == 0) {
         noRateCase();
         return false;

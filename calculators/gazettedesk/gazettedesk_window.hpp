@@ -77,6 +77,7 @@ std::string radio(const char* option, int choice);
 struct RateCaseCalls {
     int32_t (*effectiveDateOf)(const char* rateCaseId) = nullptr;
     int32_t (*latestSupported)() = nullptr;
+    uint8_t (*servesDate)(int32_t date) = nullptr;  // 1 when a rate case serves the date
 };
 RateCaseCalls engineRateCaseCalls();
 
@@ -127,6 +128,7 @@ class GazetteDeskWindow final : public win::WindowManager {
     PeriodicalsQuery query_;
     desktop::EarliestDate earliest_;
     int32_t mailingDate_ = 0;
+    bool newestForToday_ = false;  // "Today" rates on the newest rate case: none serves today
     bool inCounty_ = false;
 };
 

@@ -95,8 +95,9 @@ class Window {
     void add(std::initializer_list<ControlDef> defs);
     void add(const std::vector<ControlDef>& defs);
     // Creates a control while the window runs (panels, boxes, labels); it starts hidden, as
-    // the runtime creates them, and gets the next free number.
-    ControlId create(ControlKind kind, Ref parent = kNoControl);
+    // the runtime creates them, and gets the next free number. A cell puts it in its parent's
+    // grid there (over a control at the same cell); without one it follows the last row.
+    ControlId create(ControlKind kind, Ref parent = kNoControl, Cell cell = {});
 
     // ---- Finding controls ---------------------------------------------------------------
     ControlId id(Ref ref) const;  // kNoControl when there is no such control

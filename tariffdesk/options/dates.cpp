@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/calendar.hpp"
+#include "common/rate_case_line.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
@@ -67,9 +68,10 @@ constexpr DateRule kRateCaseRules[] = {
     {{label::kTabCritical}, switch_date::kRate017, {.hidden = true}, {.hidden = false}},
 };
 
-// The choices of the date option: today, the newest rate cases, a fixed older date, and the
-// calendar's date (today until the calendar gives another).
-enum class DateSource { Today, RateCase, Fixed };
+// The choices of the date option: today (or the newest rate case when none serves today),
+// the newest rate cases, a fixed older date, and the calendar's date (today until the
+// calendar gives another; a date the user picks is rated as it stands).
+enum class DateSource { TodayOrNewest, Today, RateCase, Fixed };
 struct DateChoice {
     int radio;
     DateSource source;
@@ -77,7 +79,7 @@ struct DateChoice {
     int month = 0, day = 0, year = 0;
 };
 constexpr DateChoice kDateChoices[] = {
-    {1, DateSource::Today},
+    {1, DateSource::TodayOrNewest},
     {2, DateSource::RateCase, "RATE028"},
     {3, DateSource::RateCase, "RATE027"},
     {4, DateSource::RateCase, "RATE026"},
@@ -93,21 +95,30 @@ std::string formatDate(std::string_view picture, int32_t date) {
 
 }  // namespace
 
-int32_t dateOfChoice(int radio) {
+common::TodayChoice mailingDateOfChoice(int radio) {
     for (const DateChoice& c : kDateChoices) {
         if (c.radio != radio) {
             continue;
         }
         switch (c.source) {
+            case DateSource::TodayOrNewest: {
+                const int32_t today = rt::today();
+                return common::todayChoice(today, SETCURRRATECASE(today) != 0,
+                                           TARIFF_LATESTSUPPORTEDRATECASEDATE());
+            }
             case DateSource::Today:
-                return rt::today();
+                return {.date = rt::today()};
             case DateSource::RateCase:
-                return TARIFF_EFFECTIVEDATEOFRATECASE(c.rateCase);
+                return {.date = TARIFF_EFFECTIVEDATEOFRATECASE(c.rateCase)};
             case DateSource::Fixed:
-                return rt::date(c.month, c.day, c.year);
+                return {.date = rt::date(c.month, c.day, c.year)};
         }
     }
-    return 0;
+    return {};
+}
+
+int32_t dateOfChoice(int radio) {
+    return mailingDateOfChoice(radio).date;
 }
 
 std::string rateCaseCaption(int32_t date) {
@@ -118,7 +129,7 @@ std::string rateCaseCaption(int32_t date) {
 std::vector<std::pair<int, std::string>> dateOptionCaptions() {
     std::vector<std::pair<int, std::string>> captions;
     for (const DateChoice& c : kDateChoices) {
-        if (c.source != DateSource::Today) {
+        if (c.source == DateSource::RateCase || c.source == DateSource::Fixed) {
             captions.emplace_back(c.radio, rateCaseCaption(dateOfChoice(c.radio)));
         }
     }
@@ -146,7 +157,9 @@ void OptionRoutines::showMailingDate(int32_t date, bool fullMonth) {
 
 bool OptionRoutines::setMailingDate() {
     s_.mailingDate = 0;
-    s_.mailingDate = dateOfChoice(choice(label::kDateOption));
+    const common::TodayChoice date = mailingDateOfChoice(choice(label::kDateOption));
+    s_.mailingDate = date.date;
+    s_.newestForToday = date.newest ? 1 : 0;
     showMailingDate(s_.mailingDate, false);
     return applyRateCaseOptions() || selectPriceTab();
 }
@@ -167,6 +180,7 @@ bool OptionRoutines::checkMailingDate() {
         return setMailingDate();
     }
     s_.mailingDate = chosen;
+    s_.newestForToday = 0;
     showMailingDate(chosen, true);
     if (applyRateCaseOptions() || selectPriceTab()) {
         return true;

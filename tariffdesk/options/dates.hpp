@@ -10,9 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/rate_case_line.hpp"
+
 namespace qm::tariffdesk::options {
 
-// The mailing date of a radio of the date option (1 today ... 6 the calendar's); 0 for none.
+// The mailing date of a radio of the date option (1 today, or the newest rate case's date when
+// no rate case serves today ... 6 the calendar's, today); 0 for none.
+common::TodayChoice mailingDateOfChoice(int radio);
 int32_t dateOfChoice(int radio);
 // " Jul 2022 Rate": the caption of a rate-case choice, from its date.
 std::string rateCaseCaption(int32_t date);

@@ -46,12 +46,14 @@ bool showsNumber(const std::string& text) {
 
 const std::vector<ExtraService>& extraServices() {
     static const std::vector<ExtraService> kServices = {
-        {"?BEXSVC:TRACKING:RETAIL", 1, "USPS Tracking . . . . . . .", ExtraGroup::Delivery},
-        {"?BEXSVC:TRACKING:ELECTR", 2, "", ExtraGroup::Delivery},
-        {"?BEXSVC:SIGNCONF:RETAIL", 4, "Signature Confirmation", ExtraGroup::Delivery},
-        {"?BEXSVC:SIGNCONF:ELECTR", 8, "", ExtraGroup::Delivery},
-        {"?BEXSVC:RETRECEIPT:PAPER", 16, "Return Receipt . . . . . . .", ExtraGroup::Delivery},
-        {"?BEXSVC:RETRECEIPT:ELECTR", 32, "", ExtraGroup::Delivery},
+        {"?BEXSVC:TRACKING:RETAIL", 1, "USPS Tracking . . . . . . .", ExtraGroup::Delivery,
+         "Retail"},
+        {"?BEXSVC:TRACKING:ELECTR", 2, "", ExtraGroup::Delivery, "Electronic"},
+        {"?BEXSVC:SIGNCONF:RETAIL", 4, "Signature Confirmation", ExtraGroup::Delivery, "Retail"},
+        {"?BEXSVC:SIGNCONF:ELECTR", 8, "", ExtraGroup::Delivery, "Electronic"},
+        {"?BEXSVC:RETRECEIPT:PAPER", 16, "Return Receipt . . . . . . .", ExtraGroup::Delivery,
+         "Paper"},
+        {"?BEXSVC:RETRECEIPT:ELECTR", 32, "", ExtraGroup::Delivery, "Electronic"},
         {"?BEXSVC:RETRECEIPT:MERCHANDISE", 64, "Ret.Receipt Merchandise", ExtraGroup::Delivery},
         {"?BEXSVC:ADULTSIGNATURE", 128, "Adult Signature . . . . . . .", ExtraGroup::Delivery},
         {"?BEXSVC:RESTRICTEDDELIVERY", 256, "Restricted Delivery . . . .", ExtraGroup::Delivery},
@@ -59,7 +61,7 @@ const std::vector<ExtraService>& extraServices() {
         {"?BEXSVC:CERTIFIED", 1024, "Certified . . . . . . . . . . . .", ExtraGroup::Insurance},
         {"?BEXSVC:REGISTERED", 2048, "Registered . . . . . . . . . .", ExtraGroup::Insurance},
         {"?BEXSVC:INSURED", 4096, "Insured . . . . . . . . . . . . .", ExtraGroup::Insurance},
-        {"?BEXSVC:BULKINSURANCE", 8192, "", ExtraGroup::Insurance},
+        {"?BEXSVC:BULKINSURANCE", 8192, "", ExtraGroup::Insurance, " Bulk-Insured"},
         {"?BEXSVC:COD", 16384, "Collect on Delivery . . . .", ExtraGroup::Insurance},
     };
     return kServices;

@@ -350,14 +350,21 @@ bool OptionRoutines::takeDimensions() {
 }
 
 bool OptionRoutines::takeZone() {
+    // The tab routines that a new zone reruns put the focus on the weight entry; the user who
+    // steps the zone with the arrow keys goes on stepping it.
+    const win::ControlId focus = w_.focus();
+    bool stop = false;
     if (s_.lastPmCommercial != 0) {
-        return takeRateType();
+        stop = takeRateType();
+    } else if (s_.lastPmRetail != 0) {
+        stop = retailPriorityMailOptions();
+    } else {
+        requestCompute();
     }
-    if (s_.lastPmRetail != 0) {
-        return retailPriorityMailOptions();
+    if (focus != win::kNoControl && w_.focus() != focus) {
+        w_.select(focus);
     }
-    requestCompute();
-    return false;
+    return stop;
 }
 
 // ---- Rate type ----------------------------------------------------------------------------

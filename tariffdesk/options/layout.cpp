@@ -189,37 +189,49 @@ void sharedAreas(LayoutRows& r) {
     r.prompt(label::kSelectedService, "", "?AREA:SERVICE");
 }
 
+// One line per service: its prompt, then its boxes side by side, each with its own caption
+// where a line holds two. Each "Reset Group" button ends the last line of the group it clears.
 void extrasArea(LayoutRows& r) {
     constexpr std::string_view kGroup = label::kExtrasGroup;
     r.add(rows::group(kGroup, "Extra Services", "?AREA:EXTRAS"));
+    int line = -1;
+    int column = 1;
     for (const ExtraService& s : extraServices()) {
         if (!s.prompt.empty()) {
+            ++line;
+            column = 1;
             const bool cod = s.bit == 16384;
-            r.prompt(cod ? "?PRMP:EXSVC:COD" : "", s.prompt, kGroup);
+            r.put(rows::prompt(cod ? "?PRMP:EXSVC:COD" : "", s.prompt, kGroup, {line, 0}));
         }
-        const bool bulk = s.bit == 8192;
-        r.check(s.check, bulk ? " Bulk-Insured" : "", kGroup);
+        win::ControlDef box = rows::check(s.check, s.caption, kGroup, {line, column++});
+        box.value = 0;
+        r.put(std::move(box));
+        if (s.bit == 256) {
+            r.put(rows::button("?BTN:EXTSVC:RESET1", "Reset Group", kGroup, {line, 2}));
+        }
     }
-    r.prompt("?PRMP:REXSVC:DECLAREDVALUE", "Declared Value", kGroup)
-        .add({.kind = ControlKind::Entry,
-              .label = std::string(label::kDeclaredValue),
-              .parent = std::string(kGroup),
-              .picture = "n10.2",
-              .value = 0})
-        .prompt("?PRMP:REXSVC:CODAMOUNT", "COD Amount", kGroup)
-        .add({.kind = ControlKind::Entry,
-              .label = std::string(label::kCodAmount),
-              .parent = std::string(kGroup),
-              .picture = "n10.2",
-              .value = 0});
+    r.put(rows::button("?BTN:EXTSVC:RESET2", "Reset Group", kGroup, {line, 2}));
+    const auto amount = [&r, kGroup](int row, std::string_view prompt, std::string_view caption,
+                                     std::string_view entry) {
+        r.put(rows::prompt(prompt, caption, kGroup, {row, 0}))
+            .put({.kind = ControlKind::Entry,
+                  .label = std::string(entry),
+                  .parent = std::string(kGroup),
+                  .cell = {row, 1, 1, 2},
+                  .picture = "n10.2",
+                  .value = 0});
+    };
+    amount(++line, "?PRMP:REXSVC:DECLAREDVALUE", "Declared Value", label::kDeclaredValue);
+    amount(++line, "?PRMP:REXSVC:CODAMOUNT", "COD Amount", label::kCodAmount);
+    // The declared-value buttons three to a line, then "Reset All".
+    int n = 0;
     for (const DeclaredValueButton& b : declaredValueButtons()) {
-        r.add(rows::button(b.label, "$" + std::to_string(b.amount), kGroup));
+        if (n % 3 == 0) {
+            ++line;
+        }
+        r.put(rows::button(b.label, "$" + std::to_string(b.amount), kGroup, {line, n++ % 3}));
     }
-    for (auto [button, text] : {std::pair{"?BTN:EXTSVC:RESET1", "Reset Group"},
-                                {"?BTN:EXTSVC:RESET2", "Reset Group"},
-                                {"?BTN:EXTSVC:RESETALL", "Reset All"}}) {
-        r.add(rows::button(button, text, kGroup));
-    }
+    r.put(rows::button("?BTN:EXTSVC:RESETALL", "Reset All", kGroup, {line, 2}));
     r.add(rows::button(label::kCopyQueryString, "Copy", "?AREA:EXTRAS"));
 }
 
@@ -228,7 +240,8 @@ void dateArea(LayoutRows& r) {
              {" Today", " Jul 2022 Rate", " Jan 2022 Rate", " Aug 2021 Rate", " Oct 2020 Rate", ""},
              "Set Mailing Date: ")
         .disableRadio(label::kDateOption, 6)
-        .add(rows::button(label::kOpenCalendar, "Open Calendar", "?AREA:DATE"))
+        // The sixth radio stands for the calendar's date: the button beside it names it.
+        .put(rows::button(label::kOpenCalendar, "Open Calendar", label::kDateOption, {5, 1}))
         .prompt(label::kShowDate, "", "?AREA:DATE");
 }
 

@@ -144,11 +144,15 @@ struct DateRule {
 // Extra services: the checks that the reset buttons clear together.
 enum class ExtraGroup { Delivery, Insurance, Fragile };
 
+// A check box of the extra-services group. A service with a prompt begins a line of the
+// group; one without stands on the line before it, beside that line's first box. The caption
+// is the box's own text, which tells the boxes of one line apart.
 struct ExtraService {
     std::string_view check;
     int32_t bit;
     std::string_view prompt;
     ExtraGroup group;
+    std::string_view caption = {};
 };
 
 }  // namespace qm::tariffdesk::options

@@ -5,6 +5,7 @@
 
 #include "common/caller_id.hpp"
 #include "common/gen_lib.hpp"
+#include "common/rate_case_line.hpp"
 #include "common/win_api.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
@@ -33,10 +34,6 @@ constexpr int kCubicMode = 3;
 template <class T, size_t N>
 bool among(const T (&set)[N], T v) {
     return std::find(std::begin(set), std::end(set), v) != std::end(set);
-}
-
-std::string leftDate(int32_t date) {
-    return rt::clip(rt::left(rt::format(date, "D2")));
 }
 
 // "label value unit", or "label N/A".
@@ -177,18 +174,27 @@ void TariffDeskWindow::buildTabList() {
 
 void TariffDeskWindow::createRateTypeMarks() {
     win::Window& w = window();
-    const auto made = [&w](win::ControlKind kind, const char* parent, win::Colour fill) {
-        const win::ControlId id = w.create(kind, parent);
+    const auto made = [&w](win::ControlKind kind, win::Ref parent, win::Colour fill,
+                           win::Cell cell = {}) {
+        const win::ControlId id = w.create(kind, parent, cell);
         w.setFill(id, fill);
         w.unhide(id);
         return id;
     };
     marks_.retailPanel = made(win::ControlKind::Panel, "?TAB1", kPanelColour);
     marks_.commercialPanel = made(win::ControlKind::Panel, "?TAB8", kPanelColour);
-    marks_.firstBox = made(win::ControlKind::Box, "?AREA:RATETYPE", kCurrentChoiceColour);
-    marks_.secondBox = made(win::ControlKind::Box, "?AREA:RATETYPE", kCurrentChoiceColour);
-    marks_.firstLabel = made(win::ControlKind::Prompt, "?AREA:RATETYPE", win::kNoColour);
-    marks_.secondLabel = made(win::ControlKind::Prompt, "?AREA:RATETYPE", win::kNoColour);
+    // Each radio's box and label stand where the radio stands, the label over the box: the
+    // chosen rate type reads as a marked caption in the radio's place.
+    const std::vector<win::ControlId> radios = w.members("?OPT_C:RATETYPE");
+    if (radios.size() < 2) {
+        return;
+    }
+    const win::Cell first = w.control(radios[0]).cell;
+    const win::Cell second = w.control(radios[1]).cell;
+    marks_.firstBox = made(win::ControlKind::Box, "?OPT_C:RATETYPE", kCurrentChoiceColour, first);
+    marks_.secondBox = made(win::ControlKind::Box, "?OPT_C:RATETYPE", kCurrentChoiceColour, second);
+    marks_.firstLabel = made(win::ControlKind::Prompt, "?OPT_C:RATETYPE", win::kNoColour, first);
+    marks_.secondLabel = made(win::ControlKind::Prompt, "?OPT_C:RATETYPE", win::kNoColour, second);
 }
 
 void TariffDeskWindow::CheckRateCase() {
@@ -325,7 +331,8 @@ Level TariffDeskWindow::TakeWindowEvent() {
         // The window opens on the sheet whose option state the first rating uses.
         w.setChoice("?SHEETGENERAL", 2);
         w.setChoice("?SHEETCOMMERCIAL", 2);
-        if (run(plugin_.opened)) {
+        // The tabs' colours follow the tabs now in front, not those of the window's start.
+        if (run(plugin_.opened) || run(plugin_.highlightSelections)) {
             return Level::Benign;
         }
         requestRate();
@@ -408,11 +415,11 @@ bool TariffDeskWindow::ComputeRate() {
     const bool ok = q.Compute(0);
     enableRateTableButtons(ok);
 
-    const int32_t effective = q.GetRateCaseEffectiveDate();
     w.setText("?PRMP:T3:RATECASE",
-              effective == 0
-                  ? "No supported rate case for " + leftDate(state_.mailingDate)
-                  : "Using Rate Case of " + leftDate(effective) + " (" + q.GetRateCaseUsed() + ")");
+              common::rateCaseLine({.mailingDate = state_.mailingDate,
+                                    .effectiveDate = q.GetRateCaseEffectiveDate(),
+                                    .rateCase = q.GetRateCaseUsed(),
+                                    .newestForToday = state_.newestForToday != 0}));
     ShowQueryParameters();
     extras_.free();
     const std::string item = q.GetDescription();

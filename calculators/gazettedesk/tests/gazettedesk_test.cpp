@@ -192,6 +192,38 @@ TEST_F(GazetteDesk, ADateNoLineCanPriceSaysSoOnce) {
     EXPECT_TRUE(d.run.ui().problems().empty());
 }
 
+// "Today" on a day that no rate case serves rates on the newest rate case and says so; on a
+// day one serves it rates on the day. A date picked in the calendar is rated as it stands.
+TEST_F(GazetteDesk, TodayAfterEveryRateCaseOpensOnTheNewest) {
+    struct Row {
+        int32_t today;
+        int32_t mailing;
+        const char* line;
+    };
+    for (const Row& r : {Row{rt::date(12, 16, 2026), testkit::effectiveDate(28),
+                             "Today is after the newest rate case; using Jul 10, 2022 (RATE028)"},
+                         Row{rt::date(3, 1, 2023), rt::date(3, 1, 2023),
+                             "Using Rate Case of 07/10/2022 (RATE028)"}}) {
+        const rt::FixedNow now(r.today, rt::timeOf(9, 0));
+        Desk d;
+        d.run.step([&](win::Window& w) {
+            EXPECT_EQ(d.window.mailingDate(), r.mailing);
+            EXPECT_EQ(w.text(kRateCasePrompt), r.line);
+            EXPECT_EQ(w.text(kInCountyPiecePrice), price(28, 1, 509));
+            EXPECT_FALSE(w.shown(kErrorLabel));
+            d.calendarAnswer = rt::date(12, 1, 2026);
+            ASSERT_TRUE(win::user::click(w, kCalendar));
+        });
+        d.run.step([&](win::Window& w) {
+            EXPECT_EQ(d.window.mailingDate(), rt::date(12, 1, 2026));
+            EXPECT_EQ(w.text(kRateCasePrompt), "No supported rate case for 12/01/2026");
+            EXPECT_EQ(w.text(kInCountyPiecePrice), "");
+        });
+        d.run.run(d.window);
+        EXPECT_TRUE(d.run.ui().problems().empty());
+    }
+}
+
 TEST_F(GazetteDesk, TheCalendarRefusesDatesBeforeItsEarliestDay) {
     Desk d({"EffDateOption=4"});
     d.run.step([&](win::Window& w) {

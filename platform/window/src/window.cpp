@@ -104,10 +104,11 @@ void Window::add(const std::vector<ControlDef>& defs) {
     }
 }
 
-ControlId Window::create(ControlKind kind, Ref parent) {
+ControlId Window::create(ControlKind kind, Ref parent, Cell cell) {
     ControlDef def;
     def.kind = kind;
     def.hidden = true;
+    def.cell = cell;
     const ControlId p = id(parent);
     const ControlId made = add(def);
     Control& c = controls_.back();

@@ -28,6 +28,12 @@ TEST(Window, ControlsAreNumberedByTheirPlaceAndFoundByLabelIgnoringCase) {
     const ControlId made = w.create(ControlKind::Panel);
     EXPECT_EQ(made, 3);
     EXPECT_TRUE(w.hidden(made));  // created hidden
+    EXPECT_EQ(w.control(made).cell.row, -1);
+    // Made at a place of its parent's grid: over the control of that cell.
+    const ControlId over = w.create(ControlKind::Prompt, made, {.row = 1, .column = 2});
+    EXPECT_EQ(w.parent(over), made);
+    EXPECT_EQ(w.control(over).cell.row, 1);
+    EXPECT_EQ(w.control(over).cell.column, 2);
 }
 
 class GroupTest : public ::testing::Test {

@@ -105,6 +105,57 @@ TEST_F(MailingDate, TheCalendarTakesADateFromTheOldestRateCaseOn) {
     EXPECT_EQ(ui.problems(), std::vector<std::string>{});
 }
 
+// Today lies after the last day any rate case serves: "Today" rates on the newest rate case and
+// the rate-case line says so; a date the user picks in the calendar is rated as it stands.
+TEST_F(MailingDate, TodayAfterEveryRateCaseOpensOnTheNewest) {
+    today = day(12, 16, 2026);
+    const std::string newest = "Today is after the newest rate case; using Jul 10, 2022 (RATE028)";
+    win::HeadlessUi ui;
+    Desk desk({.error = &error, .settings = &settings}, optionPlugin());
+    ui.then([&](win::Window& w) {
+        EXPECT_EQ(desk.state().mailingDate, testkit::effectiveDate(28));
+        EXPECT_EQ(w.text("?PRMP:T3:RATECASE"), newest);
+        EXPECT_EQ(w.text("?PRMP:SHOWEFFECTIVEDATE"), "Date of mailing = Jul 10, 2022 ");
+        EXPECT_TRUE(rated(desk)) << w.text("?PROMPT:ERRMSG");
+        EXPECT_FALSE(w.shown("?PROMPT:ERRORTOP"));
+        EXPECT_FALSE(w.shown("?PROMPT:ERRORBOTTOM"));
+        EXPECT_TRUE(win::user::click(w, "?OPT:SETEFFDATE:3"));
+    });
+    ui.then([&](win::Window& w) {
+        EXPECT_EQ(w.text("?PRMP:T3:RATECASE"), "Using Rate Case of 01/09/2022 (RATE027)");
+        EXPECT_TRUE(win::user::click(w, "?OPT:SETEFFDATE:1"));
+    });
+    ui.then([&](win::Window& w) {
+        EXPECT_EQ(w.text("?PRMP:T3:RATECASE"), newest);
+        win::user::click(w, "?BTNOPENCALENDAR");
+    });
+    pickInCalendar(ui, 1);
+    ui.then([&](win::Window& w) {
+        EXPECT_EQ(desk.state().mailingDate, day(11, 1, 2026));
+        EXPECT_EQ(w.text("?PRMP:T3:RATECASE"), "No supported rate case for 11/01/2026");
+        EXPECT_FALSE(rated(desk));
+        EXPECT_TRUE(w.shown("?PROMPT:ERRORTOP"));
+        win::user::closeBox(w);
+    });
+    desk.Run();
+    EXPECT_EQ(ui.problems(), std::vector<std::string>{});
+}
+
+// The sixth radio stands for the calendar's date; it has no caption of its own, and the
+// calendar button right beside it on its line names it.
+TEST_F(MailingDate, TheCalendarRadioStandsJustBeforeTheCalendarButton) {
+    run(day(3, 1, 2023), {[](Desk& d) {
+            const win::Window& w = d.window();
+            const win::Control& radio6 = w.control("?OPT:SETEFFDATE:6");
+            const win::Control& button = w.control("?BTNOPENCALENDAR");
+            EXPECT_EQ(button.parent, radio6.parent);
+            EXPECT_EQ(button.cell.row, radio6.cell.row);
+            EXPECT_EQ(button.cell.column, radio6.cell.column + 1);
+            EXPECT_EQ(button.text, "Open Calendar");
+            EXPECT_TRUE(reachable(d, "?BTNOPENCALENDAR"));
+        }});
+}
+
 TEST_F(MailingDate, TheCalendarOnSimpleSamplesWritesTheRateCaseLine) {
     today = day(3, 10, 2022);
     win::HeadlessUi ui;

@@ -4,6 +4,8 @@
 
 #include "tariffdesk/options/extras.hpp"
 
+#include <set>
+
 #include "platform/runtime/text.hpp"
 #include "tariffdesk/options/tests/option_window.hpp"
 
@@ -250,6 +252,71 @@ TEST_F(ExtrasWindow, PeakSeasonRaisesTheShownPricesNotTheQuery) {
                                 ASSERT_TRUE(rated(d));
                                 EXPECT_EQ(d.window().text("?SPOSTAGE"), d.query().FormatPostage());
                             }});
+}
+
+}  // namespace
+}  // namespace qm::tariffdesk::options::test
+
+namespace qm::tariffdesk::options::test {
+namespace {
+
+// What a person reads for a control: the prompts on its line of its group, then its own text.
+std::string readFor(const win::Window& w, win::ControlId id) {
+    const win::Control& c = w.control(id);
+    std::string read;
+    for (win::ControlId p : w.children(c.parent)) {
+        const win::Control& o = w.control(p);
+        if (o.kind == win::ControlKind::Prompt && o.cell.row == c.cell.row && o.cell.row >= 0 &&
+            o.cell.column < c.cell.column && w.shown(p)) {
+            read += o.text + " ";
+        }
+    }
+    return read + c.text;
+}
+
+bool hasWords(const std::string& s) {
+    return s.find_first_not_of(" .") != std::string::npos;
+}
+
+TEST_F(ExtrasWindow, EveryServiceBoxReadsAsItsOwnService) {
+    run(day(3, 1, 2022), {[](Desk& d) {
+            const win::Window& w = d.window();
+            std::set<std::string> seen;
+            for (const ExtraService& s : extraServices()) {
+                const std::string read = readFor(w, w.id(s.check));
+                EXPECT_TRUE(hasWords(read)) << s.check << " reads \"" << read << "\"";
+                EXPECT_TRUE(seen.insert(read).second) << s.check << " reads as another: " << read;
+            }
+            EXPECT_EQ(seen.size(), 15u);
+        }});
+}
+
+// The two "Reset Group" buttons look alike: each stands on a line of the group it clears, and
+// clears every box on that line.
+TEST_F(ExtrasWindow, EachResetGroupButtonStandsBesideTheGroupItClears) {
+    for (const char* button : {"?BTN:EXTSVC:RESET1", "?BTN:EXTSVC:RESET2"}) {
+        SCOPED_TRACE(button);
+        run(day(3, 1, 2022), {[button](Desk& d) {
+                                  EXPECT_EQ(d.window().text(button), "Reset Group");
+                                  for (const ExtraService& s : extraServices()) {
+                                      d.window().setValue(s.check, 1);
+                                  }
+                                  click(d, button);
+                              },
+                              [button](Desk& d) {
+                                  const win::Window& w = d.window();
+                                  const win::Control& b = w.control(button);
+                                  int besideIt = 0;
+                                  for (const ExtraService& s : extraServices()) {
+                                      const win::Control& c = w.control(s.check);
+                                      if (c.parent == b.parent && c.cell.row == b.cell.row) {
+                                          ++besideIt;
+                                          EXPECT_EQ(w.value(s.check).toLong(), 0) << s.check;
+                                      }
+                                  }
+                                  EXPECT_GT(besideIt, 0);
+                              }});
+    }
 }
 
 }  // namespace

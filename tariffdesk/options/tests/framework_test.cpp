@@ -92,6 +92,71 @@ TEST_F(Framework, AZoneChangeRerunsOnlyThePriorityMailTabs) {
                           [](Desk& d) { EXPECT_EQ(+d.query().group().I_ZONE, 3); }});
 }
 
+TEST_F(Framework, TheTabsInFrontAtOpenAreTheColouredOnes) {
+    run(day(3, 1, 2022), {[](Desk& d) {
+            const win::Window& w = d.window();
+            ASSERT_FALSE(d.tabList().empty());
+            for (const win::TabInfo& t : d.tabList()) {
+                const bool chosen = w.chosen(t.sheet) == t.tab;
+                EXPECT_EQ(w.background(t.tab), chosen ? kCurrentChoiceColour : kOtherChoiceColour)
+                    << w.label(t.tab);
+            }
+            EXPECT_EQ(w.background("?TAB8"), kCurrentChoiceColour);
+            EXPECT_EQ(w.background("?TAB_C_PM"), kCurrentChoiceColour);
+        }});
+}
+
+// What a person reads in a radio's place: the radio's caption while it is shown, else the
+// caption of a shown mark standing in its cell.
+std::string readAt(const win::Window& w, win::ControlId radio) {
+    if (w.shown(radio)) {
+        return w.text(radio);
+    }
+    const win::Control& r = w.control(radio);
+    for (win::ControlId c : w.children(r.parent)) {
+        const win::Control& m = w.control(c);
+        if (m.kind == win::ControlKind::Prompt && w.shown(c) && m.cell.row == r.cell.row &&
+            m.cell.column == r.cell.column) {
+            return m.text;
+        }
+    }
+    return {};
+}
+
+TEST_F(Framework, BothRateTypesReadInTheirOwnPlaces) {
+    const auto both = [](const char* first, const char* second) {
+        return [first, second](Desk& d) {
+            const std::vector<win::ControlId> radios = d.window().members("?OPT_C:RATETYPE");
+            ASSERT_EQ(radios.size(), 2u);
+            EXPECT_EQ(readAt(d.window(), radios[0]), first);
+            EXPECT_EQ(readAt(d.window(), radios[1]), second);
+        };
+    };
+    run(day(3, 1, 2022),
+        {both(" Commercial Base ", " Commercial Plus "),
+         [](Desk& d) { click(d, "?OPT_C:RATETYPE:COMMPLUS"); },
+         both(" Commercial Base ", " Commercial Plus "),
+         [](Desk& d) { tab(d, "?SHEETCOMMERCIAL", 5); }, both(" Regular ", " Non-Profit ")});
+}
+
+TEST_F(Framework, AZoneStepKeepsTheFocusAndRatesEachStep) {
+    run(day(3, 1, 2022), {[](Desk& d) {
+                              d.window().setValue("?NZONE", 3);
+                              EXPECT_TRUE(win::user::focus(d.window(), "?NZONE"));
+                              EXPECT_TRUE(win::user::spin(d.window(), "?NZONE", 1));
+                          },
+                          [](Desk& d) {
+                              EXPECT_EQ(d.window().focus(), d.window().id("?NZONE"));
+                              EXPECT_EQ(+d.query().group().I_ZONE, 4);
+                              EXPECT_TRUE(win::user::spin(d.window(), "?NZONE", 1));
+                          },
+                          [](Desk& d) {
+                              EXPECT_EQ(d.window().focus(), d.window().id("?NZONE"));
+                              EXPECT_EQ(+d.query().group().I_ZONE, 5);
+                              EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
+                          }});
+}
+
 TEST_F(Framework, ARefusedSimpleSamplesPricingShowsTheEngineError) {
     run(day(3, 1, 2022),
         {[](Desk& d) { tab(d, "?SHEETCOMMERCIAL", 11); }, [](Desk& d) { radio(d, "?ENTRY", 3); },

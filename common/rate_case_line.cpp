@@ -1,0 +1,36 @@
+#include "common/rate_case_line.hpp"
+
+#include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/picture.hpp"
+#include "platform/runtime/text.hpp"
+
+namespace qm::common {
+
+namespace {
+
+std::string dateText(int32_t date, const char* picture) {
+    return rt::clip(rt::left(rt::format(date, picture)));
+}
+
+}  // namespace
+
+TodayChoice todayChoice(int32_t today, bool servedToday, int32_t newestEffectiveDate) {
+    if (servedToday || newestEffectiveDate == 0 || today <= newestEffectiveDate) {
+        return {.date = today};
+    }
+    return {.date = newestEffectiveDate, .newest = true};
+}
+
+std::string rateCaseLine(const RateCaseUse& use) {
+    if (use.effectiveDate == 0) {
+        return "No supported rate case for " + dateText(use.mailingDate, "D2");
+    }
+    const std::string id = " (" + rt::clip(use.rateCase) + ")";
+    if (use.newestForToday) {
+        return "Today is after the newest rate case; using " + dateText(use.effectiveDate, "D3") +
+               id;
+    }
+    return "Using Rate Case of " + dateText(use.effectiveDate, "D2") + id;
+}
+
+}  // namespace qm::common

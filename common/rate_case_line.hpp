@@ -1,0 +1,39 @@
+#pragma once
+// The calculators' rate-case line, and the mailing date their "Today" choice stands for.
+// Today may lie after the last day the engine rates; a calculator then opens on the newest
+// rate case instead of on an error, and its rate-case line says so. A date the user picks
+// is rated as it stands.
+//
+//   const TodayChoice t = todayChoice(today, SETCURRRATECASE(today) != 0,
+//                                     TARIFF_LATESTSUPPORTEDRATECASEDATE());
+//   rateCaseLine({.mailingDate = t.date, .effectiveDate = used, .rateCase = "RATE028",
+//                 .newestForToday = t.newest});
+//   // "Today is after the newest rate case; using Jul 10, 2022 (RATE028)"
+
+#include <cstdint>
+#include <string>
+
+namespace qm::common {
+
+struct TodayChoice {
+    int32_t date = 0;
+    bool newest = false;  // today lies after every rate case: the newest one's date instead
+};
+
+// Today, or the newest rate case's effective date when no rate case serves today and today
+// lies after it.
+TodayChoice todayChoice(int32_t today, bool servedToday, int32_t newestEffectiveDate);
+
+struct RateCaseUse {
+    int32_t mailingDate = 0;
+    int32_t effectiveDate = 0;  // of the rate case the rating used; 0 when none served
+    std::string rateCase{};     // its id ("RATE028")
+    bool newestForToday = false;
+};
+
+// "Using Rate Case of 07/10/2022 (RATE028)", "No supported rate case for 12/16/2026", or,
+// when the newest rate case stands in for today, "Today is after the newest rate case;
+// using Jul 10, 2022 (RATE028)".
+std::string rateCaseLine(const RateCaseUse& use);
+
+}  // namespace qm::common
