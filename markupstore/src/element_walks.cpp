@@ -95,8 +95,19 @@ void cXmlElement::writeLines(LineWalk& walk) const {
     std::string& start = walk.begin();
     start.append(indent, ' ');
     startTag(start);
+    const std::string_view value = trimmed(M_VAL.view());
+    if (M_CHILDQ.empty() && M_PARENT == nullptr && !value.empty()) {
+        // A reader takes nothing after the root's start tag on its line: the root's value goes
+        // on a line of its own, so that the document reads back as it was.
+        walk.end(counted);
+        walk.begin().append(indent + 2, ' ').append(value);
+        walk.end(counted);
+        walk.begin().append(indent, ' ').append("</").append(M_NAME).append(1, '>');
+        walk.end(counted);
+        return;
+    }
     if (M_CHILDQ.empty()) {
-        start.append(trimmed(M_VAL.view()));
+        start.append(value);
         start.append("</").append(M_NAME).append(1, '>');
         walk.end(counted);
         return;

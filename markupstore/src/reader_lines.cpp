@@ -1,6 +1,7 @@
 // The reader's line queue: splitting text into lines and normalising them.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "markupstore/src/reader.hpp"
 #include "markupstore/src/text_search.hpp"
@@ -67,13 +68,14 @@ bool withoutComment(std::string_view line, bool& inside, std::string& out) {
     return true;
 }
 
-// A start tag that closes itself at the head of a line ("<a x='1'/>" or "<a />").
+// A start tag that closes itself at the head of a line ("<a x='1'/>" or "<a />"); a run of
+// slashes before the '>' closes nothing (a name never ends in '/').
 bool closesItselfAtHead(std::string_view line) {
     if (line.size() < 2 || line[0] != '<' || line[1] == '/') {
         return false;
     }
     const size_t gt = line.find('>');
-    return gt != std::string_view::npos && gt != 0 && line[gt - 1] == '/';
+    return gt != std::string_view::npos && gt >= 2 && line[gt - 1] == '/' && line[gt - 2] != '/';
 }
 
 // Such a tag becomes a start tag and its end tag.
@@ -100,7 +102,8 @@ void normalizeHeadTag(std::string& line) {
 template <typename Emit>
 bool splitLines(std::string_view text, Emit&& emit) {
     const size_t n = text.size();
-    const bool tabs = std::memchr(text.data(), '\t', n) != nullptr;
+    // An empty text may come without any bytes (a null pointer), which memchr must not see.
+    const bool tabs = n > 0 && std::memchr(text.data(), '\t', n) != nullptr;
     bool bareTags = false;
     bool bareTagInLine = false;
     const auto next = [&text, n](char c, size_t from) {
@@ -143,6 +146,50 @@ bool splitLines(std::string_view text, Emit&& emit) {
     return bareTags;
 }
 
+// Where the name of the bare empty-element tag whose "/>" starts at `slash` begins; none when
+// the "/>" ends no such tag. Nothing before `floor` is looked at: there the line holds a rewritten
+// tag, which ends in '>'. A name never ends in '/': otherwise the rewritten tag would end in a
+// new "/>" and every rewrite would make the next, without end.
+std::optional<size_t> bareTagNameStart(std::string_view line, size_t slash, size_t floor) {
+    if (slash <= floor) {
+        return std::nullopt;
+    }
+    const char before = line[slash - 1];
+    if (before == ' ' || before == '<' || before == '>' || before == '/') {
+        return std::nullopt;
+    }
+    size_t k = slash - 1;
+    while (line[k] != '<') {
+        if (endsTagName(line[k]) || k == floor) {
+            return std::nullopt;
+        }
+        --k;
+    }
+    return k + 1;
+}
+
+// The line's bare empty-element tags from the left, each as a start and an end tag, up to the
+// first "/>" that ends none. A rewrite leaves the text before it as it was and ends in '>', so
+// no "/>" lies before the next one: the line is walked once, and copied once.
+void expandEmptyTags(std::string& line) {
+    std::string out;
+    size_t done = 0;  // line[0, done) is in out
+    for (size_t slash = line.find("/>"); slash != std::string::npos;
+         slash = line.find("/>", done)) {
+        const std::optional<size_t> name = bareTagNameStart(line, slash, done);
+        if (!name) {
+            break;
+        }
+        out.append(line, done, slash - done).append("></");
+        out.append(line, *name, slash - *name).append(">");
+        done = slash + 2;
+    }
+    if (done > 0) {
+        out.append(line, done);
+        line = std::move(out);
+    }
+}
+
 // A line as the queue first holds it: clipped, tabs blanked, bare empty-element tags expanded,
 // left-justified. Most lines need no rewriting and are a view of the text; the others are
 // rewritten in `work`.
@@ -153,10 +200,7 @@ std::string_view normalizedLine(std::string_view line, bool mayRewrite, std::str
     }
     work.assign(line);
     std::replace(work.begin(), work.end(), '\t', ' ');
-    size_t slash = work.find("/>");
-    while (slash != std::string::npos && cXmlReader::ExpandEmptyTag(work, slash)) {
-        slash = work.find("/>");
-    }
+    expandEmptyTags(work);
     return trimmed(work);
 }
 
@@ -280,24 +324,19 @@ void cXmlReader::replaceLine(InputLine& line, std::string_view text) {
 }
 
 bool cXmlReader::ExpandEmptyTag(std::string& line, size_t slash) {
-    if (slash == 0 || slash + 1 >= line.size() || line[slash] != '/' || line[slash + 1] != '>') {
+    if (line.size() < 2 || slash > line.size() - 2 || line[slash] != '/' ||
+        line[slash + 1] != '>') {
         return false;
     }
-    const char before = line[slash - 1];
-    if (before == ' ' || before == '<' || before == '>') {
+    const std::optional<size_t> name = bareTagNameStart(line, slash, 0);
+    if (!name) {
         return false;
     }
-    size_t k = slash - 1;
-    while (line[k] != '<') {
-        if (endsTagName(line[k]) || k == 0) {
-            return false;
-        }
-        --k;
-    }
-    const std::string name = line.substr(k + 1, slash - k - 1);
+    const std::string_view text = line;
     std::string rebuilt;
-    rebuilt.reserve(line.size() + name.size() + 3);
-    rebuilt.append(line, 0, slash).append("></").append(name).append(">").append(line, slash + 2);
+    rebuilt.reserve(line.size() + (slash - *name) + 3);
+    rebuilt.append(text.substr(0, slash)).append("></");
+    rebuilt.append(text.substr(*name, slash - *name)).append(">").append(text.substr(slash + 2));
     line = std::move(rebuilt);
     return true;
 }

@@ -44,6 +44,15 @@ std::string letterFirst(std::string name) {
     return cXmlScanner::StartsWithLetter(name) ? name : "Z_" + name;
 }
 
+// Whether an element of this name, once written, reads back under the same name: the reader
+// cuts a name at its scanned width, refuses a backslash in it, and takes a tag whose name ends
+// in '/' for an empty-element tag.
+bool readsBackAsName(std::string_view name) {
+    const std::string full = letterFirst(std::string(name));
+    return full.size() <= kScannedNameWidth && full.back() != '/' &&
+           full.find('\\') == std::string::npos;
+}
+
 }  // namespace
 
 cXmlTool::IniLine cXmlTool::ParseIniSectionLine(std::string_view line) {
@@ -57,12 +66,12 @@ cXmlTool::IniLine cXmlTool::ParseIniSectionLine(std::string_view line) {
         out.result = 2;
         return out;
     }
-    const std::string name = l.substr(1, l.size() - 2);
-    if (hasBracketChars(name)) {
+    const std::string name = blanksToUnderscores(l.substr(1, l.size() - 2));
+    if (hasBracketChars(name) || !readsBackAsName(name)) {
         out.result = 3;
         return out;
     }
-    out.name = KludgeName(blanksToUnderscores(name));
+    out.name = KludgeName(name);
     return out;
 }
 
@@ -74,11 +83,11 @@ cXmlTool::IniLine cXmlTool::ParseIniKeyLine(std::string_view line) {
         out.result = 1;
         return out;
     }
-    const std::string name = words(line.substr(0, eq));
+    const std::string name = blanksToUnderscores(words(line.substr(0, eq)));
     std::string_view value = line.substr(eq + 1);
     value.remove_prefix(std::min(value.size(), value.find_first_not_of(' ')));
     value = rt::clipView(value);
-    if (hasBracketChars(name)) {
+    if (hasBracketChars(name) || !readsBackAsName(name)) {
         out.result = 3;
         return out;
     }
@@ -103,7 +112,7 @@ cXmlTool::IniLine cXmlTool::ParseIniKeyLine(std::string_view line) {
         out.result = 7;
         return out;
     }
-    out.name = KludgeName(blanksToUnderscores(name));
+    out.name = KludgeName(name);
     out.value = std::string(value);
     return out;
 }

@@ -173,12 +173,41 @@ TEST(Reader, ExpandEmptyTagLeavesTagsWithAttributesAlone) {
         {"</>", false, "</>"},
         {"br/>", false, "br/>"},
         {"<a>/>", false, "<a>/>"},
+        {"<a//>", false, "<a//>"},
+        {"</a/>", true, "</a><//a>"},
     };
     for (const auto& c : cases) {
         std::string line = c.line;
         EXPECT_EQ(cXmlReader::ExpandEmptyTag(line, line.find("/>")), c.rewritten) << c.line;
         EXPECT_EQ(line, c.after);
     }
+}
+
+// A name never ends in '/': a run of slashes before '>' is no empty-element tag, whatever its
+// length, and the line stays as it was (the rewrite would otherwise make a new "/>" each time).
+TEST(Reader, SlashesBeforeTheEndOfATagAreNoEmptyElementTag) {
+    for (const size_t slashes : {2, 16, 64, 100000}) {
+        const std::string run(slashes, '/');
+        for (const std::string& line : {"</a" + run + ">", "<a" + run + ">x</a>"}) {
+            const auto lines = linesOf(line);
+            ASSERT_EQ(lines.size(), 1u) << slashes;
+            EXPECT_EQ(lines[0].text, line) << slashes;
+        }
+    }
+}
+
+// Bare tags are rewritten from the left up to the first "/>" that is none, in one walk.
+TEST(Reader, ALineOfManyBareTagsIsRewrittenWhole) {
+    std::string line;
+    std::string rewritten;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string name = "t" + std::to_string(i);
+        line += "<" + name + "/> ";
+        rewritten += "<" + name + "></" + name + "> ";
+    }
+    cXmlReader reader;
+    reader.AddInpQLine(line + "x/> <z/>", 1);
+    EXPECT_EQ(reader.FirstInputLine().text, rewritten + "x/> <z/>");
 }
 
 TEST(Reader, LongLinesAreKeptWhole) {
