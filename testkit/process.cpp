@@ -38,38 +38,93 @@ int inChildWithFileLimit(rlim_t maxBytes, const std::function<int()>& f) {
     });
 }
 
+namespace {
+
+// A child that reports to this process through a pipe: signal() sends it one byte, and the
+// child is killed (SIGKILL) and waited for when the object goes.
+class ReportingChild {
+  public:
+    explicit ReportingChild(const std::function<void(const std::function<void()>& signal)>& f) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            f([fd = fds[1]] {
+                const char byte = 's';
+                (void)!::write(fd, &byte, 1);
+            });
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        readFd_ = fds[0];  // a failed fork leaves it without a writer: no signal ever comes
+    }
+    ~ReportingChild() {
+        kill();
+        if (readFd_ >= 0) {
+            ::close(readFd_);
+        }
+    }
+    ReportingChild(const ReportingChild&) = delete;
+    ReportingChild& operator=(const ReportingChild&) = delete;
+
+    // Waits for the next byte; false when the child ended (or never started).
+    bool nextSignal() {
+        ssize_t n = -1;
+        char byte = 0;
+        do {
+            n = readFd_ >= 0 ? ::read(readFd_, &byte, 1) : 0;
+        } while (n < 0 && errno == EINTR);
+        return n == 1;
+    }
+    void kill() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int readFd_ = -1;
+};
+
+}  // namespace
+
 bool killWhenReady(const std::function<void(const std::function<void()>& ready)>& f,
                    const std::function<void()>& whileAlive) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        return false;
-    }
-    const pid_t c = ::fork();
-    if (c == 0) {
-        ::close(pipeFds[0]);
+    ReportingChild child([&](const std::function<void()>& signal) {
         f([&] {
-            const char byte = 'r';
-            (void)!::write(pipeFds[1], &byte, 1);
+            signal();
             for (;;) {
                 ::pause();
             }
         });
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    char byte = 0;
-    ssize_t n = 0;
-    do {
-        n = ::read(pipeFds[0], &byte, 1);
-    } while (n < 0 && errno == EINTR);
-    ::close(pipeFds[0]);
-    const bool ready = n == 1;
+    });
+    const bool ready = child.nextSignal();
     if (ready && whileAlive) {
         whileAlive();
     }
-    ::kill(c, SIGKILL);
-    ::waitpid(c, nullptr, 0);
+    child.kill();
     return ready;
+}
+
+bool killDuringSteps(const std::function<void()>& step, int steps) {
+    ReportingChild child([&](const std::function<void()>& signal) {
+        for (;;) {
+            step();
+            signal();
+        }
+    });
+    int ended = 0;
+    while (ended < steps && child.nextSignal()) {
+        ++ended;
+    }
+    child.kill();
+    return ended == steps;
 }
 
 bool appendConcurrently(const std::vector<char>& writers, int lines, size_t width,

@@ -32,6 +32,12 @@ int inChildWithFileLimit(rlim_t maxBytes, const std::function<int()>& f);
 bool killWhenReady(const std::function<void(const std::function<void()>& ready)>& f,
                    const std::function<void()>& whileAlive = {});
 
+// Runs step() over and over in a forked child and kills the child (SIGKILL) as soon as `steps`
+// of them have ended, whatever the next one is doing by then: a writer stopped at a moment
+// nobody chose. False when the child ended before (a step that exited).
+//   for (int n = 1; n <= 8; ++n) { ASSERT_TRUE(killDuringSteps(writeOnce, n)); check(); }
+bool killDuringSteps(const std::function<void()>& step, int steps);
+
 // Each writer (a letter) appends `lines` numbered lines of `width` payload characters in a
 // process of its own through append; true when every writer succeeded.
 bool appendConcurrently(const std::vector<char>& writers, int lines, size_t width,

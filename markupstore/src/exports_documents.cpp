@@ -261,7 +261,10 @@ uint8_t MARKUP_OUTPUTTOINI(int32_t tool, const char* iniFile, uint8_t append) {
     if (t == nullptr) {
         return 0;
     }
-    t->OutputToIni(textOf(iniFile), append != 0);
+    if (!t->OutputToIni(textOf(iniFile), append != 0)) {
+        lib().SetToolError(qm::markup::kToolFailed, "Tool Err#", *t);
+        return 0;
+    }
     return 1;
 }
 

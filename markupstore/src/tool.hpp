@@ -104,9 +104,11 @@ class cXmlTool {
     bool WriteXmlFile(std::string_view fileName);
     bool WriteQmzFile(std::string_view fileName);
     bool FillTreeQueue(std::vector<TreeRow>& queue, bool signedLevels);
-    // The INI form through the settings library: a section per unprotected wrapper child of
-    // the document root, a key per leaf of a section. Without append the file goes first.
-    void OutputToIni(std::string_view iniFile, bool append);
+    // The INI form (a file name as the settings library takes it): a section per unprotected
+    // wrapper child of the document root, a key per leaf of a section. Without append the file
+    // holds these entries alone. The file is replaced whole or not at all: false (error 14004)
+    // when it could not be, or when an entry cannot be held by an INI line.
+    bool OutputToIni(std::string_view iniFile, bool append);
 
     // ---- Search, navigation and moves (tool_search.cpp) ----
     // A search walks the cache in its sorted order and matches the tail of each path; a blank

@@ -1,13 +1,16 @@
 // The written forms of a tool's document: the XML text form into a buffer, a string or a
 // file, its size, the QMZ form, and the tree listing.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "markupstore/src/tool.hpp"
-#include "platform/os/files.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/ini.hpp"
 
 namespace qm::markup {
 
@@ -181,16 +184,19 @@ bool cXmlTool::FillTreeQueue(std::vector<TreeRow>& queue, bool signedLevels) {
     return M_ROOT->ListTree(queue, signedLevels);
 }
 
-void cXmlTool::OutputToIni(std::string_view iniFile, bool append) {
-    const std::string file = rt::clip(iniFile);
-    if (!append) {
-        os::removeFile(file);
-    }
-    const cXmlElement* root = DocumentRoot();
-    if (root == nullptr) {
-        return;
-    }
-    for (const auto& s : root->Children()) {
+namespace {
+
+struct IniEntry {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
+// The entries of the INI form: a section per unprotected wrapper child of the root, a key per
+// data or empty child of a section; values of at most 128 characters.
+std::vector<IniEntry> iniEntries(const cXmlElement& root) {
+    std::vector<IniEntry> out;
+    for (const auto& s : root.Children()) {
         const cXmlElement& section = *s.CHILDREF;
         if (section.Type() != kWrap || section.Protected()) {
             continue;
@@ -199,13 +205,40 @@ void cXmlTool::OutputToIni(std::string_view iniFile, bool append) {
             const cXmlElement& key = *k.CHILDREF;
             if (key.Type() == kData || key.Type() == kNil) {
                 const std::string_view value = rt::clipView(key.Value());
-                profile::QMINI_PUT({.section = rt::clipView(section.Name()),
-                                    .key = rt::clipView(key.Name()),
-                                    .file = file},
-                                   value.substr(0, std::min<size_t>(value.size(), 128)));
+                out.push_back({rt::clipView(section.Name()), rt::clipView(key.Name()),
+                               value.substr(0, std::min<size_t>(value.size(), 128))});
             }
         }
     }
+    return out;
+}
+
+}  // namespace
+
+bool cXmlTool::OutputToIni(std::string_view iniFile, bool append) {
+    const std::string file = profile::resolveFile(rt::clip(iniFile));
+    const cXmlElement* root = DocumentRoot();
+    const std::vector<IniEntry> entries =
+        root != nullptr ? iniEntries(*root) : std::vector<IniEntry>{};
+    const std::string failed = "Write failed for \"" + file + "\"";
+    if (entries.empty()) {
+        // Nothing to write: without append no file is left behind.
+        if (!append && ::unlink(file.c_str()) != 0 && errno != ENOENT) {
+            return fail(14004, failed);
+        }
+        return true;
+    }
+    // The whole file in one replacement: a writer stopped at any point leaves the old file or
+    // the new one, and a file that cannot be written leaves the old one.
+    const bool written = rt::iniUpdate(
+        file,
+        [&entries](rt::IniDocument& ini) {
+            return std::all_of(entries.begin(), entries.end(), [&ini](const IniEntry& e) {
+                return ini.set(e.section, e.key, e.value);
+            });
+        },
+        !append);
+    return written || fail(14004, failed);
 }
 
 }  // namespace qm::markup

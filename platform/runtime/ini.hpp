@@ -14,10 +14,38 @@
 // its mode. Writes to one folder are serialised, also between processes, so that no change is
 // lost when two programs write the same file.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm::rt {
+
+// The lines of one settings file, read and changed in memory; iniUpdate writes it back whole.
+// Untouched lines are written back byte for byte.
+class IniDocument {
+  public:
+    explicit IniDocument(std::string_view content = {});
+
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    // Stores value under key in section (as iniWrite does); false, with nothing changed, when
+    // an INI line cannot hold them.
+    bool set(std::string_view section, std::string_view key, std::string_view value);
+    // No line at all: a new or empty file.
+    bool empty() const { return lines_.empty(); }
+    std::string text() const;
+
+  private:
+    std::optional<size_t> findSection(std::string_view section) const;
+    size_t sectionEnd(size_t header) const;
+    std::optional<size_t> findKey(size_t header, std::string_view key) const;
+    std::string withEnding(std::string line) const;
+
+    std::vector<std::string> lines_;
+    bool crlf_ = false;
+    bool bom_ = false;
+};
 
 // The value of key in section of the file at path, or dflt when the file, the section or the
 // key is missing (or the file cannot be read).
@@ -30,5 +58,15 @@ std::string iniRead(const std::string& path, std::string_view section, std::stri
 // '=' in a key, ']' in a section, a key that would read as a section or a remark).
 bool iniWrite(const std::string& path, std::string_view section, std::string_view key,
               std::string_view value);
+
+// Changes several settings of one file in one replacement: the file as it is now (or, with
+// fresh, no settings at all) goes to change(), and what change() left is written back whole,
+// under the same locks as iniWrite. False when change() answers false or the file cannot be
+// read or replaced: the file is then as it was.
+//   iniUpdate(path, [](IniDocument& ini) {
+//       return ini.set("S", "A", "1") && ini.set("S", "B", "2");
+//   });
+bool iniUpdate(const std::string& path, const std::function<bool(IniDocument&)>& change,
+               bool fresh = false);
 
 }  // namespace qm::rt

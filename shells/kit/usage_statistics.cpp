@@ -6,6 +6,7 @@
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/ini.hpp"
 #include "platform/runtime/text.hpp"
 
 namespace qm::shells {
@@ -25,9 +26,13 @@ int32_t readNumber(const std::string& file, std::string_view section, std::strin
     return rt::toLong(profile::QMINI_GET({.section = section, .key = key, .file = file}, "0"));
 }
 
-void writeNumber(const std::string& file, std::string_view section, std::string_view key,
-                 int64_t value) {
-    profile::QMINI_PUT({.section = section, .key = key, .file = file}, std::to_string(value));
+int32_t numberIn(const rt::IniDocument& ini, std::string_view section, std::string_view key) {
+    return rt::toLong(ini.value(section, key).value_or("0"));
+}
+
+bool setNumber(rt::IniDocument& ini, std::string_view section, std::string_view key,
+               int64_t value) {
+    return ini.set(section, key, std::to_string(value));
 }
 
 }  // namespace
@@ -44,18 +49,24 @@ std::string UsageStatistics::section(std::string_view statsName) const {
     return (prefix_ + std::string(statsName)).substr(0, kSectionChars);
 }
 
+// One press is one replacement of the file: a program stopped at any point leaves the
+// statistics of the press before or after it, never a new end date with an old end time.
 void UsageStatistics::count(std::string_view statsName) const {
     if (path_.empty()) {
         return;
     }
-    if (!fileExists(path_)) {
-        writeNumber(path_, kPeriod, "StartDate", rt::today());
-        writeNumber(path_, kPeriod, "StartTime", rt::clock());
-    }
-    writeNumber(path_, kPeriod, "EndDate", rt::today());
-    writeNumber(path_, kPeriod, "EndTime", rt::clock());
     const std::string s = section(statsName);
-    writeNumber(path_, s, kCount, int64_t{readNumber(path_, s, kCount)} + 1);
+    const int32_t today = rt::today();
+    const int32_t now = rt::clock();
+    rt::iniUpdate(profile::resolveFile(path_), [&](rt::IniDocument& ini) {
+        if (ini.empty()) {
+            setNumber(ini, kPeriod, "StartDate", today);
+            setNumber(ini, kPeriod, "StartTime", now);
+        }
+        return setNumber(ini, kPeriod, "EndDate", today) &&
+               setNumber(ini, kPeriod, "EndTime", now) &&
+               setNumber(ini, s, kCount, int64_t{numberIn(ini, s, kCount)} + 1);
+    });
 }
 
 void UsageStatistics::checkPeriod() const {

@@ -8,8 +8,10 @@
 
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
+#include "platform/runtime/text.hpp"
 #include "shells/kit/usage_statistics.hpp"
 #include "testkit/files.hpp"
+#include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 
 namespace qm::shells {
@@ -91,6 +93,28 @@ TEST_F(UsageStatisticsTest, DamagedOrMissingValuesReadAsZero) {
     stats.count("BtnCrateway");
     EXPECT_EQ(get("INT_CONCIERGE_BtnCrateway", "BtnCount"), "1");
     EXPECT_EQ(get("Period", "StartDate"), "1");
+}
+
+// A press changes the period's end and the button's count together: a program killed at any
+// moment leaves the file of one press, whole.
+TEST_F(UsageStatisticsTest, APressIsOneReplacementOfTheFile) {
+    for (int steps = 1; steps <= 12; ++steps) {
+        std::filesystem::remove(stats.path());
+        int press = 0;
+        ASSERT_TRUE(testkit::killDuringSteps(
+            [&] {
+                ++press;
+                rt::FixedNow now(day + press, press * 100);
+                stats.count("BtnSteelyard");
+            },
+            steps));
+        SCOPED_TRACE("after " + std::to_string(steps) + " presses");
+        const int32_t count = rt::toLong(get("INT_CONCIERGE_BtnSteelyard", "BtnCount"));
+        ASSERT_GE(count, steps);
+        EXPECT_EQ(get("Period", "StartDate"), std::to_string(day + 1));
+        EXPECT_EQ(get("Period", "EndDate"), std::to_string(day + count));
+        EXPECT_EQ(get("Period", "EndTime"), std::to_string(count * 100));
+    }
 }
 
 TEST_F(UsageStatisticsTest, SectionsAreCutAtFortyCharactersAndEachShellHasItsOwnFile) {

@@ -83,112 +83,9 @@ std::string encodeValue(std::string_view value) {
     return quote ? "\"" + std::string(value) + "\"" : std::string(value);
 }
 
-// The file as lines, each without its LF; a CR before the LF stays with the line text so that
-// untouched lines are written back byte for byte.
-class IniText {
-  public:
-    explicit IniText(std::string_view content) {
-        size_t start = 0;
-        while (start < content.size()) {
-            size_t end = content.find('\n', start);
-            if (end == std::string_view::npos) {
-                end = content.size();
-            }
-            lines_.emplace_back(content.substr(start, end - start));
-            start = end + 1;
-        }
-        if (!lines_.empty() && lines_.front().starts_with("\xEF\xBB\xBF")) {
-            bom_ = true;
-            lines_.front().erase(0, 3);
-        }
-        crlf_ = !lines_.empty() && lines_.front().ends_with('\r');
-    }
-
-    static std::string_view body(std::string_view line) {
-        return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
-    }
-
-    // Index of the first header of the section, if any.
-    std::optional<size_t> findSection(std::string_view section) const {
-        for (size_t i = 0; i < lines_.size(); ++i) {
-            const Line l = classify(body(lines_[i]));
-            if (l.kind == Line::Kind::Section && sameName(l.name, section)) {
-                return i;
-            }
-        }
-        return std::nullopt;
-    }
-
-    // One past the last line that belongs to the section whose header is at index header.
-    size_t sectionEnd(size_t header) const {
-        size_t i = header + 1;
-        while (i < lines_.size() && classify(body(lines_[i])).kind != Line::Kind::Section) {
-            ++i;
-        }
-        return i;
-    }
-
-    std::optional<size_t> findKey(size_t header, std::string_view key) const {
-        const size_t end = sectionEnd(header);
-        for (size_t i = header + 1; i < end; ++i) {
-            const Line l = classify(body(lines_[i]));
-            if (l.kind == Line::Kind::Entry && sameName(l.name, key)) {
-                return i;
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::optional<std::string> value(std::string_view section, std::string_view key) const {
-        const auto header = findSection(section);
-        if (!header) {
-            return std::nullopt;
-        }
-        const auto at = findKey(*header, key);
-        if (!at) {
-            return std::nullopt;
-        }
-        return decodeValue(classify(body(lines_[*at])).value);
-    }
-
-    void set(std::string_view section, std::string_view key, std::string_view value) {
-        std::string entry = std::string(key) + "=" + encodeValue(value);
-        const auto header = findSection(section);
-        if (!header) {
-            lines_.push_back(withEnding("[" + std::string(section) + "]"));
-            lines_.push_back(withEnding(std::move(entry)));
-            return;
-        }
-        if (const auto at = findKey(*header, key)) {
-            lines_[*at] = withEnding(std::move(entry));
-            return;
-        }
-        // After the section's last non-blank line, so that a blank line before the next
-        // section stays where it is.
-        size_t insertAt = sectionEnd(*header);
-        while (insertAt > *header + 1 && trim(body(lines_[insertAt - 1])).empty()) {
-            --insertAt;
-        }
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                      withEnding(std::move(entry)));
-    }
-
-    std::string text() const {
-        std::string out = bom_ ? "\xEF\xBB\xBF" : "";
-        for (const auto& l : lines_) {
-            out += l;
-            out += '\n';
-        }
-        return out;
-    }
-
-  private:
-    std::string withEnding(std::string line) const { return crlf_ ? line + "\r" : line; }
-
-    std::vector<std::string> lines_;
-    bool crlf_ = false;
-    bool bom_ = false;
-};
+std::string_view body(std::string_view line) {
+    return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+}
 
 bool validSection(std::string_view s) {
     return !s.empty() && !hasAny(s, std::string_view("\r\n]\0", 4));
@@ -246,23 +143,127 @@ class FolderLock {
 
 }  // namespace
 
+// The file as lines, each without its LF; a CR before the LF stays with the line text so that
+// untouched lines are written back byte for byte.
+IniDocument::IniDocument(std::string_view content) {
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = content.size();
+        }
+        lines_.emplace_back(content.substr(start, end - start));
+        start = end + 1;
+    }
+    if (!lines_.empty() && lines_.front().starts_with("\xEF\xBB\xBF")) {
+        bom_ = true;
+        lines_.front().erase(0, 3);
+    }
+    crlf_ = !lines_.empty() && lines_.front().ends_with('\r');
+}
+
+// Index of the first header of the section, if any.
+std::optional<size_t> IniDocument::findSection(std::string_view section) const {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Line l = classify(body(lines_[i]));
+        if (l.kind == Line::Kind::Section && sameName(l.name, section)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// One past the last line that belongs to the section whose header is at index header.
+size_t IniDocument::sectionEnd(size_t header) const {
+    size_t i = header + 1;
+    while (i < lines_.size() && classify(body(lines_[i])).kind != Line::Kind::Section) {
+        ++i;
+    }
+    return i;
+}
+
+std::optional<size_t> IniDocument::findKey(size_t header, std::string_view key) const {
+    const size_t end = sectionEnd(header);
+    for (size_t i = header + 1; i < end; ++i) {
+        const Line l = classify(body(lines_[i]));
+        if (l.kind == Line::Kind::Entry && sameName(l.name, key)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> IniDocument::value(std::string_view section,
+                                              std::string_view key) const {
+    const auto header = findSection(trim(section));
+    if (!header) {
+        return std::nullopt;
+    }
+    const auto at = findKey(*header, trim(key));
+    if (!at) {
+        return std::nullopt;
+    }
+    return decodeValue(classify(body(lines_[*at])).value);
+}
+
+bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+    section = trim(section);
+    key = trim(key);
+    if (!validSection(section) || !validKey(key) || !validValue(value)) {
+        return false;
+    }
+    std::string entry = std::string(key) + "=" + encodeValue(value);
+    const auto header = findSection(section);
+    if (!header) {
+        lines_.push_back(withEnding("[" + std::string(section) + "]"));
+        lines_.push_back(withEnding(std::move(entry)));
+        return true;
+    }
+    if (const auto at = findKey(*header, key)) {
+        lines_[*at] = withEnding(std::move(entry));
+        return true;
+    }
+    // After the section's last non-blank line, so that a blank line before the next
+    // section stays where it is.
+    size_t insertAt = sectionEnd(*header);
+    while (insertAt > *header + 1 && trim(body(lines_[insertAt - 1])).empty()) {
+        --insertAt;
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                  withEnding(std::move(entry)));
+    return true;
+}
+
+std::string IniDocument::text() const {
+    std::string out = bom_ ? "\xEF\xBB\xBF" : "";
+    for (const auto& l : lines_) {
+        out += l;
+        out += '\n';
+    }
+    return out;
+}
+
+std::string IniDocument::withEnding(std::string line) const {
+    return crlf_ ? line + "\r" : line;
+}
+
 std::string iniRead(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view dflt) {
     std::string content;
     if (readWholeFile(path, content) != ReadResult::Ok) {
         return std::string(dflt);
     }
-    const auto v = IniText(content).value(trim(section), trim(key));
+    const auto v = IniDocument(content).value(section, key);
     return v ? *v : std::string(dflt);
 }
 
 bool iniWrite(const std::string& path, std::string_view section, std::string_view key,
               std::string_view value) {
-    section = trim(section);
-    key = trim(key);
-    if (!validSection(section) || !validKey(key) || !validValue(value)) {
-        return false;
-    }
+    return iniUpdate(path, [&](IniDocument& ini) { return ini.set(section, key, value); });
+}
+
+bool iniUpdate(const std::string& path, const std::function<bool(IniDocument&)>& change,
+               bool fresh) {
     std::lock_guard lock(writeMutex());
     // Every writer locks the folder the file really lies in, whichever link it came through.
     const std::string real = resolvedPath(path);
@@ -271,12 +272,11 @@ bool iniWrite(const std::string& path, std::string_view section, std::string_vie
         return false;
     }
     std::string content;
-    if (readWholeFile(real, content) == ReadResult::Failed) {
+    if (!fresh && readWholeFile(real, content) == ReadResult::Failed) {
         return false;
     }
-    IniText ini(content);
-    ini.set(section, key, value);
-    return replaceFile(real, ini.text(), 0600);
+    IniDocument ini(content);
+    return change(ini) && replaceFile(real, ini.text(), 0600);
 }
 
 }  // namespace qm::rt
