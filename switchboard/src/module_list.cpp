@@ -89,7 +89,8 @@ void ModuleList::open(const std::string& shelfFolder) {
         usable_ = true;
         return;
     }
-    usable_ = tps::createTable(address, listSchema()).code == 0 &&
+    // The list names the user's own programs: readable by its owner only.
+    usable_ = tps::createTable(address, listSchema(), 0600).code == 0 &&
               table_.open(address, tps::Access::ReadWrite);
 }
 

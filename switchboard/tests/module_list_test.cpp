@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/dates.hpp"
+#include "testkit/files.hpp"
 #include "testkit/temp_folder.hpp"
 
 using namespace qm::bridge;
@@ -33,6 +34,15 @@ class FixedNow {
 };
 
 }  // namespace
+
+TEST(BridgeModuleList, TheListIsTheUsersOwnFile) {
+    qm::testkit::TempFolder shelf;
+    ModuleList list;
+    list.open(shelf.path().string());
+    ASSERT_TRUE(list.usable());
+    list.write(record("Tether202.Dll", "7.01"));
+    EXPECT_EQ(qm::testkit::fileMode(shelf.file("QmkModules.Tps")), 0600u);
+}
 
 TEST(BridgeModuleList, ARecordIsReplacedButKeepsItsFirstStamps) {
     qm::testkit::TempFolder shelf;

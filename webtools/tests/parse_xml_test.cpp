@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <set>
+
+#include "testkit/files.hpp"
+#include "testkit/temp_folder.hpp"
 #include "webtools/exchange/parse_xml.hpp"
+#include "webtools/windows/parse_window.hpp"
 
 namespace qm::webtools {
 namespace {
@@ -147,6 +154,27 @@ TEST(ParseXml, AnUnclosedTagEndsTheParseWithWhatWasFound) {
     p.Kill();
     EXPECT_TRUE(p.fields().empty());
     EXPECT_TRUE(p.answer().empty());
+}
+
+// The export holds the checked address: the user's own file, replaced whole.
+TEST(ParseXml, TheFieldExportIsTheUsersOwnFileReplacedWhole) {
+    testkit::TempFolder dir;
+    const std::string path = dir.file("XMLFields.Txt");
+    testkit::writeFile(path, "an older export that anyone could read\n");
+    ::chmod(path.c_str(), 0644);
+    cParseXML parsed(ParserForm::Older);
+    parsed.Parse(kAddressAnswer);
+    std::string error;
+    ASSERT_TRUE(writeFieldsFile(parsed, path, error)) << error;
+    EXPECT_EQ(testkit::fileMode(path), 0600u);
+    const std::string text = testkit::readFile(path);
+    EXPECT_TRUE(text.starts_with("Field Name")) << text;
+    EXPECT_NE(text.find("SPRINGFIELD\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("older export"), std::string::npos) << text;
+
+    EXPECT_FALSE(writeFieldsFile(parsed, dir.file("no/such/XMLFields.Txt"), error));
+    EXPECT_EQ(error, "Could not create XML Export File: No such file or directory");
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"XMLFields.Txt"})) << "no temporary file left";
 }
 
 }  // namespace

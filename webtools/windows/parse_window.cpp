@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "platform/runtime/hooks.hpp"
+#include "platform/runtime/pending_file.hpp"
 #include "platform/window/list_source.hpp"
 
 namespace qm::webtools {
@@ -54,12 +54,8 @@ void buildTree(const cParseXML& parsed, int format, bool folded, rt::Queue<TreeL
     }
 }
 
+// The export holds the checked address: readable by its owner only, and replaced whole.
 bool writeFieldsFile(const cParseXML& parsed, const std::string& path, std::string& error) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) {
-        error = "Could not create XML Export File: " + std::string(std::strerror(errno));
-        return false;
-    }
     size_t nameWidth = std::string_view("Field Name").size();
     size_t valueWidth = std::string_view("Field Value").size();
     for (const ParsedField& p : parsed.fields()) {
@@ -70,15 +66,19 @@ bool writeFieldsFile(const cParseXML& parsed, const std::string& path, std::stri
         s.resize(std::max(s.size(), nameWidth), ' ');
         return s;
     };
-    f << pad("Field Name") << "  Field Value\r\n";
-    f << std::string(std::min<size_t>(nameWidth, 255), '-') << "  "
-      << std::string(std::min<size_t>(valueWidth, 255), '-') << "\r\n";
+    std::string text = pad("Field Name") + "  Field Value\r\n";
+    text += std::string(std::min<size_t>(nameWidth, 255), '-') + "  " +
+            std::string(std::min<size_t>(valueWidth, 255), '-') + "\r\n";
     for (const ParsedField& p : parsed.fields()) {
-        f << pad(p.name) << "  " << p.value << "\r\n";
+        text += pad(p.name) + "  " + p.value + "\r\n";
     }
-    f.close();
-    if (!f) {
-        error = "Could not add to XML Export File: " + std::string(std::strerror(errno));
+    rt::PendingFile out(path, 0600);
+    if (!out.ready()) {
+        error = "Could not create XML Export File: " + std::string(std::strerror(out.error()));
+        return false;
+    }
+    if (!out.write(text) || !out.publish()) {
+        error = "Could not add to XML Export File: " + std::string(std::strerror(out.error()));
         return false;
     }
     return true;

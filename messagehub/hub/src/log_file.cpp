@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/runtime/dates.hpp"
+#include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/text.hpp"
 
@@ -16,12 +17,10 @@ namespace {
 constexpr size_t kTextWidth = 256;
 constexpr size_t kLineWidth = 1001;
 
+// A log is the user's own (it may name the customer): readable by its owner only, and
+// replaced whole, so that a program stopped while it writes leaves the old log or the new one.
 bool writeWhole(const std::string& path, const std::string& text) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
+    return rt::replaceFile(path, text, 0600);
 }
 
 std::vector<std::string_view> words(std::string_view line) {

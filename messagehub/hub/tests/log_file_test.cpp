@@ -9,6 +9,7 @@
 
 #include "platform/runtime/dates.hpp"
 #include "testkit/files.hpp"
+#include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 
 namespace fs = std::filesystem;
@@ -168,6 +169,33 @@ TEST_F(Log, AWriterAndAReaderOnTwoThreadsLoseNoLine) {
     LogFile again;
     ASSERT_TRUE(again.init(path, 500));
     EXPECT_EQ(again.rows().size(), 300u);
+}
+
+// A log may name the customer: it is readable by its owner only, and every write replaces it
+// whole, so that a program killed while it logs leaves every line of the log it had, or the
+// log with the new line as well.
+TEST_F(Log, ALogIsTheUsersOwnAndAKilledWriterLeavesItWhole) {
+    {
+        LogFile log;
+        ASSERT_TRUE(log.init(path, 500));
+        EXPECT_EQ(qm::testkit::fileMode(path), 0600u);
+    }
+    size_t before = 0;
+    for (int steps = 1; steps <= 10; ++steps) {
+        LogFile log;
+        ASSERT_TRUE(log.init(path, 500));
+        ASSERT_TRUE(qm::testkit::killDuringSteps(
+            [&] { log.addLine("a line of the activity log " + std::string(200, 'x')); }, steps));
+        LogFile after;
+        ASSERT_TRUE(after.init(path, 500));
+        const auto rows = after.rows();
+        EXPECT_GE(rows.size(), before + static_cast<size_t>(steps)) << "after " << steps;
+        for (const LogRow& row : rows) {
+            EXPECT_EQ(row.text, "a line of the activity log " + std::string(200, 'x'));
+        }
+        before = rows.size();
+        EXPECT_EQ(qm::testkit::fileMode(path), 0600u);
+    }
 }
 
 }  // namespace
