@@ -81,6 +81,14 @@ class FileImage {
         return image;
     }
 
+    // Bytes from sqlite3_malloc64 (or sqlite3_serialize), which the image now owns.
+    static FileImage adopt(unsigned char* bytes, sqlite3_int64 size) {
+        FileImage image;
+        image.bytes_ = bytes;
+        image.size_ = size;
+        return image;
+    }
+
     FileImage(FileImage&& other) noexcept
         : bytes_(std::exchange(other.bytes_, nullptr)), size_(other.size_) {}
     FileImage(const FileImage&) = delete;
@@ -154,8 +162,49 @@ sqlite3* finishOpen(sqlite3* db, int rc, const std::string& path, Status& st) {
 // Our own mutex guards each connection, so SQLite's per-connection one is not needed.
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 
+// The path is taken exactly as given (no URI parsing).
+sqlite3* openForWriting(const std::string& path, Status& st) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, kOpenFlags, nullptr);
+    return finishOpen(db, rc, path, st);
+}
+
+// A writer of the file is at work, or one was killed in the middle of a change: then the file
+// may hold pages of an unfinished change, and only its journal (or write-ahead log) beside it
+// tells the committed state.
+bool journalBeside(const std::string& path) {
+    struct stat sb {};
+    return (::stat((path + "-journal").c_str(), &sb) == 0 && sb.st_size > 0) ||
+           ::stat((path + "-wal").c_str(), &sb) == 0;
+}
+
+// The committed state of such a file, read through SQLite under its locks: a journal that a
+// killed writer left is rolled back first, which needs the right to write the file (without it
+// the open fails rather than read an unfinished change).
+std::optional<FileImage> committedImage(const std::string& path, Status& st) {
+    const int access =
+        ::access(path.c_str(), W_OK) == 0 ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    sqlite3* file = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &file, access | SQLITE_OPEN_NOMUTEX, nullptr);
+    file = finishOpen(file, rc, path, st);
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(file, "main", &size, 0);
+    if (bytes == nullptr) {
+        st = fromSqlite(sqlite3_errcode(file), file, "reading " + path);
+    }
+    sqlite3_close(file);
+    if (bytes == nullptr) {
+        return std::nullopt;
+    }
+    return FileImage::adopt(bytes, size);
+}
+
 sqlite3* openInMemory(const std::string& path, Status& st) {
-    std::optional<FileImage> image = FileImage::read(path, st);
+    std::optional<FileImage> image =
+        journalBeside(path) ? committedImage(path, st) : FileImage::read(path, st);
     if (!image) {
         return nullptr;
     }
@@ -166,13 +215,6 @@ sqlite3* openInMemory(const std::string& path, Status& st) {
         rc = sqlite3_deserialize(db, "main", image->release(), size, size,
                                  SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
     }
-    return finishOpen(db, rc, path, st);
-}
-
-// The path is taken exactly as given (no URI parsing).
-sqlite3* openForWriting(const std::string& path, Status& st) {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, kOpenFlags, nullptr);
     return finishOpen(db, rc, path, st);
 }
 

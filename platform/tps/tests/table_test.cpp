@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/tps/tests/fixture.hpp"
+#include "testkit/process.hpp"
 
 namespace qm::tps {
 namespace {
@@ -81,6 +82,52 @@ TEST(TableOpen, FileThatIsNoDataFileIsRefusedWithoutHarm) {
         EXPECT_FALSE(t.fetch());
         EXPECT_TRUE(testkit::readFile(path) == cases[i].bytes) << "a reader never changes the file";
     }
+}
+
+// A writer that dies in the middle of a change, after some of its pages reached the file,
+// leaves the old pages in its journal: a reader must see the committed rows, never that
+// half-made change.
+TEST(TableOpen, AReadOnlyOpenReadsTheCommittedStateOfAFileAKilledWriterLeft) {
+    TempFolder dir;
+    const std::string path = sampleFile(dir);
+    constexpr int kAdded = 20000;  // far more pages than the writer may hold in memory
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const std::string add =
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(kAdded) +
+            ") INSERT INTO \"FCM$RetlLetter\" SELECT 'RATE029', i, 0.5, 0.5 FROM n";
+        EXPECT_EQ(sqlite3_exec(db, add.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const int killed = testkit::inChild([&]() -> int {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = 10; BEGIN; "
+                     "UPDATE \"FCM$RetlLetter\" SET \"POSTAGE:STAMPED\" = 9.99",
+                     nullptr, nullptr, nullptr);
+        ::_exit(0);  // no commit, no rollback, no close
+    });
+    ASSERT_EQ(killed, 0);
+    ASSERT_TRUE(std::filesystem::exists(path + "-journal")) << "the writer left its journal";
+
+    Table t(letterSchema());
+    ASSERT_TRUE(t.open(at(path, t.schema()))) << t.errorText();
+    ASSERT_TRUE(t.setToStart());
+    int rows = 0;
+    int changed = 0;
+    while (t.next()) {
+        ++rows;
+        changed += t.record().getReal("POSTAGE:STAMPED") == 9.99 ? 1 : 0;
+    }
+    EXPECT_EQ(rows, 8 + kAdded);
+    EXPECT_EQ(changed, 0);
+    t.record().setString("RTTBLCODE", "RATE028");
+    t.record().setReal("WEIGHT", 1.0);
+    ASSERT_TRUE(t.fetch());
+    EXPECT_EQ(t.record().getReal("POSTAGE:STAMPED"), 0.60);
 }
 
 TEST(TableOpen, DamagedPagesFailTheReadNotTheProcess) {
