@@ -1,6 +1,8 @@
 #include "platform/net/http.hpp"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <cctype>
@@ -35,6 +37,55 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 
 bool allowedScheme(std::string_view url) {
     return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+}
+
+struct UrlDeleter {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+struct CurlTextDeleter {
+    void operator()(char* t) const { curl_free(t); }
+};
+
+// The host part of an absolute address as libcurl reads it (so a user name before '@' is no
+// host); empty when the address does not parse.
+std::string hostOf(std::string_view url) {
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    const std::string u(url);
+    char* raw = nullptr;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, u.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK) {
+        return {};
+    }
+    const std::unique_ptr<char, CurlTextDeleter> host(raw);
+    return host.get();
+}
+
+bool isLoopbackHost(std::string_view host) {
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        const std::string inner(host.substr(1, host.size() - 2));
+        in6_addr a6{};
+        return ::inet_pton(AF_INET6, inner.c_str(), &a6) == 1 && IN6_IS_ADDR_LOOPBACK(&a6);
+    }
+    const std::string h(host);
+    in_addr a4{};
+    if (::inet_pton(AF_INET, h.c_str(), &a4) == 1) {
+        return (ntohl(a4.s_addr) >> 24) == 127;
+    }
+    std::string name = h;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name == "localhost" || name == "localhost.";
+}
+
+// Plain HTTP sends what a request carries (the user's credentials among it) in the clear: it
+// is only for a test server on this machine. Empty when the address may be used.
+std::string plainHttpRefusal(std::string_view url) {
+    if (!startsWithNoCase(url, "http://") || isLoopbackHost(hostOf(url))) {
+        return {};
+    }
+    return "Not sent in the clear: plain http:// is only for a test server on this machine; "
+           "write the host with https:// (" +
+           std::string(url) + ")";
 }
 
 std::string trimmed(std::string_view s) {
@@ -192,6 +243,9 @@ Result perform(const Request& request, const Limits& limits, std::stop_token sto
     if (!allowedScheme(request.url)) {
         return refused("Only http and https addresses are allowed: " + request.url);
     }
+    if (std::string why = plainHttpRefusal(request.url); !why.empty()) {
+        return refused(std::move(why));
+    }
     Result r;
     Transfer t{.result = &r, .limit = limits.maxAnswerBytes, .stop = std::move(stop)};
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -222,6 +276,9 @@ Result perform(const Request& request, const Limits& limits, std::stop_token sto
 Result probe(std::string_view url, const Limits& limits, std::stop_token stop) {
     if (!allowedScheme(url)) {
         return refused("Only http and https addresses are allowed: " + std::string(url));
+    }
+    if (std::string why = plainHttpRefusal(url); !why.empty()) {
+        return refused(std::move(why));
     }
     Result r;
     Transfer t{.result = &r, .limit = limits.maxAnswerBytes, .stop = std::move(stop)};

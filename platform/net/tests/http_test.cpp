@@ -8,6 +8,7 @@
 
 #include "platform/net/http.hpp"
 #include "platform/net/loopback_server.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace qm::net {
 namespace {
@@ -120,6 +121,40 @@ TEST_F(HttpTest, AProbeOnlyConnects) {
     std::this_thread::sleep_for(100ms);
     // The probe sent no request: the server saw a connection without a head.
     EXPECT_LE(server.served(), before + 1);
+}
+
+// Plain HTTP would carry the user's credentials in the clear: only a test server on this
+// machine is reached so, and any other plain address is refused, saying why, before any
+// connection. A proxy on a dead loopback port stands in front of every other host, so that
+// nothing leaves this machine even if a refusal were missing.
+TEST_F(HttpTest, PlainHttpReachesLoopbackHostsOnly) {
+    const std::string deadProxy = "http://127.0.0.1:" + std::to_string(unusedLoopbackPort());
+    testkit::ScopedEnv env("http_proxy", deadProxy);
+    env.set("HTTP_PROXY", deadProxy);
+    env.set("no_proxy", "127.0.0.1,localhost");
+    env.set("NO_PROXY", "127.0.0.1,localhost");
+    const std::string port = std::to_string(server.port());
+    for (const std::string host : {"127.0.0.1", "localhost", "LocalHost"}) {
+        const Result r = perform({.url = "http://" + host + ":" + port + "/echo"}, quick);
+        EXPECT_TRUE(r.ok()) << host << ": " << r.text;
+    }
+    const int served = server.served();
+    const std::vector<std::string> plain = {"http://api.example.com/ShippingAPI.dll",
+                                            "HTTP://192.0.2.10:" + port + "/echo",
+                                            "http://127.0.0.1.example.com:" + port + "/",
+                                            "http://127.0.0.1@example.com:" + port,
+                                            "http://localhost.example.com/",
+                                            "http://[2001:db8::1]:" + port + "/"};
+    for (const std::string& url : plain) {
+        for (const Result& r :
+             {perform({.method = Method::Post, .url = url, .body = "PW=x"}, quick),
+              probe(url, quick)}) {
+            EXPECT_EQ(r.failure, Failure::BadRequest) << url << ": " << r.text;
+            EXPECT_NE(r.text.find("in the clear"), std::string::npos) << url << ": " << r.text;
+            EXPECT_NE(r.text.find(url), std::string::npos) << r.text;
+        }
+    }
+    EXPECT_EQ(server.served(), served);
 }
 
 TEST_F(HttpTest, TheServerRefusesRequestsBeyondItsBounds) {
