@@ -5,6 +5,7 @@
 
 #include "tariffcore/families/marketing_mail.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "tariffcore/core/codes.hpp"
@@ -75,14 +76,19 @@ const Row* rowOf(const Row (&rows)[N], std::string_view code, int Row::*field) {
     return nullptr;
 }
 
+// The step the rating weight is rounded up to, in ounces.
+constexpr double kWeightStep = 0.001;
+
 // The rating weight: the weight rounded up at three decimals (-20 when it is too large to
-// round, -3 when it is no weight).
+// round, -3 when it is no weight; a negative one fails the range check). A weight of 0 is
+// rated at the first step, and so is any positive fraction of it, also one too small to show
+// at six decimals.
 bool setRatingWeight(TYPRTQUERYDATA& q) {
     const std::optional<double> rated = RoundUpReal(3, q.I_WEIGHT);
     if (!rated) {
         return refuse(q, q.I_WEIGHT > 0.0 ? result::kAboveMaximumWeight : result::kBadWeight);
     }
-    q.O_EFFECTIVEWEIGHT = *rated;
+    q.O_EFFECTIVEWEIGHT = q.I_WEIGHT >= 0.0 ? std::max(*rated, kWeightStep) : *rated;
     return true;
 }
 

@@ -84,8 +84,12 @@ TEST_F(MarketingLetters, EntryDecidesThePiecePriceOnlyAndSumsThePostage) {
         {of("205", "338", letter("404", "515", 3.5)),
          "Marketing Mail Regular: Marketing Parcel (Presorted; <=3.30), NDC", 410,
          cell("STDM$MktP$Comm", 601, 997, "POSTAGE::NDC")},
-        // The smallest weight is rated at the minimum.
+        // The smallest weights, 0 among them, are rated at the minimum.
         {letter("402", "509", 0.0004), "Marketing Mail Regular: Letter, 5-Digit", 402,
+         cell(kAutom019, 601, 997, "POSTAGE::AUTOM:5DIG")},
+        {letter("402", "509", 0), "Marketing Mail Regular: Letter, 5-Digit", 402,
+         cell(kAutom019, 601, 997, "POSTAGE::AUTOM:5DIG")},
+        {letter("402", "509", 0.0000004), "Marketing Mail Regular: Letter, 5-Digit", 402,
          cell(kAutom019, 601, 997, "POSTAGE::AUTOM:5DIG")},
         {in(16, letter("402", "509", 0.005)), "Standard Mail Regular: Letter, 5-Digit", 402,
          cell(kAutom, 601, 997, "POSTAGE::AUTOM:5DIG")},
@@ -95,22 +99,26 @@ TEST_F(MarketingLetters, EntryDecidesThePiecePriceOnlyAndSumsThePostage) {
     };
     expectPriced(cases);
 
-    const TYPRTQUERYDATA rated = marketing_test::rate(letter("402", "509", 0.0004));
-    EXPECT_DOUBLE_EQ(+rated.O_EFFECTIVEWEIGHT, 0.001);
-    EXPECT_DOUBLE_EQ(+rated.O_MINIMUMWEIGHT, 0.001);
+    for (const double weight : {0.0004, 0.0, 0.0000004}) {
+        const TYPRTQUERYDATA rated = marketing_test::rate(letter("402", "509", weight));
+        EXPECT_DOUBLE_EQ(+rated.O_EFFECTIVEWEIGHT, 0.001) << weight;
+        EXPECT_DOUBLE_EQ(+rated.O_MINIMUMWEIGHT, 0.001) << weight;
+    }
 }
 
 TEST_F(MarketingLetters, EntryRefusals) {
     const Refused cases[] = {
         // The weight is checked before the shape is named.
         {letter("402", "509", 15.9991), -20, "Marketing Mail Regular:", 15.999},
-        {letter("402", "509", 0), -3, "Marketing Mail Regular:"},
         {letter("402", "509", -1), -3, "Marketing Mail Regular:"},
+        {letter("402", "509", -0.0000004), -3, "Marketing Mail Regular:"},
         {{.weightCode = 3}, -3, "Marketing Mail Regular:"},
         {{.priceType = "101"}, -5, ""},
         {{.priceType = "104"}, -5, ""},
         {of("206", "302", {}), -9, "Marketing Mail Nonprofit:"},
         {in(15, letter("402", "509", 0.005)), -19, "Standard Mail Regular:"},
+        // The first step lies below that rate case's minimum.
+        {in(15, letter("402", "509", 0)), -19, "Standard Mail Regular:"},
     };
     expectRefused(cases);
 
