@@ -374,7 +374,7 @@ const BandService kRegistered{"Registered Mail",
                                      {1.95, 1.85, 1.85, 1.75, 1.70, 1.65}},
                               {},
                               Fees{14.65, 13.75, 13.75, 12.90, 12.60, 12.40},
-                              "Registered value exceeds the 15,000,000.00 upper limit",
+                              "Registered value above the 15,000,000.00 limit",
                               true};
 
 const ByOption kMailingCertificateRule(kMailingCertificate);

@@ -59,10 +59,14 @@ constexpr std::array<char, kPrefixes> makeRegionTable() {
 
 constexpr std::array<char, kPrefixes> kRegionTable = makeRegionTable();
 
-// S5 and "S5 " become S05; S12 stays; SC and other letters are left alone.
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// S5 and "S5 " become S05; S12 stays; SC, S9X and other letters are left alone.
 void normaliseCode(SPECSVCRATETYP& s) {
     std::string code = qm::rt::upper(s.I_SERVICECODE.raw());
-    if (code[0] == 'S' && std::isdigit(static_cast<unsigned char>(code[1])) != 0) {
+    if (code[0] == 'S' && isDigit(code[1]) && (code[2] == ' ' || isDigit(code[2]))) {
         const int32_t n = qm::rt::toLong(qm::rt::sub(code, 2, 2));
         code = "S" + std::string(n < 10 ? "0" : "") + std::to_string(n);
     }

@@ -115,12 +115,29 @@ TEST(SpecialService, Rate028Schedule) {
 }
 
 TEST(SpecialService, CodesComeBackNormalised) {
-    const std::map<std::string, std::string> codes = {
-        {"s5", "S05"}, {"S5 ", "S05"}, {"S12", "S12"}, {"sc", "SC"}, {"l1", "L1"}};
+    const std::map<std::string, std::string> codes = {{"s5", "S05"}, {"S5 ", "S05"}, {"S12", "S12"},
+                                                      {"sc", "SC"},  {"l1", "L1"},   {"S9x", "S9X"},
+                                                      {"s1-", "S1-"}};
     for (const auto& [in, out] : codes) {
         SPECSVCRATETYP s = group({k2023, in.c_str()});
         SpecSvcRate(s);
         EXPECT_EQ(s.I_SERVICECODE.view(), out) << in;
+    }
+}
+
+// A refusal's text is whole in its field, and an unknown code is named as it was asked for.
+TEST(SpecialService, RefusalTextsFitTheirFieldAndNameTheCodeAsked) {
+    const struct {
+        Ask ask;
+        Answer answer;
+    } cases[] = {
+        {{k2023, "F", "", "15000000.01"},
+         {0, "Registered Mail", 0, "Registered value above the 15,000,000.00 limit"}},
+        {{k2023, "S9x"}, {0, "", 0, "Currently unsupported or unknown code (S9X)"}},
+        {{k2023, "S0/"}, {0, "", 0, "Currently unsupported or unknown code (S0/)"}},
+    };
+    for (const auto& c : cases) {
+        expectAnswer(c.ask, c.answer);
     }
 }
 
