@@ -7,9 +7,11 @@
 #                      (GCC, Debug, build-sanitize/)
 #   ./dev.sh release   a plain Release build and the test suite (build-release/)
 #   ./dev.sh fuzz [SECONDS]  every fuzz target under libFuzzer with AddressSanitizer and
-#                      UndefinedBehaviorSanitizer (Clang, build-fuzz/), each for SECONDS
-#                      (default 60) from its seed corpus; inputs it finds new collect in
-#                      build-fuzz/corpus/<target>, failures in build-fuzz/findings/<target>
+#                      UndefinedBehaviorSanitizer (Clang, build-fuzz/), each from its seed
+#                      corpus for a million inputs or SECONDS (default 120), whichever ends
+#                      first; an input that runs over 5 s counts as a hang. Inputs it finds
+#                      new collect in build-fuzz/corpus/<target>, failures in
+#                      build-fuzz/findings/<target>
 # Every build here treats warnings as errors (QM_WERROR).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -67,7 +69,7 @@ case "${1:-}" in
     run_tests build-release
     ;;
   fuzz)
-    seconds=${2:-60}
+    seconds=${2:-120}
     launcher=()
     if command -v ccache >/dev/null; then
       launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -84,7 +86,7 @@ case "${1:-}" in
       echo "== $name: ${seconds} s"
       if ! ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan.supp} \
-        "$program" -max_total_time="$seconds" -print_final_stats=1 \
+        "$program" -runs=1000000 -max_total_time="$seconds" -timeout=5 -print_final_stats=1 \
           -artifact_prefix="build-fuzz/findings/$name/" \
           "build-fuzz/corpus/$name" "fuzz/corpus/$name"; then
         failed=1

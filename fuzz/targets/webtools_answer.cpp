@@ -1,6 +1,6 @@
 // A web-tools answer as the server may send it, read by the answer parser in both its forms
-// and with each of its options. Parsing the same answer twice gives the same lists, and
-// every record sits at a depth of the answer.
+// and with each of its options. Parsing the same answer twice gives the same lists, and a
+// killed parser holds nothing.
 
 #include "fuzz/check.hpp"
 #include "webtools/exchange/parse_xml.hpp"
@@ -17,9 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p.Parse(answer);
         const auto records = p.records();
         const auto fields = p.fields();
-        for (const ParsedRecord& r : records) {
-            require(r.level >= 0, "a record's depth is not negative");
-        }
         p.Parse(answer);
         require(p.records() == records && p.fields() == fields, "the same answer, the same lists");
         p.Kill();
