@@ -84,42 +84,127 @@ function(qm_install_data)
   install(FILES ${ARGN} DESTINATION ${QM_INSTALL_DIR})
 endfunction()
 
-# qm_install_program(TARGET [DESKTOP "Name shown"] [COMMENT "What it does"]): the program in the
-# program folder, its link in <prefix>/bin, and with DESKTOP a desktop entry that starts it.
+# What a program says about itself, kept once for its --help text, its manual page and its
+# desktop entry: COMMENT (one line: what it does), USAGE (its arguments as they follow the name)
+# and ARGS (pairs: an argument, what it does). qm_program_about(TARGET ...) records them on the
+# target as compile definitions (QM_ABOUT_NAME, QM_ABOUT_SUMMARY, QM_ABOUT_USAGE,
+# QM_ABOUT_DETAILS) and, unless NOMAN, writes its manual page (gzip, as Debian ships them).
+function(qm_program_about target)
+  cmake_parse_arguments(A "NOMAN" "COMMENT;USAGE" "ARGS" ${ARGN})
+  set(details "")
+  set(man_args "")
+  list(LENGTH A_ARGS count)
+  set(i 0)
+  while(i LESS count)
+    list(GET A_ARGS ${i} arg)
+    math(EXPR j "${i} + 1")
+    list(GET A_ARGS ${j} what)
+    string(APPEND details "  ${arg}\\n      ${what}\\n")
+    string(APPEND man_args ".TP\n.B ${arg}\n${what}\n")
+    math(EXPR i "${i} + 2")
+  endwhile()
+  target_compile_definitions(${target} PRIVATE QM_ABOUT_NAME="${target}"
+    QM_ABOUT_SUMMARY="${A_COMMENT}" QM_ABOUT_USAGE="${A_USAGE}" QM_ABOUT_DETAILS="${details}")
+  if(A_NOMAN)
+    return()
+  endif()
+  set(QM_MAN_NAME "${target}")
+  set(QM_MAN_SUMMARY "${A_COMMENT}")
+  set(QM_MAN_USAGE "${A_USAGE}")
+  set(QM_MAN_VERSION "${PROJECT_VERSION}")
+  set(QM_MAN_ARGS "${man_args}")
+  string(REPLACE "-" "\\-" QM_MAN_ARGS "${QM_MAN_ARGS}")
+  set(page ${PROJECT_BINARY_DIR}/man/${target}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/program.1.in ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND gzip -9nc ${page} > ${page}.gz
+    DEPENDS ${page} COMMENT "Compressing the manual page of ${target}")
+  add_custom_target(${target}_manual ALL DEPENDS ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+
+# qm_install_program(TARGET [NOLINK] [DESKTOP "Name shown"] [ENTRY id] [COMMENT ...] [USAGE ...]
+# [ARGS ...] [KEYWORDS "a,b"]): the program in the program folder, and unless NOLINK (a tool
+# for tests, not for users) its link in <prefix>/bin with its manual page; with DESKTOP a
+# desktop entry quillmark-<id>.desktop (id: ENTRY, else the target) that starts it.
 function(qm_install_program target)
-  cmake_parse_arguments(A "" "DESKTOP;COMMENT" "" ${ARGN})
+  cmake_parse_arguments(A "NOLINK" "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS" "ARGS" ${ARGN})
   install(TARGETS ${target} RUNTIME DESTINATION ${QM_INSTALL_DIR})
-  install(CODE "
-    set(qm_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-    file(MAKE_DIRECTORY \"\${qm_bin}\")
-    file(REMOVE \"\${qm_bin}/${target}\")
-    file(CREATE_LINK \"${QM_BIN_TO_INSTALL_DIR}/${target}\" \"\${qm_bin}/${target}\" SYMBOLIC)
-    message(STATUS \"Linking: \${qm_bin}/${target}\")
-  ")
+  set(noman)
+  if(A_NOLINK)
+    set(noman NOMAN)
+  else()
+    install(CODE "
+      set(qm_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+      file(MAKE_DIRECTORY \"\${qm_bin}\")
+      file(REMOVE \"\${qm_bin}/${target}\")
+      file(CREATE_LINK \"${QM_BIN_TO_INSTALL_DIR}/${target}\" \"\${qm_bin}/${target}\" SYMBOLIC)
+      message(STATUS \"Linking: \${qm_bin}/${target}\")
+    ")
+  endif()
+  qm_program_about(${target} ${noman} COMMENT "${A_COMMENT}" USAGE "${A_USAGE}" ARGS ${A_ARGS})
   if(A_DESKTOP)
+    set(id ${target})
+    if(A_ENTRY)
+      set(id ${A_ENTRY})
+    endif()
     set(QM_DESKTOP_NAME "${A_DESKTOP}")
     set(QM_DESKTOP_COMMENT "${A_COMMENT}")
     set(QM_DESKTOP_EXEC "${target}")
-    set(entry ${PROJECT_BINARY_DIR}/desktop/quillmark-${target}.desktop)
+    # KEYWORDS come comma-separated (a CMake list would split them on the way here).
+    set(keywords "${A_KEYWORDS}")
+    if(NOT keywords)
+      set(keywords "postage,mail")
+    endif()
+    string(REPLACE "," ";" QM_DESKTOP_KEYWORDS "${keywords};")
+    set(entry ${PROJECT_BINARY_DIR}/desktop/quillmark-${id}.desktop)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/program.desktop.in ${entry} @ONLY)
     install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   endif()
 endfunction()
 
-# qm_program(NAME SOURCES ... [LIBS ...] [DESKTOP "Name shown"] [COMMENT "What it does"]): one
-# program of the suite, on the program start-up kit, installed with qm_install_program. Its
-# symbols are exported so that the suite's libraries it loads share its process-wide objects
-# (window port, queue registry, hooks) instead of each getting copies of their own.
+# The arguments every program of the start-up kit takes, before its own.
+set(QM_KIT_USAGE "[CalledBy=N] [/debug]")
+set(QM_KIT_ARGS
+  "CalledBy=N" "the code of the program of the suite that started this one"
+  "/debug" "the shared helpers' detailed trace lines (written when QM_TRACE=1 is set)")
+
+# qm_program(NAME SOURCES ... [LIBS ...] [DESKTOP "Name shown"] [ENTRY id] [COMMENT "What it
+# does"] [USAGE ...] [ARGS ...] [KEYWORDS ...]): one program of the suite, on the program
+# start-up kit, installed with qm_install_program. Its symbols are exported so that the suite's
+# libraries it loads share its process-wide objects (window port, queue registry, hooks)
+# instead of each getting copies of their own. Its windows belong to the desktop entry
+# quillmark-<id> (ENTRY, else its own name), whether or not it installs that entry itself.
 function(qm_program name)
-  cmake_parse_arguments(A "" "DESKTOP;COMMENT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  cmake_parse_arguments(A "" "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS" "SOURCES;LIBS;ARGS" ${ARGN})
+  set(identity ${CMAKE_CURRENT_BINARY_DIR}/${name}_identity.cpp)
+  set(id ${name})
+  if(A_ENTRY)
+    set(id ${A_ENTRY})
+  endif()
+  file(CONFIGURE OUTPUT ${identity} CONTENT [=[
+// Generated by qm_program: what the program says about itself.
+#include "common/program/program.hpp"
+
+namespace {
+const qm::program::ProgramRegistration registration({
+    .about = QM_PROGRAM_ABOUT,
+    .desktopEntry = "quillmark-@id@"});
+}  // namespace
+]=] @ONLY)
+  add_executable(${name} ${A_SOURCES} ${identity})
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE qm_program ${A_LIBS})
   qm_warnings(${name})
   set(desktop)
   if(A_DESKTOP)
-    set(desktop DESKTOP "${A_DESKTOP}" COMMENT "${A_COMMENT}")
+    set(desktop DESKTOP "${A_DESKTOP}" KEYWORDS "${A_KEYWORDS}")
   endif()
-  qm_install_program(${name} ${desktop})
+  if(A_ENTRY)
+    list(APPEND desktop ENTRY ${A_ENTRY})
+  endif()
+  string(STRIP "${QM_KIT_USAGE} ${A_USAGE}" usage)
+  qm_install_program(${name} ${desktop} COMMENT "${A_COMMENT}" USAGE "${usage}"
+    ARGS ${QM_KIT_ARGS} ${A_ARGS})
 endfunction()

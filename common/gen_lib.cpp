@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "common/install_ini.hpp"
 #include "common/split_string.hpp"
 #include "platform/os/files.hpp"
 #include "platform/os/folders.hpp"
@@ -34,6 +35,23 @@ std::string lower(std::string_view s) {
 // A whole number as the runtime converts text: leading digits with a sign, else 0.
 LONG wholeNumber(const std::string& s) {
     return static_cast<LONG>(std::strtol(s.c_str(), nullptr, 10));
+}
+
+// A folder of the install INI that starts with the user-data placeholder lies in the data
+// folder of whoever runs the program, so that one system install serves every user with
+// folders of their own; it is made (for the user alone) when it is first looked up.
+std::string expandUserData(std::string value) {
+    const std::string_view mark = kUserDataPlaceholder;
+    if (value.size() < mark.size() || lower(value.substr(0, mark.size())) != lower(mark)) {
+        return value;
+    }
+    const std::string base = os::userDataFolder();
+    if (base.empty()) {
+        return {};
+    }
+    std::string path = base + value.substr(mark.size());
+    makeFolders(path, 0700);
+    return path;
 }
 
 }  // namespace
@@ -194,8 +212,8 @@ std::string cGenLib::InstallIniPath() const {
 
 std::string cGenLib::QmNewLabelItem(std::string_view keyName, BYTE addBackslash) const {
     const std::string ini = InstallIniPath();
-    std::string value = clipped(profile::QMINI_GET(
-        {.section = kInstallSection, .key = rt::clipView(keyName), .file = ini}, ""));
+    std::string value = expandUserData(clipped(profile::QMINI_GET(
+        {.section = kInstallSection, .key = rt::clipView(keyName), .file = ini}, "")));
     if (value.empty()) {
         return {};
     }
@@ -208,8 +226,8 @@ std::string cGenLib::QmNewLabelItem(std::string_view keyName, BYTE addBackslash)
 }
 
 std::string cGenLib::QmLabelItem(std::string_view keyName, BYTE addBackslash) const {
-    const std::string value =
-        clipped(profile::QMINI_GET({.section = kInstallSection, .key = rt::clipView(keyName)}, ""));
+    const std::string value = expandUserData(clipped(
+        profile::QMINI_GET({.section = kInstallSection, .key = rt::clipView(keyName)}, "")));
     if (value.empty()) {
         return {};
     }

@@ -39,12 +39,30 @@ std::string withoutTrailingSeparator(std::string s) {
 }  // namespace
 
 std::vector<InstallEntry> installEntries(const InstallFolders& folders) {
-    const std::string shelf = withoutTrailingSeparator(folders.programFolder);
+    const std::string programs = withoutTrailingSeparator(folders.programFolder);
+    if (folders.privateFolder.empty()) {
+        // A system install: the program folder is read-only, and whatever a program writes
+        // (the private folder, the shelves and the product data below them) lies in the data
+        // folder of the user who runs it. An administrator may name a shared network shelf.
+        const std::string user(kUserDataPlaceholder);
+        return {
+            {"PrivateDir", user + "/Private"},
+            {"Cabinet", user},
+            {"NetCabinet", user},
+            {"Tools707", programs + "/"},
+            {"Tools707Data", user + "/Data"},
+            {"Hub707Data", user + "/Data"},
+            {"Hub707ProgPath", programs + "/MessageHub"},
+            {"WeighStationProgPath", programs + "/WeighStation"},
+            {"CONCIERGE707ProgPath", programs + "/ConciergeStarter"},
+            {"Almanac707ProgPath", programs + "/AlmanacStarter"},
+        };
+    }
     // Every program of the suite lies in the one program folder, its data below it in "Data".
     return {
         {"PrivateDir", withoutTrailingSeparator(folders.privateFolder)},
-        {"Cabinet", shelf},
-        {"NetCabinet", shelf},
+        {"Cabinet", programs},
+        {"NetCabinet", programs},
         {"Tools707", "%CB%/"},
         {"Tools707Data", "%CB%/Data"},
         {"Hub707Data", "%CB%/Data"},
@@ -57,7 +75,7 @@ std::vector<InstallEntry> installEntries(const InstallFolders& folders) {
 
 bool writeInstallIni(const std::string& iniPath, const InstallFolders& folders) {
     if (folders.programFolder.empty() || folders.programFolder[0] != '/' ||
-        folders.privateFolder.empty() || folders.privateFolder[0] != '/') {
+        (!folders.privateFolder.empty() && folders.privateFolder[0] != '/')) {
         return false;  // the programs look the folders up from anywhere: they must be absolute
     }
     const auto slash = iniPath.find_last_of('/');
@@ -69,7 +87,7 @@ bool writeInstallIni(const std::string& iniPath, const InstallFolders& folders) 
             return false;
         }
     }
-    return true;
+    return ::chmod(iniPath.c_str(), 0644) == 0;
 }
 
 }  // namespace qm::common

@@ -1,19 +1,31 @@
 #pragma once
 // The install INI ("QMKInstall.Ini") as the suite's set-up writes it for one program folder:
 // section "Quillmark" with the private folder, the two shelf folders and the paths of the
-// products that the installation holds, the latter through the local-shelf placeholder so that
-// they follow the shelf. cGenLib and cProdLocator read it.
+// products that the installation holds. cGenLib and cProdLocator read it.
+//
+// A folder-bound install (a private folder given, as in the build's program folder) keeps its
+// private folder where it is told and its shelves in the program folder, the products' paths
+// through the local-shelf placeholder so that they follow the shelf. A system install (no
+// private folder) never writes to the program folder: its private folder, shelves and product
+// data lie in the data folder of each user who runs a program (cGenLib's user-data
+// placeholder), and only the programs' paths name the program folder.
 
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm::common {
 
+// A folder value of the install INI that starts with this ("%UserData%/Private") names a folder
+// in the data folder of the user who runs the program ($XDG_DATA_HOME/quillmark); cGenLib
+// makes it, for that user alone, when it is first looked up.
+inline constexpr std::string_view kUserDataPlaceholder = "%UserData%";
+
 struct InstallFolders {
     std::string programFolder;  // where the programs, libraries and data files lie
-    std::string privateFolder;  // the private data folder
+    std::string privateFolder;  // the private data folder; empty for a system install
 };
 
 struct InstallEntry {
@@ -27,7 +39,8 @@ std::vector<InstallEntry> installEntries(const InstallFolders& folders);
 // Writes (or updates) the install INI at iniPath, keeping any other entries it holds; its
 // folder is made (mode 0700) when missing. The folders it names are not made here: the set-up
 // makes them where the installation will have them. False when the folders are not absolute
-// or the file cannot be written.
+// or the file cannot be written. The file is left readable by every user (it names folders,
+// no secrets), so that one system install serves them all.
 bool writeInstallIni(const std::string& iniPath, const InstallFolders& folders);
 
 // Makes a folder and every missing folder above it; true when it exists afterwards.

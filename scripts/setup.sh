@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 zlib1g-dev libcurl4-openssl-dev libssl-dev libhidapi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils
+  xdotool desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -55,6 +55,8 @@ TempEnv::TempEnv() : root_(folder_.path().string()) {
     fs::permissions(root_ + "/run", fs::perms::owner_all);
     env_.set("XDG_CONFIG_HOME", root_ + "/config");
     env_.set("XDG_RUNTIME_DIR", root_ + "/run");
+    // The user's data folder too (not made), so that no test writes into the real one.
+    env_.set("XDG_DATA_HOME", root_ + "/data");
 }
 
 }  // namespace qm::testkit

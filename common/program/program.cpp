@@ -1,10 +1,13 @@
 #include "common/program/program.hpp"
 
 #include <QApplication>
+#include <QIcon>
+#include <filesystem>
 #include <optional>
 
 #include "common/single_instance.hpp"
 #include "common/window_link.hpp"
+#include "platform/os/folders.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "platform/report/qt/qt_printer.hpp"
@@ -94,6 +97,27 @@ class GuardedWindow {
     const common::WindowLink link_;
 };
 
+std::optional<ProgramIdentity>& registered() {
+    static std::optional<ProgramIdentity> identity;
+    return identity;
+}
+
+// The suite's icon from the desktop's icon theme, else the one an installation put under its
+// prefix (<prefix>/lib/quillmark -> <prefix>/share/icons), so that every window carries it.
+QIcon suiteIcon() {
+    const std::filesystem::path programs = std::filesystem::path(os::programPath()).parent_path();
+    const std::filesystem::path icons =
+        programs.parent_path().parent_path() / "share/icons/hicolor";
+    QIcon fallback;
+    for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
+        const std::filesystem::path png = icons / size / "apps/quillmark.png";
+        if (std::filesystem::exists(png)) {
+            fallback.addFile(QString::fromStdString(png.string()));
+        }
+    }
+    return QIcon::fromTheme(QStringLiteral("quillmark"), fallback);
+}
+
 int runMainWindow(const ProgramSpec& spec, Context& context, common::cSingleInstance& guard) {
     if (!spec.mainWindow) {
         rt::debugOut(spec.name + ": no main window");
@@ -114,9 +138,32 @@ Context::Context(std::string name, std::string settingsFolder, rt::CommandLine c
       commandLine_(std::move(commandLine)),
       settings_(profile::joinPath(folder_, iniName.empty() ? name_ + ".ini" : iniName)) {}
 
+ProgramRegistration::ProgramRegistration(ProgramIdentity identity) {
+    registered() = std::move(identity);
+}
+
+ProgramIdentity programIdentity(const ProgramSpec& spec) {
+    if (registered()) {
+        return *registered();
+    }
+    return {.about = {.name = spec.name}, .desktopEntry = "quillmark-" + spec.name};
+}
+
+bool answeredAbout(int argc, char** argv) {
+    const std::string name =
+        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("program");
+    return common::answerAboutRequest(argc, argv, programIdentity({.name = name}).about);
+}
+
 int run(int argc, char** argv, const ProgramSpec& spec) {
+    const ProgramIdentity identity = programIdentity(spec);
+    if (common::answerAboutRequest(argc, argv, identity.about)) {
+        return kExitOk;
+    }
     Application app(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(spec.name));
+    QGuiApplication::setDesktopFileName(QString::fromStdString(identity.desktopEntry));
+    QApplication::setWindowIcon(suiteIcon());
     rt::setProgramCommandLine(argc, argv);
     qtui::Desktop desktop;
     const RealPrinter printer;

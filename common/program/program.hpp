@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_about.hpp"
 #include "platform/runtime/command_line.hpp"
 #include "platform/window/error_class.hpp"
 #include "platform/window/manager.hpp"
@@ -79,12 +80,34 @@ struct ProgramSpec {
     std::function<std::unique_ptr<win::WindowManager>(Context&)> mainWindow{};
 };
 
+// What the build records about a program beside its code (qm_program): what --help says, and
+// the desktop entry its windows belong to, so that docks and task bars tie them to the entry.
+struct ProgramIdentity {
+    common::ProgramAbout about;
+    std::string desktopEntry{};  // the entry's file name without ".desktop"
+};
+
+// Made once, before main, by the source the build generates for each program.
+class ProgramRegistration {
+  public:
+    explicit ProgramRegistration(ProgramIdentity identity);
+};
+
+// What the running program recorded; a program that recorded nothing (a test) is described by
+// the spec's name alone.
+ProgramIdentity programIdentity(const ProgramSpec& spec);
+
+// Answers --help or --version from what the program recorded (its file name when nothing);
+// true when it did. For a main() with work of its own before run(), which answers them too.
+bool answeredAbout(int argc, char** argv);
+
 // Exit codes of run().
 inline constexpr int kExitOk = 0;             // the main window ran and closed
 inline constexpr int kExitNotOpened = 1;      // the main window's Init failed
 inline constexpr int kExitOtherInstance = 0;  // another instance runs: it was asked to show
 
-// Runs the program as described above; its exit code.
+// Runs the program as described above; its exit code. --help and --version are answered
+// first, and the program ends there without a window (kExitOk).
 int run(int argc, char** argv, const ProgramSpec& spec);
 
 }  // namespace qm::program

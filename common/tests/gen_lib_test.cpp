@@ -19,6 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// $XDG_DATA_HOME/quillmark as the test's environment sets it.
+std::string userData(const qm::testkit::TempEnv& env) {
+    return env.root() + "/data/quillmark";
+}
+
 void writeInstallIni(const qm::testkit::TempEnv& env, const std::string& key,
                      const std::string& value) {
     fs::create_directories(env.settings());
@@ -166,6 +171,40 @@ TEST(GenLib, FoldersComeFromTheInstallIni) {
     writeInstallIni(env, "NetCabinet", "/net/shelf");
     EXPECT_EQ(g.GlobalSettingsInipath(), "/net/shelf/QMKGlobalSettings.Ini");
     EXPECT_EQ(g.QmNewLabelItem("Missing", 1), "");
+}
+
+TEST(GenLib, UserDataFoldersLieInTheRunningUsersDataFolderAndAreMadeForHimAlone) {
+    qm::testkit::TempEnv env;
+    const cGenLib g;
+    struct Case {
+        const char* key;
+        const char* value;
+        std::string expected;  // with its trailing separator
+    };
+    const Case cases[] = {
+        {"PrivateDir", "%UserData%/Private", userData(env) + "/Private/"},
+        {"Cabinet", "%userdata%", userData(env) + "/"},  // the placeholder's case does not count
+        {"NetCabinet", "/srv/shared/shelf", "/srv/shared/shelf/"},  // a shared shelf as named
+        {"Tools707Data", "%UserData%/Data", userData(env) + "/Data/"},
+    };
+    for (const Case& c : cases) {
+        writeInstallIni(env, c.key, c.value);
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(g.QmNewLabelItem(c.key, 1), c.expected) << c.key;
+    }
+    EXPECT_EQ(g.QmPrivDir(0), userData(env) + "/Private");
+    EXPECT_EQ(g.QmDir(0), userData(env));
+    for (const char* made : {"", "/Private", "/Data"}) {
+        const std::string folder = userData(env) + made;
+        ASSERT_TRUE(fs::is_directory(folder)) << folder;
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all)
+            << folder;
+    }
+    EXPECT_FALSE(fs::exists("/srv/shared/shelf"));
+    // Another user (another data folder) gets folders of his own from the same install INI.
+    env.set("XDG_DATA_HOME", env.path("other"));
+    EXPECT_EQ(g.QmPrivDir(0), env.path("other") + "/quillmark/Private");
 }
 
 TEST(GenLib, TheSettingsLibrarysOwnFileIsTheSecondPlaceForAFolder) {

@@ -1,28 +1,46 @@
 // The suite installed into a temporary prefix as `cmake --install` and the Debian package lay it
 // out: every program, library and data file of the build's program folder in
-// <prefix>/lib/quillmark, a link in <prefix>/bin for every program, desktop entries that start
-// programs through those links with an icon that is there, the install INI naming the installed
-// program folder; and the installed libraries, loaded by a program in that folder, find their
-// data there and rate and compute zones.
+// <prefix>/lib/quillmark, a link in <prefix>/bin and a manual page for every program a user
+// starts, desktop entries that pass the desktop's validator and start programs through those
+// links with an icon that is there in every size, the install INI naming the installed
+// program folder and readable by all; the installed libraries, loaded by a program in that
+// folder, find their data there and rate and compute zones; and the package passes lintian.
+//
+// An installation owned by root serves ordinary users: every program, started as another
+// account with a home of its own, answers --help and --version without a window, opens its
+// windows (the shells past the customer window), and nothing is ever written under the prefix.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 
+#include "common/program/smoke.hpp"
+#include "packaging/tests/other_user.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/ini.hpp"
 #include "sectorgrid/sectorgrid.h"
 #include "sectorgrid/zone_query.hpp"
+#include "shells/kit/shell_constants.hpp"
+#include "shells/kit/shell_program.hpp"
 #include "tariffcore/tariffcore.h"
 #include "testkit/files.hpp"
 #include "testkit/process.hpp"
+#include "testkit/qt_app.hpp"
 #include "testkit/rate_query.hpp"
 #include "testkit/temp_folder.hpp"
+#include "tether/tests/customer_steps.hpp"
 
 namespace {
 
@@ -33,7 +51,24 @@ constexpr const char* kChildMark = "QM_INSTALLED_HOST_CHILD";
 // What the build's program folder holds that is not installed: the builders of the data files,
 // the scale simulator the tests talk to, and libraries that only tests load.
 const std::set<std::string> kBuildOnly = {"ratebuild", "zonebuild", "countrybuild", "ScaleSim",
-                                          "libqm_load_probe.so", "libqm_shared_state_probe.so"};
+                                          "iconrender", "libqm_load_probe.so",
+                                          "libqm_shared_state_probe.so",
+                                          // the bridge's module list, which programs run from
+                                          // the build's folder keep in its shelf there
+                                          "QmkModules.Tps"};
+
+// Installed beside the programs for the set-up and for trying the web-tools clients, but not
+// programs a user starts: no link on the path.
+const std::set<std::string> kNotOnThePath = {"QmInstallIni", "WebToolsStandIn"};
+
+// The programs with a window of their own at start, and a word of the caption it shows.
+const std::map<std::string, std::string> kWindowPrograms = {
+    {"TariffDesk", "TariffDesk"},   {"GazetteDesk", "GazetteDesk"},
+    {"SectorDesk", "SectorDesk"},   {"MassMatch", "MassMatch"},
+    {"PieceTally", "PieceTally"},   {"MassReckoner", "MassReckoner"},
+    {"UnitSwap", "UnitSwap"},       {"OverseasDesk", "OverseasDesk"},
+    {"PointVerify", "PointVerify"},
+};
 
 bool executable(const fs::path& p) {
     return fs::is_regular_file(p) && ::access(p.c_str(), X_OK) == 0 && p.extension() != ".so";
@@ -82,8 +117,10 @@ TEST_F(Installed, EveryFileOfTheBuildsProgramFolderLandsInTheInstalledOne) {
         EXPECT_EQ(expected.count(must), 1u) << must << " is not in the build's program folder";
     }
     EXPECT_EQ(filesIn(programFolder()), expected);
-    EXPECT_TRUE(fs::is_directory(programFolder() / "Data"));
-    EXPECT_TRUE(fs::is_directory(programFolder() / "Private"));
+    // Nothing to write into: what programs write lies in each user's own folders.
+    for (const auto& e : fs::directory_iterator(programFolder())) {
+        EXPECT_FALSE(e.is_directory()) << e.path();
+    }
 }
 
 TEST_F(Installed, EveryProgramHasItsLinkInBin) {
@@ -93,7 +130,9 @@ TEST_F(Installed, EveryProgramHasItsLinkInBin) {
             programs.insert(name);
         }
     }
-    ASSERT_EQ(programs.count("QmInstallIni"), 1u);
+    for (const std::string& tool : kNotOnThePath) {
+        ASSERT_EQ(programs.erase(tool), 1u) << tool;
+    }
     std::set<std::string> links;
     for (const auto& e : fs::directory_iterator(prefix() / "bin")) {
         ASSERT_TRUE(e.is_symlink()) << e.path();
@@ -102,43 +141,83 @@ TEST_F(Installed, EveryProgramHasItsLinkInBin) {
         links.insert(e.path().filename().string());
     }
     EXPECT_EQ(links, programs);
+    // Each with its manual page.
+    for (const std::string& program : programs) {
+        const fs::path page = prefix() / "share/man/man1" / (program + ".1.gz");
+        ASSERT_TRUE(fs::is_regular_file(page)) << page;
+        const std::string text = qm::testkit::commandOutput("gzip -dc '" + page.string() + "'");
+        EXPECT_NE(text.find(".TH " + program + " 1"), std::string::npos) << text;
+        EXPECT_NE(text.find("QM_TRACE"), std::string::npos) << text;
+    }
 }
 
 TEST_F(Installed, DesktopEntriesStartProgramsThroughTheirLinksWithTheSuitesIcon) {
     const fs::path apps = prefix() / "share" / "applications";
     ASSERT_TRUE(fs::is_directory(apps)) << "no program with a window declares a desktop entry";
-    int entries = 0;
+    std::map<std::string, std::string> started;  // entry name -> program
     for (const auto& e : fs::directory_iterator(apps)) {
-        ++entries;
         const std::string text = qm::testkit::readFile(e.path().string());
         SCOPED_TRACE(e.path().string());
+        EXPECT_EQ(qm::testkit::commandOutput("desktop-file-validate '" + e.path().string() +
+                                             "' 2>&1; echo status=$?"),
+                  "status=0\n");
         EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
         EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
         EXPECT_NE(text.find("\nIcon=quillmark\n"), std::string::npos);
+        EXPECT_NE(text.find("\nKeywords="), std::string::npos);
         const auto exec = text.find("\nExec=");
         ASSERT_NE(exec, std::string::npos);
         const std::string program = text.substr(exec + 6, text.find('\n', exec + 1) - exec - 6);
         EXPECT_TRUE(fs::is_symlink(prefix() / "bin" / program)) << program;
         const auto name = text.find("\nName=");
         ASSERT_NE(name, std::string::npos);
-        EXPECT_NE(text[name + 6], '\n') << "a desktop entry needs a name";
+        const std::string shown = text.substr(name + 6, text.find('\n', name + 1) - name - 6);
+        EXPECT_FALSE(shown.empty()) << "a desktop entry needs a name";
+        EXPECT_TRUE(started.emplace(shown, program).second) << "two entries named " << shown;
+        // The windows of the program tie themselves to the entry by its file name.
+        EXPECT_EQ(e.path().filename().string(), "quillmark-" + shown + ".desktop");
     }
-    EXPECT_GT(entries, 0);
-    EXPECT_TRUE(fs::is_regular_file(prefix() / "share/icons/hicolor/scalable/apps/quillmark.svg"));
+    std::map<std::string, std::string> expected = {{"Concierge", "ConciergeStarter"},
+                                                   {"Almanac", "AlmanacStarter"}};
+    for (const auto& [program, caption] : kWindowPrograms) {
+        expected.emplace(program, program);
+    }
+    EXPECT_EQ(started, expected);
+    const fs::path icons = prefix() / "share/icons/hicolor";
+    EXPECT_TRUE(fs::is_regular_file(icons / "scalable/apps/quillmark.svg"));
+    for (const char* size :
+         {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
+        const fs::path png = icons / size / "apps/quillmark.png";
+        ASSERT_TRUE(fs::is_regular_file(png)) << png;
+        EXPECT_EQ(qm::testkit::readFile(png.string()).substr(1, 3), "PNG") << png;
+    }
+    const fs::path metainfo = prefix() / "share/metainfo/invalid.quillmark.Concierge.metainfo.xml";
+    EXPECT_EQ(qm::testkit::commandOutput("appstreamcli validate --no-net '" + metainfo.string() +
+                                         "' >/dev/null 2>&1; echo status=$?"),
+              "status=0\n");
+    const std::string rule =
+        qm::testkit::readFile((prefix() / "lib/udev/rules.d/60-quillmark-scales.rules").string());
+    EXPECT_NE(rule.find("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"1241\", "
+                        "ATTRS{idProduct}==\"e002\", TAG+=\"uaccess\""),
+              std::string::npos)
+        << rule;
 }
 
-TEST_F(Installed, TheInstallIniAndAProgramStartedThroughItsLinkNameTheInstalledFolder) {
+TEST_F(Installed, TheInstallIniNamesTheInstalledProgramsAndEachUsersOwnFolders) {
     const std::string folder = programFolder().string();
-    EXPECT_EQ(
-        qm::rt::iniRead((programFolder() / "QMKInstall.Ini").string(), "Quillmark", "Cabinet", ""),
-        folder);
-    // Without --program-dir the program takes its own folder, found through the link.
+    const std::string ini = (programFolder() / "QMKInstall.Ini").string();
+    EXPECT_EQ(qm::testkit::fileMode(ini), 0644u) << "every user reads it";
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "CONCIERGE707ProgPath", ""),
+              folder + "/ConciergeStarter");
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "PrivateDir", ""), "%UserData%/Private");
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "Cabinet", ""), "%UserData%");
+    // Without --program-dir the tool takes its own folder.
     qm::testkit::TempFolder out;
-    ASSERT_EQ(
-        qm::testkit::runProgram({(prefix() / "bin" / "QmInstallIni").string(), "--output",
-                                 out.file("QMKInstall.Ini"), "--private-dir", out.file("Private")}),
-        0);
-    EXPECT_EQ(qm::rt::iniRead(out.file("QMKInstall.Ini"), "Quillmark", "Cabinet", ""), folder);
+    ASSERT_EQ(qm::testkit::runProgram({(programFolder() / "QmInstallIni").string(), "--output",
+                                       out.file("QMKInstall.Ini")}),
+              0);
+    EXPECT_EQ(qm::rt::iniRead(out.file("QMKInstall.Ini"), "Quillmark", "Hub707ProgPath", ""),
+              folder + "/MessageHub");
 }
 
 TEST_F(Installed, TheInstalledLibrariesFindTheirDataBesideTheProgram) {
@@ -203,15 +282,218 @@ TEST(DebianPackage, HoldsTheInstalledLayoutUnderUsrAndItsInstallIniNamesIt) {
     for (const char* path :
          {"./usr/lib/quillmark/libTariffCore.so", "./usr/lib/quillmark/Schedula.Tps",
           "./usr/lib/quillmark/ZoneChart.tps", "./usr/lib/quillmark/QmInstallIni",
-          "./usr/bin/QmInstallIni -> ../lib/quillmark/QmInstallIni",
-          "./usr/share/icons/hicolor/scalable/apps/quillmark.svg"}) {
+          "./usr/bin/TariffDesk -> ../lib/quillmark/TariffDesk",
+          "./usr/share/icons/hicolor/scalable/apps/quillmark.svg",
+          "./usr/share/doc/quillmark/copyright", "./usr/share/man/man1/TariffDesk.1.gz"}) {
         EXPECT_NE(listing.find(path), std::string::npos) << path << "\n" << listing;
     }
+    EXPECT_EQ(listing.find("./usr/bin/QmInstallIni"), std::string::npos);
+    EXPECT_EQ(listing.find("./usr/bin/WebToolsStandIn"), std::string::npos);
+    EXPECT_NE(listing.find("-rw-r--r-- root/root"), std::string::npos);
+    // What a packager has to answer: no error and no warning.
+    const std::string lintian = qm::testkit::commandOutput(
+        "lintian --fail-on error,warning --tag-display-limit 0 '" + deb + "' 2>&1; echo status=$?");
+    EXPECT_NE(lintian.find("status=0\n"), std::string::npos) << lintian;
+    EXPECT_EQ(lintian.find("E: quillmark"), std::string::npos) << lintian;
+    EXPECT_EQ(lintian.find("W: quillmark"), std::string::npos) << lintian;
+    const std::string description =
+        qm::testkit::commandOutput("dpkg-deb -f '" + deb + "' Description");
+    EXPECT_GT(std::count(description.begin(), description.end(), '\n'), 3) << description;
     const std::string unpacked = out.file("root");
     ASSERT_EQ(qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-x", deb, unpacked}), 0);
-    EXPECT_EQ(
-        qm::rt::iniRead(unpacked + "/usr/lib/quillmark/QMKInstall.Ini", "Quillmark", "Cabinet", ""),
-        "/usr/lib/quillmark");
+    EXPECT_EQ(qm::rt::iniRead(unpacked + "/usr/lib/quillmark/QMKInstall.Ini", "Quillmark",
+                              "CONCIERGE707ProgPath", ""),
+              "/usr/lib/quillmark/ConciergeStarter");
 }
 
 }  // namespace
+
+// ---- An installation owned by root, used by an ordinary user -------------------------------
+
+namespace other {
+
+using namespace std::chrono_literals;
+using qm::installtest::Account;
+using qm::installtest::UserProcess;
+using qm::installtest::XServer;
+
+constexpr uid_t kNobody = 65534;
+constexpr const char* kShellMark = "QM_INSTALLED_SHELL_CHILD";
+
+// Every entry under a folder with what a write would change.
+using Snapshot = std::map<std::string, std::tuple<uintmax_t, fs::file_time_type, fs::perms>>;
+
+Snapshot snapshot(const fs::path& root) {
+    Snapshot s;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const bool link = e.is_symlink();
+        s[e.path().string()] = {link || !e.is_regular_file() ? 0 : e.file_size(),
+                                link ? fs::file_time_type{} : e.last_write_time(),
+                                fs::symlink_status(e.path()).permissions()};
+    }
+    return s;
+}
+
+std::vector<std::string> programsOnThePath(const fs::path& bin) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(bin)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace other
+
+using namespace std::chrono_literals;
+
+class InstalledForAll : public Installed {
+  protected:
+    void SetUp() override {
+        Installed::SetUp();
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "starting programs as another account needs root (as in CI)";
+        }
+        // Owned by root; every account may read and enter, none but root write.
+        for (fs::path p = prefix(); p != prefix().parent_path(); p = p.parent_path()) {
+            ::chmod(p.c_str(), 0755);
+        }
+        before_ = other::snapshot(prefix());
+    }
+    void TearDown() override {
+        if (!before_.empty()) {
+            EXPECT_EQ(other::snapshot(prefix()), before_) << "a program wrote under the prefix";
+        }
+    }
+    other::Snapshot before_;
+};
+
+TEST_F(InstalledForAll, EveryProgramAnswersHelpAndVersionWithoutAWindow) {
+    const other::Account nobody(other::kNobody);
+    const std::vector<std::string> programs = other::programsOnThePath(prefix() / "bin");
+    ASSERT_GE(programs.size(), 15u);
+    std::vector<std::string> tools(programs);
+    for (const std::string& t : kNotOnThePath) {
+        tools.push_back((programFolder() / t).string());
+    }
+    for (const std::string& name : tools) {
+        const std::string path = name.front() == '/' ? name : (prefix() / "bin" / name).string();
+        const std::string base = fs::path(path).filename().string();
+        for (const std::string ask : {"--help", "--version"}) {
+            // No display at all: a program that tried to open a window would fail.
+            other::UserProcess p(nobody, {path, ask}, {"QT_QPA_PLATFORM=xcb"});
+            ASSERT_TRUE(p.ended(10s)) << base << " " << ask << " did not end";
+            EXPECT_EQ(p.status(), 0) << base << " " << ask;
+            const std::string out = p.output();
+            const std::string head =
+                ask == "--help" ? "Usage: " + base : base + " (Quillmark) 1.0.0\n";
+            EXPECT_EQ(out.rfind(head, 0), 0u) << base << " " << ask << ": " << out;
+        }
+    }
+}
+
+TEST_F(InstalledForAll, EveryWindowProgramOpensAndKeepsWhatItWritesInTheUsersFolders) {
+    const other::XServer x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    for (const uid_t uid : {other::kNobody, uid_t{0}}) {
+        const other::Account account(uid);
+        for (const auto& [program, caption] : kWindowPrograms) {
+            SCOPED_TRACE(program + " as uid " + std::to_string(uid));
+            other::UserProcess p(account, {(prefix() / "bin" / program).string()},
+                                 {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
+            std::vector<std::string> seen;
+            EXPECT_TRUE(x.waitForWindow(p.pid(), caption, 30s, seen))
+                << "windows seen: " << ::testing::PrintToString(seen);
+            EXPECT_FALSE(p.ended(0ms)) << "ended with " << p.status();
+            p.stop(5s);
+        }
+        EXPECT_TRUE(fs::is_directory(account.home() + "/.config/quillmark"));
+    }
+}
+
+TEST_F(InstalledForAll, TheHiddenServersRunWithoutAnyBox) {
+    const other::XServer x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const other::Account nobody(other::kNobody);
+    for (const std::string program : {"WeighStation", "MessageHub"}) {
+        SCOPED_TRACE(program);
+        other::UserProcess p(nobody, {(prefix() / "bin" / program).string()},
+                             {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
+        // Signed on: the bridge's objects are in the user's runtime folder.
+        const fs::path bridge = nobody.runtime() + "/quillmark";
+        for (int i = 0; i < 300 && (!fs::is_directory(bridge) || fs::is_empty(bridge)); ++i) {
+            std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_FALSE(!fs::is_directory(bridge) || fs::is_empty(bridge)) << "no sign-on";
+        std::vector<std::string> seen;
+        EXPECT_FALSE(x.waitForWindow(p.pid(), "", 2s, seen))
+            << "a hidden server showed " << ::testing::PrintToString(seen);
+        EXPECT_FALSE(p.ended(0ms)) << "ended with " << p.status();
+        p.stop(5s);
+    }
+}
+
+TEST_F(InstalledForAll, TheLaunchersStartTheirShellWhichAsksForTheCustomerDetails) {
+    const other::XServer x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const other::Account nobody(other::kNobody);
+    for (const std::string launcher : {"ConciergeStarter", "AlmanacStarter"}) {
+        SCOPED_TRACE(launcher);
+        other::UserProcess p(nobody, {(prefix() / "bin" / launcher).string()},
+                             {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
+        std::vector<std::string> seen;
+        EXPECT_TRUE(x.waitForWindow(0, "Customer Information", 40s, seen))
+            << "windows seen: " << ::testing::PrintToString(seen);
+        // The shell runs in a process of its own: the one that shows the window.
+        const std::string shell = qm::testkit::commandOutput(
+            "DISPLAY=" + x.display() +
+            " xdotool search --onlyvisible --name 'Customer Information' getwindowpid 2>/dev/null");
+        const pid_t pid = static_cast<pid_t>(std::strtol(shell.c_str(), nullptr, 10));
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+        }
+        p.stop(5s);
+    }
+}
+
+TEST_F(InstalledForAll, TheShellsOpenPastTheCustomerWindow) {
+    // A copy of this test program in the program folder (before anything runs) opens each
+    // shell with the installed libraries, as the installed shell would, for another user.
+    const fs::path host = programFolder() / "install-check";
+    fs::copy_file("/proc/self/exe", host);
+    fs::permissions(host, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    before_ = other::snapshot(prefix());
+    for (const std::string shell : {"Concierge", "Almanac"}) {
+        const other::Account nobody(other::kNobody);
+        other::UserProcess p(
+            nobody,
+            {host.string(), "--gtest_also_run_disabled_tests",
+             "--gtest_filter=InstalledShell.DISABLED_OpensPastTheCustomerWindow"},
+            {std::string(other::kShellMark) + "=" + shell, "QT_QPA_PLATFORM=offscreen"});
+        ASSERT_TRUE(p.ended(120s)) << shell;
+        EXPECT_EQ(p.status(), 0) << shell << "\n" << p.output();
+        EXPECT_TRUE(fs::exists(nobody.home() + "/.local/share/quillmark/CustInfo.Tps")) << shell;
+    }
+}
+
+namespace qm::shells {
+
+TEST(InstalledShell, DISABLED_OpensPastTheCustomerWindow) {
+    const char* which = std::getenv(other::kShellMark);
+    ASSERT_NE(which, nullptr);
+    const ShellConstants& shell =
+        shellConstants(std::string(which) == "Almanac" ? ShellId::Almanac : ShellId::Concierge);
+    testkit::qtApp();
+    const std::string title(shell.title);
+    bool shown = false;
+    program::Smoke smoke;
+    tether::test::fillCustomerWindow(smoke)
+        .then(title, [&](win::Window&, qtui::QtUi&) { shown = true; })
+        .close(title);
+    EXPECT_EQ(smoke.run(shellProgram(shell)), program::kExitOk);
+    EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace qm::shells

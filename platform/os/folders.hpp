@@ -13,6 +13,11 @@ namespace qm::os {
 // plant or read our locks.
 std::string runtimeFolder();
 
+// The user's own data folder, where the private and data shelves of a system install lie:
+// $XDG_DATA_HOME/quillmark, or ~/.local/share/quillmark when XDG_DATA_HOME is unset or not
+// absolute. Not made here; empty when no home folder is known.
+std::string userDataFolder();
+
 // The full path of the running program (/proc/self/exe); empty when it cannot be read.
 std::string programPath();
 

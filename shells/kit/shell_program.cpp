@@ -70,6 +70,9 @@ program::ProgramSpec shellProgram(const ShellConstants& shell, ShellServices ser
 }
 
 int runShell(int argc, char** argv, const ShellConstants& shell) {
+    if (program::answeredAbout(argc, argv)) {
+        return program::kExitOk;  // before the program's parts are made
+    }
     // Qt WebEngine shares its contexts with the application's; this must precede the
     // QApplication that the program kit makes.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -33,6 +33,9 @@ program::ProgramSpec Launcher::program() {
 }
 
 int runLauncher(int argc, char** argv, const LauncherSpec& spec) {
+    if (program::answeredAbout(argc, argv)) {
+        return program::kExitOk;  // before the settings and links below are read
+    }
     // Qt WebEngine shares its contexts with the application's; this must precede the
     // QApplication that the program kit makes.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -44,6 +44,7 @@ TEST(TestKit, FoldersAndVariablesGoWithTheirObjects) {
         env.set("QM_TESTKIT_PROBE", std::nullopt);
         EXPECT_EQ(std::getenv("QM_TESTKIT_PROBE"), nullptr);
         EXPECT_EQ(std::string(std::getenv("XDG_CONFIG_HOME")), root + "/config");
+        EXPECT_EQ(std::string(std::getenv("XDG_DATA_HOME")), root + "/data");
         EXPECT_EQ(fileMode(root + "/run"), 0700u);
         const std::string bytes("a\0b\r\n", 5);
         writeFile(env.path("x"), bytes);

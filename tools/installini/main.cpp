@@ -2,18 +2,20 @@
 //
 //   QmInstallIni [--program-dir DIR] [--private-dir DIR] [--output FILE]
 //
-// The program folder defaults to this program's own folder. Without --output the file goes to
-// the Windows folder of the user who runs it (the settings folder, $XDG_CONFIG_HOME/quillmark),
-// where every program of the suite looks first; the private folder then defaults to "Private"
-// in that folder, otherwise to "Private" beside the output file. Without --output the private
-// folder (mode 0700) and the program folder's "Data" folder are made as well, as a set-up
-// does; with --output the caller makes them where the installation will have them.
+// The program folder defaults to this program's own folder. Without --private-dir the file is
+// a system install's: every user's private folder, shelves and product data lie in his own
+// data folder, and nothing is ever written to the program folder. With --private-dir the
+// private folder is that one and the shelves are the program folder (a build's folder of its
+// own). Without --output the file goes to the Windows folder of the user who runs it (the
+// settings folder, $XDG_CONFIG_HOME/quillmark), where every program of the suite looks first.
+// Folders are not made here: the programs make each user's folders when they first need them.
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "common/install_ini.hpp"
+#include "common/program_about.hpp"
 #include "platform/os/folders.hpp"
 #include "platform/profile/profile.hpp"
 
@@ -33,6 +35,9 @@ std::string folderOf(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qm::common::answerAboutRequest(argc, argv, QM_PROGRAM_ABOUT)) {
+        return 0;
+    }
     std::string programDir;
     std::string privateDir;
     std::string output;
@@ -54,17 +59,8 @@ int main(int argc, char** argv) {
     if (programDir.empty()) {
         programDir = folderOf(qm::os::programPath());
     }
-    const bool forThisUser = output.empty();
-    if (forThisUser) {
+    if (output.empty()) {
         output = qm::profile::joinPath(qm::profile::QMINI_GETQMFOLDER(), "QMKInstall.Ini");
-    }
-    if (privateDir.empty()) {
-        privateDir = folderOf(output) + "/Private";
-    }
-    if (forThisUser && (!qm::common::makeFolders(privateDir, 0700) ||
-                        !qm::common::makeFolders(programDir + "/Data", 0755))) {
-        std::fprintf(stderr, "QmInstallIni: cannot make the folders of %s\n", output.c_str());
-        return 1;
     }
     if (!qm::common::writeInstallIni(output, {programDir, privateDir})) {
         std::fprintf(stderr, "QmInstallIni: cannot write %s\n", output.c_str());

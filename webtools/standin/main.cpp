@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <exception>
 
+#include "common/program_about.hpp"
 #include "webtools/standin/standin.hpp"
 
 int main(int argc, char** argv) {
+    if (qm::common::answerAboutRequest(argc, argv, QM_PROGRAM_ABOUT)) {
+        return 0;
+    }
     sigset_t wanted;
     sigemptyset(&wanted);
     sigaddset(&wanted, SIGINT);

@@ -7,6 +7,7 @@
 #include "platform/runtime/picture.hpp"
 #include "platform/window/ui.hpp"
 #include "weighstation/program/ask_windows.hpp"
+#include "weighstation/program/device_access.hpp"
 #include "weighstation/program/display.hpp"
 
 namespace qm::station {
@@ -141,6 +142,10 @@ void ConfigureScaleWindow::fillPorts() {
     noFreePort_ = list.noneFree;
     window().setSelectedRow(kPorts, list.selected);
     window().setDisabled(kPorts, list.noneFree);
+    // A port the user may not open is not listed; say why, and what mends it.
+    if (const std::string denied = deniedPortText(); !denied.empty()) {
+        setMessage(denied, colours::kRed);
+    }
 }
 
 void ConfigureScaleWindow::selectModel(ULONG modelCode) {
@@ -258,7 +263,9 @@ void ConfigureScaleWindow::modelAccepted() {
 }
 
 void ConfigureScaleWindow::showUsbResult() {
-    if (driver().IsDevicePresent() == 0) {
+    if (const std::string denied = deniedUsbScaleText(); !denied.empty()) {
+        setMessage(denied, colours::kRed);
+    } else if (driver().IsDevicePresent() == 0) {
         setMessage(std::string("No such USB scale can be detected.") + kBreak +
                        "Verify that the USB cable is properly connected.",
                    colours::kRed);

@@ -150,6 +150,38 @@ TEST_F(ProgramTest, LibrariesStartBeforeTheMainWindowAndStopAfterEveryWindowHasC
     EXPECT_EQ(win::modelessCount(), 0u);
 }
 
+TEST_F(ProgramTest, HelpAndVersionAreAnsweredBeforeAnythingStarts) {
+    for (const char* ask : {"--help", "--version"}) {
+        journal().clear();
+        Smoke smoke;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(smoke.run(spec(), {"CalledBy=5", ask}), kExitOk) << ask;
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(
+            out.rfind(ask == std::string("--help") ? "Usage: KitDemo" : "KitDemo (Quillmark) ", 0),
+            0u)
+            << out;
+        EXPECT_TRUE(journal().empty()) << ask;
+        EXPECT_EQ(made, nullptr) << "no window for " << ask;
+        EXPECT_FALSE(std::filesystem::exists(env.settings())) << "no settings folder for " << ask;
+    }
+}
+
+TEST_F(ProgramTest, WindowsBelongToTheProgramsDesktopEntryAndCarryAnIcon) {
+    Smoke smoke;
+    QString entry;
+    smoke
+        .then("Kit Demo",
+              [&](win::Window&, qtui::QtUi&) { entry = QGuiApplication::desktopFileName(); })
+        .press("Kit Demo", "?CLOSE");
+    EXPECT_EQ(smoke.run(spec()), kExitOk);
+    EXPECT_EQ(entry.toStdString(), "quillmark-KitDemo");
+    const ProgramRegistration recorded({.about = {.name = "KitDemo", .summary = "Shows a demo"},
+                                        .desktopEntry = "quillmark-Demo"});
+    EXPECT_EQ(programIdentity(spec()).desktopEntry, "quillmark-Demo");
+    EXPECT_EQ(programIdentity(spec()).about.summary, "Shows a demo");
+}
+
 TEST_F(ProgramTest, AProgramMayKeepItsPlacesInTheINIOfTheLibraryItIsBuiltAround) {
     Smoke smoke;
     std::string ini;

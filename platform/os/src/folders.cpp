@@ -1,5 +1,6 @@
 #include "platform/os/folders.hpp"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,24 @@ std::string runtimeFolder() {
         folder = "/tmp/quillmark-" + std::to_string(getuid());
     }
     return ensurePrivateFolder(folder) ? folder : std::string();
+}
+
+std::string userDataFolder() {
+    std::string base = absoluteEnv("XDG_DATA_HOME");
+    if (base.empty()) {
+        std::string home = absoluteEnv("HOME");
+        if (home.empty()) {
+            if (const passwd* pw = getpwuid(getuid());
+                pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/') {
+                home = pw->pw_dir;
+            }
+        }
+        if (home.empty()) {
+            return {};
+        }
+        base = joinPath(stripTrailingSeparators(home), ".local/share");
+    }
+    return joinPath(stripTrailingSeparators(base), "quillmark");
 }
 
 std::string programPath() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/os/error.hpp"
 #include "testkit/temp_folder.hpp"
@@ -40,4 +41,24 @@ TEST(OsFolders, ProgramPathIsTheRunningExecutable) {
     EXPECT_EQ(std::filesystem::path(p).filename(), "os_tests");
     EXPECT_EQ(os::joinPath("/a/", "b"), "/a/b");
     EXPECT_EQ(os::joinPath("/a", "b"), "/a/b");
+}
+
+TEST(OsFolders, UserDataFolderFollowsXdgDataHomeElseTheHomeFolder) {
+    struct Case {
+        std::optional<std::string> xdgDataHome;
+        std::string home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/srv/u/data", "/home/u", "/srv/u/data/quillmark"},
+        {"/srv/u/data/", "/home/u", "/srv/u/data/quillmark"},
+        {std::nullopt, "/home/u", "/home/u/.local/share/quillmark"},
+        {"relative/data", "/home/u/", "/home/u/.local/share/quillmark"},  // relative: ignored
+    };
+    for (const Case& c : cases) {
+        qm::testkit::TempEnv env;
+        env.set("XDG_DATA_HOME", c.xdgDataHome);
+        env.set("HOME", c.home);
+        EXPECT_EQ(os::userDataFolder(), c.expected) << c.xdgDataHome.value_or("(unset)");
+    }
 }

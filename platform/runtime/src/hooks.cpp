@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/runtime/process_wide.hpp"
+#include "platform/runtime/trace.hpp"
 
 namespace qm::rt {
 
@@ -138,9 +139,14 @@ void debugOut(std::string_view line) {
     const DebugHook hook = currentHook(&HookTable::debug);
     if (hook) {
         hook(text);
-    } else {
+    } else if (tracingRequested()) {
         writeErrorLine(text);
     }
+}
+
+bool tracingRequested() {
+    const char* v = std::getenv(kTraceVariable);
+    return v != nullptr && v[0] != '\0' && std::string_view(v) != "0";
 }
 
 DebugHook setDebugHook(DebugHook hook) {

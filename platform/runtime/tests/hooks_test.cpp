@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/hook_recorder.hpp"
+#include "platform/runtime/trace.hpp"
 
 using qm::rt::Button;
 using qm::rt::Buttons;
@@ -16,6 +17,7 @@ using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
 TEST(Hooks, WithoutHooksTextsGoToStandardErrorAndCallsGoOn) {
+    ::setenv(qm::rt::kTraceVariable, "1", 1);
     CaptureStderr();
     qm::rt::stop("Attempt to overflow Extras");
     const Button b =
@@ -30,6 +32,30 @@ TEST(Hooks, WithoutHooksTextsGoToStandardErrorAndCallsGoOn) {
     EXPECT_NE(err.find("Date cannot be earlier than 01-26-2014."), std::string::npos) << err;
     EXPECT_NE(err.find("cGenLib.AppExecDir loc:appdir=/opt/suite\n"), std::string::npos) << err;
     EXPECT_EQ(err.find('\r'), std::string::npos) << "the trace line end is one LF";
+    ::unsetenv(qm::rt::kTraceVariable);
+}
+
+TEST(Hooks, TraceLinesReachStandardErrorOnlyWhenAskedFor) {
+    struct Case {
+        const char* value;  // of the trace variable; null: unset
+        bool written;
+    };
+    for (const Case c : {Case{nullptr, false}, Case{"", false}, Case{"0", false}, Case{"1", true},
+                         Case{"yes", true}}) {
+        if (c.value == nullptr) {
+            ::unsetenv(qm::rt::kTraceVariable);
+        } else {
+            ::setenv(qm::rt::kTraceVariable, c.value, 1);
+        }
+        CaptureStderr();
+        qm::rt::debugOut("RE Rate Case: RATE028");
+        qm::rt::message("a box text is always shown", "Caption");
+        const std::string err = GetCapturedStderr();
+        EXPECT_EQ(err.find("RE Rate Case: RATE028") != std::string::npos, c.written)
+            << (c.value ? c.value : "(unset)") << ": " << err;
+        EXPECT_NE(err.find("a box text is always shown"), std::string::npos) << err;
+    }
+    ::unsetenv(qm::rt::kTraceVariable);
 }
 
 TEST(Hooks, MessageBoxDefaultsFollowTheButtonSet) {

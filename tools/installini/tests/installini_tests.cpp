@@ -15,6 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// $XDG_DATA_HOME/quillmark as the test's environment sets it.
+std::string userData(const qm::testkit::TempEnv& env) {
+    return env.root() + "/data/quillmark";
+}
+
 int run(const std::vector<std::string>& args) {
     std::vector<std::string> all{qm::testkit::binFile("QmInstallIni")};
     all.insert(all.end(), args.begin(), args.end());
@@ -31,7 +36,7 @@ TEST(InstallIni, TheProgramsFindTheirProductsThroughIt) {
     ASSERT_TRUE(qm::common::writeInstallIni(ini, {bin + "/", env.path("private")}));
     struct stat st {};
     ASSERT_EQ(stat(ini.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "every user of the install reads it";
     EXPECT_FALSE(fs::exists(env.path("private")));  // the set-up makes the folders
 
     const qm::common::cGenLib g;
@@ -58,31 +63,55 @@ TEST(InstallIni, RewritingKeepsOtherEntriesAndRelativeFoldersAreRefused) {
     EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "Cabinet"), env.path("b"));
     EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "Fennick707Path"), "/opt/fennick/Fennick");
     EXPECT_FALSE(qm::common::writeInstallIni(ini, {"relative/bin", env.path("p")}));
-    EXPECT_FALSE(qm::common::writeInstallIni(ini, {env.path("b"), ""}));
+    EXPECT_FALSE(qm::common::writeInstallIni(ini, {env.path("b"), "relative/private"}));
 }
 
-TEST(InstallIni, TheToolWritesIntoTheUsersSettingsFolderByDefault) {
+TEST(InstallIni, ASystemInstallKeepsWhatProgramsWriteInTheUsersDataFolder) {
+    qm::testkit::TempEnv env;
+    const std::string programs = env.path("usr/lib/quillmark");
+    fs::create_directories(programs);
+    const std::string ini = env.settings() + "/QMKInstall.Ini";
+    ASSERT_TRUE(qm::common::writeInstallIni(ini, {programs, ""}));
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "PrivateDir"), "%UserData%/Private");
+
+    const qm::common::cGenLib g;
+    EXPECT_EQ(g.QmPrivDir(0), userData(env) + "/Private");
+    EXPECT_EQ(g.QmDir(0), userData(env));
+    EXPECT_EQ(g.QmNetDir(0), userData(env));
+    const qm::common::cProdLocator p;
+    EXPECT_EQ(p.ProgramSpecs(5, 1), programs + "/ConciergeStarter");
+    EXPECT_EQ(p.ProgramSpecs(12, 1), programs + "/AlmanacStarter");
+    EXPECT_EQ(p.ProgramSpecs(20, 1), programs + "/WeighStation");
+    EXPECT_EQ(p.ProgramSpecs(25, 1), programs + "/MessageHub");
+    EXPECT_EQ(p.DataPath(5, 1, 0), userData(env) + "/Data");
+    EXPECT_EQ(p.DataPath(25, 1, 0), userData(env) + "/Data");
+    EXPECT_TRUE(fs::is_directory(userData(env) + "/Data"));
+    EXPECT_TRUE(fs::is_empty(programs)) << "nothing is made in the program folder";
+}
+
+TEST(InstallIni, TheToolWritesASystemInstallsFileIntoTheUsersSettingsFolderByDefault) {
     qm::testkit::TempEnv env;
     ASSERT_FALSE(qm::testkit::binDir().empty());
     const std::string bin = env.path("prefix/bin");
     fs::create_directories(bin);
     ASSERT_EQ(run({"--program-dir", bin}), 0);
     const std::string ini = env.settings() + "/QMKInstall.Ini";
-    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "Cabinet"), bin);
-    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "PrivateDir"), env.settings() + "/Private");
-    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "CONCIERGE707ProgPath"), "%CB%/ConciergeStarter");
-    struct stat st {};
-    ASSERT_EQ(stat((env.settings() + "/Private").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_TRUE(fs::is_directory(bin + "/Data"));
-    // Told where, it writes there, with the private folder beside the file.
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "Cabinet"), "%UserData%");
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "PrivateDir"), "%UserData%/Private");
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "CONCIERGE707ProgPath"), bin + "/ConciergeStarter");
+    EXPECT_TRUE(fs::is_empty(bin));
+    EXPECT_FALSE(fs::exists(userData(env))) << "made by the programs when they first need it";
+    // Told where, and with a private folder, it writes a folder-bound file there.
     const std::string other = env.path("other/bin");
     fs::create_directories(other);
-    ASSERT_EQ(run({"--program-dir", other, "--output", other + "/QMKInstall.Ini"}), 0);
-    EXPECT_FALSE(fs::exists(other + "/Data"));
+    ASSERT_EQ(run({"--program-dir", other, "--private-dir", other + "/Private", "--output",
+                   other + "/QMKInstall.Ini"}),
+              0);
     EXPECT_EQ(qm::rt::iniRead(other + "/QMKInstall.Ini", "Quillmark", "PrivateDir"),
               other + "/Private");
+    EXPECT_EQ(qm::rt::iniRead(other + "/QMKInstall.Ini", "Quillmark", "Cabinet"), other);
     EXPECT_EQ(run({"--bogus"}), 2);
+    EXPECT_EQ(run({"--private-dir", "relative"}), 1);
 }
 
 TEST(InstallIni, TheBuildWroteOneBesideItsPrograms) {

@@ -1,0 +1,49 @@
+#include "common/program_about.hpp"
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/runtime/trace.hpp"
+
+#ifndef QM_SUITE_VERSION
+#error "the build names the suite's version"
+#endif
+
+namespace qm::common {
+
+const char* suiteVersion() {
+    return QM_SUITE_VERSION;
+}
+
+std::string helpText(const ProgramAbout& about) {
+    std::string text = "Usage: " + about.name + (about.usage.empty() ? "" : " " + about.usage) +
+                       "\n       " + about.name + " --help | --version\n";
+    if (!about.summary.empty()) {
+        text += about.summary + "\n";
+    }
+    if (!about.details.empty()) {
+        text += "\n" + about.details;
+    }
+    text += "\nTrace lines are written to standard error only when the environment variable " +
+            std::string(rt::kTraceVariable) + " is set (" + rt::kTraceVariable + "=1).\n";
+    return text;
+}
+
+std::string versionText(const ProgramAbout& about) {
+    return about.name + " (Quillmark) " + suiteVersion() + "\n";
+}
+
+bool answerAboutRequest(int argc, const char* const* argv, const ProgramAbout& about) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "--version") {
+            const std::string text = a == "--help" ? helpText(about) : versionText(about);
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fflush(stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace qm::common

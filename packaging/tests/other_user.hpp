@@ -1,0 +1,84 @@
+#pragma once
+// Programs of an installation started as an ordinary user would start them: in a process of
+// another account (nobody, as CI runs as root) with a fresh home folder of its own, and a
+// private X server on which the test looks at their windows as a user would see them.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testkit/temp_folder.hpp"
+
+namespace qm::installtest {
+
+// An account and a home folder of its own (made for it, removed afterwards), with the
+// runtime folder the desktop session would give it.
+class Account {
+  public:
+    explicit Account(uid_t uid);
+    uid_t uid() const { return uid_; }
+    gid_t gid() const { return gid_; }
+    const std::string& home() const { return home_; }
+    std::string runtime() const { return home_ + "/.run"; }
+    // The variables of a login session of the account: HOME, USER, PATH, XDG_RUNTIME_DIR.
+    std::vector<std::string> environment() const;
+
+  private:
+    testkit::TempFolder folder_;
+    uid_t uid_;
+    gid_t gid_;
+    std::string home_;
+};
+
+// A program run as the account; standard output is kept. Killed (SIGKILL) and waited for at
+// the latest when the object goes.
+class UserProcess {
+  public:
+    UserProcess(const Account& account, const std::vector<std::string>& args,
+                const std::vector<std::string>& env = {});
+    ~UserProcess();
+    UserProcess(const UserProcess&) = delete;
+    UserProcess& operator=(const UserProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Whether it ended within the time; its exit code (or 128 + signal) in status().
+    bool ended(std::chrono::milliseconds within);
+    int status() const { return status_; }
+    // What it wrote to standard output so far.
+    std::string output();
+    // Asks it to end (SIGTERM), then ends it (SIGKILL) when it does not within the time.
+    void stop(std::chrono::milliseconds grace);
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int status_ = -1;
+    bool done_ = false;
+    std::string collected_;
+};
+
+// Xvfb on a display of its own (1366x768), open to every local account; gone with the object.
+class XServer {
+  public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool running() const { return pid_ > 0 && !display_.empty(); }
+    const std::string& display() const { return display_; }  // ":N"
+    // The names of the visible windows of the process (of every process for pid 0).
+    std::vector<std::string> visibleWindowsOf(pid_t pid) const;
+    // Waits until the process shows a window whose name contains `part`; the names seen last.
+    bool waitForWindow(pid_t pid, const std::string& part, std::chrono::milliseconds within,
+                       std::vector<std::string>& seen) const;
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+}  // namespace qm::installtest

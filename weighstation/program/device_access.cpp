@@ -1,0 +1,61 @@
+#include "weighstation/program/device_access.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/hid/hid.hpp"
+#include "platform/serial/port_names.hpp"
+#include "weighstation/drivers/usb_scale_hid.hpp"
+#include "weighstation/program/configure.hpp"
+
+namespace qm::station {
+
+bool deniedToUser(const std::string& device) {
+    struct stat st {};
+    if (device.empty() || ::stat(device.c_str(), &st) != 0) {
+        return false;
+    }
+    return ::access(device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
+}
+
+std::string serialPermissionText(int port, const std::string& device) {
+    return "Permission denied on Comm Port " + std::to_string(port) + " (" + device + ")." +
+           kBreak + "Serial ports are open to the dialout group: run \"sudo adduser $USER " +
+           "dialout\", then log out and in again.";
+}
+
+std::string usbPermissionText(const std::string& device) {
+    return "Permission denied on the USB scale (" + device + ")." + kBreak +
+           "Install the suite's udev rule 60-quillmark-scales.rules in /usr/lib/udev/rules.d "
+           "(the package does), run \"sudo udevadm control --reload\" and plug the scale in "
+           "again.";
+}
+
+std::string deniedPortText() {
+    const serial::PortNames names = serial::portNames();
+    for (int n = 1; n <= 9; ++n) {
+        const std::string device = names.device(n);
+        if (deniedToUser(device)) {
+            return serialPermissionText(n, device);
+        }
+    }
+    return {};
+}
+
+std::string deniedUsbScaleText() {
+    const auto devices = hid::backend().enumerate();
+    if (!devices) {
+        return {};
+    }
+    for (const auto& d : *devices) {
+        if (d.vendorId == scale::cUsbScaleHid::kVendorId &&
+            d.productId == scale::cUsbScaleHid::kProductId && deniedToUser(d.path)) {
+            return usbPermissionText(d.path);
+        }
+    }
+    return {};
+}
+
+}  // namespace qm::station
