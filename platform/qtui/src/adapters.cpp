@@ -9,6 +9,7 @@
 
 #include "platform/qtui/src/adapter.hpp"
 #include "platform/qtui/src/shown.hpp"
+#include "platform/window/layout_rules.hpp"
 #include "platform/window/user.hpp"
 
 namespace qm::qtui::detail {
@@ -51,10 +52,8 @@ void place(Shown& s, ControlId id, QWidget* host, QWidget* made) {
         return;
     }
     if (QGridLayout* grid = gridOf(host)) {
-        int& next = s.nextRow[host];
-        const int row = c.cell.row >= 0 ? c.cell.row : next;
-        grid->addWidget(made, row, c.cell.column, c.cell.rowSpan, c.cell.columnSpan);
-        next = std::max(next, row + c.cell.rowSpan);
+        const win::Cell cell = win::layout::gridCell(*s.window, id);
+        grid->addWidget(made, cell.row, cell.column, cell.rowSpan, cell.columnSpan);
     }
 }
 
@@ -69,18 +68,10 @@ QWidget* hostOf(Shown& s, ControlId parent) {
     if (parent == win::kNoControl) {
         return s.content;
     }
-    switch (s.c(parent).kind) {
-        case ControlKind::Tab:
-        case ControlKind::Group:
-        case ControlKind::Option:
-        case ControlKind::Panel:
-        case ControlKind::Toolbar:
-            if (QWidget* w = s.at(parent)) {
-                return w;
-            }
-            break;
-        default:
-            break;
+    if (win::layout::hostsChildren(s.c(parent).kind)) {
+        if (QWidget* w = s.at(parent)) {
+            return w;
+        }
     }
     return hostOf(s, s.c(parent).parent);
 }
@@ -152,6 +143,7 @@ void applyCommon(Shown& s, ControlId id, QWidget* w, Prop prop) {
             } else {
                 w->setVisible(!c.hidden);
             }
+            layoutSoon(s);  // what takes the extra height may have changed
             break;
         case Prop::Disable:
             w->setEnabled(!c.disabled);

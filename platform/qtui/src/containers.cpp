@@ -129,7 +129,7 @@ Made makeToolbar(Shown& s, ControlId, QWidget*) {
     auto* bar = new QToolBar(s.top);
     bar->setMovable(false);
     auto* layout = static_cast<QVBoxLayout*>(s.top->layout());
-    layout->insertWidget(layout->indexOf(s.content), bar);
+    layout->insertWidget(layout->indexOf(s.body), bar);
     return {bar};
 }
 

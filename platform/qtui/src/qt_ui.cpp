@@ -63,6 +63,16 @@ void present(Shown& s) {
     w->activateWindow();
 }
 
+bool hasPlacedContent(const win::Window& w) {
+    for (size_t i = 1; i <= w.count(); ++i) {
+        const ControlId id = static_cast<ControlId>(i);
+        if (w.parent(id) == win::kNoControl && w.control(id).rect.placed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void applyWindow(Shown& s, Prop prop) {
     Applying guard(s);
     win::Window& w = *s.window;
@@ -90,14 +100,20 @@ void applyWindow(Shown& s, Prop prop) {
             if (r.width != win::kAuto && r.height != win::kAuto) {
                 const QSize client(static_cast<int>(std::lround(r.width * s.du)),
                                    static_cast<int>(std::lround(r.height * s.dv)));
-                s.content->setMinimumSize(client);
-                const int menu = s.menuBar != nullptr ? s.menuBar->sizeHint().height() : 0;
-                s.top->resize(client.width(), client.height() + menu);
+                // Controls at coordinates need the whole area the table gives them; a grid
+                // needs what its rows need, and takes the given size as its first size only.
+                if (hasPlacedContent(w)) {
+                    s.content->setMinimumSize(client);
+                }
+                s.askedClient = client;
+                fitWindow(s, client);
             }
             if (r.placed()) {
+                s.askedPlace = true;
                 s.top->move(static_cast<int>(std::lround(r.x * s.du)),
                             static_cast<int>(std::lround(r.y * s.dv)));
             }
+            keepOnScreen(s);
             layoutSoon(s);
             break;
         }
@@ -126,10 +142,14 @@ void applyWindow(Shown& s, Prop prop) {
 }
 
 // Controls with coordinates stand at their window coordinates, measured from the container
-// that holds their widget.
+// that holds their widget; the others follow the layout rules of their grids.
 void layoutAll(Shown& s) {
     Applying guard(s);
     s.layoutQueued = false;
+    applyGrowth(s);
+    if (s.top->isVisible()) {
+        keepOnScreen(s);
+    }
     const size_t n = s.window->count();
     for (size_t i = 1; i <= n; ++i) {
         const ControlId id = static_cast<ControlId>(i);
@@ -157,11 +177,28 @@ void layoutAll(Shown& s) {
             continue;
         }
         QWidget* host = w->parentWidget();
+        // A control made without coordinates went into its container's grid; once given a
+        // place it stands there, and the grid no longer moves it.
+        if (host != nullptr && host->layout() != nullptr && host->layout()->indexOf(w) >= 0) {
+            host->layout()->removeWidget(w);
+        }
         const QPoint origin = host == s.content || host == nullptr
                                   ? QPoint(0, 0)
                                   : host->mapTo(s.content, QPoint(0, 0));
         w->setGeometry(static_cast<int>(std::lround(c.rect.x * s.du)) - origin.x(),
                        static_cast<int>(std::lround(c.rect.y * s.dv)) - origin.y(), width, height);
+    }
+}
+
+// The procedure has set its window up (hidden what it does not show, opened its first
+// page) when it first waits for the user: the window takes the size of what it shows then.
+void settle(Shown& s) {
+    s.settled = true;
+    Applying guard(s);
+    applyGrowth(s);
+    fitWindow(s, s.askedClient);
+    if (!s.askedPlace) {
+        centre(s);
     }
 }
 
@@ -215,7 +252,7 @@ void TopWidget::reportPlace() {
         return;
     }
     const QRect r = geometry();
-    const QSize client = s_->content->size();
+    const QSize client = s_->body->size();
     s_->window->userMovedTo(win::Rect{static_cast<int>(std::lround(r.x() / s_->du)),
                                       static_cast<int>(std::lround(r.y() / s_->dv)),
                                       static_cast<int>(std::lround(client.width() / s_->du)),
@@ -313,8 +350,10 @@ void QtUi::opened(win::Window& w) {
     }
     auto* layout = new QVBoxLayout(s.top);
     layout->setContentsMargins(0, 0, 0, 0);
-    s.content = new QWidget(s.top);
-    layout->addWidget(s.content);
+    s.body = new ContentArea(s.top);
+    s.content = new QWidget();
+    s.body->setWidget(s.content);
+    layout->addWidget(s.body);
     s.timer = new QTimer(s.top);
     QObject::connect(s.timer, &QTimer::timeout, [win = &w] { win->postTimer(); });
     shown_.push_back(std::move(owned));
@@ -332,14 +371,13 @@ void QtUi::opened(win::Window& w) {
         for (size_t i = 1; i <= w.count(); ++i) {
             applyAll(s, static_cast<ControlId>(i));
         }
+        applyGrowth(s);
         applyWindow(s, Prop::WindowRect);
         if (w.windowRect().width == win::kAuto) {
-            s.top->adjustSize();
+            fitWindow(s, std::nullopt);
         }
         if (!w.windowRect().placed()) {
-            const QRect area =
-                parent != nullptr ? parent->frameGeometry() : s.top->screen()->availableGeometry();
-            s.top->move(area.center() - s.top->rect().center());
+            centre(s);
         }
         applyWindow(s, Prop::Timer);
     }
@@ -399,6 +437,9 @@ void QtUi::wait(win::Window& w) {
         // Not shown by this backend: nobody can answer it.
         w.post(win::events::CloseDown);
         return;
+    }
+    if (!s->settled) {
+        settle(*s);
     }
     while (!w.hasEvents()) {
         QEventLoop loop;

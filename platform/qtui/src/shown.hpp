@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct QtUi::Shown {
     QtUi* ui = nullptr;
     win::Window* window = nullptr;
     TopWidget* top = nullptr;
+    detail::ContentArea* body = nullptr;  // under the menu bar and toolbars, scrolls content
     QWidget* content = nullptr;
     QMenuBar* menuBar = nullptr;
     std::vector<QPointer<QWidget>> widgets;  // by control number - 1
@@ -38,7 +40,6 @@ struct QtUi::Shown {
     std::map<win::ControlId, QShortcut*> shortcuts;
     std::map<win::ControlId, detail::ListModel*> models;
     std::map<win::ControlId, QPointer<QAction>> toolActions;  // what a toolbar holds
-    std::map<QWidget*, int> nextRow;                          // grid rows taken per container
     QTimer* timer = nullptr;
     QEventLoop* loop = nullptr;
     double du = 1;
@@ -46,6 +47,11 @@ struct QtUi::Shown {
     int applying = 0;  // programmatic changes under way: the widgets' signals are not the user's
     bool allowClose = false;
     bool layoutQueued = false;
+    // The client size the model asked for (none: the content's own), and whether the model
+    // placed the window; the window is fitted again once its procedure has set it up.
+    std::optional<QSize> askedClient;
+    bool askedPlace = false;
+    bool settled = false;
 
     QWidget* at(win::ControlId id) const {
         return id >= 1 && static_cast<size_t>(id) <= widgets.size()
@@ -121,6 +127,18 @@ QGridLayout* gridOf(QWidget* host);
 QMenuBar* menuBarOf(Shown& s);
 // Lays the placed controls out again once the changes in hand are done.
 void layoutSoon(Shown& s);
+
+// ---- Fitting (fitting.cpp) -------------------------------------------------------------
+// Row stretch, natural heights and entry widths by the model's layout rules.
+void applyGrowth(Shown& s);
+// Sizes the window as asked (the client area under menu bar and toolbars, in pixels) or to
+// its content, within the room its screen has; what does not fit scrolls.
+void fitWindow(Shown& s, std::optional<QSize> client);
+// A shown window stays within its screen's available area, frame and all.
+void keepOnScreen(Shown& s);
+// Centres a window that the model did not place over the window it stands over, or on its
+// screen.
+void centre(Shown& s);
 
 // The radios of an option show its choice.
 void resyncOption(Shown& s, win::ControlId option);

@@ -1,9 +1,12 @@
 #include "platform/qtui/src/widgets.hpp"
 
+#include <QEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <algorithm>
 
 namespace qm::qtui::detail {
 
@@ -17,6 +20,56 @@ Qt::Alignment qtAlign(win::Align a) {
             break;
     }
     return Qt::AlignLeft;
+}
+
+// ---- The window's content --------------------------------------------------------------
+
+ContentArea::ContentArea(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+}
+
+bool ContentArea::eventFilter(QObject* o, QEvent* e) {
+    if (o == widget() && e->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+    }
+    return QScrollArea::eventFilter(o, e);
+}
+
+void ContentArea::setCap(QSize cap) {
+    if (cap != cap_) {
+        cap_ = cap;
+        updateGeometry();
+    }
+}
+
+QSize ContentArea::leastOfContent() const {
+    const QWidget* w = widget();
+    return w == nullptr ? QSize(0, 0)
+                        : w->minimumSizeHint().expandedTo(w->minimumSize()).expandedTo({0, 0});
+}
+
+QSize ContentArea::capped(QSize want, QSize least) const {
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    QSize out = want.boundedTo(cap_);
+    if (out.height() < least.height()) {
+        out.setWidth(std::min(out.width() + bar, cap_.width()));
+    }
+    if (out.width() < least.width()) {
+        out.setHeight(std::min(out.height() + bar, cap_.height()));
+    }
+    return out;
+}
+
+QSize ContentArea::sizeHint() const {
+    const QWidget* w = widget();
+    const QSize least = leastOfContent();
+    return w == nullptr ? QScrollArea::sizeHint() : capped(w->sizeHint().expandedTo(least), least);
+}
+
+QSize ContentArea::minimumSizeHint() const {
+    const QSize least = leastOfContent();
+    return capped(least, least);
 }
 
 // ---- Areas and lines ------------------------------------------------------------------

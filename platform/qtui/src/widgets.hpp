@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QWidget>
 #include <functional>
@@ -145,6 +146,26 @@ class SpinEdit final : public QAbstractSpinBox {
   private:
     bool canDown_ = true;
     bool canUp_ = true;
+};
+
+// The window's content under its menu bar and toolbars. It asks for the content's size, but
+// no more than its cap (the room the screen has for it), and scrolls what does not fit.
+class ContentArea final : public QScrollArea {
+  public:
+    explicit ContentArea(QWidget* parent);
+    void setCap(QSize cap);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    // The content's layout changed: what this area asks for changes with it.
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+  private:
+    // A size within the cap, with room for the scroll bar that content of `least` needs in it.
+    QSize capped(QSize want, QSize least) const;
+    QSize leastOfContent() const;
+    QSize cap_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
 };
 
 Qt::Alignment qtAlign(win::Align a);

@@ -7,9 +7,6 @@
 
 namespace qm::win {
 
-namespace {
-
-// The width of a text picture "@s20" / "S20", or nullopt for any other picture.
 std::optional<size_t> textPictureWidth(std::string_view picture) {
     if (!picture.empty() && picture.front() == '@') {
         picture.remove_prefix(1);
@@ -26,8 +23,6 @@ std::optional<size_t> textPictureWidth(std::string_view picture) {
     }
     return width;
 }
-
-}  // namespace
 
 std::string showValue(std::string_view picture, const Value& value) {
     if (const auto width = textPictureWidth(picture)) {

@@ -1,0 +1,238 @@
+// The layout rules of the window model applied to the widgets: which grid rows take extra
+// height, which widgets keep their natural height, how wide an entry must stay, and how large
+// a window may be on its screen.
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QTreeView>
+#include <algorithm>
+
+#include "platform/qtui/src/adapter.hpp"
+#include "platform/window/layout_rules.hpp"
+
+namespace qm::qtui::detail {
+
+using win::ControlId;
+using win::ControlKind;
+namespace layout = win::layout;
+
+namespace {
+
+QGridLayout* gridAt(Shown& s, ControlId host) {
+    QWidget* w = host == layout::kWindowGrid ? s.content : s.at(host);
+    return w != nullptr ? qobject_cast<QGridLayout*>(w->layout()) : nullptr;
+}
+
+void setStretch(QGridLayout* grid, const layout::GridStretch& g) {
+    for (int row = 0; row < std::max(grid->rowCount(), static_cast<int>(g.rows.size())); ++row) {
+        const size_t r = static_cast<size_t>(row);
+        const int stretch = r < g.rows.size() ? g.rows[r] : 0;
+        if (grid->rowStretch(row) != stretch) {
+            grid->setRowStretch(row, stretch);
+        }
+    }
+}
+
+// The width of the widest text a control must show, in the control's font.
+int textRoom(QWidget* w, const win::Control& c) {
+    const QFontMetrics fm = w->fontMetrics();
+    int widest = 0;
+    for (const std::string& t : layout::widestTexts(c)) {
+        widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(t)));
+    }
+    if (const int chars = layout::roomInCharacters(c); chars > 0) {
+        widest = std::max(widest, chars * fm.averageCharWidth());
+    }
+    return widest;
+}
+
+// An entry is never narrower than the widest text of its picture; without one, than the
+// width it asks for.
+int entryWidth(QLineEdit* e, int text) {
+    // What the line edit adds around its text: its natural width less the text it makes room
+    // for (seventeen x's, as Qt measures it), plus a pixel for the cursor.
+    const int around = e->sizeHint().width() - 17 * e->fontMetrics().horizontalAdvance('x');
+    return text > 0 ? text + around + 1 : e->sizeHint().width();
+}
+
+int spinWidth(QAbstractSpinBox* spin, int text) {
+    if (text <= 0) {
+        return spin->sizeHint().width();
+    }
+    QStyleOptionSpinBox opt;
+    opt.initFrom(spin);
+    opt.frame = spin->hasFrame();
+    opt.buttonSymbols = spin->buttonSymbols();
+    opt.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+                      QStyle::SC_SpinBoxDown;
+    const QSize inside(text + 4, spin->fontMetrics().height());
+    return spin->style()->sizeFromContents(QStyle::CT_SpinBox, &opt, inside, spin).width();
+}
+
+void keepEntryRoom(Shown& s, ControlId id, QWidget* w) {
+    const win::Control& c = s.c(id);
+    if (c.rect.width != win::kAuto) {
+        return;  // the window's table gives its width
+    }
+    const int text = textRoom(w, c);
+    int least = 0;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+        least = spinWidth(spin, text);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        least = entryWidth(e, text);
+    }
+    if (least > 0 && w->minimumWidth() != least) {
+        w->setMinimumWidth(least);
+    }
+}
+
+void standInCell(QWidget* widget, bool atTop) {
+    QLayout* grid = widget->parentWidget() != nullptr ? widget->parentWidget()->layout() : nullptr;
+    const int index = grid != nullptr ? grid->indexOf(widget) : -1;
+    if (index < 0) {
+        return;
+    }
+    const Qt::Alignment want = atTop ? Qt::AlignTop : Qt::Alignment();
+    if (grid->itemAt(index)->alignment() != want) {
+        grid->setAlignment(widget, want);
+    }
+}
+
+void keepListRows(QAbstractItemView* view) {
+    auto* tree = qobject_cast<QTreeView*>(view);
+    const int heading =
+        tree != nullptr && !tree->isHeaderHidden() ? tree->header()->sizeHint().height() : 0;
+    const int row = view->fontMetrics().height() + 2;
+    const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const int least = heading + layout::kLeastListRows * row + bar + 2 * view->frameWidth();
+    if (view->minimumHeight() != least) {
+        view->setMinimumHeight(least);
+    }
+}
+
+// The frame the window manager puts round the window: as it stands once shown, else an
+// estimate from the style's title bar.
+QSize frameOf(QWidget* top) {
+    const QSize known = top->frameGeometry().size() - top->size();
+    if (top->isVisible() && (known.width() > 0 || known.height() > 0)) {
+        return known;
+    }
+    const int title = top->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, top);
+    const int border = top->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, top) * 2;
+    return {2 * border, title + 2 * border};
+}
+
+QRect availableArea(QWidget* top) {
+    QScreen* screen = top->screen() != nullptr ? top->screen() : QApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// The height of the menu bar and toolbars over the content.
+int chromeHeight(Shown& s) {
+    QLayout* l = s.top->layout();
+    int h = l->menuBar() != nullptr ? l->menuBar()->sizeHint().height() : 0;
+    for (int i = 0; i < l->count(); ++i) {
+        QLayoutItem* item = l->itemAt(i);
+        if (item->widget() != s.body && item->widget() != nullptr && !item->widget()->isHidden()) {
+            h += item->sizeHint().height() + l->spacing();
+        }
+    }
+    return h;
+}
+
+layout::Size sizeOf(QSize q) {
+    return {q.width(), q.height()};
+}
+
+}  // namespace
+
+void applyGrowth(Shown& s) {
+    const win::Window& w = *s.window;
+    const size_t n = w.count();
+    const layout::Growth growth(w);
+    if (QGridLayout* grid = gridAt(s, layout::kWindowGrid)) {
+        setStretch(grid, layout::gridStretch(w, layout::kWindowGrid));
+    }
+    for (size_t i = 1; i <= n; ++i) {
+        const ControlId id = static_cast<ControlId>(i);
+        const win::Control& c = s.c(id);
+        QWidget* widget = s.at(id);
+        if (widget == nullptr || s.actionAt(id) != nullptr) {
+            continue;
+        }
+        if (layout::holdsGrid(c.kind)) {
+            if (QGridLayout* grid = gridAt(s, id)) {
+                setStretch(grid, layout::gridStretch(w, id));
+            }
+        }
+        if (c.kind == ControlKind::Entry || c.kind == ControlKind::Spin) {
+            keepEntryRoom(s, id, widget);
+        }
+        if (c.kind == ControlKind::List && c.rect.height == win::kAuto) {
+            if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+                keepListRows(view);
+            }
+        }
+        if (!layout::inGrid(w, id)) {
+            continue;
+        }
+        standInCell(widget, growth.atTop(id));
+        QSizePolicy policy = widget->sizePolicy();
+        const QSizePolicy::Policy down =
+            growth.tall(id) ? QSizePolicy::Expanding : QSizePolicy::Fixed;
+        if (policy.verticalPolicy() != down) {
+            policy.setVerticalPolicy(down);
+            widget->setSizePolicy(policy);
+        }
+    }
+}
+
+void fitWindow(Shown& s, std::optional<QSize> client) {
+    const QSize room = availableArea(s.top).size() - frameOf(s.top);
+    const int chrome = chromeHeight(s);
+    s.body->setCap(QSize(room.width(), std::max(0, room.height() - chrome)));
+    s.body->updateGeometry();  // what the content asks for may have changed since
+    s.top->layout()->invalidate();
+    s.top->layout()->activate();  // the window's minimum follows its content before resizing
+    const QSize wanted =
+        client ? QSize(client->width(), client->height() + chrome) : s.top->layout()->sizeHint();
+    const layout::Fit f =
+        layout::fit(sizeOf(wanted), sizeOf(s.top->layout()->minimumSize()), sizeOf(room));
+    s.top->resize(f.size.width, f.size.height);
+}
+
+void centre(Shown& s) {
+    QWidget* over = s.top->parentWidget();
+    const QRect area = over != nullptr ? over->frameGeometry() : availableArea(s.top);
+    s.top->move(area.center() - s.top->rect().center());
+    keepOnScreen(s);
+}
+
+void keepOnScreen(Shown& s) {
+    QWidget* top = s.top;
+    const QRect area = availableArea(top);
+    const QSize frame = frameOf(top);
+    const QSize size = top->size()
+                           .boundedTo(area.size() - frame)
+                           .expandedTo(top->minimumSize())
+                           .expandedTo(top->minimumSizeHint());
+    if (size != top->size()) {
+        top->resize(size);
+    }
+    const QPoint at = top->pos();
+    const QSize outer = size + frame;
+    const QPoint fitted(
+        std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+        std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    if (fitted != at) {
+        top->move(fitted);
+    }
+}
+
+}  // namespace qm::qtui::detail

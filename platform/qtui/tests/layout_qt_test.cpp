@@ -1,0 +1,258 @@
+// Windows laid out by the model's rules on a real screen: natural heights, extra height only
+// where a list can use it, entries wide enough for their pictures, and windows that fit the
+// screen (scrolling what does not) and paint when they first show.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeView>
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "platform/qtui/desktop.hpp"
+#include "platform/window/layout_rules.hpp"
+#include "platform/window/manager.hpp"
+#include "testkit/qt_app.hpp"
+#include "testkit/shown_window.hpp"
+
+namespace qm::qtui {
+namespace {
+
+using testkit::pump;
+using Shown = testkit::OpenedWindow;
+using win::ControlDef;
+using win::ControlKind;
+
+class LayoutQtTest : public ::testing::Test {
+  protected:
+    QApplication& app = testkit::qtApp();
+    Desktop desktop;
+    QtUi& ui() { return desktop.ui(); }
+    QRect screenArea() const { return QApplication::primaryScreen()->availableGeometry(); }
+    QWidget* top(const win::Window& w) { return ui().topWidget(w); }
+    QRect inTop(const win::Window& w, const char* label) {
+        QWidget* c = ui().widget(w, label);
+        return QRect(c->mapTo(top(w), QPoint(0, 0)), c->size());
+    }
+};
+
+// An option of many radios, as the rate case and piece lists are.
+std::vector<ControlDef> radios(const char* option, int count, win::Cell cell) {
+    std::vector<ControlDef> defs = {
+        {.kind = ControlKind::Option, .label = option, .text = "Piece", .cell = cell}};
+    for (int i = 1; i <= count; ++i) {
+        defs.push_back({.kind = ControlKind::Radio,
+                        .label = std::string(option) + ":" + std::to_string(i),
+                        .text = "Piece " + std::to_string(i),
+                        .parent = option});
+    }
+    return defs;
+}
+
+TEST_F(LayoutQtTest, AWindowTallerThanTheScreenFitsItAndScrollsItsContent) {
+    Shown s(radios("?OPT", 80, {0, 0}));
+    win::Window& w = s.window();
+    pump();
+    const QRect area = screenArea();
+    QWidget* t = top(w);
+    EXPECT_LE(t->frameGeometry().height(), area.height()) << "opened " << t->height() << " high";
+    EXPECT_LE(t->minimumSizeHint().height(), area.height());
+    EXPECT_TRUE(area.contains(t->frameGeometry().topLeft()))
+        << "placed above or left of the screen";
+    auto* scroll = t->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "what does not fit scrolls";
+    // The radios stand at their natural height, one under another.
+    const QRect first = inTop(w, "?OPT:1");
+    const QRect second = inTop(w, "?OPT:2");
+    EXPECT_LE(second.top() - first.bottom(), 12) << "radios spread apart";
+}
+
+TEST_F(LayoutQtTest, ExtraHeightGoesToTheListAndNotBetweenRows) {
+    std::vector<ControlDef> defs = radios("?OPT", 3, {0, 0});
+    defs.push_back(
+        {.kind = ControlKind::Check, .label = "?CHK", .text = "Certified", .cell = {1, 0}});
+    defs.push_back({.kind = ControlKind::List,
+                    .label = "?LIST",
+                    .cell = {2, 0},
+                    .format = {.columns = {{.field = 1, .heading = "Code", .width = 40}}}});
+    defs.push_back(
+        {.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close", .cell = {3, 0}});
+    Shown s(defs);
+    win::Window& w = s.window();
+    pump();
+    QWidget* t = top(w);
+    const QRect radio = inTop(w, "?OPT:3");
+    const QRect check = inTop(w, "?CHK");
+    const QRect list = inTop(w, "?LIST");
+    t->resize(t->width(), t->height() + 300);
+    pump();
+    EXPECT_EQ(inTop(w, "?OPT:3").top(), radio.top());
+    EXPECT_EQ(inTop(w, "?CHK").top(), check.top());
+    EXPECT_NEAR(inTop(w, "?LIST").height(), list.height() + 300, 2) << "the list takes it all";
+    EXPECT_NEAR(inTop(w, "?CLOSE").bottom(), t->height() - 1, 20) << "the button stays at the foot";
+}
+
+TEST_F(LayoutQtTest, AFormWithoutAListKeepsItsRowsTogetherWhenMadeTaller) {
+    std::vector<ControlDef> defs = radios("?A", 3, {0, 0});
+    const std::vector<ControlDef> more = radios("?B", 2, {0, 1});
+    defs.insert(defs.end(), more.begin(), more.end());
+    defs.push_back({.kind = ControlKind::Prompt, .text = "Weight", .cell = {1, 0}});
+    defs.push_back({.kind = ControlKind::Entry, .label = "?W", .cell = {1, 1}, .picture = "@n9.4"});
+    Shown s(defs);
+    win::Window& w = s.window();
+    pump();
+    const QRect b = inTop(w, "?B");
+    const QRect weight = inTop(w, "?W");
+    top(w)->resize(top(w)->width(), top(w)->height() + 250);
+    pump();
+    EXPECT_EQ(inTop(w, "?W").top(), weight.top()) << "rows spread apart";
+    EXPECT_EQ(inTop(w, "?B").top(), b.top()) << "a shorter group stands at the top of its row";
+    EXPECT_LE(inTop(w, "?B:2").top() - inTop(w, "?B:1").bottom(), 12);
+}
+
+// Shrunk to its minimum, every control keeps the room it needs: nothing collapses or overlaps.
+TEST_F(LayoutQtTest, AtItsMinimumSizeNoControlCollapsesOrOverlapsAnother) {
+    std::vector<ControlDef> defs = radios("?OPT", 4, {0, 0});
+    defs.push_back({.kind = ControlKind::Group, .label = "?G", .text = "Inputs", .cell = {0, 1}});
+    defs.push_back({.kind = ControlKind::Prompt, .text = "Zone", .parent = "?G", .cell = {0, 0}});
+    defs.push_back({.kind = ControlKind::Entry, .label = "?Z", .parent = "?G", .cell = {0, 1}});
+    defs.push_back({.kind = ControlKind::Check, .label = "?C", .text = "IMpb", .parent = "?G"});
+    defs.push_back({.kind = ControlKind::List,
+                    .label = "?LIST",
+                    .cell = {1, 0, 1, 2},
+                    .format = {.columns = {{.field = 1, .heading = "Code", .width = 40}}}});
+    Shown s(defs, {.width = 300, .height = 250});
+    win::Window& w = s.window();
+    pump();
+    top(w)->resize(1, 1);
+    pump();
+    const std::vector<const char*> labels = {"?OPT", "?G", "?Z", "?C", "?LIST", "?OPT:4"};
+    for (const char* l : labels) {
+        QWidget* c = ui().widget(w, l);
+        EXPECT_GE(c->height(), c->minimumSizeHint().height()) << l << " collapsed";
+    }
+    EXPECT_FALSE(inTop(w, "?OPT").intersects(inTop(w, "?LIST")));
+    EXPECT_FALSE(inTop(w, "?G").intersects(inTop(w, "?LIST")));
+    auto* list = qobject_cast<QTreeView*>(ui().widget(w, "?LIST"));
+    EXPECT_GE(list->viewport()->height(),
+              win::layout::kLeastListRows * list->fontMetrics().height())
+        << "a list of one row is no list";
+}
+
+TEST_F(LayoutQtTest, EveryEntryShowsTheWholeOfItsWidestValueAtItsMinimumSize) {
+    struct Field {
+        const char* label;
+        const char* picture;
+        std::string value;
+    };
+    // Number, date and time fields: every text of their picture; text fields: a value of
+    // their full length as people write them; a field without a picture: a ZIP Code.
+    const Field fields[] = {{"?WEIGHT", "@n9.4", ""},
+                            {"?DATE", "@d2", ""},
+                            {"?LONGDATE", "@d3", ""},
+                            {"?STATE", "@s2", "WY"},
+                            {"?CITY", "@s20", "Springfield Gardens,"},
+                            {"?ZIP", "", "60601"},
+                            {"?ZONE", "@n2", ""}};
+    std::vector<ControlDef> defs;
+    int row = 0;
+    for (const Field& f : fields) {
+        defs.push_back(
+            {.kind = ControlKind::Prompt, .text = "A prompt of some length:", .cell = {row, 0}});
+        defs.push_back(
+            {.kind = std::string(f.label) == "?ZONE" ? ControlKind::Spin : ControlKind::Entry,
+             .label = f.label,
+             .cell = {row++, 1},
+             .picture = f.picture});
+    }
+    Shown s(defs);
+    win::Window& w = s.window();
+    pump();
+    top(w)->resize(1, 1);
+    pump();
+    for (const Field& f : fields) {
+        QWidget* widget = ui().widget(w, f.label);
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        if (edit == nullptr) {
+            edit = widget->findChild<QLineEdit*>();
+        }
+        ASSERT_NE(edit, nullptr) << f.label;
+        std::vector<std::string> texts = win::layout::widestTexts(w.control(f.label));
+        if (!f.value.empty()) {
+            texts.push_back(f.value);
+        }
+        ASSERT_FALSE(texts.empty()) << f.label;
+        for (const std::string& t : texts) {
+            EXPECT_GE(edit->contentsRect().width() - 4,
+                      edit->fontMetrics().horizontalAdvance(QString::fromStdString(t)))
+                << f.label << " cuts \"" << t << "\"";
+        }
+    }
+}
+
+// A procedure that hides part of its window once it is open, then waits for the user.
+class HidesAfterOpen final : public win::WindowManager {
+  public:
+    QSize shown;
+    QtUi* ui = nullptr;
+    win::Level Init() override {
+        std::vector<ControlDef> defs = radios("?OPT", 2, {0, 0});
+        const std::vector<ControlDef> extra = radios("?EXTRA", 30, {1, 0});
+        defs.insert(defs.end(), extra.begin(), extra.end());
+        window().setCaption("Hides");
+        window().add(defs);
+        Open();
+        window().hide("?EXTRA");
+        window().setTimer(5);
+        return win::Level::Benign;
+    }
+    win::Level TakeWindowEvent() override {
+        if (eventCode() == win::events::Timer) {
+            shown = ui->topWidget(window())->size();
+            return win::Level::Fatal;
+        }
+        return WindowManager::TakeWindowEvent();
+    }
+};
+
+TEST_F(LayoutQtTest, AWindowTakesTheSizeOfWhatItShowsWhenItFirstWaits) {
+    HidesAfterOpen h;
+    h.ui = &ui();
+    h.Run();
+    ASSERT_TRUE(h.shown.isValid());
+    EXPECT_LT(h.shown.height(), 200) << "sized for the part it hid";
+}
+
+// Over a main window taller than the screen, a modal window stands on the screen and is drawn
+// there when it first shows (what the screen holds, not what the widget would draw).
+TEST_F(LayoutQtTest, SmokeAModalWindowOverATallWindowPaintsOnTheScreen) {
+    Shown main(radios("?OPT", 80, {0, 0}));
+    std::vector<ControlDef> dialog = radios("?CHOICE", 4, {0, 0});
+    dialog.push_back({.kind = ControlKind::Button, .label = "?OK", .text = "OK", .cell = {1, 0}});
+    Shown modal(dialog);
+    pump(300);
+    QWidget* t = top(modal.window());
+    ASSERT_TRUE(t->isVisible());
+    EXPECT_TRUE(t->isModal());
+    const QRect frame = t->frameGeometry();
+    EXPECT_TRUE(screenArea().contains(frame)) << "at " << frame.x() << "," << frame.y();
+    const QRect r = t->geometry();
+    const QImage shot = t->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    ASSERT_FALSE(shot.isNull());
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 3) {
+        for (int x = 0; x < shot.width(); x += 3) {
+            colours.insert(shot.pixel(x, y));
+        }
+    }
+    EXPECT_GT(colours.size(), 3u) << "the modal window is one flat colour on the screen";
+}
+
+}  // namespace
+}  // namespace qm::qtui

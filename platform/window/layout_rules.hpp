@@ -1,0 +1,104 @@
+#pragma once
+// The rules by which a backend lays out what a window's table leaves to it, and fits a window
+// to the screen. Every backend follows the same rules, so they live beside the model and are
+// tested without one.
+//
+//  - A control without coordinates goes into the grid of its container, at its cell; a cell
+//    without a row takes the row after the previous child's of that container.
+//  - A control stands at its natural height. Only a list, a multi-line text and a container
+//    that holds one of them can use more; extra height goes to the grid rows where such a
+//    control ends. A grid without one keeps its rows together and leaves the extra height
+//    below its last row, never between rows.
+//  - An entry is never narrower than the widest text its picture shows; a list is never lower
+//    than its headings and kLeastListRows rows, so that a window made small or scrolled keeps
+//    its lists usable.
+//  - A window is as large as it asks (or as its content wants), but never larger than the
+//    screen's available area; content whose smallest size does not fit that area scrolls.
+//
+//   const GridStretch g = layout::gridStretch(w, layout::kWindowGrid);
+//   for (size_t row = 0; row < g.rows.size(); ++row) grid.setRowStretch(row, g.rows[row]);
+
+#include <string>
+#include <vector>
+
+#include "platform/window/window.hpp"
+
+namespace qm::win::layout {
+
+// The grid of the window itself, where controls without a container go.
+inline constexpr ControlId kWindowGrid = kNoControl;
+
+// True for the kinds whose widget holds the widgets of their children: tabs, groups, options,
+// panels and toolbars.
+bool hostsChildren(ControlKind kind);
+// True for the kinds whose children go into a grid of their own: those above but toolbars,
+// which hold their children in a row of their own.
+bool holdsGrid(ControlKind kind);
+// The container whose grid holds a control: its nearest ancestor that holds a grid, or
+// kWindowGrid.
+ControlId gridOf(const Window& w, ControlId id);
+// True when the control goes into its container's grid: it has no coordinates and is an
+// ordinary widget of its container (not a tab, a menu, a menu item or a toolbar).
+bool inGrid(const Window& w, ControlId id);
+// The control's cell with its row resolved.
+Cell gridCell(const Window& w, ControlId id);
+
+// True when the control can use more height than its natural one: a list or a multi-line
+// text without a fixed height, or a container with such a control shown in it.
+bool growsTall(const Window& w, ControlId id);
+// True when the control stands at the top of a cell taller than it: a container (group,
+// option, sheet, panel) at its natural height. Other controls of one line stand in the middle,
+// level with the prompts and fields beside them.
+bool standsAtTop(const Window& w, ControlId id);
+
+// The two above for every control of a window, worked out once.
+class Growth {
+  public:
+    explicit Growth(const Window& w);
+    bool tall(ControlId id) const;
+    bool atTop(ControlId id) const;
+
+  private:
+    const Window& w_;
+    std::vector<bool> tall_;  // by control number - 1
+};
+
+// The stretch of each row of a container's grid: one entry per row the children take, plus
+// one for the spare row below the last, which takes the extra height when no row does.
+struct GridStretch {
+    std::vector<int> rows;
+    friend bool operator==(const GridStretch&, const GridStretch&) = default;
+};
+GridStretch gridStretch(const Window& w, ControlId container);
+
+// The texts an entry or spin box must have room for, from its picture: one text of the widest
+// digits for a number, the widest dates or times for a date or time picture. Empty for a text
+// picture or none: see roomInCharacters.
+std::vector<std::string> widestTexts(const Control& c);
+inline constexpr int kLeastListRows = 4;
+
+// The characters an entry with a text picture has room for ("@s20": 20), at most
+// kMostCharacters: a longer text scrolls within its field, as no screen holds 500 characters
+// on one line. 0 for any other picture.
+inline constexpr int kMostCharacters = 50;
+int roomInCharacters(const Control& c);
+
+// Sizes in the backend's pixels.
+struct Size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Fit {
+    Size size;
+    Size minimum;
+    bool scrollsAcross = false;
+    bool scrollsDown = false;
+    friend bool operator==(const Fit&, const Fit&) = default;
+};
+// A window that asks for `wanted` and whose content needs at least `minimum`, on a screen
+// whose available area (less the window's frame) is `available`.
+Fit fit(Size wanted, Size minimum, Size available);
+
+}  // namespace qm::win::layout

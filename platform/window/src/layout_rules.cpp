@@ -1,0 +1,237 @@
+#include "platform/window/layout_rules.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/runtime/dates.hpp"
+#include "platform/runtime/picture.hpp"
+#include "platform/window/pictures.hpp"
+
+namespace qm::win::layout {
+
+namespace {
+
+bool ownWidgetOfContainer(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Tab:
+        case ControlKind::Menu:
+        case ControlKind::Item:
+        case ControlKind::Separator:
+        case ControlKind::Toolbar:
+            return false;
+        default:
+            return true;
+    }
+}
+
+struct Placed {
+    ControlId id;
+    Cell cell;
+};
+
+// The children of a container's grid in table order, their rows resolved as the rows follow
+// one another.
+std::vector<Placed> gridItems(const Window& w, ControlId container) {
+    std::vector<Placed> out;
+    int next = 0;
+    for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        if (gridOf(w, id) != container || !inGrid(w, id)) {
+            continue;
+        }
+        Cell cell = w.control(id).cell;
+        if (cell.row < 0) {
+            cell.row = next;
+        }
+        cell.rowSpan = std::max(1, cell.rowSpan);
+        next = std::max(next, cell.row + cell.rowSpan);
+        out.push_back({id, cell});
+    }
+    return out;
+}
+
+std::optional<rt::Picture> pictureOf(const Control& c) {
+    if (c.kind != ControlKind::Entry && c.kind != ControlKind::Spin) {
+        return std::nullopt;
+    }
+    return rt::Picture::parse(c.picture);
+}
+
+// Times as the runtime counts them: hundredths of a second after midnight, plus one.
+constexpr int32_t timeOfDay(int hours, int minutes, int seconds) {
+    return ((hours * 60 + minutes) * 60 + seconds) * 100 + 1;
+}
+
+}  // namespace
+
+bool hostsChildren(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Tab:
+        case ControlKind::Group:
+        case ControlKind::Option:
+        case ControlKind::Panel:
+        case ControlKind::Toolbar:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool holdsGrid(ControlKind kind) {
+    return hostsChildren(kind) && kind != ControlKind::Toolbar;
+}
+
+ControlId gridOf(const Window& w, ControlId id) {
+    for (ControlId p = w.parent(id); p != kNoControl; p = w.parent(p)) {
+        if (hostsChildren(w.kind(p))) {
+            return p;
+        }
+    }
+    return kWindowGrid;
+}
+
+bool inGrid(const Window& w, ControlId id) {
+    const Control& c = w.control(id);
+    if (c.id == kNoControl || c.rect.placed() || !ownWidgetOfContainer(c.kind)) {
+        return false;
+    }
+    const ControlId host = gridOf(w, id);
+    return host == kWindowGrid || holdsGrid(w.kind(host));
+}
+
+Cell gridCell(const Window& w, ControlId id) {
+    for (const Placed& p : gridItems(w, gridOf(w, id))) {
+        if (p.id == id) {
+            return p.cell;
+        }
+    }
+    return w.control(id).cell;
+}
+
+namespace {
+
+// Which controls can use more height, by control number - 1. A parent comes before its
+// children in the table, so going from the last control to the first settles every child
+// before its container takes its part.
+std::vector<bool> tallControls(const Window& w) {
+    const size_t n = w.count();
+    std::vector<bool> tall(n, false);
+    for (size_t i = n; i >= 1; --i) {
+        const ControlId id = static_cast<ControlId>(i);
+        const Control& c = w.control(id);
+        if (c.rect.height != kAuto) {
+            tall[i - 1] = false;
+            continue;
+        }
+        if (c.kind == ControlKind::List || c.kind == ControlKind::Text) {
+            tall[i - 1] = true;
+        }
+        if (!tall[i - 1] || c.hidden) {
+            continue;
+        }
+        ControlId holder = kNoControl;
+        if (c.kind == ControlKind::Tab) {
+            holder = c.parent;
+        } else if (inGrid(w, id)) {
+            holder = gridOf(w, id);
+        }
+        if (holder != kNoControl) {
+            tall[static_cast<size_t>(holder - 1)] = true;
+        }
+    }
+    return tall;
+}
+
+}  // namespace
+
+Growth::Growth(const Window& w) : w_(w), tall_(tallControls(w)) {}
+
+bool Growth::tall(ControlId id) const {
+    return id >= 1 && static_cast<size_t>(id) <= tall_.size() && tall_[static_cast<size_t>(id - 1)];
+}
+
+bool Growth::atTop(ControlId id) const {
+    const ControlKind k = w_.kind(id);
+    const bool container = k == ControlKind::Group || k == ControlKind::Option ||
+                           k == ControlKind::Sheet || k == ControlKind::Panel;
+    return container && !tall(id);
+}
+
+bool growsTall(const Window& w, ControlId id) {
+    return Growth(w).tall(id);
+}
+
+bool standsAtTop(const Window& w, ControlId id) {
+    return Growth(w).atTop(id);
+}
+
+GridStretch gridStretch(const Window& w, ControlId container) {
+    const std::vector<Placed> items = gridItems(w, container);
+    const Growth growth(w);
+    int rows = 0;
+    for (const Placed& p : items) {
+        rows = std::max(rows, p.cell.row + p.cell.rowSpan);
+    }
+    GridStretch g{std::vector<int>(static_cast<size_t>(rows) + 1, 0)};
+    bool anyTall = false;
+    for (const Placed& p : items) {
+        if (growth.tall(p.id) && !w.control(p.id).hidden) {
+            // The row where it ends: rows it shares with controls beside it above stay
+            // together.
+            g.rows[static_cast<size_t>(p.cell.row + p.cell.rowSpan - 1)] = 1;
+            anyTall = true;
+        }
+    }
+    g.rows.back() = anyTall ? 0 : 1;
+    return g;
+}
+
+std::vector<std::string> widestTexts(const Control& c) {
+    const std::optional<rt::Picture> p = pictureOf(c);
+    if (!p) {
+        return {};
+    }
+    std::vector<std::string> out;
+    switch (p->kind()) {
+        case rt::Picture::Kind::Number:
+            out.push_back(std::string(static_cast<size_t>(p->width()), '0'));
+            break;
+        case rt::Picture::Kind::Date:
+            // Months differ in width where the picture names them.
+            for (int32_t month = 1; month <= 12; ++month) {
+                out.push_back(p->format(rt::date(month, 28, 2088)));
+            }
+            break;
+        case rt::Picture::Kind::Time:
+            for (const int32_t t : {timeOfDay(10, 58, 58), timeOfDay(12, 58, 58),
+                                    timeOfDay(22, 58, 58), timeOfDay(23, 58, 58)}) {
+                out.push_back(p->format(t));
+            }
+            break;
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+int roomInCharacters(const Control& c) {
+    if (c.kind != ControlKind::Entry && c.kind != ControlKind::Spin) {
+        return 0;
+    }
+    return static_cast<int>(
+        std::min<size_t>(textPictureWidth(c.picture).value_or(0), kMostCharacters));
+}
+
+Fit fit(Size wanted, Size minimum, Size available) {
+    const auto axis = [](int want, int least, int room) {
+        const int smallest = std::min(least, room);
+        return std::pair{std::min(std::max(want, smallest), room), smallest};
+    };
+    const auto [width, minWidth] = axis(wanted.width, minimum.width, available.width);
+    const auto [height, minHeight] = axis(wanted.height, minimum.height, available.height);
+    return Fit{.size = {width, height},
+               .minimum = {minWidth, minHeight},
+               .scrollsAcross = minimum.width > available.width,
+               .scrollsDown = minimum.height > available.height};
+}
+
+}  // namespace qm::win::layout

@@ -1,0 +1,218 @@
+// The layout rules every backend follows: which grid rows take extra height, how much room an
+// entry needs for its picture, and how a window fits the screen.
+
+#include "platform/window/layout_rules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qm::win::layout {
+namespace {
+
+using K = ControlKind;
+
+ControlDef def(K kind, const char* label, const char* parent = "", Cell cell = {}) {
+    return {.kind = kind, .label = label, .parent = parent, .cell = cell};
+}
+
+struct StretchCase {
+    const char* name;
+    std::vector<ControlDef> defs;
+    const char* container;  // "" for the window's own grid
+    std::vector<int> rows;  // the spare row below the last is the last entry
+};
+
+TEST(LayoutRules, ExtraHeightGoesOnlyToRowsWithAControlThatUsesIt) {
+    ControlDef fixedList = def(K::List, "?L", "", {1, 0});
+    fixedList.at.height = 40;
+    ControlDef placedList = def(K::List, "?L");
+    placedList.at = {10, 10, 100, 50};
+    ControlDef hiddenList = def(K::List, "?L", "", {1, 0});
+    hiddenList.hidden = true;
+    const StretchCase cases[] = {
+        {"a form of prompts and entries keeps its rows together",
+         {def(K::Prompt, "?P1", "", {0, 0}), def(K::Entry, "?E1", "", {0, 1}),
+          def(K::Prompt, "?P2", "", {1, 0}), def(K::Entry, "?E2", "", {1, 1})},
+         "",
+         {0, 0, 1}},
+        {"a list takes the extra height of its row",
+         {def(K::Entry, "?E", "", {0, 0}), def(K::List, "?L", "", {1, 0}),
+          def(K::Button, "?B", "", {2, 0})},
+         "",
+         {0, 1, 0, 0}},
+        {"a group with a list in it takes it, and its list inside",
+         {def(K::Button, "?B", "", {0, 0}), def(K::Group, "?G", "", {1, 0}),
+          def(K::Check, "?C", "?G", {0, 0}), def(K::Text, "?T", "?G", {1, 0})},
+         "",
+         {0, 1, 0}},
+        {"inside that group, the text's row",
+         {def(K::Button, "?B", "", {0, 0}), def(K::Group, "?G", "", {1, 0}),
+          def(K::Check, "?C", "?G", {0, 0}), def(K::Text, "?T", "?G", {1, 0})},
+         "?G",
+         {0, 1, 0}},
+        {"a group of radios keeps them together",
+         {def(K::Option, "?O", "", {0, 0}), def(K::Radio, "?R1", "?O"), def(K::Radio, "?R2", "?O"),
+          def(K::Radio, "?R3", "?O")},
+         "?O",
+         {0, 0, 0, 1}},
+        {"a hidden list takes nothing",
+         {def(K::Entry, "?E", "", {0, 0}), hiddenList},
+         "",
+         {0, 0, 1}},
+        {"a list of fixed height takes nothing",
+         {def(K::Entry, "?E", "", {0, 0}), fixedList},
+         "",
+         {0, 0, 1}},
+        {"a list at coordinates is in no grid",
+         {def(K::Entry, "?E", "", {0, 0}), placedList},
+         "",
+         {0, 1}},
+        {"a list over four rows stretches the last, the options beside it stay together",
+         {def(K::List, "?L", "", {0, 0, 4, 1}), def(K::Option, "?O1", "", {0, 1}),
+          def(K::Option, "?O2", "", {1, 1}), def(K::Option, "?O3", "", {2, 1}),
+          def(K::Option, "?O4", "", {3, 1})},
+         "",
+         {0, 0, 0, 1, 0}},
+        {"a sheet whose tab holds a text takes it",
+         {def(K::Entry, "?E", "", {0, 0}), def(K::Sheet, "?S", "", {1, 0}),
+          def(K::Tab, "?T1", "?S"), def(K::Tab, "?T2", "?S"), def(K::Text, "?X", "?T2")},
+         "",
+         {0, 1, 0}},
+        {"a sheet whose only text is on a hidden tab takes nothing",
+         {def(K::Entry, "?E", "", {0, 0}),
+          def(K::Sheet, "?S", "", {1, 0}),
+          {.kind = K::Tab, .label = "?T1", .parent = "?S", .hidden = true},
+          def(K::Text, "?X", "?T1")},
+         "",
+         {0, 0, 1}},
+        {"rows without a number follow one another, whatever lies between",
+         {def(K::Check, "?C1"), def(K::Check, "?C2"), def(K::Menu, "?M"), def(K::Item, "?I", "?M"),
+          def(K::Check, "?C3"), def(K::List, "?L")},
+         "",
+         {0, 0, 0, 1, 0}},
+        {"a frameless area's children go into its own grid, not the window's",
+         {def(K::Group, "?A", "", {0, 0}), def(K::Prompt, "?P", "?A"), def(K::List, "?L", "?A"),
+          def(K::Button, "?B", "", {1, 0})},
+         "?A",
+         {0, 1, 0}},
+    };
+    for (const StretchCase& c : cases) {
+        Window w;
+        w.add(c.defs);
+        const ControlId container = *c.container == '\0' ? kWindowGrid : w.id(c.container);
+        EXPECT_EQ(gridStretch(w, container).rows, c.rows) << c.name;
+    }
+}
+
+TEST(LayoutRules, AHiddenListGivesItsRowBackAndTakesItAgainWhenShown) {
+    Window w;
+    w.add({def(K::Prompt, "?P", "", {0, 0}), def(K::List, "?L", "", {1, 0})});
+    EXPECT_TRUE(growsTall(w, w.id("?L")));
+    w.hide("?L");
+    EXPECT_EQ(gridStretch(w, kWindowGrid).rows, (std::vector<int>{0, 0, 1}));
+    w.unhide("?L");
+    EXPECT_EQ(gridStretch(w, kWindowGrid).rows, (std::vector<int>{0, 1, 0}));
+}
+
+TEST(LayoutRules, CellsWithoutARowFollowThePreviousChildOfTheirContainer) {
+    Window w;
+    w.add({def(K::Group, "?G", "", {0, 0}), def(K::Check, "?A", "?G"),
+           def(K::Prompt, "?X", "", {3, 0, 2, 1}), def(K::Check, "?B", "?G", {.row = 4}),
+           def(K::Check, "?C", "?G"), def(K::Button, "?D")});
+    EXPECT_EQ(gridCell(w, w.id("?A")).row, 0);
+    EXPECT_EQ(gridCell(w, w.id("?B")).row, 4);
+    EXPECT_EQ(gridCell(w, w.id("?C")).row, 5) << "after ?B in the group";
+    EXPECT_EQ(gridCell(w, w.id("?D")).row, 5) << "after ?X's two rows in the window";
+    EXPECT_EQ(gridOf(w, w.id("?C")), w.id("?G"));
+}
+
+TEST(LayoutRules, ContainersAtTheirNaturalHeightStandAtTheTopOfTheirCell) {
+    Window w;
+    w.add({def(K::Option, "?O", "", {0, 0}), def(K::Radio, "?R", "?O"),
+           def(K::Group, "?G", "", {0, 1}), def(K::List, "?L", "?G"),
+           def(K::Sheet, "?S", "", {1, 0}), def(K::Tab, "?T", "?S"),
+           def(K::Entry, "?E", "", {1, 1}), def(K::Prompt, "?P", "", {2, 0})});
+    struct Case {
+        const char* label;
+        bool top;
+    };
+    for (const Case c : {Case{"?O", true}, Case{"?G", false}, Case{"?S", true}, Case{"?E", false},
+                         Case{"?P", false}, Case{"?L", false}}) {
+        EXPECT_EQ(standsAtTop(w, w.id(c.label)), c.top) << c.label;
+    }
+}
+
+struct RoomCase {
+    K kind;
+    const char* picture;
+    std::vector<std::string> mustHold;  // among the widest texts
+    size_t texts;
+    int characters;
+};
+
+TEST(LayoutRules, AnEntryHasRoomForTheWidestTextOfItsPicture) {
+    const RoomCase cases[] = {
+        {K::Entry, "@n9.4", {"000000000"}, 1, 0},
+        {K::Spin, "@n2", {"00"}, 1, 0},
+        {K::Entry, "@n$10.2", {"0000000000"}, 1, 0},
+        {K::Entry, "@d1", {"12/28/88", "05/28/88"}, 12, 0},
+        {K::Entry, "@d2", {"09/28/2088"}, 12, 0},
+        {K::Entry, "@D3", {"May 28, 2088", "Sep 28, 2088"}, 12, 0},
+        {K::Entry, "@t3", {"10:58AM", "10:58PM", "12:58PM"}, 4, 0},
+        {K::Entry, "@s20", {}, 0, 20},
+        {K::Entry, "@s500", {}, 0, kMostCharacters},
+        {K::Entry, "", {}, 0, 0},
+        {K::String, "@n9.4", {}, 0, 0},
+    };
+    for (const RoomCase& c : cases) {
+        Control control;
+        control.kind = c.kind;
+        control.picture = c.picture;
+        const std::vector<std::string> texts = widestTexts(control);
+        EXPECT_EQ(texts.size(), c.texts) << c.picture;
+        for (const std::string& t : c.mustHold) {
+            EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end())
+                << c.picture << " lacks " << t;
+        }
+        EXPECT_EQ(roomInCharacters(control), c.characters) << c.picture;
+    }
+}
+
+struct FitCase {
+    const char* name;
+    Size wanted;
+    Size minimum;
+    Size available;
+    Fit expected;
+};
+
+TEST(LayoutRules, AWindowFitsTheScreenAndScrollsWhatDoesNot) {
+    const Size screen{1366, 740};
+    const FitCase cases[] = {
+        {"fits as asked", {400, 300}, {200, 100}, screen, {{400, 300}, {200, 100}, false, false}},
+        {"taller than the screen",
+         {856, 3048},
+         {670, 3048},
+         screen,
+         {{856, 740}, {670, 740}, false, true}},
+        {"asked smaller than its content", {100, 50}, {200, 120}, screen, {{200, 120}, {200, 120}}},
+        {"wider than the screen",
+         {2000, 300},
+         {1500, 200},
+         screen,
+         {{1366, 300}, {1366, 200}, true, false}},
+        {"asked larger than the screen, content small",
+         {1600, 900},
+         {300, 200},
+         screen,
+         {{1366, 740}, {300, 200}, false, false}},
+        {"exactly the screen", {1366, 740}, {1366, 740}, screen, {{1366, 740}, {1366, 740}}},
+    };
+    for (const FitCase& c : cases) {
+        EXPECT_EQ(fit(c.wanted, c.minimum, c.available), c.expected) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace qm::win::layout
