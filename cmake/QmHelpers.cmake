@@ -42,12 +42,41 @@ function(qm_test name)
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} qm_test_support GTest::gtest GTest::gtest_main
-    Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} qm_test_support qm_unknown_labels_fail
+    GTest::gtest GTest::gtest_main Threads::Threads)
   qm_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
                ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen" ${timeout})
+endfunction()
+
+# qm_desktop_test(NAME SOURCES ... [LIBS ...]): a program's desktop test, on an X server that
+# the test starts itself (testkit::desktopApp), run twice: at the desktop's normal scale and at
+# twice it, as on a high-resolution laptop (QT_SCALE_FACTOR=2, tests named "...@2x").
+function(qm_desktop_test name)
+  if(NOT QM_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests
+    ENABLE_EXPORTS ON)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} qm_program_desktop qm_test_support_qt
+    qm_unknown_labels_fail GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    QM_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots/desktop")
+  qm_warnings(${name})
+  foreach(scale 1 2)
+    set(suffix)
+    if(scale EQUAL 2)
+      set(suffix "@2x")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX "${suffix}"
+      PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
+                 ENVIRONMENT_MODIFICATION
+                   "QT_QPA_PLATFORM=set:xcb;QT_SCALE_FACTOR=set:${scale};DISPLAY=unset:")
+  endforeach()
 endfunction()
 
 # Fails the configure when a sub-folder of the calling folder has a CMakeLists.txt but no

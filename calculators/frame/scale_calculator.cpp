@@ -69,7 +69,8 @@ std::vector<ControlDef> scalePanelRows() {
          .label = kScaleStatus,
          .parent = kScalePanel,
          .cell = {4, 0, 1, 3}},
-        {.kind = ControlKind::Sheet, .label = kSheet, .cell = {1, 0, 1, 2}},
+        // The tool's states, chosen by the tool: the page in front without tabs to click.
+        {.kind = ControlKind::Sheet, .label = kSheet, .cell = {1, 0, 1, 2}, .tabStrip = false},
     };
 }
 

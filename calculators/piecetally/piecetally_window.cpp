@@ -89,7 +89,8 @@ std::vector<win::ControlDef> frontTabs() {
          .text = "Count Pieces",
          .parent = kSetupOption,
          .cell = {0, 1}},
-        {.kind = ControlKind::Sheet, .label = kInnerSheet, .parent = kTab1},
+        // The steps of the setup and the count, chosen by the window as the user goes on.
+        {.kind = ControlKind::Sheet, .label = kInnerSheet, .parent = kTab1, .tabStrip = false},
         {.kind = ControlKind::Tab, .label = kSetupTab1, .text = "Setup1", .parent = kInnerSheet},
         text(kSetupTab1, "Calculator Setup: Part 1"),
         text(kSetupTab1, "(1)  Make sure there's nothing on the scale."),

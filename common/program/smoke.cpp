@@ -19,10 +19,10 @@ qtui::QtUi* qtUi() {
     return dynamic_cast<qtui::QtUi*>(&win::ui());
 }
 
-win::Window* shownWith(qtui::QtUi& ui, const std::string& caption) {
+win::Window* shownWith(qtui::QtUi& ui, const std::string& caption, bool hiddenToo) {
     for (win::Window* w : ui.windows()) {
         QWidget* top = ui.topWidget(*w);
-        if (w->caption() == caption && top != nullptr && top->isVisible()) {
+        if (w->caption() == caption && top != nullptr && (hiddenToo || top->isVisible())) {
             return w;
         }
     }
@@ -75,10 +75,7 @@ bool setWidget(QWidget* widget, const std::string& value) {
 
 // A control the window does not have is not waited for: the step says it is not there.
 Smoke::Ready withinReach(const std::string& label) {
-    return [label](const win::Window& w) {
-        const win::ControlId id = w.id(label);
-        return id == win::kNoControl || w.reachable(id);
-    };
+    return [label](const win::Window& w) { return !w.exists(label) || w.reachable(label); };
 }
 
 }  // namespace
@@ -110,7 +107,7 @@ class Smoke::Driver {
             return;
         }
         const Step& step = smoke_.steps_[next_];
-        win::Window* w = shownWith(*ui, step.caption);
+        win::Window* w = shownWith(*ui, step.caption, step.hiddenToo);
         if (const std::string why = holdUp(step, w); !why.empty()) {
             if (waiting_.elapsed() > smoke_.patience.count()) {
                 smoke_.problem("step " + std::to_string(next_ + 1) + ": " + why);
@@ -151,8 +148,8 @@ class Smoke::Driver {
     bool busy_ = false;
 };
 
-Smoke& Smoke::add(std::string caption, Act act, Ready ready) {
-    steps_.push_back(Step{std::move(caption), std::move(act), std::move(ready)});
+Smoke& Smoke::add(std::string caption, Act act, Ready ready, bool hiddenToo) {
+    steps_.push_back(Step{std::move(caption), std::move(act), std::move(ready), hiddenToo});
     return *this;
 }
 
@@ -160,9 +157,13 @@ Smoke& Smoke::then(std::string caption, Act act) {
     return add(std::move(caption), std::move(act), nullptr);
 }
 
+Smoke& Smoke::whenOpen(std::string caption, Act act) {
+    return add(std::move(caption), std::move(act), nullptr, true);
+}
+
 Smoke& Smoke::set(std::string caption, std::string label, std::string value) {
     Act act = [this, label, value](win::Window& w, qtui::QtUi& ui) {
-        if (!setWidget(ui.widget(w, label), value)) {
+        if (!w.exists(label) || !setWidget(ui.widget(w, label), value)) {
             problem("cannot set " + label + " to '" + value + "'");
         }
     };
@@ -171,7 +172,9 @@ Smoke& Smoke::set(std::string caption, std::string label, std::string value) {
 
 Smoke& Smoke::press(std::string caption, std::string label) {
     Act act = [this, label](win::Window& w, qtui::QtUi& ui) {
-        if (QAction* a = ui.action(w, label)) {
+        if (!w.exists(label)) {
+            problem("nothing to press at " + label);
+        } else if (QAction* a = ui.action(w, label)) {
             a->trigger();
         } else if (auto* b = qobject_cast<QAbstractButton*>(ui.widget(w, label))) {
             b->click();

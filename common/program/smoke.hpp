@@ -37,6 +37,9 @@ class Smoke {
 
     // Acts on the window that carries the caption.
     Smoke& then(std::string caption, Act act);
+    // Acts on the open window that carries the caption, also while it is hidden (a program
+    // that starts without showing its window until it is asked to).
+    Smoke& whenOpen(std::string caption, Act act);
     // Types into an entry or spin box (and leaves it, which accepts it), checks or clears a
     // check box ("1" or "0"), or picks the row of a drop list that shows the text.
     Smoke& set(std::string caption, std::string label, std::string value);
@@ -70,11 +73,12 @@ class Smoke {
         std::string caption;
         Act act;
         Ready ready;  // none: the window being shown is enough
+        bool hiddenToo = false;
     };
     class Driver;
 
     void problem(std::string text) { problems_.push_back(std::move(text)); }
-    Smoke& add(std::string caption, Act act, Ready ready);
+    Smoke& add(std::string caption, Act act, Ready ready, bool hiddenToo = false);
 
     std::vector<Step> steps_;
     std::vector<std::string> problems_;

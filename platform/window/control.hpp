@@ -77,7 +77,10 @@ struct ControlDef {
     Range range{};
     bool hidden = false;
     bool disabled = false;
-    bool boxed = true;       // a Group or Option drawn with a frame
+    bool boxed = true;  // a Group or Option drawn with a frame
+    // A Sheet with its tabs' captions to click; without it only the page in front shows, for
+    // a sheet whose pages the program chooses itself (a wizard's steps, a tool's states).
+    bool tabStrip = true;
     bool flat = false;       // a Radio drawn as a button that stays down while chosen
     bool immediate = false;  // an Entry or Spin whose every edit is a NewSelection
     bool masked = false;     // an Entry whose text is shown as bullets (a password)
@@ -113,6 +116,7 @@ struct Control {
     bool hidden = false;
     bool disabled = false;
     bool boxed = true;
+    bool tabStrip = true;
     bool flat = false;
     bool immediate = false;
     bool masked = false;

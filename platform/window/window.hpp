@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -82,6 +83,14 @@ struct TabInfo {
     std::string caption;
 };
 
+// A label that names no control of the window was used: without this, a mistyped label would
+// do nothing (a field that never updates, a handler that never runs). The hook is told the
+// window's caption and the label; without one the line goes to the debugger output. Test
+// programs make it a failure of the test (testkit). Process-wide; called on the thread that
+// used the label.
+using UnknownLabelHook = std::function<void(const std::string& window, const std::string& label)>;
+UnknownLabelHook setUnknownLabelHook(UnknownLabelHook hook);
+
 class Window {
   public:
     explicit Window(std::string caption = {});
@@ -100,8 +109,11 @@ class Window {
     ControlId create(ControlKind kind, Ref parent = kNoControl, Cell cell = {});
 
     // ---- Finding controls ---------------------------------------------------------------
-    ControlId id(Ref ref) const;  // kNoControl when there is no such control
-    bool exists(Ref ref) const { return id(ref) != kNoControl; }
+    // kNoControl when there is no such control; an unknown label is reported (above).
+    ControlId id(Ref ref) const;
+    // Asks whether the control is there (a control that one edition of a window lacks):
+    // never reported.
+    bool exists(Ref ref) const { return lookup(ref) != kNoControl; }
     size_t count() const { return controls_.size(); }
     const Control& control(Ref ref) const;  // an empty control for an unknown one
     std::string label(ControlId id) const;
@@ -270,6 +282,7 @@ class Window {
     void userTyped(ControlId id, Value v);
 
   private:
+    ControlId lookup(Ref ref) const;
     Control* find(Ref ref);
     void notify(ControlId id, Prop prop);
     ControlId resolveParent(const std::string& label) const;

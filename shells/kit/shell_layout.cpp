@@ -163,19 +163,22 @@ Rows frameRows() {
     };
 }
 
+// The test button does nothing and stands on no tab: the delivered build does not show it.
+// The close button's caption was a placeholder; the user sees what it does.
 Rows bottomRows() {
     return {
         {.control = {.kind = ControlKind::Button,
                      .label = "?BTNTEST",
                      .text = "TEST:  UploadStatistics",
-                     .cell = {1, 0}}},
+                     .cell = {1, 0},
+                     .hidden = true}},
         {.control = {.kind = ControlKind::String,
                      .label = control::kDebug,
                      .text = "*** DEBUG ***",
                      .cell = {2, 0}}},
         {.control = {.kind = ControlKind::Button,
                      .label = control::kClose,
-                     .text = "Close Button Template",
+                     .text = "Close",
                      .cell = {2, 1},
                      .tip = "Close this program, or Esc or Alt-F4"}},
     };

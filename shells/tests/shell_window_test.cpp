@@ -268,7 +268,7 @@ std::vector<ShellSetup> setups() {
          false,
          true,
          false,
-         {"?ONLINESCALEMANUFACTURERWEBSITE", "?ONLINESEPARATOR"},
+         {"?ONLINESCALEMANUFACTURERWEBSITE", "?ONLINESEPARATOR", "?BTNTEST"},
          {
              {"?BTNDOMESTICRATESCALC", "BtnDomRatesCalc", {"start ~/bin/TariffDesk CalledBy=5"}},
              {"?BTNSECTORDESK", "BtnSectorDesk", {"start ~/bin/SectorDesk CalledBy=5"}},
@@ -286,7 +286,6 @@ std::vector<ShellSetup> setups() {
              {"?BTNORRINDA", "BtnOrrinda", {maker + "/Products/Orrinda"}},
              {"?BTNLEDGERWISE", "BtnLedgerwise", {maker + "/ledgerwise"}},
              {"?BTNBAYFORTH", "BtnBayforth", {maker + "/bayforth"}},
-             {"?BTNTEST", "", {}},
              {"?FILEOPENSTEELYARD", "BtnSteelyard", kOpenScale0},
              {"?ONLINEUSPSWEBSITE", "", {"open https://www.usps.com/"}},
              {"?ONLINEORDERUSPSSUPPLIES", "", {"open https://store.usps.com/"}},
@@ -315,7 +314,7 @@ std::vector<ShellSetup> setups() {
          true,
          false,
          true,
-         {},
+         {"?BTNTEST"},
          {
              {"?ONLINESCALEMANUFACTURERWEBSITE", "", {"open https://www.varnholt.example/"}},
              {"?BTNOPENSTEELYARD",
@@ -335,7 +334,7 @@ std::vector<ShellSetup> setups() {
          false,
          false,
          false,
-         {},
+         {"?BTNTEST"},
          {
              {"?BTNSECTORDESK", "BtnSectorDesk", {}},
              {"?BTNWTCOUNT", "BtnPieceCount", {}},
@@ -348,7 +347,7 @@ std::vector<ShellSetup> setups() {
          false,
          true,
          false,
-         {"?GRPORVALE", "?BTNROUTEWELL2010", "?BTNLABELCRAFT"},
+         {"?GRPORVALE", "?BTNROUTEWELL2010", "?BTNLABELCRAFT", "?BTNTEST"},
          {
              {"?BTNDOMESTICRATESCALC1", "BtnDomRatesCalc", {"start ~/bin/TariffDesk CalledBy=12"}},
              {"?BTNDOMESTICRATESCALC2", "BtnDomRatesCalc", {"start ~/bin/TariffDesk CalledBy=12"}},
@@ -398,7 +397,7 @@ std::vector<ShellSetup> setups() {
          true,
          false,
          false,
-         {},
+         {"?BTNTEST"},
          {
              {"?BTNCRATEWAY", "BtnCrateway", {"start ~/maker/Crateway CalledBy=12"}},
              {"?BTNLEDGERWISE", "BtnLedgerwise", {partner + "/prodserv/qm/ledgerwise.asp"}},
@@ -439,6 +438,9 @@ TEST(ShellWindow, EveryEntryStartsOrOpensWhatItsShellAndEditionSay) {
             for (const std::string& h : s.hidden) {
                 EXPECT_FALSE(win.reachable(h)) << h;
             }
+            // The close button says what it does, whatever the shell and edition.
+            EXPECT_EQ(win.text(control::kClose), "Close");
+            EXPECT_EQ(win.tip(control::kClose), "Close this program, or Esc or Alt-F4");
             ws.out.take();
             scaleLines(*ws.scale);
         });

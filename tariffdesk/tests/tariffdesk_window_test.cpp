@@ -41,6 +41,7 @@ OptionPlugin testPlugin(std::vector<std::string>* journal) {
         {.kind = ControlKind::Option, .label = "?OPT:SETEFFDATE", .parent = "?AREA:DATE"},
         {.kind = ControlKind::Radio, .text = "Today", .parent = "?OPT:SETEFFDATE"},
         {.kind = ControlKind::Radio, .text = "Other", .parent = "?OPT:SETEFFDATE"},
+        {.kind = ControlKind::Prompt, .label = "?PRMP:SHOWEFFECTIVEDATE", .parent = "?AREA:DATE"},
         {.kind = ControlKind::Check, .label = "?CHCK_TEST", .parent = "?TAB_C_PM_REG"},
     };
     const auto note = [journal](std::string what, bool stop) {

@@ -60,7 +60,9 @@ const std::vector<Page>& pages() {
 }
 
 std::vector<ControlDef> controls() {
-    std::vector<ControlDef> rows{{.kind = ControlKind::Sheet, .label = kSheet, .cell = {0, 0}}};
+    // The wizard turns the pages itself: no tabs to click.
+    std::vector<ControlDef> rows{
+        {.kind = ControlKind::Sheet, .label = kSheet, .cell = {0, 0}, .tabStrip = false}};
     int n = 0;
     for (const Page& p : pages()) {
         const std::string tab = "?TAB" + std::to_string(++n);

@@ -56,8 +56,11 @@ bool applyOption(Shown& s, ControlId id, QWidget* w, Prop prop) {
     }
 }
 
-Made makeSheet(Shown&, ControlId, QWidget* host) {
-    return {new TabWidget(host)};
+Made makeSheet(Shown& s, ControlId id, QWidget* host) {
+    auto* sheet = new TabWidget(host);
+    // Pages the program chooses itself show without captions to click.
+    sheet->bar()->setVisible(s.c(id).tabStrip);
+    return {sheet};
 }
 
 // A tab the model refuses (hidden, disabled) does not come to the front.

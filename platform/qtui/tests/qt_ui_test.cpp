@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -115,6 +116,34 @@ TEST_F(QtUiTest, AListShowsTheQueueAsItChanges) {
     // The procedure's choice reaches the view.
     w.setSelectedRow("?LIST1", 1);
     EXPECT_EQ(view->currentIndex().row(), 0);
+}
+
+// A sheet whose pages the procedure turns: no captions to click, the chosen page in front.
+TEST_F(QtUiTest, ASheetWithoutTabStripShowsOnlyTheChosenPage) {
+    Shown s({{.kind = ControlKind::Sheet, .label = "?PAGES", .tabStrip = false},
+             {.kind = ControlKind::Tab, .label = "?P1", .text = "Step 1", .parent = "?PAGES"},
+             {.kind = ControlKind::Check, .label = "?ON1", .text = "a", .parent = "?P1"},
+             {.kind = ControlKind::Tab, .label = "?P2", .text = "Step 2", .parent = "?PAGES"},
+             {.kind = ControlKind::Check, .label = "?ON2", .text = "b", .parent = "?P2"},
+             {.kind = ControlKind::Sheet, .label = "?TABS"},
+             {.kind = ControlKind::Tab, .label = "?T1", .text = "Retail", .parent = "?TABS"}});
+    win::Window& w = s.window();
+    ui().topWidget(w)->show();
+    pump();
+    auto* pages = qobject_cast<QTabWidget*>(ui().widget(w, "?PAGES"));
+    auto* tabs = qobject_cast<QTabWidget*>(ui().widget(w, "?TABS"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_FALSE(pages->tabBar()->isVisible());
+    EXPECT_TRUE(tabs->tabBar()->isVisible());
+    EXPECT_TRUE(ui().widget(w, "?ON1")->isVisible());
+    EXPECT_FALSE(ui().widget(w, "?ON2")->isVisible());
+    w.setChoice("?PAGES", 2);
+    w.setText("?P2", "Step 2 of 2");
+    pump();
+    EXPECT_FALSE(pages->tabBar()->isVisible());
+    EXPECT_FALSE(ui().widget(w, "?ON1")->isVisible());
+    EXPECT_TRUE(ui().widget(w, "?ON2")->isVisible());
 }
 
 TEST_F(QtUiTest, TabsTakeCaptionVisibilityColourAndWeight) {

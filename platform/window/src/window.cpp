@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/hooks.hpp"
+#include "platform/runtime/process_wide.hpp"
 #include "platform/runtime/text.hpp"
 #include "platform/window/pictures.hpp"
 #include "platform/window/ui.hpp"
@@ -20,7 +21,38 @@ const Control& noControl() {
     return none;
 }
 
+// Once per process, although the model is linked into the suite's shared libraries as well.
+struct LabelHookSlot {
+    std::mutex mutex;
+    UnknownLabelHook hook;
+};
+
+LabelHookSlot& labelHookSlot() {
+    return rt::processWide<LabelHookSlot>("qm.win.unknown-label");
+}
+
+void reportUnknownLabel(const std::string& caption, std::string_view label) {
+    UnknownLabelHook hook;
+    {
+        LabelHookSlot& slot = labelHookSlot();
+        std::lock_guard lock(slot.mutex);
+        hook = slot.hook;
+    }
+    if (hook) {
+        hook(caption, std::string(label));
+    } else {
+        rt::debugOut("window '" + caption + "': no control " + std::string(label));
+    }
+}
+
 }  // namespace
+
+UnknownLabelHook setUnknownLabelHook(UnknownLabelHook hook) {
+    LabelHookSlot& slot = labelHookSlot();
+    std::lock_guard lock(slot.mutex);
+    std::swap(slot.hook, hook);
+    return hook;
+}
 
 Window::Window(std::string caption) : caption_(std::move(caption)) {}
 
@@ -29,14 +61,7 @@ Window::~Window() = default;
 // ---- Building -------------------------------------------------------------------------
 
 ControlId Window::resolveParent(const std::string& label) const {
-    if (label.empty()) {
-        return kNoControl;
-    }
-    const ControlId p = id(Ref(label));
-    if (p == kNoControl) {
-        rt::debugOut("window '" + caption_ + "': unknown parent " + label);
-    }
-    return p;
+    return label.empty() ? kNoControl : id(Ref(label));
 }
 
 ControlId Window::add(const ControlDef& def) {
@@ -63,6 +88,7 @@ ControlId Window::add(const ControlDef& def) {
     c.hidden = def.hidden;
     c.disabled = def.disabled;
     c.boxed = def.boxed;
+    c.tabStrip = def.tabStrip;
     c.flat = def.flat;
     c.immediate = def.immediate;
     c.masked = def.masked;
@@ -123,6 +149,14 @@ ControlId Window::create(ControlKind kind, Ref parent, Cell cell) {
 // ---- Finding --------------------------------------------------------------------------
 
 ControlId Window::id(Ref ref) const {
+    const ControlId found = lookup(ref);
+    if (found == kNoControl && ref.byLabel()) {
+        reportUnknownLabel(caption_, ref.label());
+    }
+    return found;
+}
+
+ControlId Window::lookup(Ref ref) const {
     if (!ref.byLabel()) {
         const ControlId i = ref.id();
         return i >= 1 && static_cast<size_t>(i) <= controls_.size() ? i : kNoControl;
@@ -133,13 +167,7 @@ ControlId Window::id(Ref ref) const {
 
 Control* Window::find(Ref ref) {
     const ControlId i = id(ref);
-    if (i == kNoControl) {
-        if (ref.byLabel()) {
-            rt::debugOut("window '" + caption_ + "': no control " + std::string(ref.label()));
-        }
-        return nullptr;
-    }
-    return &controls_[static_cast<size_t>(i - 1)];
+    return i == kNoControl ? nullptr : &controls_[static_cast<size_t>(i - 1)];
 }
 
 const Control& Window::control(Ref ref) const {
@@ -271,7 +299,7 @@ bool Window::shown(Ref ref) const {
             return false;
         }
     }
-    return id(ref) != kNoControl;
+    return lookup(ref) != kNoControl;
 }
 
 void Window::setDisabled(Ref ref, bool disabled) {
@@ -287,7 +315,7 @@ bool Window::enabled(Ref ref) const {
             return false;
         }
     }
-    return id(ref) != kNoControl;
+    return lookup(ref) != kNoControl;
 }
 
 bool Window::onFront(Ref ref) const {

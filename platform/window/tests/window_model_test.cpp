@@ -3,16 +3,57 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/queue.hpp"
 #include "platform/window/headless.hpp"
 #include "platform/window/user.hpp"
 #include "platform/window/window.hpp"
+#include "testkit/labels.hpp"
 
 namespace qm::win {
 namespace {
 
+// A mistyped label is reported with its window, whatever it was used for; asking whether a
+// control is there is not a use.
+TEST(Window, EveryUseOfAnUnknownLabelIsReportedWithItsWindow) {
+    struct Use {
+        const char* what;
+        std::function<void(Window&)> use;
+    };
+    const std::vector<Use> uses = {
+        {"id", [](Window& w) { (void)w.id("?TYPO"); }},
+        {"set text", [](Window& w) { w.setText("?TYPO", "x"); }},
+        {"read value", [](Window& w) { (void)w.value("?TYPO"); }},
+        {"hide", [](Window& w) { w.hide("?TYPO"); }},
+        {"shown", [](Window& w) { (void)w.shown("?TYPO"); }},
+        {"post", [](Window& w) { w.post(events::Accepted, "?TYPO"); }},
+        {"select", [](Window& w) { w.select("?TYPO"); }},
+        {"parent", [](Window& w) { w.add({.kind = ControlKind::Check, .parent = "?TYPO"}); }},
+    };
+    for (const Use& u : uses) {
+        SCOPED_TRACE(u.what);
+        std::vector<std::string> told;
+        const UnknownLabelHook before =
+            setUnknownLabelHook([&](const std::string& window, const std::string& label) {
+                told.push_back(window + " " + label);
+            });
+        Window w("Zone Chart");
+        w.add({.kind = ControlKind::Entry, .label = "?ZIP"});
+        EXPECT_TRUE(w.exists("?zip"));
+        EXPECT_FALSE(w.exists("?TYPO"));
+        EXPECT_EQ(told, std::vector<std::string>{});
+        u.use(w);
+        EXPECT_EQ(told, std::vector<std::string>{"Zone Chart ?TYPO"});
+        (void)w.id("?ZIP");
+        EXPECT_EQ(told.size(), 1u);
+        setUnknownLabelHook(before);
+    }
+}
+
 TEST(Window, ControlsAreNumberedByTheirPlaceAndFoundByLabelIgnoringCase) {
+    testkit::AllowUnknownLabels unknown;
     Window w("Test");
     const ControlId a = w.add({.kind = ControlKind::Prompt, .label = "?PROMPT:A", .text = "A"});
     const ControlId b = w.add({.kind = ControlKind::Entry, .label = "?B"});
@@ -25,6 +66,7 @@ TEST(Window, ControlsAreNumberedByTheirPlaceAndFoundByLabelIgnoringCase) {
     // Operations on an unknown control change nothing and read as empty.
     w.setText("?NOSUCH", "x");
     EXPECT_EQ(w.text("?NOSUCH"), "");
+    EXPECT_EQ(unknown.used(), (std::vector<std::string>{"?NOSUCH", "?NOSUCH", "?NOSUCH"}));
     const ControlId made = w.create(ControlKind::Panel);
     EXPECT_EQ(made, 3);
     EXPECT_TRUE(w.hidden(made));  // created hidden

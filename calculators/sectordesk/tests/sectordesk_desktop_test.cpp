@@ -1,0 +1,55 @@
+// SectorDesk on a real X server, over the shipped zone data: the main window, its calendar and
+// the zone chart looked at for fit, paint and whole entry texts.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "calculators/sectordesk/sectordesk_program.hpp"
+#include "common/program/desktop_tour.hpp"
+#include "sectorgrid/src/chart_window.hpp"
+#include "sectorgrid/src/zone_library.hpp"
+#include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
+#include "testkit/x_server.hpp"
+
+namespace qm::calculators {
+namespace {
+
+constexpr const char* kTitle = "QMK SectorDesk (2019-08-01)";
+
+// The zone library's own code over the data file the build ships, its chart window included.
+class ShippedZones final : public ZoneCalls {
+  public:
+    ShippedZones() : library_(sectorgrid::Folders{testkit::binDir() + "/", ""}) {
+        library_.setup(rt::CommandLine());
+    }
+    uint8_t computeZone(TYPZCQUERY& q) override { return library_.computeZone(q); }
+    uint8_t getSetId(TYPSETID& s) override { return library_.getSetId(s); }
+    int32_t publicationDate(int32_t date) override { return library_.publicationDate(date); }
+    void showZoneChart(int32_t date, const std::string& caller, int32_t zip) override {
+        sectorgrid::ZoneChartWindow(library_, date, caller, zip).Run();
+    }
+
+  private:
+    sectorgrid::ZoneLibrary library_;
+};
+
+TEST(SectorDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    ShippedZones zones;
+    std::filesystem::create_directories(QM_SCREENSHOT_DIR);
+    program::DesktopTour tour(kTitle);
+    tour.longest(sectordesk::kFromZip, "99999")
+        .longest(sectordesk::kToZip, "99999")
+        .opens(kTitle, sectordesk::kCalendar, "Calendar")
+        .opens(kTitle, sectordesk::kFromChart, "Zone Chart")
+        .screenshot(QM_SCREENSHOT_DIR "/SectorDesk.png");
+    EXPECT_EQ(tour.run(sectorDeskProgram(zones)), 0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+    EXPECT_EQ(tour.seen(), (std::vector<std::string>{kTitle, "Calendar", "Zone Chart"}));
+}
+
+}  // namespace
+}  // namespace qm::calculators

@@ -1,0 +1,78 @@
+// The four weight calculators on a real X server, each over a scripted scale service: the
+// window looked at for fit, paint and whole entry texts with a weight on the scale. Their tool
+// states are pages the window chooses, so no tab captions show.
+
+#include <gtest/gtest.h>
+
+#include <QTabBar>
+#include <filesystem>
+
+#include "calculators/frame/calculator_program.hpp"
+#include "calculators/frame/testing/scripted_scale.hpp"
+#include "calculators/massmatch/massmatch_window.hpp"
+#include "calculators/massreckoner/massreckoner_window.hpp"
+#include "calculators/piecetally/piecetally_window.hpp"
+#include "calculators/unitswap/unitswap_window.hpp"
+#include "common/program/desktop_tour.hpp"
+#include "platform/qtui/qt_ui.hpp"
+#include "testkit/temp_folder.hpp"
+#include "testkit/x_server.hpp"
+
+namespace qm::calculators {
+namespace {
+
+using MakeProgram = program::ProgramSpec (*)(std::shared_ptr<testing::ScriptedScale>);
+
+template <class Tool>
+program::ProgramSpec programOf(const CalculatorIdentity& identity,
+                               std::shared_ptr<testing::ScriptedScale> scale) {
+    return calculatorProgram<Tool>(identity, std::move(scale));
+}
+
+// The tab captions a user could click in the window.
+std::vector<std::string> clickableTabs(QWidget* top) {
+    std::vector<std::string> out;
+    for (const QTabBar* bar : top->findChildren<QTabBar*>()) {
+        for (int i = 0; bar->isVisibleTo(top) && i < bar->count(); ++i) {
+            out.push_back(bar->tabText(i).toStdString());
+        }
+    }
+    return out;
+}
+
+void tour(const CalculatorIdentity& identity, MakeProgram make) {
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    auto scale = std::make_shared<testing::ScriptedScale>();
+    scale->weigh(2.5);
+    std::filesystem::create_directories(QM_SCREENSHOT_DIR);
+    std::vector<std::string> tabs{"not looked at"};
+    program::DesktopTour t(identity.title);
+    t.then(identity.title, [&](win::Window& w, qtui::QtUi& ui) {
+         tabs = clickableTabs(ui.topWidget(w));
+     }).screenshot(QM_SCREENSHOT_DIR "/" + identity.name + ".png");
+    EXPECT_EQ(t.run(make(scale)), 0);
+    EXPECT_EQ(t.faults(), std::vector<std::string>{});
+    EXPECT_EQ(t.seen(), std::vector<std::string>{identity.title});
+    EXPECT_EQ(tabs, std::vector<std::string>{});
+}
+
+TEST(WeightCalculatorsDesktop, MassMatch) {
+    tour(kMassMatch, [](auto scale) { return programOf<MassMatchWindow>(kMassMatch, scale); });
+}
+
+TEST(WeightCalculatorsDesktop, MassReckoner) {
+    tour(kMassReckoner,
+         [](auto scale) { return programOf<MassReckonerWindow>(kMassReckoner, scale); });
+}
+
+TEST(WeightCalculatorsDesktop, PieceTally) {
+    tour(kPieceTally, [](auto scale) { return programOf<PieceTallyWindow>(kPieceTally, scale); });
+}
+
+TEST(WeightCalculatorsDesktop, UnitSwap) {
+    tour(kUnitSwap, [](auto scale) { return programOf<UnitSwapWindow>(kUnitSwap, scale); });
+}
+
+}  // namespace
+}  // namespace qm::calculators

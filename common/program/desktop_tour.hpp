@@ -1,0 +1,102 @@
+#pragma once
+// The desktop test of a program: its real windows on a real X server (made by
+// testkit::desktopApp), each looked at as a user meets it. For every window the tour reaches,
+// from the main window through the buttons and menu items that open the others:
+//   - the window and its minimum size fit the screen, and the window stands on it;
+//   - the X server shows what the window draws (a window that stays black, or shows what lay
+//     there before, is not painted), and that is not one flat colour;
+//   - every entry field in front shows the whole of its longest valid value: the widest text
+//     of its picture or range, or the value the tour gives for a field whose picture does not
+//     tell (a ZIP Code).
+// A fault names the window and its size.
+//
+//   qm::program::DesktopTour tour("QMK SectorDesk (2019-08-01)");
+//   tour.longest(sectordesk::kToZip, "99999")
+//       .opens(kTitle, sectordesk::kShowChart, "Zone Chart")
+//       .showsThroughBridge(kProgramCode)
+//       .screenshot(dir + "/SectorDesk.png");
+//   tour.run(sectorDeskProgram(zones));
+//   EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+//
+// GUI thread only, after testkit::desktopApp().
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/program/smoke.hpp"
+
+class QWidget;
+
+namespace qm::program {
+
+class DesktopTour {
+  public:
+    explicit DesktopTour(std::string mainCaption);
+
+    // Presses the button or menu item `label` of window `from`, looks at the window that
+    // opens with `caption`, and closes it with its close box.
+    DesktopTour& opens(const std::string& from, const std::string& label,
+                       const std::string& caption);
+    // The same, the window left open for the steps after it (a window opened from it).
+    DesktopTour& opensAndStays(const std::string& from, const std::string& label,
+                               const std::string& caption);
+    DesktopTour& close(const std::string& caption);
+    // A step of the program's own that the next windows need (a rating that enables a button).
+    DesktopTour& then(const std::string& caption, Smoke::Act act);
+    // Looks at the window again (after a step that changed what it shows).
+    DesktopTour& look(const std::string& caption);
+    // The longest valid value of an entry whose picture does not tell it.
+    DesktopTour& longest(const std::string& label, std::string value);
+    // The main window hidden, as a program hides itself, then asked to show by the bridge's
+    // show signal to the program signed on with the code: it must be mapped and painted.
+    DesktopTour& showsThroughBridge(int32_t programCode);
+    // For a program that starts with its main window hidden: the bridge's show signal brings
+    // it up before it is looked at.
+    DesktopTour& startsHidden(int32_t programCode);
+    // Steps before the main window shows (a window the program opens first); looker() looks
+    // at the window a step waited for.
+    DesktopTour& first(std::function<void(Smoke&)> steps);
+    Smoke::Act looker();
+    // A picture of the main window as the X server shows it (PNG).
+    DesktopTour& screenshot(std::string path);
+
+    // Runs the program with the tour (the main window is looked at first, closed last); its
+    // exit code.
+    int run(const ProgramSpec& spec, std::vector<std::string> arguments = {});
+
+    // Faults of the windows, and steps of the tour that could not be taken.
+    std::vector<std::string> faults() const;
+    // Captions of the windows looked at, in order.
+    const std::vector<std::string>& seen() const { return seen_; }
+
+    // How long a window may take to be painted and mapped.
+    int paintPatienceMs = 3000;
+
+  private:
+    using Plan = std::function<void(Smoke&)>;
+
+    void lookAt(win::Window& w, qtui::QtUi& ui);
+    void checkFit(const std::string& name, QWidget* top);
+    void checkPaint(const std::string& name, QWidget* top);
+    void checkEntries(const std::string& name, win::Window& w, qtui::QtUi& ui);
+    void askToShow(int32_t programCode);
+    void fault(std::string text) { faults_.push_back(std::move(text)); }
+
+    std::string main_;
+    Smoke smoke_;
+    std::vector<Plan> opening_;  // before the main window is looked at
+    std::vector<Plan> plan_;
+    std::map<std::string, std::string> longest_;
+    std::vector<std::string> faults_;
+    std::vector<std::string> seen_;
+};
+
+// The texts among which the widest one a picture shows lies ("999.99" for "@n6.2", every
+// month of "@d3"); none for a text picture, which does not tell how long a valid value is. A
+// range (low < high) narrows a number picture to its bounds.
+std::vector<std::string> widestTexts(const std::string& picture, double low = 0, double high = 0);
+
+}  // namespace qm::program

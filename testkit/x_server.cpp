@@ -1,0 +1,107 @@
+#include "testkit/x_server.hpp"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "testkit/qt_app.hpp"
+
+extern char** environ;
+
+namespace qm::testkit {
+
+namespace {
+
+// Reads the display number Xvfb writes once it takes connections; empty after the wait.
+std::string readDisplayNumber(int fd) {
+    std::string number;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 20000);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        char c = 0;
+        if (ready <= 0 || ::read(fd, &c, 1) != 1) {
+            return {};
+        }
+        if (c == '\n') {
+            return number;
+        }
+        number += c;
+    }
+}
+
+}  // namespace
+
+XServer::XServer(int width, int height) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "no pipe for Xvfb";
+        return;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> words{"Xvfb", "-displayfd", fd,          "-screen",
+                                   "0",    screen,       "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const int spawned = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        pid_ = -1;
+        ::close(fds[0]);
+        ADD_FAILURE() << "Xvfb did not start (scripts/setup.sh installs it)";
+        return;
+    }
+    const std::string number = readDisplayNumber(fds[0]);
+    ::close(fds[0]);
+    if (number.empty()) {
+        ADD_FAILURE() << "Xvfb gave no display number";
+        return;
+    }
+    display_ = ":" + number;
+}
+
+XServer::~XServer() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+double desktopScale() {
+    const char* factor = std::getenv("QT_SCALE_FACTOR");
+    const double scale = factor != nullptr ? std::atof(factor) : 1.0;
+    return scale > 0 ? scale : 1.0;
+}
+
+QApplication& desktopApp() {
+    static std::unique_ptr<XServer> server;
+    if (server == nullptr) {
+        const double scale = desktopScale();
+        server = std::make_unique<XServer>(static_cast<int>(std::lround(1366 * scale)),
+                                           static_cast<int>(std::lround(768 * scale)));
+        setenv("DISPLAY", server->display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    return qtApp();
+}
+
+}  // namespace qm::testkit

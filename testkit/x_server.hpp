@@ -1,0 +1,42 @@
+#pragma once
+// A real X server for the desktop tests: Xvfb on a display number it picks itself (tests of
+// both builds run side by side, each on its own), reached only through its local socket. The
+// test program's QApplication is then made on it, so its windows are mapped, painted and
+// grabbed as on a user's desktop.
+//
+//   QApplication& app = qm::testkit::desktopApp();   // first use starts the server
+//   QScreen* s = app.primaryScreen();                  // 1366x768 logical pixels
+
+#include <sys/types.h>
+
+#include <QApplication>
+#include <string>
+
+namespace qm::testkit {
+
+class XServer {
+  public:
+    // A screen of width x height device pixels, 24-bit colour. A server that does not start
+    // is a test failure (display() stays empty).
+    XServer(int width, int height);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // ":NN", as DISPLAY takes it.
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The scale the desktop runs at (QT_SCALE_FACTOR, 1 when unset).
+double desktopScale();
+
+// The test program's one QApplication on an X server of its own whose screen is 1366x768
+// logical pixels at the desktop's scale (2732x1536 device pixels at 2x). The server lives
+// until the test program ends, after the application.
+QApplication& desktopApp();
+
+}  // namespace qm::testkit
