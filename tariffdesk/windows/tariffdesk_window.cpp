@@ -185,6 +185,9 @@ void TariffDeskWindow::createRateTypeMarks() {
     marks_.commercialPanel = made(win::ControlKind::Panel, "?TAB8", kPanelColour);
     // Each radio's box and label stand where the radio stands, the label over the box: the
     // chosen rate type reads as a marked caption in the radio's place.
+    if (!w.exists("?OPT_C:RATETYPE")) {
+        return;
+    }
     const std::vector<win::ControlId> radios = w.members("?OPT_C:RATETYPE");
     if (radios.size() < 2) {
         return;
