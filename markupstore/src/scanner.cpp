@@ -211,6 +211,18 @@ bool cXmlScanner::ValidValue(std::string_view value) {
 
 // ---- Elements in a span -----------------------------------------------------------------
 
+namespace {
+
+// A start tag whose name ends in one '/' is a bare empty-element tag that the reader's
+// rewrite passed over (after a "/>" that ends none on its line). Its element would be written
+// as such a tag at the head of a line, where it is rewritten and reads back as another
+// element, so it is refused. A run of slashes is never rewritten and stays part of the name.
+bool endsInBareTagSlash(std::string_view name) {
+    return name.size() >= 2 && name.back() == '/' && name[name.size() - 2] != '/';
+}
+
+}  // namespace
+
 bool cXmlScanner::FindStartTag(ContentScan& scan) {
     const std::string_view text = scan.XMLSTR;
     const int32_t lt = FindLessThan(text, scan.INX_B, scan.INX_E);
@@ -303,6 +315,11 @@ bool cXmlScanner::FindElement(ContentScan& scan) {
         scan.ERRINX = scan.INX_E;
         return false;
     }
+    if (endsInBareTagSlash(name)) {
+        scan.ERRSUBCODE = kNameEndsInSlash;
+        scan.ERRINX = scan.STARTTAG_B + 1;
+        return false;
+    }
     scan.IDENTCODE = kScanElement;
     scan.ERRSUBCODE = 0;
     scan.ERRINX = 0;
@@ -374,6 +391,9 @@ bool cXmlScanner::IdentifyTag(std::string_view text, TagIdent& tag) {
     }
     if (name.find('\\') != std::string_view::npos) {
         return fail(8);
+    }
+    if (kind == kStartTag && endsInBareTagSlash(name)) {
+        return fail(11);
     }
     if (p < tag.LEN) {
         tag.ATTRIBUTE = cut(trimLeft(span(text, p, tag.LEN - 1)), kScannedAttributeWidth);

@@ -62,11 +62,12 @@ inline constexpr int32_t kLessInName = 2002;
 inline constexpr int32_t kBackslashInName = 2003;
 inline constexpr int32_t kTagOpenAtSpanEnd = 2004;
 inline constexpr int32_t kTagNotClosed = 2005;
+inline constexpr int32_t kNameEndsInSlash = 2006;
 
 // One tag identification (GTR).
 struct TagIdent {
     uint8_t IDENTCODE = 0;   // 0 not acceptable, 1 start tag, 2 end tag, 3 comment
-    int32_t ERRSUBCODE = 0;  // 1..10
+    int32_t ERRSUBCODE = 0;  // 1..11
     int32_t LEN = 0;         // position of the first '>'
     std::string NAME;
     std::string ATTRIBUTE;

@@ -44,13 +44,19 @@ std::string letterFirst(std::string name) {
     return cXmlScanner::StartsWithLetter(name) ? name : "Z_" + name;
 }
 
+// The reader takes an XML text up to its first NUL byte, so a name or value holding one would
+// be written in a form that reads back cut short.
+bool holdsNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+
 // Whether an element of this name, once written, reads back under the same name: the reader
 // cuts a name at its scanned width, refuses a backslash in it, and takes a tag whose name ends
 // in '/' for an empty-element tag.
 bool readsBackAsName(std::string_view name) {
     const std::string full = letterFirst(std::string(name));
     return full.size() <= kScannedNameWidth && full.back() != '/' &&
-           full.find('\\') == std::string::npos;
+           full.find('\\') == std::string::npos && !holdsNul(full);
 }
 
 }  // namespace
@@ -110,6 +116,10 @@ cXmlTool::IniLine cXmlTool::ParseIniKeyLine(std::string_view line) {
     }
     if (value.find('>') != std::string_view::npos) {
         out.result = 7;
+        return out;
+    }
+    if (holdsNul(value)) {
+        out.result = 8;
         return out;
     }
     out.name = KludgeName(name);

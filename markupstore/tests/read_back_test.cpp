@@ -89,6 +89,7 @@ TEST(ReadBack, TextDirectlyUnderTheRootKeepsItsValue) {
 }
 
 TEST(ReadBack, IniNamesThatWouldNotReadBackAreRefused) {
+    using namespace std::string_literals;
     struct Case {
         std::string text;
         int32_t number;  // 0: it loads
@@ -101,6 +102,12 @@ TEST(ReadBack, IniNamesThatWouldNotReadBackAreRefused) {
         {"[Main/]\nK=1\n", 8006},
         {"[Ma\\in]\nK=1\n", 8006},
         {"[Main]\na/b=1\nTel Fax=2\n-x=3\n", 0},
+        // The reader takes an XML text up to its first NUL: one in a name or value is refused,
+        // one in a comment goes with the comment.
+        {"[Se\0cond Section]\nA=1\n"s, 8006},
+        {"[Main]\nK\0ey=1\n"s, 8007},
+        {"[Main]\nK=v\0w\n"s, 8007},
+        {";\xc1\0a comment\n[Main]\nK=1\n"s, 0},
     };
     testkit::TempFolder dir;
     for (const Case& c : cases) {
@@ -114,6 +121,37 @@ TEST(ReadBack, IniNamesThatWouldNotReadBackAreRefused) {
         cXmlTool again;
         ASSERT_TRUE(again.LoadXmlCString(*tool.GetXmlForm())) << c.text;
         EXPECT_EQ(again.GetXmlForm(), tool.GetXmlForm()) << c.text;
+    }
+}
+
+// After a "/>" that ends no tag, the reader leaves the rest of the line as it stands, so a bare
+// tag there would become an element whose name ends in '/'; written at the head of a line, that
+// tag would be read back as another element, so such a document is refused. A run of slashes
+// belongs to the name and reads back as written.
+TEST(ReadBack, ANameEndingInTheSlashOfABareTagIsRefused) {
+    struct Case {
+        const char* text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"/>/xml v ?x <aRt/>/S1 at</R> /S/Si", false},
+        {"<r>\n<a>x /> <b/>y</b/></a>\n</r>", false},
+        {"<r>\n<a>x /> <b//>y</b//></a>\n</r>", true},
+        {"<r>\n<a>x /> <b></b></a>\n</r>", true},
+    };
+    for (const Case& c : cases) {
+        cXmlTool tool;
+        ASSERT_EQ(tool.LoadXmlCString(c.text), c.loads) << c.text << ": " << tool.ErrMsg();
+        if (!c.loads) {
+            EXPECT_EQ(tool.ErrNo() / 1000, 6) << c.text << ": " << tool.ErrMsg();
+            EXPECT_FALSE(tool.ErrMsg().empty()) << c.text;
+            continue;
+        }
+        const auto written = tool.GetXmlForm();
+        ASSERT_TRUE(written) << c.text;
+        cXmlTool again;
+        ASSERT_TRUE(again.LoadXmlCString(*written)) << *written << ": " << again.ErrMsg();
+        EXPECT_EQ(again.GetXmlForm(), written) << c.text;
     }
 }
 
