@@ -37,6 +37,17 @@ enum class ControlKind {
     Progress,   // a bar filled as far as its value stands in its range (0 to 100 unless given)
 };
 
+// A command that the window manager carries out itself when the control is accepted: the
+// class library's standard commands of a frame's menus.
+enum class Standard {
+    None,
+    TileWindows,
+    TileVertically,
+    TileHorizontally,
+    CascadeWindows,
+    PrintSetup,
+};
+
 struct Range {
     double low = 0;
     double high = 0;
@@ -88,6 +99,8 @@ struct ControlDef {
     // The fixed choices of a DropList, '|' between them ("Envelope|Package"); a drop list
     // without them shows the rows of the source it is given (setSource).
     std::string from{};
+    Standard standard = Standard::None;
+    bool windowList = false;  // a frame's Menu that lists its open child windows at its end
 };
 
 // The live state of one control. Owned by its Window; read it through the Window.
@@ -120,6 +133,8 @@ struct Control {
     bool flat = false;
     bool immediate = false;
     bool masked = false;
+    Standard standard = Standard::None;
+    bool windowList = false;
 
     int choice = 0;       // Option: chosen radio; Sheet: shown tab (1-based, 0 none)
     int selectedRow = 0;  // List and DropList: 1-based, 0 none

@@ -240,7 +240,7 @@ class Window {
     void showWindow();
     // A show request (another program's, the bridge's, a second start of the program): a
     // hidden window is mapped, a minimised one comes back from the task bar, and the window
-    // stands in front with the focus.
+    // stands in front with the focus. A window inside a frame brings its frame along.
     void bringToFront();
     // The timer in hundredths of a second; 0 stops it.
     int timer() const { return timer_; }
@@ -249,6 +249,12 @@ class Window {
     // window of its own rather than a dialog over the one in front.
     bool modeless() const { return modeless_; }
     void setModeless(bool modeless) { modeless_ = modeless; }
+    // An application frame holds the modeless windows opened while it is open (frame.hpp).
+    bool frame() const { return frame_; }
+    void setFrame(bool frame) { frame_ = frame; }
+    // The frame a child window stands in, or null; set when the child starts.
+    Window* host() const { return host_; }
+    void setHost(Window* frame) { host_ = frame; }
     // Keys that raise AlertKey events when no control takes them.
     void alert(Key key);
     bool alerted(Key key) const;
@@ -300,6 +306,8 @@ class Window {
     std::string icon_;
     bool windowHidden_ = false;
     bool modeless_ = false;
+    bool frame_ = false;
+    Window* host_ = nullptr;
     int timer_ = 0;
     std::vector<Key> alerts_;
 

@@ -42,12 +42,10 @@ std::vector<LogViewRow> logViewRows(const LogFile& log) {
     return out;
 }
 
-LogViewer::LogViewer(const LogKind& kind, LogFile& log, win::WindowSettings places,
-                     std::shared_ptr<const ViewerPlan> plan)
+LogViewer::LogViewer(const LogKind& kind, LogFile& log, win::WindowSettings places)
     : kind_(kind),
       log_(log),
       places_(std::move(places)),
-      plan_(std::move(plan)),
       rows_(std::make_shared<std::vector<LogViewRow>>()) {}
 
 win::Level LogViewer::Init() {
@@ -86,11 +84,6 @@ win::Level LogViewer::TakeWindowEvent() {
             break;
         case kReloadLog:
             reload();
-            break;
-        case kArrangeViewer:
-            if (const auto& r = plan_->rects[static_cast<size_t>(kind_.id - 1)]) {
-                window().setWindowRect(*r);
-            }
             break;
         default:
             break;

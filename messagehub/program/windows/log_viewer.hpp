@@ -1,7 +1,7 @@
 #pragma once
-// The log viewer: a window beside MessageHub's frame that lists one log's lines, newest first,
-// with the log file's path, a Refresh and a Close button. It runs on the GUI thread as a
-// modeless window; the frame reaches it only by posting events (kReloadLog, kArrangeViewer).
+// The log viewer: a child window of MessageHub's frame that lists one log's lines, newest
+// first, with the log file's path, a Refresh and a Close button. It runs on the GUI thread as a
+// modeless window; the frame reaches it only by posting events (kReloadLog).
 // Its place is kept in the settings file under "DisplayLog" and under the log's window name.
 
 #include <array>
@@ -18,7 +18,6 @@
 namespace qm::hub {
 
 inline constexpr win::EventCode kReloadLog = 1125;
-inline constexpr win::EventCode kArrangeViewer = 1126;
 inline constexpr const char* kViewerSection = "DisplayLog";
 
 struct LogViewRow {
@@ -30,15 +29,9 @@ struct LogViewRow {
 // What a viewer lists for a log, newest first.
 std::vector<LogViewRow> logViewRows(const LogFile& log);
 
-// Where the frame wants each viewer (by log id) when it arranges them.
-struct ViewerPlan {
-    std::array<std::optional<win::Rect>, 4> rects;
-};
-
 class LogViewer : public win::WindowManager {
   public:
-    LogViewer(const LogKind& kind, LogFile& log, win::WindowSettings places,
-              std::shared_ptr<const ViewerPlan> plan);
+    LogViewer(const LogKind& kind, LogFile& log, win::WindowSettings places);
 
     win::Level Init() override;
     win::Level Kill() override;
@@ -51,7 +44,6 @@ class LogViewer : public win::WindowManager {
     const LogKind& kind_;
     LogFile& log_;
     win::WindowSettings places_;
-    std::shared_ptr<const ViewerPlan> plan_;
     std::shared_ptr<std::vector<LogViewRow>> rows_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The frame's hold on its log viewers: at most one per log; asking for an open one makes it
-// reload. Work that adds lines asks the open viewers to reload; the Window menu arranges them
-// inside the frame's area. GUI thread only.
+// reload. Work that adds lines asks the open viewers to reload. The viewers are the frame's
+// child windows: its Window menu arranges them (platform/window/frame.hpp). GUI thread only.
 
 #include <array>
 #include <memory>
@@ -9,15 +9,14 @@
 
 #include "messagehub/program/hub.hpp"
 #include "messagehub/program/windows/log_viewer.hpp"
+#include "platform/window/frame.hpp"
 #include "platform/window/modeless.hpp"
 #include "platform/window/placement.hpp"
 
 namespace qm::hub {
 
-enum class Arrangement { TileVertically, TileHorizontally, Cascade };
-
-// The places of `count` windows arranged inside the area.
-std::vector<win::Rect> arrangedRects(Arrangement how, win::Rect area, size_t count);
+using win::arrangedRects;
+using win::Arrangement;
 
 class LogViewers {
   public:
@@ -28,13 +27,11 @@ class LogViewers {
     // Makes the log's viewer reload when it is open.
     void refresh(int32_t id) const;
     bool open(int32_t id) const;
-    void arrange(Arrangement how, win::Rect area);
 
   private:
     HubLogs& logs_;
     win::WindowSettings places_;
     std::array<win::WindowLink, 4> links_;
-    std::shared_ptr<ViewerPlan> plan_;
 };
 
 }  // namespace qm::hub

@@ -7,6 +7,7 @@
 #include "messagehub/program/menu_tools.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/hooks.hpp"
+#include "platform/window/frame.hpp"
 #include "platform/window/list_source.hpp"
 #include "platform/window/modeless.hpp"
 #include "switchboard/switchboard.h"
@@ -34,6 +35,15 @@ ControlDef item(const char* label, const char* text, const char* menu) {
     return {.kind = ControlKind::Item, .label = label, .text = text, .parent = menu};
 }
 
+// An item of the Window menu that the window manager carries out itself.
+ControlDef standard(const char* label, const char* text, win::Standard command) {
+    return {.kind = ControlKind::Item,
+            .label = label,
+            .text = text,
+            .parent = "?WINDOWMENU",
+            .standard = command};
+}
+
 std::vector<ControlDef> controls() {
     return {
         {.kind = ControlKind::Menu, .label = "?FILEMENU", .text = "&File"},
@@ -51,10 +61,10 @@ std::vector<ControlDef> controls() {
         item("?VIEWLOGSMESSAGING", "Messaging Log", "?VIEWLOGS"),
         {.kind = ControlKind::Separator, .parent = "?VIEWLOGS"},
         item("?VIEWLOGSALLLOGS", "&All Logs", "?VIEWLOGS"),
-        {.kind = ControlKind::Menu, .label = "?WINDOWMENU", .text = "&Window"},
-        item("?WINDOWTILEVERTICALLY", "Tile &Vertically", "?WINDOWMENU"),
-        item("?WINDOWTILEHORIZONTALLY", "Tile &Horizontally", "?WINDOWMENU"),
-        item("?WINDOWCASCADE", "&Cascade", "?WINDOWMENU"),
+        {.kind = ControlKind::Menu, .label = "?WINDOWMENU", .text = "&Window", .windowList = true},
+        standard("?WINDOWTILEVERTICALLY", "Tile &Vertically", win::Standard::TileVertically),
+        standard("?WINDOWTILEHORIZONTALLY", "Tile &Horizontally", win::Standard::TileHorizontally),
+        standard("?WINDOWCASCADE", "&Cascade", win::Standard::CascadeWindows),
         {.kind = ControlKind::Menu, .label = "?HELPMENU", .text = "&Help"},
         {.kind = ControlKind::Toolbar, .label = "?TOOLBAR"},
         {.kind = ControlKind::Button,
@@ -107,9 +117,6 @@ const MainWindow::Command MainWindow::kCommands[] = {
     {"?VIEWLOGSUSAGESTATISTICS", &MainWindow::DisplayUsageStatisticsLog},
     {"?VIEWLOGSMESSAGING", &MainWindow::DisplayMessagingLog},
     {"?VIEWLOGSALLLOGS", &MainWindow::DisplayAllLogs},
-    {"?WINDOWTILEVERTICALLY", &MainWindow::TileVertically},
-    {"?WINDOWTILEHORIZONTALLY", &MainWindow::TileHorizontally},
-    {"?WINDOWCASCADE", &MainWindow::Cascade},
     {"?BTNDELETELOGS", &MainWindow::DeleteAllLogs},
     {kOpenMessageViewer, &MainWindow::OpenMessageViewer},
     {kSelectProduct, &MainWindow::SelectProductAccepted},
@@ -168,6 +175,8 @@ win::Level MainWindow::Init() {
 }
 
 void MainWindow::build() {
+    // The log viewers open inside the frame.
+    window().setFrame(true);
     window().add(controls());
     std::vector<std::string> names;
     for (const TargetedProduct& p : products_) {
@@ -334,26 +343,6 @@ void MainWindow::DisplayMessagingLog() {
 
 void MainWindow::DisplayAllLogs() {
     displayLogs({kActivityLog, kVersionControlLog, kUsageStatisticsLog, kMessagingLog});
-}
-
-void MainWindow::arrange(Arrangement how) {
-    win::Rect area = window().windowRect();
-    if (!area.placed() || area.width == win::kAuto || area.height == win::kAuto) {
-        area = kDefaultArea;
-    }
-    viewers_.arrange(how, area);
-}
-
-void MainWindow::TileVertically() {
-    arrange(Arrangement::TileVertically);
-}
-
-void MainWindow::TileHorizontally() {
-    arrange(Arrangement::TileHorizontally);
-}
-
-void MainWindow::Cascade() {
-    arrange(Arrangement::Cascade);
 }
 
 void MainWindow::DeleteAllLogs() {

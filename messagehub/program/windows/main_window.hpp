@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "common/desktop/bridge_presence.hpp"
-#include "common/window_link.hpp"
 #include "common/program/program.hpp"
+#include "common/window_link.hpp"
 #include "messagehub/program/hub.hpp"
 #include "messagehub/program/products.hpp"
 #include "messagehub/program/text_commands.hpp"
@@ -80,14 +80,10 @@ class MainWindow : public win::WindowManager, private CommandTarget {
     void DisplayUsageStatisticsLog();
     void DisplayMessagingLog();
     void DisplayAllLogs();
-    void TileVertically();
-    void TileHorizontally();
-    void Cascade();
     void DeleteAllLogs();
     void OpenMessageViewer();
     void SelectProductAccepted();
     void ResetMessaging();
-    void arrange(Arrangement how);
 
     // CommandTarget
     void bringToFront() override;

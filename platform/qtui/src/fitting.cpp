@@ -194,6 +194,10 @@ void applyGrowth(Shown& s) {
 }
 
 void fitWindow(Shown& s, std::optional<QSize> client) {
+    // A child window's place is its frame's to keep (within the frame's area).
+    if (s.sub != nullptr) {
+        return;
+    }
     const QSize room = availableArea(s.top).size() - frameOf(s.top);
     const int chrome = chromeHeight(s);
     s.body->setCap(QSize(room.width(), std::max(0, room.height() - chrome)));
@@ -215,6 +219,9 @@ void centre(Shown& s) {
 }
 
 void keepOnScreen(Shown& s) {
+    if (s.sub != nullptr) {
+        return;
+    }
     QWidget* top = s.top;
     const QRect area = availableArea(top);
     const QSize frame = frameOf(top);

@@ -1,8 +1,11 @@
 // The menu bar: menus, submenus, items and separators, shown as Qt actions.
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 
 #include "platform/qtui/src/adapter.hpp"
+#include "platform/window/frame.hpp"
 #include "platform/window/user.hpp"
 
 namespace qm::qtui::detail {
@@ -16,12 +19,46 @@ QMenu* menuOf(Shown& s, ControlId parent) {
     return qobject_cast<QMenu*>(s.at(parent));
 }
 
+constexpr const char* kListed = "qm.childWindow";
+
+// A frame's Window menu ends with its open child windows, numbered, the active one checked;
+// choosing one brings it to the front. Made afresh each time the menu opens.
+void listChildWindows(Shown& s, QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+        if (a->property(kListed).toBool()) {
+            menu->removeAction(a);
+            delete a;
+        }
+    }
+    std::vector<win::Window*> children = win::childWindows(*s.window);
+    std::erase_if(children, [](const win::Window* w) { return w->windowHidden(); });
+    if (children.empty()) {
+        return;
+    }
+    menu->addSeparator()->setProperty(kListed, true);
+    const QMdiSubWindow* active = s.mdi != nullptr ? s.mdi->activeSubWindow() : nullptr;
+    int n = 0;
+    for (win::Window* child : children) {
+        ++n;
+        const QString caption = QString::fromStdString(child->caption()).trimmed();
+        QAction* a = menu->addAction(QString("&%1 %2").arg(n).arg(caption));
+        a->setProperty(kListed, true);
+        a->setCheckable(true);
+        a->setChecked(active != nullptr && active->widget() == s.ui->topWidget(*child));
+        QObject::connect(a, &QAction::triggered, [child] { child->bringToFront(); });
+    }
+}
+
 // A menu of the menu bar, or a submenu of the menu it names as its parent.
 Made makeMenu(Shown& s, ControlId id, QWidget*) {
     QMenu* parent = menuOf(s, s.c(id).parent);
     QMenu* menu = s.c(id).parent != win::kNoControl && parent != nullptr
                       ? parent->addMenu(QString())
                       : menuBarOf(s)->addMenu(QString());
+    if (s.c(id).windowList) {
+        Shown* sp = &s;
+        QObject::connect(menu, &QMenu::aboutToShow, [sp, menu] { listChildWindows(*sp, menu); });
+    }
     return {menu, menu->menuAction()};
 }
 

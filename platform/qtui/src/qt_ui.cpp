@@ -4,15 +4,19 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "platform/qtui/icons.hpp"
 #include "platform/qtui/src/adapter.hpp"
 #include "platform/qtui/src/shown.hpp"
+#include "platform/window/frame.hpp"
 #include "platform/window/modeless.hpp"
 #include "platform/window/user.hpp"
 
@@ -53,14 +57,18 @@ void setBuddies(Shown& s) {
 
 // Maps the window (back from the task bar when minimised), in front and with the focus.
 void present(Shown& s) {
-    QWidget* w = s.top;
+    QWidget* w = s.outer();
     if (w->isMinimized()) {
         w->showNormal();
     } else {
         w->show();
     }
     w->raise();
-    w->activateWindow();
+    if (s.sub != nullptr && s.sub->mdiArea() != nullptr) {
+        s.sub->mdiArea()->setActiveSubWindow(s.sub);
+    } else {
+        w->activateWindow();
+    }
 }
 
 bool hasPlacedContent(const win::Window& w) {
@@ -72,6 +80,49 @@ bool hasPlacedContent(const win::Window& w) {
     }
     return false;
 }
+
+// The frame's area grows (within the screen) so that a child window that opens in it fits.
+void makeRoomFor(Shown& frame, const QMdiSubWindow& child) {
+    QWidget* area = frame.mdi->viewport();
+    const QSize need = child.geometry().united(QRect(QPoint(0, 0), area->size())).size();
+    const QSize grow = need - area->size();
+    if (grow.width() <= 0 && grow.height() <= 0) {
+        return;
+    }
+    const QRect screen = frame.top->screen()->availableGeometry();
+    QRect outer = frame.top->frameGeometry();
+    const QSize extra = outer.size() - frame.top->size();  // the desktop's own frame
+    QSize size = frame.top->size() + grow.expandedTo(QSize(0, 0));
+    size = size.boundedTo(screen.size() - extra);
+    frame.top->resize(size);
+    outer = frame.top->frameGeometry();
+    // Kept on the screen: moved back as far as it now reaches over an edge.
+    QPoint at = outer.topLeft();
+    at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - outer.width())));
+    at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - outer.height())));
+    if (at != outer.topLeft()) {
+        frame.top->move(at);
+    }
+}
+
+// A child window's place in its frame: moves and resizes by the user go to the model.
+class ChildFrame final : public QMdiSubWindow {
+  public:
+    explicit ChildFrame(Shown* s) : s_(s) {}
+
+  protected:
+    void moveEvent(QMoveEvent* e) override {
+        QMdiSubWindow::moveEvent(e);
+        s_->top->reportPlace();
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QMdiSubWindow::resizeEvent(e);
+        s_->top->reportPlace();
+    }
+
+  private:
+    Shown* s_;
+};
 
 void applyWindow(Shown& s, Prop prop) {
     Applying guard(s);
@@ -100,18 +151,29 @@ void applyWindow(Shown& s, Prop prop) {
             if (r.width != win::kAuto && r.height != win::kAuto) {
                 const QSize client(static_cast<int>(std::lround(r.width * s.du)),
                                    static_cast<int>(std::lround(r.height * s.dv)));
-                // Controls at coordinates need the whole area the table gives them; a grid
-                // needs what its rows need, and takes the given size as its first size only.
-                if (hasPlacedContent(w)) {
-                    s.content->setMinimumSize(client);
+                const int menu = s.menuBar != nullptr ? s.menuBar->sizeHint().height() : 0;
+                if (s.sub != nullptr) {
+                    // A child's size is that of its place in the frame, title bar and border
+                    // included, so that the frame's arrangements fill its area exactly.
+                    const QMargins m = s.sub->contentsMargins();
+                    s.content->setMinimumSize(QSize(client.width() - m.left() - m.right(),
+                                                    client.height() - menu - m.top() - m.bottom())
+                                                  .expandedTo(QSize(0, 0)));
+                    s.sub->resize(client);
+                } else {
+                    // Controls at coordinates need the whole area the table gives them; a grid
+                    // needs what its rows need, and takes the given size as its first size only.
+                    if (hasPlacedContent(w)) {
+                        s.content->setMinimumSize(client);
+                    }
+                    s.askedClient = client;
+                    fitWindow(s, client);
                 }
-                s.askedClient = client;
-                fitWindow(s, client);
             }
             if (r.placed()) {
                 s.askedPlace = true;
-                s.top->move(static_cast<int>(std::lround(r.x * s.du)),
-                            static_cast<int>(std::lround(r.y * s.dv)));
+                s.outer()->move(static_cast<int>(std::lround(r.x * s.du)),
+                                static_cast<int>(std::lround(r.y * s.dv)));
             }
             keepOnScreen(s);
             layoutSoon(s);
@@ -119,7 +181,7 @@ void applyWindow(Shown& s, Prop prop) {
         }
         case Prop::WindowHide:
             if (w.windowHidden()) {
-                s.top->hide();
+                s.outer()->hide();
             } else {
                 present(s);
             }
@@ -225,7 +287,9 @@ void TopWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void TopWidget::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && s_->applying == 0) {
+    // A child window inside a frame is activated by the frame's area instead.
+    if (e->type() == QEvent::ActivationChange && s_->sub == nullptr && isActiveWindow() &&
+        s_->applying == 0) {
         user::activate(*s_->window);
     }
     QWidget::changeEvent(e);
@@ -248,15 +312,21 @@ void TopWidget::showEvent(QShowEvent* e) {
 }
 
 void TopWidget::reportPlace() {
-    if (s_->applying != 0 || !isVisible()) {
+    const QWidget* outer = s_->outer();
+    if (s_->applying != 0 || !outer->isVisible()) {
         return;
     }
-    const QRect r = geometry();
-    const QSize client = s_->body->size();
+    const QRect r = outer->geometry();
+    // A child window's size is its place's in the frame; a window's own, its client area's.
+    const QSize client = s_->sub != nullptr ? r.size() : s_->body->size();
     s_->window->userMovedTo(win::Rect{static_cast<int>(std::lround(r.x() / s_->du)),
                                       static_cast<int>(std::lround(r.y() / s_->dv)),
                                       static_cast<int>(std::lround(client.width() / s_->du)),
                                       static_cast<int>(std::lround(client.height() / s_->dv))});
+}
+
+QWidget* QtUi::Shown::outer() const {
+    return sub != nullptr ? static_cast<QWidget*>(sub) : static_cast<QWidget*>(top);
 }
 
 namespace detail {
@@ -342,9 +412,18 @@ void QtUi::opened(win::Window& w) {
     Shown& s = *owned;
     s.ui = this;
     s.window = &w;
-    // A modal window stands over the one in front; a modeless one is a window of its own.
-    QWidget* parent = shown_.empty() || w.modeless() ? nullptr : shown_.back()->top;
-    s.top = new TopWidget(&s, parent, parent != nullptr ? Qt::Dialog : Qt::Window);
+    // A modal window stands over the one in front; a modeless one is a window of its own,
+    // or a child window inside the frame it belongs to.
+    QWidget* parent = shown_.empty() || w.modeless() ? nullptr : shown_.back()->top->window();
+    Shown* frame = w.host() != nullptr ? find(w.host()) : nullptr;
+    if (frame != nullptr && frame->mdi != nullptr) {
+        s.top = new TopWidget(&s, nullptr, Qt::Widget);
+        s.sub = new ChildFrame(&s);
+        s.sub->setWidget(s.top);
+        frame->mdi->addSubWindow(s.sub);
+    } else {
+        s.top = new TopWidget(&s, parent, parent != nullptr ? Qt::Dialog : Qt::Window);
+    }
     if (parent != nullptr) {
         s.top->setWindowModality(Qt::ApplicationModal);
     }
@@ -372,11 +451,33 @@ void QtUi::opened(win::Window& w) {
             applyAll(s, static_cast<ControlId>(i));
         }
         applyGrowth(s);
+        if (w.frame()) {
+            s.mdi = new QMdiArea(s.content);
+            QLayout* l =
+                s.content->layout() != nullptr ? s.content->layout() : new QVBoxLayout(s.content);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->addWidget(s.mdi);
+            QObject::connect(s.mdi, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* sub) {
+                for (const auto& child : shown_) {
+                    if (sub != nullptr && child->sub == sub && child->applying == 0) {
+                        user::activate(*child->window);
+                    }
+                }
+            });
+        }
         applyWindow(s, Prop::WindowRect);
         if (w.windowRect().width == win::kAuto) {
-            fitWindow(s, std::nullopt);
+            if (s.sub != nullptr) {
+                s.top->adjustSize();
+                s.sub->adjustSize();
+            } else {
+                fitWindow(s, std::nullopt);
+            }
         }
-        if (!w.windowRect().placed()) {
+        if (s.sub != nullptr) {
+            // Its frame's area places it (or its own place does), and makes room for it.
+            makeRoomFor(*frame, *s.sub);
+        } else if (!w.windowRect().placed()) {
             centre(s);
         }
         applyWindow(s, Prop::Timer);
@@ -399,14 +500,19 @@ void QtUi::closed(win::Window& w) {
         s->loop->quit();
     }
     s->timer->stop();
-    s->top->hide();
+    s->outer()->hide();
     // A window over this one (a modeless window may close under a dialog it opened) lives on.
     for (const auto& other : shown_) {
         if (other->top->parentWidget() == s->top) {
             other->top->setParent(nullptr, other->top->windowFlags());
         }
+        // A child still in this frame's area (its frame closes first) becomes a window of its own.
+        if (s->mdi != nullptr && other->sub != nullptr && other->sub->mdiArea() == s->mdi) {
+            other->top->setParent(nullptr, Qt::Window);
+            other->sub = nullptr;
+        }
     }
-    delete s->top;
+    delete s->outer();
 }
 
 void QtUi::changed(win::Window& w, ControlId id, Prop prop) {

@@ -22,6 +22,8 @@
 
 class QGridLayout;
 class QKeyEvent;
+class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 
 namespace qm::qtui {
@@ -35,6 +37,8 @@ struct QtUi::Shown {
     detail::ContentArea* body = nullptr;  // under the menu bar and toolbars, scrolls content
     QWidget* content = nullptr;
     QMenuBar* menuBar = nullptr;
+    QMdiArea* mdi = nullptr;                 // a frame's area, that holds its child windows
+    QMdiSubWindow* sub = nullptr;            // a child window's place in its frame's area
     std::vector<QPointer<QWidget>> widgets;  // by control number - 1
     std::vector<QPointer<QAction>> actions;  // menus and their items
     std::map<win::ControlId, QShortcut*> shortcuts;
@@ -66,12 +70,18 @@ struct QtUi::Shown {
     const win::Control& c(win::ControlId id) const { return window->control(id); }
     // The user's signals count only while the backend is not changing the widgets itself.
     bool users() const { return applying == 0; }
+    // What the desktop moves, shows and raises: the child's place in its frame, else the
+    // window's own widget.
+    QWidget* outer() const;
 };
 
 // The window's own widget: its close box, keys, activation and moves go to the model.
 class TopWidget final : public QWidget {
   public:
     TopWidget(QtUi::Shown* s, QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f), s_(s) {}
+
+    // The model takes the place the user gave the window.
+    void reportPlace();
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -82,7 +92,6 @@ class TopWidget final : public QWidget {
     void showEvent(QShowEvent* e) override;
 
   private:
-    void reportPlace();
     QtUi::Shown* s_;
 };
 

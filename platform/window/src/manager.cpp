@@ -1,5 +1,8 @@
 #include "platform/window/manager.hpp"
 
+#include "platform/report/report.hpp"
+#include "platform/window/frame.hpp"
+#include "platform/window/src/frames.hpp"
 #include "platform/window/ui.hpp"
 
 namespace qm::win {
@@ -64,6 +67,9 @@ void WindowManager::Open() {
     wasOpened_ = true;
     closing_ = false;
     window_.postFirst(events::OpenWindow);
+    if (window_.frame()) {
+        detail::frameOpened(window_);
+    }
     Ui& u = ui();
     window_.attach(&u);
     u.opened(window_);
@@ -78,6 +84,10 @@ void WindowManager::removeCloseListener(CloseListener* listener) {
 }
 
 void WindowManager::close() {
+    if (window_.frame()) {
+        detail::closeChildren(window_);
+        detail::frameClosed(window_);
+    }
     for (CloseListener* l : closeListeners_) {
         l->windowClosed();
     }
@@ -117,6 +127,25 @@ Level WindowManager::TakeEvent() {
 Level WindowManager::TakeAccepted() {
     if (closeControl_ != kNoControl && event_.control == closeControl_) {
         post(events::CloseWindow);
+    }
+    switch (window_.control(event_.control).standard) {
+        case Standard::TileWindows:
+            arrangeChildren(window_, Arrangement::Tile);
+            break;
+        case Standard::TileVertically:
+            arrangeChildren(window_, Arrangement::TileVertically);
+            break;
+        case Standard::TileHorizontally:
+            arrangeChildren(window_, Arrangement::TileHorizontally);
+            break;
+        case Standard::CascadeWindows:
+            arrangeChildren(window_, Arrangement::Cascade);
+            break;
+        case Standard::PrintSetup:
+            report::printer().pageSetup();
+            break;
+        case Standard::None:
+            break;
     }
     return Level::Benign;
 }

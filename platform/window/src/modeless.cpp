@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/runtime/process_wide.hpp"
+#include "platform/window/frame.hpp"
+#include "platform/window/src/frames.hpp"
 #include "platform/window/ui.hpp"
 
 namespace qm::win {
@@ -47,6 +49,10 @@ class ModelessWindows {
             return link;
         }
         procedure->window().setModeless(true);
+        // Opened while a frame is open, it is one of the frame's children.
+        if (!procedure->window().frame()) {
+            procedure->window().setHost(openFrame());
+        }
         const Level init = procedure->begin();
         if (init != Level::Benign || procedure->ended()) {
             procedure->Kill();
@@ -104,6 +110,40 @@ class ModelessWindows {
         return nullptr;
     }
 };
+
+std::vector<Window*> childWindows(const Window& frame) {
+    std::vector<Window*> out;
+    for (const auto& e : ModelessWindows::entries()) {
+        if (e->procedure && e->procedure->window().host() == &frame) {
+            out.push_back(&e->procedure->window());
+        }
+    }
+    return out;
+}
+
+void detail::closeChildren(Window& frame) {
+    const auto children = [&frame] {
+        std::vector<std::shared_ptr<ModelessWindows::Entry>> out;
+        for (const auto& e : ModelessWindows::entries()) {
+            if (e->procedure && e->procedure->window().host() == &frame) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    };
+    for (const auto& e : children()) {
+        e->procedure->window().post(events::CloseDown);
+        ModelessWindows::run(e);
+    }
+    // One that is still open (its handler is in hand) is no longer the frame's.
+    for (const auto& e : children()) {
+        if (!e->busy) {
+            ModelessWindows::finish(e);
+        } else {
+            e->procedure->window().setHost(nullptr);
+        }
+    }
+}
 
 WindowLink startModeless(std::unique_ptr<WindowManager> procedure) {
     return ModelessWindows::start(std::move(procedure));

@@ -92,6 +92,8 @@ ControlId Window::add(const ControlDef& def) {
     c.flat = def.flat;
     c.immediate = def.immediate;
     c.masked = def.masked;
+    c.standard = def.standard;
+    c.windowList = def.windowList;
     c.format = def.format;
     if (c.kind == ControlKind::Check && def.value == Value()) {
         c.value = Value(0);
@@ -611,6 +613,9 @@ void Window::showWindow() {
 }
 
 void Window::bringToFront() {
+    if (host_ != nullptr) {
+        host_->bringToFront();
+    }
     windowHidden_ = false;
     notify(kNoControl, Prop::WindowFront);
 }

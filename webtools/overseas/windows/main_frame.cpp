@@ -4,6 +4,7 @@
 
 #include "common/gen_lib.hpp"
 #include "platform/profile/profile.hpp"
+#include "platform/window/frame.hpp"
 
 #include "webtools/overseas/windows/country_window.hpp"
 #include "webtools/overseas/windows/rate_window.hpp"
@@ -33,6 +34,7 @@ MainFrame::MainFrame(std::string countriesFile, std::string positionsFile)
 win::Level MainFrame::Init() {
     win::Window& w = window();
     w.setCaption(kOverseasDeskTitle);
+    w.setFrame(true);
     w.add({
         {.kind = ControlKind::Menu, .label = "?FILEMENU", .text = "&File"},
         {.kind = ControlKind::Item,
@@ -43,6 +45,7 @@ win::Level MainFrame::Init() {
          .label = kCountries,
          .text = "Co&untries",
          .parent = "?FILEMENU"},
+        win::printSetupItem("?FILEMENU"),
         {.kind = ControlKind::Separator, .parent = "?FILEMENU"},
         {.kind = ControlKind::Item, .label = kExit, .text = "E&xit", .parent = "?FILEMENU"},
         {.kind = ControlKind::Menu, .label = "?CALCMENU", .text = "&Calculator"},
@@ -51,6 +54,7 @@ win::Level MainFrame::Init() {
          .text = "&International Rates",
          .parent = "?CALCMENU"},
     });
+    w.add(win::windowMenu());
     w.setWindowSize(300, 60);
     setCloseControl(kExit);
     Open();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/window/frame.hpp"
 #include "platform/window/modeless.hpp"
 #include "webtools/pointverify/windows/check_window.hpp"
 
@@ -20,8 +21,10 @@ constexpr const char* kExit = "?EXIT";
 win::Level MainMenu::Init() {
     win::Window& w = window();
     w.setCaption(kPointVerifyFrameTitle);
+    w.setFrame(true);
     w.add({
         {.kind = ControlKind::Menu, .label = "?FILEMENU", .text = "&File"},
+        win::printSetupItem("?FILEMENU"),
         {.kind = ControlKind::Item, .label = kExit, .text = "E&xit", .parent = "?FILEMENU"},
         {.kind = ControlKind::Menu, .label = "?CHECKMENU", .text = "&Check"},
         {.kind = ControlKind::Item,
@@ -29,6 +32,7 @@ win::Level MainMenu::Init() {
          .text = "Addresses",
          .parent = "?CHECKMENU"},
     });
+    w.add(win::windowMenu());
     w.setWindowSize(300, 60);
     setCloseControl(kExit);
     Open();

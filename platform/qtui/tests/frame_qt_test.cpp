@@ -1,0 +1,144 @@
+// A frame on the desktop: one window whose child windows stand inside its area, which grows
+// to hold a child larger than itself; its Window menu lists the open children, brings the one
+// chosen to the front, and tiles them inside the area.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "platform/qtui/desktop.hpp"
+#include "platform/window/frame.hpp"
+#include "platform/window/modeless.hpp"
+#include "testkit/qt_app.hpp"
+#include "testkit/shown_window.hpp"
+
+namespace qm::qtui {
+namespace {
+
+using testkit::drain;
+using testkit::pump;
+using win::ControlKind;
+
+class Child final : public win::WindowManager {
+  public:
+    Child(std::string caption, int width, int height)
+        : caption_(std::move(caption)), width_(width), height_(height) {}
+    win::Level Init() override {
+        window().setCaption(caption_);
+        window().add({{.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"}});
+        window().setWindowSize(width_, height_);
+        setCloseControl("?CLOSE");
+        Open();
+        return win::Level::Benign;
+    }
+
+  private:
+    std::string caption_;
+    int width_;
+    int height_;
+};
+
+class Frame final : public win::WindowManager {
+  public:
+    win::Level Init() override {
+        window().setCaption("Frame");
+        window().setFrame(true);
+        window().add(win::windowMenu());
+        window().setWindowSize(150, 80);
+        Open();
+        return win::Level::Benign;
+    }
+    // Runs the events in hand, as the frame's loop would.
+    void run() {
+        for (const win::Event& e : drain(window())) {
+            dispatch(e);
+        }
+    }
+};
+
+QMdiSubWindow* placeOf(QtUi& ui, const win::Window& w) {
+    QWidget* top = ui.topWidget(w);
+    return top != nullptr ? qobject_cast<QMdiSubWindow*>(top->parentWidget()) : nullptr;
+}
+
+int visibleWindows() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        n += w->isWindow() && w->isVisible() && qobject_cast<QMenu*>(w) == nullptr ? 1 : 0;
+    }
+    return n;
+}
+
+TEST(FrameOnTheDesktop, ChildrenStandInsideTheOneFrameWindowAndItsWindowMenuReachesThem) {
+    testkit::qtApp();
+    Desktop desktop;
+    QtUi& ui = desktop.ui();
+    Frame frame;
+    ASSERT_EQ(frame.Init(), win::Level::Benign);
+    frame.run();
+    const win::WindowLink one = win::startModeless(std::make_unique<Child>("One", 300, 200));
+    const win::WindowLink two = win::startModeless(std::make_unique<Child>("Two", 100, 60));
+    pump(200);
+    const std::vector<win::Window*> children = win::childWindows(frame.window());
+    ASSERT_EQ(children.size(), 2u);
+
+    QWidget* frameTop = ui.topWidget(frame.window());
+    auto* area = frameTop->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    for (win::Window* c : children) {
+        SCOPED_TRACE(c->caption());
+        QMdiSubWindow* place = placeOf(ui, *c);
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(place->mdiArea(), area);
+        EXPECT_EQ(ui.topWidget(*c)->window(), frameTop);
+        EXPECT_TRUE(place->isVisible());
+        // The frame grew to hold the larger child whole.
+        EXPECT_TRUE(area->viewport()->rect().contains(place->geometry()))
+            << place->geometry().width() << "x" << place->geometry().height() << " in "
+            << area->viewport()->width() << "x" << area->viewport()->height();
+    }
+    EXPECT_EQ(visibleWindows(), 1) << "the frame is the only window on the desktop";
+
+    // The Window menu lists both children; choosing the first brings it to the front.
+    QMenu* menu = ui.action(frame.window(), "?WINDOWMENU")->menu();
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QAction* chooseOne = nullptr;
+    QStringList listed;
+    for (QAction* a : menu->actions()) {
+        if (a->text().startsWith('&') && a->isCheckable()) {
+            listed << a->text();
+            if (a->text().endsWith("One")) {
+                chooseOne = a;
+            }
+        }
+    }
+    EXPECT_EQ(listed, (QStringList{"&1 One", "&2 Two"}));
+    ASSERT_NE(chooseOne, nullptr);
+    chooseOne->trigger();
+    pump();
+    EXPECT_EQ(area->activeSubWindow(), placeOf(ui, *children[0]));
+
+    // Tile puts them side by side inside the area.
+    ui.action(frame.window(), "?WINDOWTILE")->trigger();
+    frame.run();
+    pump();
+    const QRect a = placeOf(ui, *children[0])->geometry();
+    const QRect b = placeOf(ui, *children[1])->geometry();
+    EXPECT_FALSE(a.intersects(b)) << "tiles do not overlap";
+    // Places are kept in dialog units: a pixel either way is their rounding.
+    const QRect inside = area->viewport()->rect().adjusted(-1, -1, 1, 1);
+    EXPECT_TRUE(inside.contains(a));
+    EXPECT_TRUE(inside.contains(b));
+    EXPECT_GT(a.width() + b.width(), area->viewport()->width() * 9 / 10) << "they fill the width";
+
+    frame.Kill();
+    EXPECT_EQ(win::modelessCount(), 0u) << "the children closed with their frame";
+}
+
+}  // namespace
+}  // namespace qm::qtui
