@@ -125,7 +125,7 @@ TEST_F(HubWindow, TheBridgesShowRequestsMapTheHiddenFrame) {
             }
         };
         std::vector<std::pair<std::string, win::HeadlessUi::Step>> steps = {
-            {"", [&](win::Window& w) {
+            {"", [&, request = request](win::Window& w) {
                  hiddenBefore = w.windowHidden();
                  request();
                  waitForIt(w);
