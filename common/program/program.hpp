@@ -94,7 +94,7 @@ class ProgramRegistration {
 };
 
 // What the running program recorded; a program that recorded nothing (a test) is described by
-// the spec's name alone.
+// the name in its ProgramSpec alone.
 ProgramIdentity programIdentity(const ProgramSpec& spec);
 
 // Answers --help or --version from what the program recorded (its file name when nothing);
