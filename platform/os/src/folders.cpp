@@ -29,16 +29,16 @@ std::string stripTrailingSeparators(std::string s) {
     return s;
 }
 
-// Creates a private folder, or checks that an existing one is ours alone.
+// Creates a private folder, or checks that an existing one is ours alone. Every post to a
+// window asks for the runtime folder, so a folder that is already there is only looked at.
 bool ensurePrivateFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        setLastErrorFromErrno();
-        return false;
-    }
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) {
-        setLastErrorFromErrno();
-        return false;
+        if (errno != ENOENT || (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ||
+            lstat(path.c_str(), &st) != 0) {
+            setLastErrorFromErrno();
+            return false;
+        }
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
         setLastError(err::kAccessDenied);
