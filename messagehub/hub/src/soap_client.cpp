@@ -83,7 +83,15 @@ std::string maskedAddress(std::string_view address) {
 }
 
 std::string SoapClient::defaultAddress() const {
-    return maskedAddress(settings_.address);
+    // The port is part of the server in use: two hubs on one host differ by it alone.
+    std::string shown = maskedAddress(settings_.address);
+    while (!shown.empty() && shown.back() == '/') {
+        shown.pop_back();
+    }
+    if (rt::toLong(settings_.port) > 0) {
+        shown += ":" + settings_.port;
+    }
+    return shown;
 }
 
 bool SoapClient::fail(Error number, std::string text) {

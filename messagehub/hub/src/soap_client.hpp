@@ -41,7 +41,8 @@ class SoapClient {
     explicit SoapClient(SoapSettings settings) : settings_(std::move(settings)) {}
 
     bool isCommProhibited() const { return settings_.commProhibited; }
-    // The configured server for display and logs, any user name and password masked.
+    // The configured server for display and logs ("https://soap.example.com:8443"), any user
+    // name and password masked; the port only when one is configured.
     std::string defaultAddress() const;
     bool ping(int32_t function, std::string_view address, std::string_view port);
     // True when an answer arrived; `answer` then holds its decoded payload.

@@ -148,4 +148,24 @@ TEST(SoapClient, TheShownAddressHidesCredentials) {
     EXPECT_EQ(SoapClient(s).defaultAddress(), "https://***@soap.example.com");
 }
 
+TEST(SoapClient, TheShownAddressCarriesTheConfiguredPort) {
+    struct Case {
+        const char* address;
+        const char* port;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"https://soap.example.com", "8443", "https://soap.example.com:8443"},
+        {"http://127.0.0.1/", "8080", "http://127.0.0.1:8080"},
+        {"https://me:pw@soap.example.com", "443", "https://***@soap.example.com:443"},
+        {"https://soap.example.com", "", "https://soap.example.com"},
+    };
+    for (const Case& c : cases) {
+        SoapSettings s;
+        s.address = c.address;
+        s.port = c.port;
+        EXPECT_EQ(SoapClient(s).defaultAddress(), c.shown) << c.address << " " << c.port;
+    }
+}
+
 }  // namespace

@@ -99,9 +99,10 @@ TEST_F(Download, AGoodAnswerIsStoredStampedAndLogged) {
     EXPECT_NE(xml.find(">" + std::to_string(date) + "</DateDownloaded>"), std::string::npos);
     EXPECT_NE(xml.find(">10/27/2014 at 1:05:09PM</DateTimeDownloaded>"), std::string::npos) << xml;
     EXPECT_NE(xml.find(">25</DownloadingProgramNo>"), std::string::npos);
-    EXPECT_EQ(texts(versionLog),
-              (std::vector<std::string>{"END Download", "Succeeded",
-                                        "BEGIN Download:  Server=http://127.0.0.1"}));
+    EXPECT_EQ(
+        texts(versionLog),
+        (std::vector<std::string>{"END Download", "Succeeded",
+                                  "BEGIN Download:  Server=http://127.0.0.1:" + standIn.port()}));
     EXPECT_EQ(texts(activity), std::vector<std::string>{"Version Control Download  --  Succeeded"});
     EXPECT_EQ(refreshed, 1);
     EXPECT_FALSE(downloader->inhibited());
@@ -137,7 +138,7 @@ TEST_F(Download, RefusedAndBrokenAnswersLeaveTheStoredFileAlone) {
         if (!c.error.empty()) {
             expected.push_back(c.error);
         }
-        expected.push_back("BEGIN Download:  Server=http://127.0.0.1");
+        expected.push_back("BEGIN Download:  Server=http://127.0.0.1:" + standIn.port());
         EXPECT_EQ(texts(versionLog), expected) << c.name;
         EXPECT_EQ(texts(activity), std::vector<std::string>{"Version Control Download  --  Failed"})
             << c.name;
@@ -154,7 +155,7 @@ TEST_F(Download, ARefusedConnectionFailsThePing) {
     d.setInhibit(false);
     EXPECT_FALSE(d.ping(4, true));
     EXPECT_EQ(texts(activity).front(),
-              "Explicit PING of Soap Funct #4: http://127.0.0.1  --  Failed");
+              "Explicit PING of Soap Funct #4: http://127.0.0.1:" + s.port + "  --  Failed");
     d.download();
     EXPECT_EQ(texts(versionLog)[2], "ERROR: PING failed");
     EXPECT_FALSE(fs::exists(stored));

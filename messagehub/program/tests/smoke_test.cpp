@@ -36,7 +36,8 @@ TEST_F(HubSmoke, PingsAndShowsTheActivityLog) {
         .then(title, [](win::Window& w, qtui::QtUi&) { w.post(win::events::CloseDown); });
     EXPECT_EQ(smoke.run(messageHubProgram(debug)), 0);
     EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
-    EXPECT_EQ(top, "Explicit PING of Soap Funct #4: http://127.0.0.1  --  Succeeded");
+    EXPECT_EQ(top, "Explicit PING of Soap Funct #4: http://127.0.0.1:" + standIn.port() +
+                       "  --  Succeeded");
     EXPECT_GT(std::filesystem::file_size(frameShot), 0u);
     EXPECT_GT(std::filesystem::file_size(viewerShot), 0u);
 }

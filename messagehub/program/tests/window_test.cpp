@@ -172,7 +172,8 @@ TEST_F(HubWindow, PingAndTestExchangeLeaveTheirLinesAndShowTheActivityLog) {
          on([&](win::Window&) { standIn.setFault(true); }), press("?SOAPSERVERTESTRESPONSE")});
     EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_TRUE(shownAfterPing);
-    EXPECT_EQ(viewerTop, "Explicit PING of Soap Funct #4: http://127.0.0.1  --  Succeeded");
+    EXPECT_EQ(viewerTop, "Explicit PING of Soap Funct #4: http://127.0.0.1:" + standIn.port() +
+                             "  --  Succeeded");
     const std::vector<std::string> lines = texts(hub->logs.activity());
     ASSERT_GE(lines.size(), 4u);
     EXPECT_TRUE(lines[0].starts_with("Test signal Failed. Code=3: ")) << lines[0];
@@ -208,8 +209,8 @@ TEST_F(HubWindow, AReleasedVersionDownloadFromTheMenuIsLoggedStoredAndShown) {
          })});
     EXPECT_TRUE(problems.empty());
     EXPECT_TRUE(bothShown);
-    const std::vector<std::string> once{"END Download", "Succeeded",
-                                        "BEGIN Download:  Server=http://127.0.0.1"};
+    const std::vector<std::string> once{
+        "END Download", "Succeeded", "BEGIN Download:  Server=http://127.0.0.1:" + standIn.port()};
     std::vector<std::string> twice = once;
     twice.push_back("--");
     twice.insert(twice.end(), once.begin(), once.end());
@@ -272,10 +273,11 @@ TEST_F(HubWindow, EachVariantShowsItsOwnTitleAndTestControls) {
         bool frameHidden, resetShown, groupShown, elapsedShown;
         std::string server;
     } cases[] = {
-        {kDelivered, "", true, false, false, false, "Server=http://127.0.0.1"},
-        {kDebug, "  [TEST VERSION]", false, true, true, true, "Server=http://127.0.0.1"},
+        {kDelivered, "", true, false, false, false, "Server=http://127.0.0.1:" + standIn.port()},
+        {kDebug, "  [TEST VERSION]", false, true, true, true,
+         "Server=http://127.0.0.1:" + standIn.port()},
         {kVarlo, "  [VARLO TEST VERSION -- Visible -- 1-Minute Interval]", false, true, false, true,
-         "Server=http://127.0.0.1"},
+         "Server=http://127.0.0.1:" + standIn.port()},
         {kTestServer, "  (TEST SERVER)", true, false, false, false, "Test Server=127.0.0.1:80"},
     };
     for (const auto& c : cases) {
