@@ -30,6 +30,8 @@ std::string QMINI_GET(const ProfileEntry& entry, std::string_view dflt = {});
 // Stores value (trailing blanks kept), creating the file, the section and the key as needed.
 // Callers may ignore the result; false says that nothing was stored.
 bool QMINI_PUT(const ProfileEntry& entry, std::string_view value);
+// QMINI:PUT with the value omitted: the key goes from its section; a missing one is no failure.
+bool QMINI_REMOVE(const ProfileEntry& entry);
 
 // The settings folder, without a trailing separator.
 std::string QMINI_GETQMFOLDER();

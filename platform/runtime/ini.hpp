@@ -32,6 +32,8 @@ class IniDocument {
     // Stores value under key in section (as iniWrite does); false, with nothing changed, when
     // an INI line cannot hold them.
     bool set(std::string_view section, std::string_view key, std::string_view value);
+    // Takes the key's line out; false when the section or the key is not there.
+    bool remove(std::string_view section, std::string_view key);
     // No line at all: a new or empty file.
     bool empty() const { return lines_.empty(); }
     std::string text() const;
@@ -68,5 +70,10 @@ bool iniWrite(const std::string& path, std::string_view section, std::string_vie
 //   });
 bool iniUpdate(const std::string& path, const std::function<bool(IniDocument&)>& change,
                bool fresh = false);
+
+// Takes the key out of its section (the Windows write with the value omitted); the rest of the
+// file stays as it was. True also when there was no such key to take out; false when the file
+// cannot be written or the section or key is not a valid name.
+bool iniRemove(const std::string& path, std::string_view section, std::string_view key);
 
 }  // namespace qm::rt

@@ -20,7 +20,7 @@ bool launchFileWritable() {
     if (!os::exists(file) || rt::clip(profile::QMINI_GET(entry, "")).empty()) {
         return false;
     }
-    profile::QMINI_PUT(entry, "");
+    profile::QMINI_REMOVE(entry);
     return true;
 }
 

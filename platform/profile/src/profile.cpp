@@ -89,4 +89,8 @@ bool QMINI_PUT(const ProfileEntry& entry, std::string_view value) {
     return rt::iniWrite(resolveFile(entry.file), entry.section, entry.key, value);
 }
 
+bool QMINI_REMOVE(const ProfileEntry& entry) {
+    return rt::iniRemove(resolveFile(entry.file), entry.section, entry.key);
+}
+
 }  // namespace qm::profile

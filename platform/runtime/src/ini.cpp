@@ -234,6 +234,16 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
     return true;
 }
 
+bool IniDocument::remove(std::string_view section, std::string_view key) {
+    const auto header = findSection(trim(section));
+    const auto at = header ? findKey(*header, trim(key)) : std::nullopt;
+    if (!at) {
+        return false;
+    }
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
+    return true;
+}
+
 std::string IniDocument::text() const {
     std::string out = bom_ ? "\xEF\xBB\xBF" : "";
     for (const auto& l : lines_) {
@@ -277,6 +287,19 @@ bool iniUpdate(const std::string& path, const std::function<bool(IniDocument&)>&
     }
     IniDocument ini(content);
     return change(ini) && replaceFile(real, ini.text(), 0600);
+}
+
+bool iniRemove(const std::string& path, std::string_view section, std::string_view key) {
+    if (!validSection(trim(section)) || !validKey(trim(key))) {
+        return false;
+    }
+    bool removed = false;
+    const bool written = iniUpdate(path, [&](IniDocument& ini) {
+        removed = ini.remove(section, key);
+        return removed;
+    });
+    // A key that was not there leaves the file as it was, and that is no failure.
+    return written || !removed;
 }
 
 }  // namespace qm::rt

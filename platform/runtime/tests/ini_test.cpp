@@ -20,6 +20,7 @@
 #include "testkit/temp_folder.hpp"
 
 using qm::rt::iniRead;
+using qm::rt::iniRemove;
 using qm::rt::iniWrite;
 using qm::testkit::fileMode;
 using qm::testkit::readFile;
@@ -109,6 +110,22 @@ TEST(Ini, WritingCreatesFileSectionAndKeyAndKeepsEverythingElse) {
     EXPECT_EQ(readFile(ini),
               "; kept remark\n[First]\nA=one\nB=2\n\n[Second]\nX = spaced \n[Third]\nC=3\n");
     EXPECT_EQ(iniRead(ini, "Second", "X"), "spaced") << "a hand-written line reads trimmed";
+}
+
+TEST(Ini, RemovingTakesOutTheKeyLineAndNothingElse) {
+    TempFolder dir;
+    const std::string ini = dir.file("Take.ini");
+    writeFile(ini, "; kept\n[First]\nA=1\nB=2\n\n[Second]\nB=3\n");
+    ASSERT_TRUE(iniRemove(ini, " first ", "b"));
+    EXPECT_EQ(readFile(ini), "; kept\n[First]\nA=1\n\n[Second]\nB=3\n");
+    EXPECT_EQ(iniRead(ini, "First", "B", "gone"), "gone");
+
+    // Nothing to take out: the file is neither changed nor created.
+    ASSERT_TRUE(iniRemove(ini, "Third", "C"));
+    EXPECT_EQ(readFile(ini), "; kept\n[First]\nA=1\n\n[Second]\nB=3\n");
+    EXPECT_TRUE(iniRemove(dir.file("None.ini"), "First", "A"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("None.ini")));
+    EXPECT_FALSE(iniRemove(ini, "First", ""));
 }
 
 TEST(Ini, CrLfFilesAreReadAndKeepTheirLineEnds) {

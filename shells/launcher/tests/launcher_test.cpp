@@ -43,7 +43,9 @@ TEST(Launcher, WriteTestNeedsThePrivateFolderAndLeavesNoValue) {
         const std::string file = launch::settingsFile();
         EXPECT_EQ(profile::QMINI_GET({.section = "BannerTest", .key = "Verification", .file = file},
                                      "unset"),
-                  "");
+                  "unset");
+        EXPECT_EQ(testkit::readFile(file).find("Verification"), std::string::npos)
+            << testkit::readFile(file);
     }
     {
         LauncherFixture f(false);
