@@ -24,6 +24,12 @@ namespace {
 
 enum class Bound { None, Inclusive, Exclusive };
 
+bool emptyFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) &&
+           std::filesystem::file_size(path, ec) == 0 && !ec;
+}
+
 // The columns that order the table: its key, or for a table without key the rowid.
 std::vector<std::string> orderColumns(const TableSchema& s) {
     std::vector<std::string> cols;
@@ -262,6 +268,10 @@ bool Table::open(std::string_view address, Access access) {
         state->layout_generation = state->conn->layoutGeneration();
         st = detail::checkLayout(state->conn->db(), schema());
         state->layout_known = st.ok();
+    }
+    if (st.code == kFileNotFound && emptyFile(a.path)) {
+        // SQLite takes an empty file for an empty database; it is no keyed file at all.
+        st = Status::failure(kInvalidDataFile, a.path + " is empty");
     }
     if (!st.ok()) {
         return fail(std::move(st));

@@ -207,16 +207,20 @@ TEST(CustomerFile, AFileOfANewerLibraryIsLeftUntouched) {
 }
 
 TEST(CustomerFile, AFileThatCannotBeOpenedIsAFailure) {
-    rt::HookRecorder hooks;
-    Workstation ws;
-    testkit::writeFile(ws.customerFile(), std::string(4096, 'z'));
-    CustomerFile file;
-    EXPECT_EQ(file.open({.local = ws.shelf()}, kStamp), 0);
-    EXPECT_FALSE(file.fileOpen());
-    ASSERT_FALSE(hooks.messages().empty());
-    EXPECT_EQ(hooks.messages()[0].caption, "Opening CustomerInfo");
-    EXPECT_EQ(hooks.messages()[0].text.substr(0, 46),
-              "Error opening Customer Information\nErrorCode: ");
+    // Neither a damaged file nor an empty one is a missing one: both are invalid data.
+    for (const std::string& bytes : {std::string(4096, 'z'), std::string()}) {
+        rt::HookRecorder hooks;
+        Workstation ws;
+        testkit::writeFile(ws.customerFile(), bytes);
+        CustomerFile file;
+        EXPECT_EQ(file.open({.local = ws.shelf()}, kStamp), 0);
+        EXPECT_FALSE(file.fileOpen());
+        ASSERT_FALSE(hooks.messages().empty());
+        EXPECT_EQ(hooks.messages()[0].caption, "Opening CustomerInfo");
+        EXPECT_EQ(hooks.messages()[0].text,
+                  "Error opening Customer Information\nErrorCode: 36 - Invalid Data File")
+            << bytes.size();
+    }
 }
 
 TEST(CustomerFile, NoShelfFolderAtAll) {

@@ -66,17 +66,20 @@ TEST(TableOpen, FileThatIsNoDataFileIsRefusedWithoutHarm) {
     struct Case {
         std::string bytes;
         int code;
+        Access access = Access::ReadOnly;
     };
     const Case cases[] = {
         {noise, kInvalidDataFile},
         {"SQLite format 3" + noise, kInvalidDataFile},
         {"", kInvalidDataFile},  // an empty file is no data file, not a missing one
+        {"", kInvalidDataFile, Access::ReadWrite},
+        {noise, kInvalidDataFile, Access::ReadWrite},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string path = dir.file("bad" + std::to_string(i) + ".tps");
         testkit::writeFile(path, cases[i].bytes);
         Table t(letterSchema());
-        EXPECT_FALSE(t.open(at(path, t.schema())));
+        EXPECT_FALSE(t.open(at(path, t.schema()), cases[i].access)) << i;
         EXPECT_EQ(t.errorCode(), cases[i].code) << i;
         EXPECT_EQ(t.errorText(), errorTextOf(cases[i].code));
         EXPECT_FALSE(t.fetch());
