@@ -214,6 +214,11 @@ QM_EXPORT uint8_t APPINFO_ISWINDOWSNT(void);
 QM_EXPORT void APPINFO_MYFORMATTEDVERSION(char* out100, uint8_t withoutDate);
 /* Always 0; the group is not touched. */
 QM_EXPORT uint8_t APPINFO_CHECKFORLATERVERSION(void* group);
+/* Called from a handler of the host's main window: when the desktop session ends (or the
+ * program is asked to terminate), that window gets the close-down event ahead of its other
+ * events, so that it closes in its orderly way (settings saved, bridge signed off). A second
+ * call replaces the first. */
+QM_EXPORT void APPINFO_AUTOCLOSEPROGRAM(void);
 
 /* ---- Customer information ----------------------------------------------------------------- */
 

@@ -11,8 +11,9 @@
 //   }
 //
 // Dialogs asked for from another thread are shown on the GUI thread while that thread waits.
-// The system beep is the desktop's. When the desktop session ends, every open window gets the
-// close-down event.
+// The system beep is the desktop's. When the desktop session ends or the program is asked to
+// terminate (SIGTERM), every window closes after its orderly close-down, whatever is open, and
+// message boxes asked for after that go to standard error.
 
 #include <QObject>
 #include <memory>
@@ -21,6 +22,10 @@
 #include "platform/runtime/hooks.hpp"
 
 namespace qm::qtui {
+
+namespace detail {
+class SessionEndWatch;
+}
 
 class Desktop {
   public:
@@ -38,7 +43,7 @@ class Desktop {
     rt::StopHook previousStop_;
     rt::ClipboardHook previousClipboard_;
     rt::BeepHook previousBeep_;
-    QMetaObject::Connection sessionEnd_;
+    std::unique_ptr<detail::SessionEndWatch> sessionEnd_;
 };
 
 // The dialogs themselves, on the calling (GUI) thread.

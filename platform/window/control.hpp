@@ -47,6 +47,10 @@ enum class Standard {
     CascadeWindows,
     PrintSetup,
 };
+// The runtime's standard edit commands, for menu items: they act on the field that has the
+// keyboard focus (its selected text and the desktop's clipboard), not through the window
+// procedure, which hears nothing of them.
+enum class StandardAction { None, Cut, Copy, Paste };
 
 struct Range {
     double low = 0;
@@ -95,7 +99,10 @@ struct ControlDef {
     bool flat = false;       // a Radio drawn as a button that stays down while chosen
     bool immediate = false;  // an Entry or Spin whose every edit is a NewSelection
     bool masked = false;     // an Entry whose text is shown as bullets (a password)
+    // An Entry of several lines (a text box): Enter starts a new line; leaving it accepts it.
+    bool multiLine = false;
     ListFormat format{};
+    StandardAction standard = StandardAction::None;  // an Item that is a standard command
     // The fixed choices of a DropList, '|' between them ("Envelope|Package"); a drop list
     // without them shows the rows of the source it is given (setSource).
     std::string from{};
@@ -135,10 +142,12 @@ struct Control {
     bool masked = false;
     Standard standard = Standard::None;
     bool windowList = false;
+    bool multiLine = false;
 
     int choice = 0;       // Option: chosen radio; Sheet: shown tab (1-based, 0 none)
     int selectedRow = 0;  // List and DropList: 1-based, 0 none
     ListFormat format{};
+    StandardAction standard = StandardAction::None;
     std::shared_ptr<const ListSource> source;
 };
 

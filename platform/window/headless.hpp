@@ -4,7 +4,8 @@
 // through qm::win::user (click, type, press ...); the events it causes run before the next
 // step. When the script has no step left for a waiting window, the window is closed (its
 // close box; if it refuses, the session ends for it), so a run never blocks. While a window
-// waits, the modeless windows run their events, and a window with work in hand on a worker
+// waits, the modeless windows run their events, the windows held under it take their timer
+// ticks, and a window with work in hand on a worker
 // thread waits for it before the next step. A step whose caption names an open modeless
 // window acts on that window.
 //

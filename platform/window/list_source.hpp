@@ -38,6 +38,20 @@ struct ListColumn {
     int indent = 0;          // dialog units
     std::string picture{};   // "@n6.2b", "@s10"; empty shows the field's own text
     std::string constant{};  // for field 0
+    // The field of the row that holds the style number of this column's cell (a number of the
+    // format's styles); 0: the cell has the list's own look.
+    int styleField = 0;
+};
+
+// How the cells of one style look, unselected and in the selected row; kNoColour and an empty
+// font keep the list's own.
+struct ListStyle {
+    Font font{};
+    Colour text = kNoColour;
+    Colour background = kNoColour;
+    Colour selectedText = kNoColour;
+    Colour selectedBackground = kNoColour;
+    friend bool operator==(const ListStyle&, const ListStyle&) = default;
 };
 
 // A heading over a run of neighbouring columns.
@@ -50,6 +64,7 @@ struct ListGroup {
 struct ListFormat {
     std::vector<ListColumn> columns{};
     std::vector<ListGroup> groups{};
+    std::vector<ListStyle> styles{};  // style number n is element n - 1
 };
 
 // ---- Fixed texts as a list source -----------------------------------------------------------

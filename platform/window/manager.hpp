@@ -118,6 +118,7 @@ class WindowManager {
 
   private:
     friend class ModelessWindows;
+    friend class RunningWindows;
 
     // The start of a run (Init), and whether the run is over (or never got its window).
     Level begin();

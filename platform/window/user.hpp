@@ -11,7 +11,8 @@
 
 namespace qm::win::user {
 
-// A button, menu item or check box (which toggles), or a radio (which becomes its option's
+// A button, menu item or check box (which toggles) (a standard edit command raises nothing:
+// the backend carries it out), or a radio (which becomes its option's
 // choice and accepts the option), or a tab (which comes to the front: NewSelection on its
 // sheet).
 bool click(Window& w, Ref control);

@@ -184,6 +184,7 @@ class Window {
     std::string tip(Ref ref) const { return control(ref).tip; }
     void setTip(Ref ref, std::string tip);
     std::string message(Ref ref) const { return control(ref).message; }
+    StandardAction standard(Ref ref) const { return control(ref).standard; }
     Key key(Ref ref) const { return control(ref).key; }
     void setKey(Ref ref, Key key);
     // The enabled, shown control that a key accepts, or kNoControl.
@@ -203,6 +204,9 @@ class Window {
     size_t rows(Ref list) const;
     // The text of one cell as the list shows it now (1-based row and column).
     std::string cell(Ref list, size_t row, int column) const;
+    // The style of that cell: the format's style whose number the column's style field holds,
+    // or null for a cell with the list's own look (no style field, or a number without style).
+    const ListStyle* cellStyle(Ref list, size_t row, int column) const;
     int selectedRow(Ref list) const { return control(list).selectedRow; }
     // The text a drop list shows for one of its rows (1-based).
     std::string choiceText(Ref drop, size_t row) const { return dropText(control(drop), row); }
@@ -270,6 +274,9 @@ class Window {
     void postTimer();
     bool hasEvents() const;
     bool takeEvent(Event& out);
+    // Takes the first waiting event of that code, ahead of the others (a timer tick that runs
+    // while a modal window holds this window's handler).
+    bool takeEventOf(EventCode code, Event& out);
     void discardEvents();
     // Work for the window in hand on other threads (worker jobs whose result is still owed).
     // A headless run waits for it before its script's next step. Safe from any thread.

@@ -29,6 +29,9 @@ class PageViewer {
     // Opens a window on the page and returns at once; the window lives until the user closes
     // it. GUI thread only.
     virtual void show(const PageRequest& request) = 0;
+    // Why pages cannot be shown in a window of the program now ("" when they can): the web
+    // engine refuses to run for the super-user. Such pages go to the system's browser.
+    virtual std::string unavailable() const { return {}; }
 };
 
 }  // namespace qm::shells

@@ -28,6 +28,14 @@ void ShellLinks::showPage(const PageRequest& page) {
         starter_.open(page.address);
         return;
     }
+    if (const std::string why = viewer_.unavailable(); !why.empty()) {
+        rt::message(why +
+                        "\n\nThe page opens in the system's web browser instead; your details "
+                        "are not filled in there.",
+                    page.caption, static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Information);
+        starter_.open(page.address);
+        return;
+    }
     viewer_.show(page);
 }
 

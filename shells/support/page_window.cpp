@@ -1,10 +1,14 @@
 #include "shells/support/page_window.hpp"
 
+#include <unistd.h>
+
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -13,6 +17,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 #include "shells/support/src/fill_channel.hpp"
 
@@ -189,9 +195,41 @@ void PageWindow::finish(FillOutcome outcome, int fieldsSet, const QString& notic
     }
 }
 
+QRect besideRect(const QRect& other, const QRect& screen, QSize wanted, int minimumWidth) {
+    const int right = screen.right() - other.right();
+    const int left = other.left() - screen.left();
+    const bool toRight = right >= left;
+    const int room = toRight ? right : left;
+    const int width = std::min({wanted.width(), screen.width(), std::max(room, minimumWidth)});
+    const int height = std::min(wanted.height(), screen.height());
+    // Against the other window's edge, pushed back onto the screen when the room is narrower.
+    const int x = std::clamp(toRight ? other.right() + 1 : other.left() - width, screen.left(),
+                             screen.right() + 1 - width);
+    const int y = std::clamp(other.top(), screen.top(), screen.bottom() + 1 - height);
+    return {x, y, width, height};
+}
+
 void WebPageViewer::show(const PageRequest& request) {
+    // The window the request came from: the start-up problem window, say, which must stay
+    // within reach with its other buttons.
+    QWidget* beside = QApplication::activeModalWidget() != nullptr
+                          ? QApplication::activeModalWidget()
+                          : QApplication::activeWindow();
     auto* window = new PageWindow(request);
+    if (beside != nullptr && beside->screen() != nullptr) {
+        const QRect screen = beside->screen()->availableGeometry();
+        const QSize wanted(std::max(window->sizeHint().width(), screen.width() * 3 / 5),
+                           screen.height() * 9 / 10);
+        window->setGeometry(
+            besideRect(beside->frameGeometry(), screen, wanted, screen.width() / 3));
+    }
     window->show();
+}
+
+std::string WebPageViewer::unavailable() const {
+    return ::geteuid() == 0 ? "Web pages cannot be shown inside the program while it runs as the "
+                              "super-user (root)."
+                            : std::string();
 }
 
 }  // namespace qm::shells::support

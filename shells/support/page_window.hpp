@@ -12,8 +12,10 @@
 //
 // GUI thread only.
 
+#include <QRect>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "shells/links/page_viewer.hpp"
 
@@ -58,9 +60,18 @@ class PageWindow : public QWidget {
 };
 
 // Shows each page in a PageWindow of its own.
+// Shows each page in a PageWindow of its own, beside the window that was active when it was
+// asked for, so that both stay within reach. Not for the super-user: the web engine ends any
+// process that starts it as root, so such a program sends its pages elsewhere.
 class WebPageViewer final : public PageViewer {
   public:
     void show(const PageRequest& request) override;
+    std::string unavailable() const override;
 };
+
+// Where a window of `wanted` size stands beside `other` on `screen`: on the side with more
+// room, as wide as that room allows (but no narrower than `minimumWidth`, then overlapping as
+// little as it must), as tall as wanted and the screen allow.
+QRect besideRect(const QRect& other, const QRect& screen, QSize wanted, int minimumWidth);
 
 }  // namespace qm::shells::support

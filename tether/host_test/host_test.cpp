@@ -14,6 +14,8 @@
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/runtime/queue.hpp"
 #include "platform/window/headless.hpp"
+#include "platform/window/manager.hpp"
+#include "platform/window/session.hpp"
 #include "platform/window/user.hpp"
 #include "switchboard/switchboard.h"
 #include "testkit/files.hpp"
@@ -44,6 +46,7 @@ struct Tether {
     QM_TETHER_CALL(APPINFO_ISWINDOWSNT);
     QM_TETHER_CALL(APPINFO_MYFORMATTEDVERSION);
     QM_TETHER_CALL(APPINFO_CHECKFORLATERVERSION);
+    QM_TETHER_CALL(APPINFO_AUTOCLOSEPROGRAM);
     QM_TETHER_CALL(APPINFO_OPENCUSTOMERINFO);
     QM_TETHER_CALL(APPINFO_VALIDATECUSTOMERINFO);
     QM_TETHER_CALL(APPINFO_GETCUSTOMERINFODETAILS);
@@ -188,6 +191,53 @@ TEST_F(TetherHost, TheWindowsOpenOnTheHostsBackend) {
     EXPECT_EQ(details.COMPANY.str(), "Acme Mail")
         << "a cancelled window leaves its entries in memory";
     EXPECT_EQ(t().APPINFO_VALIDATECUSTOMERINFO_(), 0) << "but not in the file";
+}
+
+// A host's main window: it asks for the session-end handling when it opens and notes what
+// it takes afterwards.
+class HostMain final : public qm::win::WindowManager {
+  public:
+    HostMain(Tether& t, bool autoClose) : t_(t), autoClose_(autoClose) {}
+    std::vector<std::string> taken;
+    qm::win::Level Init() override {
+        window().setCaption("Host Main");
+        Open();
+        return qm::win::Level::Benign;
+    }
+    qm::win::Level TakeWindowEvent() override {
+        if (eventCode() == qm::win::events::OpenWindow && autoClose_) {
+            t_.APPINFO_AUTOCLOSEPROGRAM_();
+        } else if (eventCode() == kSaveLater) {
+            taken.push_back("save later");
+        }
+        return WindowManager::TakeWindowEvent();
+    }
+    qm::win::Level Kill() override {
+        taken.push_back("closed");
+        return WindowManager::Kill();
+    }
+    static constexpr qm::win::EventCode kSaveLater = 1400;
+
+  private:
+    Tether& t_;
+    bool autoClose_;
+};
+
+TEST_F(TetherHost, AtTheSessionEndTheHostsMainWindowClosesFirst) {
+    for (const bool autoClose : {true, false}) {
+        qm::win::HeadlessUi ui;
+        HostMain host(t(), autoClose);
+        ui.then("Host Main", [](qm::win::Window& w) {
+            w.post(HostMain::kSaveLater);
+            qm::win::requestSessionEnd();
+        });
+        host.Run();
+        const std::vector<std::string> expected =
+            autoClose ? std::vector<std::string>{"closed"}
+                      : std::vector<std::string>{"save later", "closed"};
+        EXPECT_EQ(host.taken, expected) << autoClose;
+        EXPECT_EQ(ui.unscriptedCloses(), 0);
+    }
 }
 
 TEST_F(TetherHost, NoVersionFileNoNewestVersion) {

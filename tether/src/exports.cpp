@@ -2,6 +2,7 @@
 // neutral result and never dereferenced.
 
 #include "platform/runtime/fixed_text.hpp"
+#include "platform/window/session.hpp"
 #include "tether/src/library.hpp"
 #include "tether/tether.h"
 
@@ -73,6 +74,10 @@ QM_EXPORT void APPINFO_MYFORMATTEDVERSION(char* out100, uint8_t withoutDate) {
 
 QM_EXPORT uint8_t APPINFO_CHECKFORLATERVERSION(void*) {
     return 0;
+}
+
+QM_EXPORT void APPINFO_AUTOCLOSEPROGRAM(void) {
+    qm::win::setSessionEndTarget();
 }
 
 QM_EXPORT uint8_t APPINFO_OPENCUSTOMERINFO(void) {

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QWidget>
 #include <filesystem>
 
 #include "common/program/smoke.hpp"
+#include "platform/qtui/qt_ui.hpp"
 #include "platform/window/window.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/temp_folder.hpp"
@@ -62,11 +67,25 @@ TEST_F(SmokeTest, OverseasDeskGetsTheRatesOfAPackage) {
 TEST_F(SmokeTest, PointVerifyChecksAnAddress) {
     aim(kPointVerifySettings);
     const std::string shot = env.path("pointverify.png");
-    std::string zip;
+    std::string zip, copied;
     program::Smoke smoke;
     smoke.set("Quillmark PointVerify", "?SADDRESS1", "12 Main St")
         .set("Quillmark PointVerify", "?SCITY", "Springfield")
+        // The frame's Edit menu copies the state typed into the check window's field.
         .set("Quillmark PointVerify", "?SSTATE", "IL")
+        .then("Quillmark PointVerify",
+              [](win::Window& w, qtui::QtUi& ui) {
+                  auto* state = qobject_cast<QLineEdit*>(ui.widget(w, "?SSTATE"));
+                  ui.topWidget(w)->activateWindow();
+                  state->setFocus();
+                  state->selectAll();
+              })
+        .then(pointverify::kPointVerifyFrameTitle,
+              [&](win::Window& w, qtui::QtUi& ui) {
+                  QApplication::clipboard()->clear();
+                  ui.action(w, "?COPY")->trigger();
+                  copied = QApplication::clipboard()->text().toStdString();
+              })
         .press("Quillmark PointVerify", "?CHECKADDRESS:BUTTON")
         // The answer comes back on a worker.
         .until("Quillmark PointVerify",
@@ -79,6 +98,7 @@ TEST_F(SmokeTest, PointVerifyChecksAnAddress) {
     EXPECT_EQ(smoke.run(pointverify::pointVerifyProgram()), 0);
     EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
     EXPECT_EQ(zip, "62701");
+    EXPECT_EQ(copied, "IL");
     EXPECT_TRUE(std::filesystem::file_size(shot) > 0);
 }
 

@@ -13,6 +13,7 @@
 #include "testkit/temp_folder.hpp"
 #include "webtools/overseas/windows/rate_window.hpp"
 #include "webtools/pointverify/windows/check_window.hpp"
+#include "webtools/pointverify/windows/request_window.hpp"
 #include "webtools/standin/standin.hpp"
 
 namespace qm::webtools {
@@ -74,6 +75,7 @@ TEST_F(WindowsTest, GetRatesShowsEveryServiceAndTheNotesOfTheDestination) {
     win::HeadlessUi ui;
     size_t rows = 0;
     std::string first, third, status, prohibitions;
+    std::vector<win::Colour> backgrounds, selected;
     ui.then(kRates, [](win::Window& w) {
         EXPECT_EQ(w.value("?COU:COUNTRY").text(), "Canada");
         EXPECT_TRUE(win::user::choose(w, "?COU:COUNTRY", "Costa Rica"));
@@ -87,6 +89,13 @@ TEST_F(WindowsTest, GetRatesShowsEveryServiceAndTheNotesOfTheDestination) {
         third = w.cell("?SERVICELIST", 3, 1);
         status = w.text("?RETURNMESSAGE");
         prohibitions = w.text("?RESPONSEPROHIBITIONS");
+        for (size_t row = 1; row <= w.rows("?SERVICELIST"); ++row) {
+            for (const int column : {1, 6}) {
+                const win::ListStyle* style = w.cellStyle("?SERVICELIST", row, column);
+                backgrounds.push_back(style != nullptr ? style->background : win::kNoColour);
+                selected.push_back(style != nullptr ? style->selectedBackground : win::kNoColour);
+            }
+        }
         click(w, "?CLOSE:BUTTON");
     });
     overseas::RateWindow window(countries, places);
@@ -97,6 +106,12 @@ TEST_F(WindowsTest, GetRatesShowsEveryServiceAndTheNotesOfTheDestination) {
     EXPECT_EQ(third, "15");
     EXPECT_EQ(status, "");
     EXPECT_EQ(prohibitions, "Coins; bank notes.\n\r\nPerishable food.");
+    // Successive services alternate between their two styles, the first in light yellow.
+    const win::Colour yellow = win::rgb(255, 255, 219), green = win::rgb(139, 207, 136);
+    const win::Colour navy = win::rgb(0, 0, 128), darkGreen = win::rgb(0, 128, 0);
+    EXPECT_EQ(backgrounds,
+              (std::vector<win::Colour>{yellow, yellow, green, green, yellow, yellow}));
+    EXPECT_EQ(selected, (std::vector<win::Colour>{navy, navy, darkGreen, darkGreen, navy, navy}));
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(clipboard.empty()) << "the clipboard is only touched on request";
     EXPECT_EQ(standIn.requests(), 1);
@@ -269,6 +284,40 @@ TEST_F(WindowsTest, ARefusedConnectionEndsTheCheckWithItsErrorText) {
     });
     pointverify::CheckAddressWindow({}, places).Run();
     EXPECT_TRUE(status.starts_with("Error while Connecting to Host: 7 - ")) << status;
+}
+
+TEST_F(WindowsTest, TheRequestIsShownInABoxOfLinesAndTheEditedTextIsSent) {
+    const std::string built =
+        "API=Verify&XML=<AddressValidateRequest>\r\n<Zip5>62701</Zip5>\r\n"
+        "</AddressValidateRequest>";
+    const std::string edited =
+        "API=Verify&XML=<AddressValidateRequest>\r\n<Zip5>62702</Zip5>\r\n"
+        "</AddressValidateRequest>";
+    struct Case {
+        size_t capacity;
+        std::string sent;
+    };
+    const Case cases[] = {{400, edited}, {20, edited.substr(0, 20)}};
+    for (const Case& c : cases) {
+        std::string request = built;
+        win::HeadlessUi ui;
+        bool box = false;
+        std::string shown;
+        ui.then("XML Request", [&](win::Window& w) {
+            box = w.control("?DISPLAYXMLSTRING").multiLine;
+            EXPECT_TRUE(w.reachable("?DISPLAYXMLSTRING"));
+            shown = w.value("?DISPLAYXMLSTRING").text();
+            EXPECT_TRUE(win::user::enter(w, "?DISPLAYXMLSTRING", edited));
+            click(w, "?COPY");
+            click(w, "?CLOSE");
+        });
+        pointverify::RequestWindow(request, c.capacity).Run();
+        EXPECT_TRUE(ui.problems().empty());
+        EXPECT_TRUE(box);
+        EXPECT_EQ(shown, built);
+        EXPECT_EQ(request, c.sent) << c.capacity;
+    }
+    EXPECT_EQ(clipboard, (std::vector<std::string>{edited, edited}));
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "weighstation/program/main_window.hpp"
 
-#include <atomic>
-#include <csignal>
-
 #include "common/desktop/bridge_presence.hpp"
 #include "common/gen_lib.hpp"
 #include "common/split_string.hpp"
@@ -21,13 +18,6 @@ using win::ControlKind;
 
 constexpr int kTimerHundredths = 33;
 constexpr int32_t kNewText = 901;
-
-std::atomic<bool> gTerminate{false};
-struct sigaction gPreviousTerm {};
-
-extern "C" void onTerminate(int) {
-    gTerminate.store(true);
-}
 
 std::string slotLabel(BYTE slot, const char* part) {
     return "?SCALE" + std::to_string(slot) + part;
@@ -187,22 +177,6 @@ std::vector<ControlDef> controls() {
 
 }  // namespace
 
-TerminationWatch::TerminationWatch() {
-    gTerminate.store(false);
-    struct sigaction sa {};
-    sa.sa_handler = onTerminate;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, &gPreviousTerm);
-}
-
-TerminationWatch::~TerminationWatch() {
-    sigaction(SIGTERM, &gPreviousTerm, nullptr);
-}
-
-bool TerminationWatch::requested() {
-    return gTerminate.load();
-}
-
 MainWindow::MainWindow(program::Context& context, Station& station, ConfigureHook configure)
     : context_(context),
       station_(station),
@@ -290,11 +264,7 @@ win::Level MainWindow::TakeWindowEvent() {
             }
             break;
         case win::events::Timer:
-            if (TerminationWatch::requested()) {
-                post(win::events::CloseDown);
-            } else {
-                startPoll();
-            }
+            startPoll();
             break;
         case kReadDone:
             pollDone();

@@ -2,8 +2,8 @@
 // WeighStation's main window: it signs the scale service on to the bridge, restores the saved
 // scale, polls slot 1's driver every 330 ms and publishes the four slot readings to the
 // bridge's scale area after every poll. It starts hidden and stays hidden: closing it only
-// hides it; it closes on the bridge's hidden-server close request, on the close-down event
-// and on SIGTERM.
+// hides it; it closes on the bridge's hidden-server close request and on the close-down event
+// (the end of the session, SIGTERM: the program kit's).
 //
 // A poll's read runs on a worker thread, so that a slow scale never holds up the window; a
 // timer tick that finds a poll in progress is dropped, never queued. The button routines wait
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/window_link.hpp"
 #include "common/program/program.hpp"
+#include "common/window_link.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
 #include "platform/window/worker.hpp"
@@ -80,17 +80,6 @@ class MainWindow : public win::WindowManager, private CommandView {
     bool reading_ = false;
     std::vector<std::function<void()>> afterRead_;
     int32_t signOn_ = -1;
-};
-
-// Installs the SIGTERM handler for the life of the object: the handler only notes the
-// request; the window's next timer tick closes it.
-class TerminationWatch {
-  public:
-    TerminationWatch();
-    ~TerminationWatch();
-    TerminationWatch(const TerminationWatch&) = delete;
-    TerminationWatch& operator=(const TerminationWatch&) = delete;
-    static bool requested();
 };
 
 }  // namespace qm::station

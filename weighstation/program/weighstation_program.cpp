@@ -38,8 +38,6 @@ class StationWindow final : private StationHolder, public MainWindow {
     ConfigureHook configureHook() {
         return [this](Station& s, BYTE slot) { ConfigureScale(s, places, slot); };
     }
-
-    TerminationWatch terminate_;
 };
 
 }  // namespace

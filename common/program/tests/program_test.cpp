@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +20,7 @@
 #include "platform/qtui/desktop.hpp"
 #include "platform/report/qt/qt_printer.hpp"
 #include "platform/report/report.hpp"
+#include "platform/runtime/hooks.hpp"
 #include "platform/window/modeless.hpp"
 #include "testkit/process.hpp"
 #include "testkit/qt_app.hpp"
@@ -57,6 +59,31 @@ class Beside final : public win::WindowManager {
     }
 };
 
+// A modal dialog of the main window, as a Connect button opens one.
+class Connect final : public win::WindowManager {
+  public:
+    win::Level Init() override {
+        window().setCaption("Connect");
+        window().add({.kind = ControlKind::Button, .label = "?ASK", .text = "Ask"});
+        Open();
+        return win::Level::Benign;
+    }
+    win::Level TakeAccepted() override {
+        if (field() == window().id("?ASK")) {
+            // The termination request comes while the message box waits for its answer.
+            QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+            rt::message("Really connect?", "Connect", rt::Button::Yes | rt::Button::No,
+                        rt::Icon::Question, rt::Button::No);
+            journal().push_back("asked");
+        }
+        return WindowManager::TakeAccepted();
+    }
+    win::Level Kill() override {
+        journal().push_back("connect closed");
+        return WindowManager::Kill();
+    }
+};
+
 class MainWindow final : public win::WindowManager {
   public:
     MainWindow(Context& c, win::Level init) : context_(c), init_(init) {}
@@ -64,7 +91,8 @@ class MainWindow final : public win::WindowManager {
         journal().push_back("main opens");
         window().setCaption("Kit Demo");
         window().add({{.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"},
-                      {.kind = ControlKind::Button, .label = "?PRINT", .text = "Print"}});
+                      {.kind = ControlKind::Button, .label = "?PRINT", .text = "Print"},
+                      {.kind = ControlKind::Button, .label = "?CONNECT", .text = "Connect"}});
         setCloseControl("?CLOSE");
         if (init_ != win::Level::Benign) {
             return init_;
@@ -80,6 +108,9 @@ class MainWindow final : public win::WindowManager {
                                .pageHeight = report::pageHeight(report::Orientation::Portrait)};
             d.pages.push_back({.texts = {{.x = 1000, .y = 1000, .text = "Printed by the kit"}}});
             journal().push_back(report::printer().print(d) ? "printed" : "not printed");
+        }
+        if (field() == window().id("?CONNECT")) {
+            Connect().Run();
         }
         return WindowManager::TakeAccepted();
     }
@@ -180,6 +211,39 @@ TEST_F(ProgramTest, WindowsBelongToTheProgramsDesktopEntryAndCarryAnIcon) {
                                         .desktopEntry = "quillmark-Demo"});
     EXPECT_EQ(programIdentity(spec()).desktopEntry, "quillmark-Demo");
     EXPECT_EQ(programIdentity(spec()).about.summary, "Shows a demo");
+}
+
+TEST_F(ProgramTest, SigtermEndsTheProgramInOrderWhateverWindowIsOpen) {
+    struct Case {
+        const char* name;
+        bool fromMessageBox;  // else from the dialog itself
+        std::vector<std::string> expected;
+    };
+    // The window beside the main one closes as soon as the GUI thread is free for it.
+    const std::vector<std::string> tail = {"stop B", "stop A"};
+    const Case cases[] = {
+        {"a modal dialog", false, {"beside closed", "connect closed", "main closed"}},
+        {"a message box over the dialog",
+         true,
+         {"asked", "connect closed", "main closed", "beside closed"}},
+    };
+    for (const Case& c : cases) {
+        journal().clear();
+        Smoke smoke;
+        smoke.press("Kit Demo", "?CONNECT");
+        if (c.fromMessageBox) {
+            smoke.press("Connect", "?ASK");
+        } else {
+            smoke.then("Connect", [](win::Window&, qtui::QtUi&) { ::raise(SIGTERM); });
+        }
+        EXPECT_EQ(smoke.run(spec()), kExitOk) << c.name;
+        std::vector<std::string> expected = {"start A with objects", "start B with objects",
+                                             "main opens"};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_EQ(journal(), expected) << c.name;
+        EXPECT_TRUE(smoke.problems().empty()) << c.name << ": " << smoke.problems().size();
+    }
 }
 
 TEST_F(ProgramTest, AProgramMayKeepItsPlacesInTheINIOfTheLibraryItIsBuiltAround) {

@@ -4,8 +4,11 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSessionManager>
 #include <QThread>
+#include <iostream>
+
+#include "platform/qtui/src/session_end.hpp"
+#include "platform/window/session.hpp"
 
 namespace qm::qtui {
 
@@ -54,6 +57,12 @@ QMessageBox::Icon qtIcon(rt::Icon i) {
 }  // namespace
 
 rt::Button showMessage(const rt::MessageRequest& request) {
+    if (win::sessionEnding()) {
+        // Nobody is there to answer: the program is on its way out.
+        std::cerr << request.caption << ": " << request.text << '\n';
+        return request.defaultButton;
+    }
+    const win::ModalWait modal;
     QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
@@ -82,6 +91,11 @@ rt::Button showMessage(const rt::MessageRequest& request) {
 }
 
 rt::StopChoice showStop(const std::string& message) {
+    if (win::sessionEnding()) {
+        std::cerr << "Fatal Error: " << message << '\n';
+        return rt::StopChoice::GoOn;
+    }
+    const win::ModalWait modal;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Fatal Error"),
                     QString::fromStdString(message), QMessageBox::NoButton,
                     QApplication::activeWindow());
@@ -116,16 +130,11 @@ Desktop::Desktop() {
             return 0;
         });
     });
-    sessionEnd_ =
-        QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager&) {
-            for (win::Window* w : ui_.windows()) {
-                w->post(win::events::CloseDown);
-            }
-        });
+    sessionEnd_ = std::make_unique<detail::SessionEndWatch>();
 }
 
 Desktop::~Desktop() {
-    QObject::disconnect(sessionEnd_);
+    sessionEnd_.reset();
     rt::setBeepHook(std::move(previousBeep_));
     rt::setClipboardHook(std::move(previousClipboard_));
     rt::setStopHook(std::move(previousStop_));

@@ -26,12 +26,31 @@ Made makeTextLabel(Shown&, ControlId, QWidget* host) {
     return {l};
 }
 
+// Texts break their lines the way the procedures write them: a CR LF is one break, and so is
+// the line feed before it that a note's formatting leaves ("a\n\r\nb"); a lone line feed is a
+// break too, and a stray carriage return none.
+QString shownLines(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            continue;
+        }
+        const bool bare = i == 0 || text[i - 1] != '\r';
+        if (text[i] == '\n' && bare && text.compare(i + 1, 2, "\r\n") == 0) {
+            continue;
+        }
+        out += text[i];
+    }
+    return QString::fromStdString(out);
+}
+
 // Strings and texts show their value through the picture; every label keeps the vertical
 // alignment it was made with.
 bool applyLabel(Shown& s, ControlId id, QWidget* w, Prop prop) {
     auto* l = static_cast<QLabel*>(w);
     if (showsValue(prop)) {
-        l->setText(QString::fromStdString(s.window->displayText(id)));
+        l->setText(shownLines(s.window->displayText(id)));
         return true;
     }
     if (prop == Prop::Align) {

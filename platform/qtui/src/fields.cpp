@@ -2,6 +2,8 @@
 // leaving the field (or Enter) accepts it; a field marked immediate reports every edit.
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <functional>
 
 #include "platform/qtui/src/adapter.hpp"
 #include "platform/window/pictures.hpp"
@@ -38,7 +40,63 @@ void connectEdit(Shown& s, ControlId id, QLineEdit* e, Finished finished) {
     });
 }
 
+// A text box: it tells when the user leaves it.
+class TextBox final : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<void()> onLeave;
+
+  protected:
+    void focusOutEvent(QFocusEvent* e) override {
+        QPlainTextEdit::focusOutEvent(e);
+        if (onLeave) {
+            onLeave();
+        }
+    }
+};
+
+// The box shows a line break wherever the text has CR LF or LF; what the user types comes back
+// with its breaks written the way the text wrote them before.
+QString boxText(const std::string& text) {
+    QString q = QString::fromStdString(text);
+    q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return q;
+}
+
+std::string typedText(const QString& shown, const std::string& before) {
+    QString q = shown;
+    if (before.find("\r\n") != std::string::npos) {
+        q.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    }
+    return q.toStdString();
+}
+
+void connectTextBox(Shown& s, ControlId id, TextBox* box) {
+    Shown* sp = &s;
+    win::Window* win = s.window;
+    QObject::connect(box, &QPlainTextEdit::textChanged, [=] {
+        if (!sp->users() || sp->applying != 0) {
+            return;
+        }
+        box->document()->setModified(true);
+        const std::string text = typedText(box->toPlainText(), win->value(id).text());
+        win->userTyped(id, win::Value(text));
+        if (win->control(id).immediate) {
+            win->post(win::events::NewSelection, id);
+        }
+    });
+    box->onLeave = [=] {
+        if (sp->users() && box->document()->isModified()) {
+            box->document()->setModified(false);
+            user::enter(*win, id, win->value(id).text());
+        }
+    };
+}
+
 Made makeEntry(Shown& s, ControlId id, QWidget* host) {
+    if (s.c(id).multiLine) {
+        return {new TextBox(host)};
+    }
     auto* e = new QLineEdit(host);
     if (s.c(id).masked) {
         e->setEchoMode(QLineEdit::Password);
@@ -47,12 +105,26 @@ Made makeEntry(Shown& s, ControlId id, QWidget* host) {
 }
 
 void connectEntry(Shown& s, ControlId id, QWidget* w) {
+    if (auto* box = dynamic_cast<TextBox*>(w)) {
+        connectTextBox(s, id, box);
+        return;
+    }
     auto* e = static_cast<QLineEdit*>(w);
     connectEdit(s, id, e,
                 [e](auto slot) { QObject::connect(e, &QLineEdit::editingFinished, slot); });
 }
 
 bool applyEntry(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    if (auto* box = dynamic_cast<TextBox*>(w)) {
+        if (showsValue(prop)) {
+            const QString text = boxText(s.window->displayText(id));
+            if (box->toPlainText() != text) {
+                box->setPlainText(text);
+            }
+            return true;
+        }
+        return false;
+    }
     auto* e = static_cast<QLineEdit*>(w);
     if (showsValue(prop)) {
         e->setText(QString::fromStdString(s.window->displayText(id)));

@@ -24,6 +24,7 @@ Made makeList(Shown& s, ControlId id, QWidget* host) {
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setItemDelegate(new StyledCellDelegate(view));
     auto* model = new ListModel(*s.window, id, view);
     view->setModel(model);
     s.models[id] = model;

@@ -1,8 +1,13 @@
 // The menu bar: menus, submenus, items and separators, shown as Qt actions.
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include "platform/qtui/src/adapter.hpp"
 #include "platform/window/frame.hpp"
@@ -62,13 +67,41 @@ Made makeMenu(Shown& s, ControlId id, QWidget*) {
     return {menu, menu->menuAction()};
 }
 
+// The standard edit commands act on the text field that has the keyboard focus, whichever
+// window it is in; the field reports the edit to its model as typing would.
+void runStandard(win::StandardAction a) {
+    QWidget* focus = QApplication::focusWidget();
+    const char* slot = a == win::StandardAction::Cut    ? "cut"
+                       : a == win::StandardAction::Copy ? "copy"
+                                                        : "paste";
+    if (focus != nullptr && (qobject_cast<QLineEdit*>(focus) != nullptr ||
+                             qobject_cast<QAbstractSpinBox*>(focus) != nullptr)) {
+        auto* edit = qobject_cast<QLineEdit*>(focus);
+        if (edit == nullptr) {
+            edit = focus->findChild<QLineEdit*>();
+        }
+        if (edit != nullptr) {
+            QMetaObject::invokeMethod(edit, slot);
+        }
+    } else if (focus != nullptr && (qobject_cast<QTextEdit*>(focus) != nullptr ||
+                                    qobject_cast<QPlainTextEdit*>(focus) != nullptr)) {
+        QMetaObject::invokeMethod(focus, slot);
+    }
+}
+
 Made makeItem(Shown& s, ControlId id, QWidget*) {
     QMenu* parent = menuOf(s, s.c(id).parent);
     QAction* action =
         parent != nullptr ? parent->addAction(QString()) : menuBarOf(s)->addAction(QString());
     Shown* sp = &s;
     QObject::connect(action, &QAction::triggered, [sp, id] {
-        if (sp->users()) {
+        if (!sp->users()) {
+            return;
+        }
+        const win::StandardAction a = sp->c(id).standard;
+        if (a != win::StandardAction::None && sp->window->reachable(id)) {
+            runStandard(a);
+        } else {
             win::user::click(*sp->window, id);
         }
     });

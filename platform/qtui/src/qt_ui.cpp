@@ -18,6 +18,7 @@
 #include "platform/qtui/src/shown.hpp"
 #include "platform/window/frame.hpp"
 #include "platform/window/modeless.hpp"
+#include "platform/window/session.hpp"
 #include "platform/window/user.hpp"
 
 namespace qm::qtui {
@@ -568,12 +569,16 @@ void QtUi::wake(win::Window& w) {
             if (s == nullptr) {
                 return;
             }
-            // A modal window's run waits in its own loop; a modeless window runs from here.
+            // A modal window's run waits in its own loop; a modeless window runs from here; a
+            // window whose handler waits for a modal window above it takes its ticks from here.
             if (s->loop != nullptr) {
                 s->loop->quit();
-            } else if (s->window->modeless()) {
+                return;
+            }
+            if (s->window->modeless()) {
                 win::runModeless(*s->window);
             }
+            win::runTimersUnderModal();
         },
         Qt::QueuedConnection);
 }

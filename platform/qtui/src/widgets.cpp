@@ -1,6 +1,8 @@
 #include "platform/qtui/src/widgets.hpp"
 
 #include <QEvent>
+#include "platform/qtui/src/shown.hpp"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -259,7 +261,46 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         return static_cast<int>(qtAlign(cols[static_cast<size_t>(index.column())].align) |
                                 Qt::AlignVCenter);
     }
-    return {};
+    const win::ListStyle* style =
+        window_->cellStyle(list_, static_cast<size_t>(index.row() + 1), index.column() + 1);
+    return style != nullptr ? styleData(*style, role) : QVariant();
+}
+
+QVariant ListModel::styleData(const win::ListStyle& style, int role) const {
+    const auto* view = qobject_cast<const QWidget*>(QObject::parent());
+    const QPalette pal = view != nullptr ? view->palette() : QPalette();
+    const auto colour = [&](win::Colour c) {
+        const QColor q = qcolour(c, pal);
+        return q.isValid() ? QVariant(q) : QVariant();
+    };
+    switch (role) {
+        case Qt::ForegroundRole:
+            return colour(style.text);
+        case Qt::BackgroundRole:
+            return colour(style.background);
+        case kSelectedTextRole:
+            return colour(style.selectedText);
+        case kSelectedBackgroundRole:
+            return colour(style.selectedBackground);
+        case Qt::FontRole:
+            if (style.font == win::Font()) {
+                return {};
+            }
+            return qfont(style.font, view != nullptr ? view->font() : QFont());
+        default:
+            return {};
+    }
+}
+
+void StyledCellDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                         const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (const QVariant c = index.data(kSelectedTextRole); c.isValid()) {
+        option->palette.setColor(QPalette::HighlightedText, c.value<QColor>());
+    }
+    if (const QVariant c = index.data(kSelectedBackgroundRole); c.isValid()) {
+        option->palette.setColor(QPalette::Highlight, c.value<QColor>());
+    }
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation o, int role) const {

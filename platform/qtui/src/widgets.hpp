@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QWidget>
 #include <functional>
@@ -109,10 +110,25 @@ class ListModel final : public QAbstractTableModel {
     void rowsChanged();
 
   private:
+    QVariant styleData(const win::ListStyle& style, int role) const;
+
     win::Window* window_;
     win::ControlId list_;
     int rows_ = 0;
     int columns_ = 0;
+};
+
+// The roles under which the model hands a styled cell's selected colours to the delegate.
+inline constexpr int kSelectedTextRole = Qt::UserRole + 1;
+inline constexpr int kSelectedBackgroundRole = Qt::UserRole + 2;
+
+// Paints a selected cell in its style's selected colours, where the style gives them.
+class StyledCellDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 // A spin box whose steps and typing go to the model.

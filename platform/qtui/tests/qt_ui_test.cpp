@@ -15,17 +15,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "platform/qtui/desktop.hpp"
 #include "platform/qtui/src/widgets.hpp"
 #include "platform/runtime/queue.hpp"
+#include "platform/window/edit_menu.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/user.hpp"
 #include "testkit/qt_app.hpp"
@@ -144,6 +147,76 @@ TEST_F(QtUiTest, ASheetWithoutTabStripShowsOnlyTheChosenPage) {
     EXPECT_FALSE(pages->tabBar()->isVisible());
     EXPECT_FALSE(ui().widget(w, "?ON1")->isVisible());
     EXPECT_TRUE(ui().widget(w, "?ON2")->isVisible());
+}
+
+TEST_F(QtUiTest, StyledListCellsShowTheirStyleAlsoWhenSelected) {
+    struct Styled {
+        std::string text;
+        int32_t style = 0;
+    };
+    rt::Queue<Styled> q;
+    q.add(Styled{"one", 1});
+    q.add(Styled{"two", 2});
+    q.add(Styled{"plain", 0});
+    const win::ListStyle navy{.font = {.face = "Arial", .points = 8},
+                              .text = win::rgb(0, 0, 128),
+                              .background = win::rgb(255, 255, 219),
+                              .selectedText = win::rgb(255, 255, 219),
+                              .selectedBackground = win::rgb(0, 0, 128)};
+    const win::ListStyle green{.text = win::colours::Black,
+                               .background = win::rgb(139, 207, 136),
+                               .selectedBackground = win::rgb(0, 128, 0)};
+    Shown s({{.kind = ControlKind::List,
+              .label = "?LIST1",
+              .format = {.columns = {{.field = 1, .width = 60, .styleField = 2}},
+                         .styles = {navy, green}}}});
+    win::Window& w = s.window();
+    w.setSource("?LIST1", win::queueSource<Styled>(
+                              q, {win::field(&Styled::text), win::field(&Styled::style)}));
+    auto* view = qobject_cast<QTreeView*>(ui().widget(w, "?LIST1"));
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* m = view->model();
+    EXPECT_EQ(m->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 128));
+    EXPECT_EQ(m->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 219));
+    EXPECT_EQ(m->index(0, 0).data(Qt::FontRole).value<QFont>().pointSizeF(), 8.0);
+    EXPECT_EQ(m->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(139, 207, 136));
+    EXPECT_FALSE(m->index(1, 0).data(Qt::FontRole).isValid()) << "the list's own font";
+    EXPECT_FALSE(m->index(2, 0).data(Qt::BackgroundRole).isValid()) << "an unstyled row";
+
+    // As painted: the second row in its own colour, the selected first row in its selected one.
+    w.setSelectedRow("?LIST1", 1);
+    pump();
+    const QImage shot = view->viewport()->grab().toImage();
+    // The style's own shading may move a channel by a step or two.
+    const auto near = [&](int row, QColor want) {
+        const QRect r = view->visualRect(m->index(row, 0));
+        const QColor got = shot.pixelColor(r.right() - 2, r.center().y());
+        return std::abs(got.red() - want.red()) <= 3 && std::abs(got.green() - want.green()) <= 3 &&
+               std::abs(got.blue() - want.blue()) <= 3;
+    };
+    EXPECT_TRUE(near(0, QColor(0, 0, 128)));
+    EXPECT_TRUE(near(1, QColor(139, 207, 136)));
+    EXPECT_FALSE(near(1, QColor(0, 0, 128)));
+}
+
+TEST_F(QtUiTest, ATextBreaksEachLineOnceWhateverItsLineEnds) {
+    Shown s({{.kind = ControlKind::Text, .label = "?NOTE"}});
+    win::Window& w = s.window();
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"one\n\r\ntwo\n\r\nthree", "one\ntwo\nthree"},  // a note's formatted line feeds
+        {"one\r\ntwo", "one\ntwo"},
+        {"one\ntwo\n\nfour", "one\ntwo\n\nfour"},  // an empty line stays where it was written
+        {"one\r\n\r\nthree", "one\n\nthree"},
+    };
+    for (const auto& c : cases) {
+        w.setText("?NOTE", c.text);
+        auto* label = qobject_cast<QLabel*>(ui().widget(w, "?NOTE"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().toStdString(), c.shown) << c.text;
+    }
 }
 
 TEST_F(QtUiTest, TabsTakeCaptionVisibilityColourAndWeight) {
@@ -554,6 +627,70 @@ TEST_F(QtUiTest, AMessageFromAWorkerThreadIsShownOnTheGuiThread) {
     }
     worker.join();
     EXPECT_EQ(answer.load(), static_cast<int>(rt::Button::Ok));
+}
+
+TEST_F(QtUiTest, TheStandardEditCommandsActOnTheFieldWithTheFocus) {
+    std::vector<win::ControlDef> rows = win::editMenu();
+    rows.push_back({.kind = ControlKind::Entry, .label = "?CITY"});
+    rows.push_back({.kind = ControlKind::Entry, .label = "?STATE"});
+    Shown s(rows);
+    win::Window& w = s.window();
+    w.setValue("?CITY", win::Value("Springfield"));
+    auto* city = qobject_cast<QLineEdit*>(ui().widget(w, "?CITY"));
+    auto* state = qobject_cast<QLineEdit*>(ui().widget(w, "?STATE"));
+    ui().topWidget(w)->activateWindow();
+    city->setFocus();
+    pump();
+    ASSERT_EQ(QApplication::focusWidget(), city);
+    drain(w);
+
+    city->selectAll();
+    ui().action(w, "?COPY")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Springfield");
+    city->setSelection(0, 6);
+    ui().action(w, "?CUT")->trigger();
+    EXPECT_EQ(w.value("?CITY").text(), "field") << "the cut reaches the model as typing";
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Spring");
+    state->setFocus();
+    pump();
+    ui().action(w, "?PASTE")->trigger();
+    EXPECT_EQ(w.value("?STATE").text(), "Spring");
+    for (const win::Event& e : drain(w)) {
+        for (const char* item : {"?CUT", "?COPY", "?PASTE"}) {
+            EXPECT_NE(e.control, w.id(item)) << "the procedure hears nothing of a command";
+        }
+    }
+}
+
+TEST_F(QtUiTest, ATextBoxShowsItsLinesAndGivesTheTypedTextBackWithItsLineBreaks) {
+    Shown s({{.kind = ControlKind::Entry, .label = "?REQUEST", .multiLine = true},
+             {.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"}});
+    win::Window& w = s.window();
+    w.setValue("?REQUEST", win::Value("<A>\r\n<B>1</B>\r\n</A>"));
+    auto* box = qobject_cast<QPlainTextEdit*>(ui().widget(w, "?REQUEST"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->toPlainText().toStdString(), "<A>\n<B>1</B>\n</A>");
+    EXPECT_EQ(box->document()->blockCount(), 3);
+    ui().topWidget(w)->activateWindow();
+    box->setFocus();
+    pump();
+    drain(w);
+    // Enter in the box starts a line; leaving the box accepts what was typed.
+    box->moveCursor(QTextCursor::End);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(box, &enter);
+    box->insertPlainText(QStringLiteral("<C/>"));
+    EXPECT_EQ(w.value("?REQUEST").text(), "<A>\r\n<B>1</B>\r\n</A>\r\n<C/>");
+    EXPECT_TRUE(drain(w).empty()) << "no event while the user types";
+    ui().widget(w, "?CLOSE")->setFocus();
+    pump();
+    const auto ev = drain(w);
+    EXPECT_EQ(std::count_if(ev.begin(), ev.end(),
+                            [&](const win::Event& e) {
+                                return e.code == win::events::Accepted &&
+                                       e.control == w.id("?REQUEST");
+                            }),
+              1);
 }
 
 TEST_F(QtUiTest, TheClipboardIsTheDesktops) {

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/hooks.hpp"
 #include "platform/window/modeless.hpp"
+#include "platform/window/session.hpp"
 
 namespace qm::win {
 
@@ -102,7 +103,7 @@ void HeadlessUi::closeUnscripted(Window& w) {
 
 void HeadlessUi::wait(Window& w) {
     while (!w.hasEvents()) {
-        if (runModeless()) {
+        if (runModeless() || runTimersUnderModal()) {
             continue;
         }
         if (w.workInHand() > 0) {

@@ -2,6 +2,7 @@
 
 #include "platform/report/report.hpp"
 #include "platform/window/frame.hpp"
+#include "platform/window/running.hpp"
 #include "platform/window/src/frames.hpp"
 #include "platform/window/ui.hpp"
 
@@ -27,6 +28,7 @@ Level WindowManager::Run() {
         while (!closing_) {
             Event e;
             if (!window_.takeEvent(e)) {
+                const RunningWindows::Frame waiting(this, true);
                 ui().wait(window_);
                 continue;
             }
@@ -38,6 +40,7 @@ Level WindowManager::Run() {
 }
 
 Level WindowManager::dispatch(const Event& e) {
+    const RunningWindows::Frame inHand(this, false);
     event_ = e;
     const Level l = TakeEvent();
     if (l == Level::Fatal) {
@@ -70,6 +73,7 @@ void WindowManager::Open() {
     if (window_.frame()) {
         detail::frameOpened(window_);
     }
+    RunningWindows::opened(*this);
     Ui& u = ui();
     window_.attach(&u);
     u.opened(window_);
@@ -98,6 +102,7 @@ void WindowManager::close() {
     }
     window_.discardEvents();
     opened_ = false;
+    RunningWindows::closed(*this);
 }
 
 Level WindowManager::TakeEvent() {

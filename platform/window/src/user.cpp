@@ -32,7 +32,10 @@ bool click(Window& w, Ref ref) {
     switch (w.kind(c)) {
         case ControlKind::Button:
         case ControlKind::Item:
-            w.post(events::Accepted, c);
+            // A standard command is the backend's to carry out on the field with the focus.
+            if (w.standard(c) == StandardAction::None) {
+                w.post(events::Accepted, c);
+            }
             return true;
         case ControlKind::Check:
             w.setValue(c, Value(w.value(c).real() != 0 ? 0 : 1));

@@ -94,6 +94,7 @@ ControlId Window::add(const ControlDef& def) {
     c.masked = def.masked;
     c.standard = def.standard;
     c.windowList = def.windowList;
+    c.multiLine = def.multiLine;
     c.format = def.format;
     if (c.kind == ControlKind::Check && def.value == Value()) {
         c.value = Value(0);
@@ -516,6 +517,23 @@ std::string Window::cell(Ref list, size_t row, int column) const {
     return col.picture.empty() ? v.text() : showValue(col.picture, v);
 }
 
+const ListStyle* Window::cellStyle(Ref list, size_t row, int column) const {
+    const Control& c = control(list);
+    if (!c.source || row < 1 || row > c.source->rows() || column < 1 ||
+        static_cast<size_t>(column) > c.format.columns.size()) {
+        return nullptr;
+    }
+    const ListColumn& col = c.format.columns[static_cast<size_t>(column - 1)];
+    if (col.styleField == 0) {
+        return nullptr;
+    }
+    const int32_t n = c.source->field(row, col.styleField).toLong();
+    if (n < 1 || static_cast<size_t>(n) > c.format.styles.size()) {
+        return nullptr;
+    }
+    return &c.format.styles[static_cast<size_t>(n - 1)];
+}
+
 void Window::setSelectedRow(Ref list, int row) {
     if (Control* c = find(list)) {
         const size_t n = c->source ? c->source->rows() : 0;
@@ -688,6 +706,18 @@ bool Window::takeEvent(Event& out) {
     }
     out = events_.front();
     events_.pop_front();
+    return true;
+}
+
+bool Window::takeEventOf(EventCode code, Event& out) {
+    std::lock_guard<std::mutex> lock(eventsMutex_);
+    const auto it = std::find_if(events_.begin(), events_.end(),
+                                 [code](const Event& e) { return e.code == code; });
+    if (it == events_.end()) {
+        return false;
+    }
+    out = *it;
+    events_.erase(it);
     return true;
 }
 

@@ -277,6 +277,52 @@ struct Row {
     rt::FixedText<10> code;
 };
 
+TEST(Window, ListCellsTakeTheStyleTheirRowNames) {
+    struct Styled {
+        std::string text;
+        int32_t style = 0;
+    };
+    rt::Queue<Styled> q;
+    for (const int32_t style : {1, 2, 0, 3}) {
+        q.add(Styled{"row", style});
+    }
+    const ListStyle first{.font = {.face = "Arial", .points = 8},
+                          .text = rgb(0, 0, 128),
+                          .background = rgb(255, 255, 219),
+                          .selectedText = rgb(255, 255, 219),
+                          .selectedBackground = rgb(0, 0, 128)};
+    const ListStyle second{.text = colours::Black, .background = rgb(139, 207, 136)};
+    Window w;
+    w.add({.kind = ControlKind::List,
+           .label = "?LIST1",
+           .format = {.columns = {{.field = 1, .styleField = 2}, {.field = 1}},
+                      .styles = {first, second}}});
+    w.setSource("?LIST1", queueSource<Styled>(q, {field(&Styled::text), field(&Styled::style)}));
+    struct Case {
+        size_t row;
+        int column;
+        const ListStyle* style;
+    };
+    const Case cases[] = {
+        {1, 1, &first},  {2, 1, &second}, {3, 1, nullptr},  // style 0: the list's own look
+        {4, 1, nullptr},                                    // a number without a style
+        {1, 2, nullptr},                                    // a column without a style field
+        {5, 1, nullptr},                                    // no such row
+    };
+    for (const Case& c : cases) {
+        const ListStyle* got = w.cellStyle("?LIST1", c.row, c.column);
+        if (c.style == nullptr) {
+            EXPECT_EQ(got, nullptr) << c.row << "," << c.column;
+        } else {
+            ASSERT_NE(got, nullptr) << c.row << "," << c.column;
+            EXPECT_EQ(*got, *c.style) << c.row << "," << c.column;
+        }
+    }
+    q.get(1)->style = 2;  // read in place, like the texts
+    ASSERT_NE(w.cellStyle("?LIST1", 1, 1), nullptr);
+    EXPECT_EQ(*w.cellStyle("?LIST1", 1, 1), second);
+}
+
 TEST(Window, ListReadsTheCallersQueueInPlaceAsItChanges) {
     rt::Queue<Row> q;
     q.add(Row{1.5, rt::FixedText<10>("LTR")});

@@ -29,7 +29,9 @@ class RecordingStarter final : public ProcessStarter {
 class RecordingViewer final : public PageViewer {
   public:
     void show(const PageRequest& request) override { shown.push_back(request); }
+    std::string unavailable() const override { return refusal; }
     std::vector<PageRequest> shown;
+    std::string refusal;  // what unavailable() says
 };
 
 }  // namespace qm::shells::testing

@@ -119,6 +119,18 @@ TEST_F(Links, TheSystemBrowserSettingOpensPagesUnfilled) {
                                   "https://m.example/support/gotoassist"}));
 }
 
+TEST_F(Links, PagesTheProgramCannotShowGoToTheSystemBrowserWithAWord) {
+    viewer.refusal = "Web pages cannot be shown inside the program while it runs as root.";
+    ShellLinks l = links({.makerSite = "m.example", .supportPortal = "s.example"});
+    l.openQuestionForm();
+    EXPECT_TRUE(viewer.shown.empty());
+    EXPECT_EQ(
+        starter.opened,
+        (std::vector<std::string>{"https://s.example/cgi-bin/quillmark.cfg/php/enduser/ask.php"}));
+    ASSERT_EQ(hooks.messages().size(), 1u);
+    EXPECT_TRUE(hooks.messages()[0].text.starts_with(viewer.refusal)) << hooks.messages()[0].text;
+}
+
 TEST(ProcessStarter, ProgramFileNamesDropTheWindowsEndingOnly) {
     struct Case {
         std::string table;

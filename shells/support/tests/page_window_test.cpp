@@ -99,6 +99,28 @@ PageRequest ask(const std::string& address, std::vector<FormField> values) {
             .loadLimit = std::chrono::milliseconds(30000)};
 }
 
+TEST(PageWindow, StandsBesideTheWindowItWasAskedFromOnTheRoomierSide) {
+    const QRect screen(0, 0, 1366, 768);
+    struct Case {
+        QRect other;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // A problem window left of the middle: the page takes the room to its right.
+        {QRect(100, 200, 400, 300), QRect(500, 77, 819, 691)},
+        // Right of the middle: the room to its left.
+        {QRect(900, 100, 400, 300), QRect(81, 77, 819, 691)},
+        // Wide: too little room either side, so the narrowest page that still serves, on the
+        // roomier side, overlapping as little as it must.
+        {QRect(300, 100, 800, 500), QRect(0, 77, 455, 691)},
+    };
+    for (const Case& c : cases) {
+        const QRect r = besideRect(c.other, screen, QSize(819, 691), 455);
+        EXPECT_EQ(r, c.expected) << c.other.x();
+        EXPECT_TRUE(screen.contains(r)) << c.other.x();
+    }
+}
+
 TEST(PageWindow, FillsTheFormOnceLoadedWithValuesUnchanged) {
     app();
     net::LoopbackServer server([](const net::ServedRequest&) {

@@ -39,17 +39,40 @@ constexpr NoteTab kNoteTabs[kNotes] = {
     {"?TABAREASSERVED", "Areas Served", "?RESPONSEAREASSERVED"},
 };
 
+// The field of a service row that holds its style number; every cell of the row takes it.
+constexpr int kStyleField = 7;
+
+// Successive services alternate between these two looks, the first of every answer in style 1.
+std::vector<win::ListStyle> serviceStyles() {
+    const win::Font small{.face = "Arial", .points = 8, .weight = win::kWeightRegular};
+    return {{.font = small,
+             .text = win::rgb(0, 0, 128),
+             .background = win::rgb(255, 255, 219),
+             .selectedText = win::rgb(255, 255, 219),
+             .selectedBackground = win::rgb(0, 0, 128)},
+            {.font = small,
+             .text = win::colours::Black,
+             .background = win::rgb(139, 207, 136),
+             .selectedText = win::systemColour(win::SystemColour::Window),
+             .selectedBackground = win::colours::Green}};
+}
+
 win::ListFormat serviceFormat() {
-    return {.columns = {{.field = 1, .heading = "ID", .width = 16},
-                        {.field = 2,
-                         .heading = "Postage",
-                         .width = 40,
-                         .align = win::Align::Right,
-                         .picture = "@n$10.2"},
-                        {.field = 3, .heading = "Max Weight", .width = 40},
-                        {.field = 4, .heading = "Commitment", .width = 70},
-                        {.field = 5, .heading = "Description", .width = 140},
-                        {.field = 6, .heading = "Dimensions", .width = 140}}};
+    win::ListFormat f{.columns = {{.field = 1, .heading = "ID", .width = 16},
+                                  {.field = 2,
+                                   .heading = "Postage",
+                                   .width = 40,
+                                   .align = win::Align::Right,
+                                   .picture = "@n$10.2"},
+                                  {.field = 3, .heading = "Max Weight", .width = 40},
+                                  {.field = 4, .heading = "Commitment", .width = 70},
+                                  {.field = 5, .heading = "Description", .width = 140},
+                                  {.field = 6, .heading = "Dimensions", .width = 140}},
+                      .styles = serviceStyles()};
+    for (win::ListColumn& c : f.columns) {
+        c.styleField = kStyleField;
+    }
+    return f;
 }
 
 std::vector<win::ControlDef> rateTable() {
@@ -129,12 +152,12 @@ win::Level RateWindow::Init() {
     w.setModeless(true);
     w.add(rateTable());
     w.setSource(kCountry, win::queueSource(countryRows_, {win::field(&Country::name)}));
-    w.setSource(
-        kServices,
-        win::queueSource(
-            rows_, {win::field(&ServiceRow::id), win::field(&ServiceRow::postage),
-                    win::field(&ServiceRow::maxWeight), win::field(&ServiceRow::commitment),
-                    win::field(&ServiceRow::description), win::field(&ServiceRow::dimensions)}));
+    w.setSource(kServices,
+                win::queueSource(
+                    rows_, {win::field(&ServiceRow::id), win::field(&ServiceRow::postage),
+                            win::field(&ServiceRow::maxWeight), win::field(&ServiceRow::commitment),
+                            win::field(&ServiceRow::description),
+                            win::field(&ServiceRow::dimensions), win::field(&ServiceRow::style)}));
     w.setValue(kPostageType, "Envelope");
     w.alert(kAdvancedKey);
     w.setWindowSize(420, 240);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/window/edit_menu.hpp"
 #include "platform/window/frame.hpp"
 #include "platform/window/modeless.hpp"
 #include "webtools/pointverify/windows/check_window.hpp"
@@ -26,6 +27,10 @@ win::Level MainMenu::Init() {
         {.kind = ControlKind::Menu, .label = "?FILEMENU", .text = "&File"},
         win::printSetupItem("?FILEMENU"),
         {.kind = ControlKind::Item, .label = kExit, .text = "E&xit", .parent = "?FILEMENU"},
+    });
+    // The Edit menu stands between File and Check.
+    w.add(win::editMenu());
+    w.add({
         {.kind = ControlKind::Menu, .label = "?CHECKMENU", .text = "&Check"},
         {.kind = ControlKind::Item,
          .label = kAddresses,

@@ -25,12 +25,16 @@ win::Level RequestWindow::Init() {
     win::Window& w = window();
     w.setCaption("XML Request");
     w.add({
-        {.kind = ControlKind::Entry, .label = kText, .cell = {0, 0, 1, 2}},
+        {.kind = ControlKind::Entry,
+         .label = kText,
+         .at = {.width = 300, .height = 140},
+         .cell = {0, 0, 1, 2},
+         .multiLine = true},
         {.kind = ControlKind::Button, .label = kCopy, .text = "C&opy To Clipboard", .cell = {1, 0}},
         {.kind = ControlKind::Button, .label = kClose, .text = "&Close", .cell = {1, 1}},
     });
     w.setValue(kText, request_);
-    w.setWindowSize(320, 60);
+    w.setWindowSize(320, 170);
     setCloseControl(kClose);
     Open();
     return win::Level::Benign;
