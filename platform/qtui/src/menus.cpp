@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 #include "platform/qtui/src/adapter.hpp"
@@ -67,29 +68,48 @@ Made makeMenu(Shown& s, ControlId id, QWidget*) {
     return {menu, menu->menuAction()};
 }
 
-// The standard edit commands act on the text field that has the keyboard focus, whichever
-// window it is in; the field reports the edit to its model as typing would.
+// The text field a standard edit command acts on: the one with the keyboard focus, else the
+// one that had it last (a frame's menu is used from another window than its field's).
+QWidget* textField(QWidget* w) {
+    if (w == nullptr) {
+        return nullptr;
+    }
+    if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QTextEdit*>(w) != nullptr ||
+        qobject_cast<QPlainTextEdit*>(w) != nullptr) {
+        return w;
+    }
+    return qobject_cast<QAbstractSpinBox*>(w) != nullptr ? w->findChild<QLineEdit*>() : nullptr;
+}
+
+QPointer<QWidget>& lastTextField() {
+    static QPointer<QWidget> last;
+    static const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
+            if (QWidget* field = textField(now)) {
+                last = field;
+            }
+        });
+    return last;
+}
+
+// The field reports the edit to its model as typing would.
 void runStandard(win::StandardAction a) {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* field = textField(QApplication::focusWidget());
+    if (field == nullptr) {
+        field = lastTextField().data();
+    }
     const char* slot = a == win::StandardAction::Cut    ? "cut"
                        : a == win::StandardAction::Copy ? "copy"
                                                         : "paste";
-    if (focus != nullptr && (qobject_cast<QLineEdit*>(focus) != nullptr ||
-                             qobject_cast<QAbstractSpinBox*>(focus) != nullptr)) {
-        auto* edit = qobject_cast<QLineEdit*>(focus);
-        if (edit == nullptr) {
-            edit = focus->findChild<QLineEdit*>();
-        }
-        if (edit != nullptr) {
-            QMetaObject::invokeMethod(edit, slot);
-        }
-    } else if (focus != nullptr && (qobject_cast<QTextEdit*>(focus) != nullptr ||
-                                    qobject_cast<QPlainTextEdit*>(focus) != nullptr)) {
-        QMetaObject::invokeMethod(focus, slot);
+    if (field != nullptr) {
+        QMetaObject::invokeMethod(field, slot);
     }
 }
 
 Made makeItem(Shown& s, ControlId id, QWidget*) {
+    if (s.c(id).standard != win::StandardAction::None) {
+        lastTextField();  // watching from now on
+    }
     QMenu* parent = menuOf(s, s.c(id).parent);
     QAction* action =
         parent != nullptr ? parent->addAction(QString()) : menuBarOf(s)->addAction(QString());

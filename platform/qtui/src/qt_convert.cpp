@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QKeyEvent>
+#include <initializer_list>
 
 #include "platform/qtui/src/shown.hpp"
 
@@ -153,24 +154,32 @@ QString withoutMnemonic(const std::string& text) {
     return out;
 }
 
-void setForeground(QWidget* w, QColor c) {
+namespace {
+
+// Sets the roles to c where the control is in use and leaves the disabled look to the
+// palette it stands in, so a disabled control still looks disabled; an invalid c takes every
+// group back from that palette.
+void setRoles(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, QColor c) {
     QPalette p = w->palette();
     const QPalette base =
         w->parentWidget() != nullptr ? w->parentWidget()->palette() : QApplication::palette();
-    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-        p.setColor(role, c.isValid() ? c : base.color(role));
+    for (const auto role : roles) {
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            const bool own = c.isValid() && group != QPalette::Disabled;
+            p.setColor(group, role, own ? c : base.color(group, role));
+        }
     }
     w->setPalette(p);
 }
 
+}  // namespace
+
+void setForeground(QWidget* w, QColor c) {
+    setRoles(w, {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}, c);
+}
+
 void setBackground(QWidget* w, QColor c) {
-    QPalette p = w->palette();
-    const QPalette base =
-        w->parentWidget() != nullptr ? w->parentWidget()->palette() : QApplication::palette();
-    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
-        p.setColor(role, c.isValid() ? c : base.color(role));
-    }
-    w->setPalette(p);
+    setRoles(w, {QPalette::Window, QPalette::Button, QPalette::Base}, c);
     w->setAutoFillBackground(c.isValid());
 }
 

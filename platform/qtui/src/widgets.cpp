@@ -1,8 +1,8 @@
 #include "platform/qtui/src/widgets.hpp"
 
-#include <QEvent>
 #include "platform/qtui/src/shown.hpp"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionHeader>

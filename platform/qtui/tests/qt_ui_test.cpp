@@ -693,6 +693,27 @@ TEST_F(QtUiTest, ATextBoxShowsItsLinesAndGivesTheTypedTextBackWithItsLineBreaks)
               1);
 }
 
+TEST_F(QtUiTest, ADisabledControlLooksDisabledAlsoWithAColourOfItsOwn) {
+    Shown s({{.kind = ControlKind::Button, .label = "?PLAIN", .text = "Notes", .disabled = true},
+             {.kind = ControlKind::Button, .label = "?RED", .text = "Red", .disabled = true},
+             {.kind = ControlKind::Button, .label = "?ON", .text = "On"}});
+    win::Window& w = s.window();
+    w.setFontColour("?RED", win::colours::Red);
+    const QPalette app = QApplication::palette();
+    ASSERT_NE(app.color(QPalette::Disabled, QPalette::ButtonText),
+              app.color(QPalette::Active, QPalette::ButtonText));
+    for (const char* label : {"?PLAIN", "?RED"}) {
+        const QPalette p = ui().widget(w, label)->palette();
+        EXPECT_EQ(p.color(QPalette::Disabled, QPalette::ButtonText),
+                  app.color(QPalette::Disabled, QPalette::ButtonText))
+            << label;
+    }
+    EXPECT_EQ(ui().widget(w, "?RED")->palette().color(QPalette::Active, QPalette::ButtonText),
+              QColor(255, 0, 0));
+    EXPECT_EQ(ui().widget(w, "?ON")->palette().color(QPalette::Active, QPalette::ButtonText),
+              app.color(QPalette::Active, QPalette::ButtonText));
+}
+
 TEST_F(QtUiTest, TheClipboardIsTheDesktops) {
     rt::setClipboardText("Priority Mail 2 lb zone 4");
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Priority Mail 2 lb zone 4");
