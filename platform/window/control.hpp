@@ -46,11 +46,17 @@ enum class Standard {
     TileHorizontally,
     CascadeWindows,
     PrintSetup,
+    // The runtime's standard edit commands: the backend carries them out on the field that
+    // has the keyboard focus (its selected text and the desktop's clipboard), and the window
+    // procedure hears nothing of them.
+    Cut,
+    Copy,
+    Paste,
 };
-// The runtime's standard edit commands, for menu items: they act on the field that has the
-// keyboard focus (its selected text and the desktop's clipboard), not through the window
-// procedure, which hears nothing of them.
-enum class StandardAction { None, Cut, Copy, Paste };
+
+constexpr bool isEditCommand(Standard s) {
+    return s == Standard::Cut || s == Standard::Copy || s == Standard::Paste;
+}
 
 struct Range {
     double low = 0;
@@ -102,11 +108,10 @@ struct ControlDef {
     // An Entry of several lines (a text box): Enter starts a new line; leaving it accepts it.
     bool multiLine = false;
     ListFormat format{};
-    StandardAction standard = StandardAction::None;  // an Item that is a standard command
     // The fixed choices of a DropList, '|' between them ("Envelope|Package"); a drop list
     // without them shows the rows of the source it is given (setSource).
     std::string from{};
-    Standard standard = Standard::None;
+    Standard standard = Standard::None;  // an Item that is a standard command
     bool windowList = false;  // a frame's Menu that lists its open child windows at its end
 };
 
@@ -147,7 +152,6 @@ struct Control {
     int choice = 0;       // Option: chosen radio; Sheet: shown tab (1-based, 0 none)
     int selectedRow = 0;  // List and DropList: 1-based, 0 none
     ListFormat format{};
-    StandardAction standard = StandardAction::None;
     std::shared_ptr<const ListSource> source;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // The runtime's standard Edit menu: Cut, Copy and Paste as standard commands, which act on the
-// field that has the focus (see StandardAction). A frame appends the rows to its table:
+// field that has the focus (see Standard). A frame appends the rows to its table:
 //
 //   window().add(qm::win::editMenu());
 
@@ -17,17 +17,17 @@ inline std::vector<ControlDef> editMenu() {
              .label = "?CUT",
              .text = "Cu&t",
              .parent = kMenu,
-             .standard = StandardAction::Cut},
+             .standard = Standard::Cut},
             {.kind = ControlKind::Item,
              .label = "?COPY",
              .text = "&Copy",
              .parent = kMenu,
-             .standard = StandardAction::Copy},
+             .standard = Standard::Copy},
             {.kind = ControlKind::Item,
              .label = "?PASTE",
              .text = "&Paste",
              .parent = kMenu,
-             .standard = StandardAction::Paste}};
+             .standard = Standard::Paste}};
 }
 
 }  // namespace qm::win

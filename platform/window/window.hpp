@@ -184,7 +184,7 @@ class Window {
     std::string tip(Ref ref) const { return control(ref).tip; }
     void setTip(Ref ref, std::string tip);
     std::string message(Ref ref) const { return control(ref).message; }
-    StandardAction standard(Ref ref) const { return control(ref).standard; }
+    Standard standard(Ref ref) const { return control(ref).standard; }
     Key key(Ref ref) const { return control(ref).key; }
     void setKey(Ref ref, Key key);
     // The enabled, shown control that a key accepts, or kNoControl.

@@ -93,21 +93,21 @@ QPointer<QWidget>& lastTextField() {
 }
 
 // The field reports the edit to its model as typing would.
-void runStandard(win::StandardAction a) {
+void runStandard(win::Standard a) {
     QWidget* field = textField(QApplication::focusWidget());
     if (field == nullptr) {
         field = lastTextField().data();
     }
-    const char* slot = a == win::StandardAction::Cut    ? "cut"
-                       : a == win::StandardAction::Copy ? "copy"
-                                                        : "paste";
+    const char* slot = a == win::Standard::Cut    ? "cut"
+                       : a == win::Standard::Copy ? "copy"
+                                                  : "paste";
     if (field != nullptr) {
         QMetaObject::invokeMethod(field, slot);
     }
 }
 
 Made makeItem(Shown& s, ControlId id, QWidget*) {
-    if (s.c(id).standard != win::StandardAction::None) {
+    if (win::isEditCommand(s.c(id).standard)) {
         lastTextField();  // watching from now on
     }
     QMenu* parent = menuOf(s, s.c(id).parent);
@@ -118,8 +118,8 @@ Made makeItem(Shown& s, ControlId id, QWidget*) {
         if (!sp->users()) {
             return;
         }
-        const win::StandardAction a = sp->c(id).standard;
-        if (a != win::StandardAction::None && sp->window->reachable(id)) {
+        const win::Standard a = sp->c(id).standard;
+        if (win::isEditCommand(a) && sp->window->reachable(id)) {
             runStandard(a);
         } else {
             win::user::click(*sp->window, id);

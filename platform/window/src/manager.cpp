@@ -149,6 +149,9 @@ Level WindowManager::TakeAccepted() {
         case Standard::PrintSetup:
             report::printer().pageSetup();
             break;
+        case Standard::Cut:
+        case Standard::Copy:
+        case Standard::Paste:  // the backend's, on the field with the focus
         case Standard::None:
             break;
     }

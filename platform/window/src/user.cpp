@@ -33,7 +33,7 @@ bool click(Window& w, Ref ref) {
         case ControlKind::Button:
         case ControlKind::Item:
             // A standard command is the backend's to carry out on the field with the focus.
-            if (w.standard(c) == StandardAction::None) {
+            if (!isEditCommand(w.standard(c))) {
                 w.post(events::Accepted, c);
             }
             return true;
