@@ -33,7 +33,8 @@ void setStretch(QGridLayout* grid, const layout::GridStretch& g) {
     for (int row = 0; row < std::max(grid->rowCount(), static_cast<int>(g.rows.size())); ++row) {
         const size_t r = static_cast<size_t>(row);
         const int stretch = r < g.rows.size() ? g.rows[r] : 0;
-        if (grid->rowStretch(row) != stretch) {
+        // The grid knows no stretch of a row it does not have yet (reading one is out of range).
+        if (row >= grid->rowCount() || grid->rowStretch(row) != stretch) {
             grid->setRowStretch(row, stretch);
         }
     }
