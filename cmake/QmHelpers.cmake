@@ -78,8 +78,7 @@ function(qm_desktop_test name)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests
-    ENABLE_EXPORTS ON)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} qm_program_desktop qm_test_support_qt
     qm_unknown_labels_fail GTest::gtest GTest::gtest_main Threads::Threads)
@@ -272,9 +271,7 @@ set(QM_KIT_ARGS
 
 # qm_program(NAME SOURCES ... [LIBS ...] [DESKTOP "Name shown"] [ENTRY id] [COMMENT "What it
 # does"] [USAGE ...] [ARGS ...] [KEYWORDS ...]): one program of the suite, on the program
-# start-up kit, installed with qm_install_program. Its symbols are exported so that the suite's
-# libraries it loads share its process-wide objects (window port, queue registry, hooks)
-# instead of each getting copies of their own. Its windows belong to the desktop entry
+# start-up kit, installed with qm_install_program. Its windows belong to the desktop entry
 # quillmark-<id> (ENTRY, else its own name), whether or not it installs that entry itself.
 function(qm_program name)
   cmake_parse_arguments(A "" "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS" "SOURCES;LIBS;ARGS" ${ARGN})
@@ -294,7 +291,6 @@ const qm::program::ProgramRegistration registration({
 }  // namespace
 ]=] @ONLY)
   add_executable(${name} ${A_SOURCES} ${identity})
-  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE qm_program ${A_LIBS})
   qm_warnings(${name})

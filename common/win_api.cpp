@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -19,7 +18,6 @@
 #include "platform/os/process.hpp"
 #include "platform/runtime/command_line.hpp"
 #include "platform/runtime/hooks.hpp"
-#include "platform/runtime/process_wide.hpp"
 #include "platform/serial/line.hpp"
 #include "platform/serial/port_names.hpp"
 
@@ -81,22 +79,6 @@ struct FileObject : os::HandleObject {
     serial::CommTimeouts timeouts;
     DCB lastState;  // what the caller set, for the fields the line does not keep
 };
-
-struct ModuleObject : os::HandleObject {
-    explicit ModuleObject(std::string p)
-        : os::HandleObject(os::HandleKind::Module), path(std::move(p)) {}
-    std::string path;
-};
-
-// Views stay mapped until they are given up, even when their mapping handle is closed.
-struct ViewTable {
-    std::mutex m;
-    std::multimap<void*, std::shared_ptr<os::SharedMemory>> views;
-    std::map<std::string, LONG> modules;  // module path -> its one handle
-};
-ViewTable& viewTable() {
-    return rt::processWide<ViewTable>("qm.common.winapi.views");
-}
 
 std::shared_ptr<FileObject> fileOf(LONG handle) {
     auto f = os::findHandleOf<FileObject>(handle, os::HandleKind::File);
@@ -583,23 +565,14 @@ void* cWinAPI::MapViewOfFile(LONG mappingHandle, BYTE displayError) const {
         os::setLastError(os::err::kInvalidHandle);
         return fail("Error Mapping View of File", displayError, static_cast<void*>(nullptr));
     }
-    ViewTable& t = viewTable();
-    std::lock_guard lock(t.m);
-    t.views.emplace(m->memory->data(), m->memory);
-    return m->memory->data();
+    return os::mapView(m->memory);
 }
 
 BYTE cWinAPI::UnmapViewOfFile(void* address) const {
-    ViewTable& t = viewTable();
-    std::shared_ptr<os::SharedMemory> doomed;
-    std::lock_guard lock(t.m);
-    auto it = t.views.find(address);
-    if (it == t.views.end()) {
+    if (!os::unmapView(address)) {
         os::setLastError(os::err::kInvalidParameter);
         return 0;
     }
-    doomed = std::move(it->second);
-    t.views.erase(it);
     return 1;
 }
 
@@ -650,26 +623,15 @@ void cWinAPI::RemoveProp(LONG window, std::string_view name) const {
 }
 
 LONG cWinAPI::GetModuleHandle(std::string_view moduleName) const {
-    const std::string path = os::loadedModulePath(clipped(moduleName, kNameChars));
-    if (path.empty()) {
+    const LONG h = os::moduleHandle(clipped(moduleName, kNameChars));
+    if (h == 0) {
         os::setLastError(os::err::kFileNotFound);
-        return 0;
     }
-    // One handle per library, as a loaded module has one; it needs no closing.
-    ViewTable& t = viewTable();
-    std::lock_guard lock(t.m);
-    auto it = t.modules.find(path);
-    if (it != t.modules.end() && os::findHandle(it->second)) {
-        return it->second;
-    }
-    const LONG h = os::addHandle(std::make_shared<ModuleObject>(path));
-    t.modules[path] = h;
     return h;
 }
 
 std::string cWinAPI::ModuleFileName(LONG moduleHandle) const {
-    auto m = os::findHandleOf<ModuleObject>(moduleHandle, os::HandleKind::Module);
-    return m ? m->path : std::string();
+    return os::modulePath(moduleHandle);
 }
 
 // ---- Window state and placement ----

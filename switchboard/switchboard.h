@@ -22,8 +22,8 @@
 // or the window model's CloseWindow. A program links its window-model window to the handle
 // (HeadlessWindows::setPostedReceiver posting each message number as the window's event),
 // so signals reach it as ordinary events on its GUI thread, never inside a nested loop. The
-// program's executable exports its process-wide objects (CMake ENABLE_EXPORTS), so that the
-// library and the program share one window port.
+// library and the program share one window port: the platform library's
+// (libqm_platform.so), which both link.
 //
 //   GBS gbs{};                                 // cleared by the caller
 //   gbs.VERSIONNO = 1; gbs.GROUPSIZE = 275; gbs.MYAPPLICATIONCODE = 1005;

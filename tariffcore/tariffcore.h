@@ -107,8 +107,8 @@ QM_EXPORT int32_t GET01SIMPSAMPPOSTAGE(int32_t date, const char* kind, const cha
    caller creates and registers with the runtime's queue registry (qm::rt::RegisteredQueue),
    and whose handle it passes, in O_RATETBLQUEUEREF and as queueRef below. The caller owns and
    disposes of the queue; these calls only fill and read it. They run on the calling thread.
-   The registry is one per process only when the host exports the runtime's process-wide
-   objects to the libraries it loads (CMake ENABLE_EXPORTS, as every program of the suite).
+   The registry is the platform library's (libqm_platform.so), one per process, which the
+   host links as the engine does.
 
      qm::rt::RegisteredQueue<RTTBL_QUEUE> rows;
      TARIFF_COMPUTERATE(&q, 0);

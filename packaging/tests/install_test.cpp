@@ -12,6 +12,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,11 +21,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "common/program/smoke.hpp"
 #include "packaging/tests/other_user.hpp"
@@ -74,6 +77,35 @@ bool executable(const fs::path& p) {
     return fs::is_regular_file(p) && ::access(p.c_str(), X_OK) == 0 && p.extension() != ".so";
 }
 
+bool elfFile(const fs::path& p) {
+    char head[4] = {};
+    std::ifstream(p, std::ios::binary).read(head, sizeof head);
+    return std::string(head, sizeof head) ==
+           "\x7f"
+           "ELF";
+}
+
+// The dynamic-section lines of a program or library ("NEEDED", "RUNPATH", "RPATH" ...).
+std::string dynamicSection(const fs::path& p) {
+    return qm::testkit::commandOutput("readelf -d '" + p.string() + "'");
+}
+
+// The folders of the loaded objects named libqm_platform.so.
+std::vector<fs::path> loadedPlatformLibraries() {
+    std::vector<fs::path> found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const fs::path path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (path.filename() == "libqm_platform.so") {
+                static_cast<std::vector<fs::path>*>(data)->push_back(
+                    fs::canonical(path).parent_path());
+            }
+            return 0;
+        },
+        &found);
+    return found;
+}
+
 std::set<std::string> filesIn(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) {
@@ -121,6 +153,39 @@ TEST_F(Installed, EveryFileOfTheBuildsProgramFolderLandsInTheInstalledOne) {
     for (const auto& e : fs::directory_iterator(programFolder())) {
         EXPECT_FALSE(e.is_directory()) << e.path();
     }
+}
+
+// The platform is one shared library beside the programs, so that each process-wide object
+// (hooks, queue registry, handle table, window port) exists once in a process whatever
+// libraries it loads; and everything finds it there, wherever the prefix lies.
+TEST_F(Installed, ProgramsAndLibrariesLinkTheOnePlatformLibraryBesideThem) {
+    const fs::path platform = programFolder() / "libqm_platform.so";
+    ASSERT_TRUE(fs::is_regular_file(platform));
+    size_t checked = 0;
+    for (const std::string& name : filesIn(programFolder())) {
+        const fs::path file = programFolder() / name;
+        if (!elfFile(file)) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        ++checked;
+        const std::string dynamic = dynamicSection(file);
+        EXPECT_NE(dynamic.find("(RUNPATH)            Library runpath: [$ORIGIN]"),
+                  std::string::npos)
+            << "the installed file looks beside itself only:\n"
+            << dynamic;
+        EXPECT_EQ(dynamic.find("(RPATH)"), std::string::npos) << dynamic;
+        EXPECT_EQ(dynamic.find(QM_BUILD_DIR), std::string::npos) << dynamic;
+        if (name == "libqm_platform.so") {
+            continue;
+        }
+        EXPECT_NE(dynamic.find("Shared library: [libqm_platform.so]"), std::string::npos)
+            << dynamic;
+        const std::string resolved = qm::testkit::commandOutput("ldd '" + file.string() + "'");
+        EXPECT_NE(resolved.find("libqm_platform.so => " + platform.string()), std::string::npos)
+            << resolved;
+    }
+    EXPECT_GE(checked, 20u) << "the programs and libraries of the folder";
 }
 
 TEST_F(Installed, EveryProgramHasItsLinkInBin) {
@@ -238,6 +303,8 @@ TEST(InstalledHost, RatesAndComputesZonesOnTheInstalledData) {
     }
     const fs::path here = fs::canonical("/proc/self/exe").parent_path();
     ASSERT_NE(here.string().find(QM_INSTALL_DIR), std::string::npos) << here;
+    // The installed platform library, not the build's, and the libraries below share it.
+    EXPECT_EQ(loadedPlatformLibraries(), std::vector<fs::path>{here});
 
     void* engine = dlopen((here / "libTariffCore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(engine, nullptr) << dlerror();
@@ -259,6 +326,7 @@ TEST(InstalledHost, RatesAndComputesZonesOnTheInstalledData) {
     z.TOZIP5 = "90001";
     EXPECT_EQ(compute(&z), 1) << z.FAILUREMSG.str();
     EXPECT_EQ(+z.ZONE, 8);
+    EXPECT_EQ(loadedPlatformLibraries(), std::vector<fs::path>{here});
 }
 
 TEST(DebianPackage, HoldsTheInstalledLayoutUnderUsrAndItsInstallIniNamesIt) {

@@ -121,6 +121,13 @@ class SharedMemory {
     size_t size_ = 0;
 };
 
+// Views of shared memory mapped into this process, found by the address of their bytes: a view
+// keeps its memory until it is unmapped, even when the handle it was mapped through is closed.
+// One table for the whole process. mapView gives the view's address; unmapView is false for an
+// address that is no mapped view.
+void* mapView(std::shared_ptr<SharedMemory> memory);
+bool unmapView(void* address);
+
 // A mutex of the user's processes under a name, kept in shared memory. A take that has to wait
 // is woken as soon as the holder lets go; a holder that ends, even by a crash, lets go. It
 // belongs to the thread that took it: that thread's second take is refused at once, never

@@ -6,7 +6,6 @@
 #include <cwchar>
 
 #include "platform/os/error.hpp"
-#include "platform/runtime/process_wide.hpp"
 
 namespace qm::hid {
 
@@ -76,7 +75,9 @@ struct Installed {
 };
 
 Installed& installed() {
-    return rt::processWide<Installed>("qm.hid.backend");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new Installed();
+    return *object;
 }
 
 }  // namespace

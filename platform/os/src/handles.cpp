@@ -3,8 +3,6 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/runtime/process_wide.hpp"
-
 namespace qm::os {
 
 namespace {
@@ -16,7 +14,9 @@ struct HandleTable {
 };
 
 HandleTable& table() {
-    return rt::processWide<HandleTable>("qm.os.handles");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new HandleTable();
+    return *object;
 }
 
 }  // namespace

@@ -3,7 +3,12 @@
 #include <link.h>
 
 #include <cctype>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
+
+#include "platform/os/handles.hpp"
 
 namespace qm::os {
 
@@ -42,6 +47,21 @@ std::vector<std::string> candidates(std::string_view moduleName) {
     return out;
 }
 
+struct ModuleObject : HandleObject {
+    explicit ModuleObject(std::string p) : HandleObject(HandleKind::Module), path(std::move(p)) {}
+    std::string path;
+};
+
+struct ModuleHandles {
+    std::mutex m;
+    std::map<std::string, int32_t> byPath;
+};
+
+ModuleHandles& moduleHandles() {
+    static auto* handles = new ModuleHandles();
+    return *handles;
+}
+
 }  // namespace
 
 std::string loadedModulePath(std::string_view moduleName) {
@@ -69,6 +89,27 @@ std::string loadedModulePath(std::string_view moduleName) {
         },
         &search);
     return search.found;
+}
+
+int32_t moduleHandle(std::string_view moduleName) {
+    const std::string path = loadedModulePath(moduleName);
+    if (path.empty()) {
+        return 0;
+    }
+    ModuleHandles& t = moduleHandles();
+    std::lock_guard lock(t.m);
+    auto it = t.byPath.find(path);
+    if (it != t.byPath.end() && findHandle(it->second)) {
+        return it->second;
+    }
+    const int32_t h = addHandle(std::make_shared<ModuleObject>(path));
+    t.byPath[path] = h;
+    return h;
+}
+
+std::string modulePath(int32_t handle) {
+    auto m = findHandleOf<ModuleObject>(handle, HandleKind::Module);
+    return m ? m->path : std::string();
 }
 
 }  // namespace qm::os

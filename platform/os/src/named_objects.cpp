@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <new>
 
 #include "platform/os/error.hpp"
@@ -490,6 +491,42 @@ uint64_t RobustMutex::changes() const {
 
 void RobustMutex::noteChange() {
     block().changes.fetch_add(1, std::memory_order_release);
+}
+
+namespace {
+
+struct MappedViews {
+    std::mutex m;
+    std::multimap<void*, std::shared_ptr<SharedMemory>> views;
+};
+
+// Never destroyed, so that a library's unload code may still unmap.
+MappedViews& mappedViews() {
+    static auto* views = new MappedViews();
+    return *views;
+}
+
+}  // namespace
+
+void* mapView(std::shared_ptr<SharedMemory> memory) {
+    void* address = memory->data();
+    MappedViews& t = mappedViews();
+    std::lock_guard lock(t.m);
+    t.views.emplace(address, std::move(memory));
+    return address;
+}
+
+bool unmapView(void* address) {
+    MappedViews& t = mappedViews();
+    std::shared_ptr<SharedMemory> doomed;
+    std::lock_guard lock(t.m);
+    auto it = t.views.find(address);
+    if (it == t.views.end()) {
+        return false;
+    }
+    doomed = std::move(it->second);
+    t.views.erase(it);
+    return true;
 }
 
 }  // namespace qm::os

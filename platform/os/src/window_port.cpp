@@ -13,7 +13,6 @@
 #include "platform/os/error.hpp"
 #include "platform/os/files.hpp"
 #include "platform/os/folders.hpp"
-#include "platform/runtime/process_wide.hpp"
 
 namespace qm::os {
 
@@ -26,7 +25,9 @@ struct PortSlot {
 };
 
 PortSlot& slot() {
-    return rt::processWide<PortSlot>("qm.os.windowPort");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new PortSlot();
+    return *object;
 }
 
 std::string lowerCase(std::string_view s) {

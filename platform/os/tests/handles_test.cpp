@@ -46,3 +46,28 @@ TEST(OsModules, LoadedLibrariesAreFoundByTheirWindowsStyleName) {
         EXPECT_NE(gtest.find("libgtest.so"), std::string::npos);
     }
 }
+
+TEST(OsModules, ALoadedLibraryHasOneHandleWhateverTheCaseOfItsName) {
+    const int32_t libc = os::moduleHandle("libc.so.6");
+    ASSERT_GT(libc, 0);
+    EXPECT_EQ(os::moduleHandle("LIBC.SO.6"), libc);
+    EXPECT_NE(os::modulePath(libc).find("libc.so.6"), std::string::npos);
+    // The handle stands for the library, not for whoever asked first: a closed one is made anew.
+    ASSERT_TRUE(os::closeHandle(libc));
+    const int32_t again = os::moduleHandle("libc.so.6");
+    EXPECT_GT(again, 0);
+    EXPECT_EQ(os::moduleHandle("libc.so.6"), again);
+    EXPECT_NE(os::modulePath(again).find("libc.so.6"), std::string::npos);
+}
+
+TEST(OsModules, NoHandleForALibraryThatIsNotLoadedOrForOtherHandles) {
+    EXPECT_EQ(os::moduleHandle("NoSuchLibrary.dll"), 0);
+    EXPECT_EQ(os::moduleHandle(""), 0);
+    EXPECT_EQ(os::modulePath(0), "");
+    struct Other : os::HandleObject {
+        Other() : os::HandleObject(os::HandleKind::File) {}
+    };
+    const int32_t file = os::addHandle(std::make_shared<Other>());
+    EXPECT_EQ(os::modulePath(file), "");
+    os::closeHandle(file);
+}

@@ -199,3 +199,20 @@ TEST(OsNamedTryLock, HoldersExcludeEachOtherAndACrashDropsTheLock) {
               0);
     EXPECT_TRUE(other->tryTake());
 }
+
+TEST(OsMappedViews, AViewKeepsItsMemoryUntilItIsUnmappedOnce) {
+    qm::testkit::TempEnv env;
+    bool existed = false;
+    auto memory = os::SharedMemory::create("views", 64, existed);
+    ASSERT_TRUE(memory);
+    auto held = std::make_shared<os::SharedMemory>(std::move(*memory));
+    void* view = os::mapView(held);
+    ASSERT_EQ(view, held->data());
+    std::memcpy(view, "kept", 5);
+    held.reset();  // the handle it was mapped through is closed
+    EXPECT_STREQ(static_cast<const char*>(view), "kept");
+    EXPECT_TRUE(os::unmapView(view));
+    EXPECT_FALSE(os::unmapView(view));
+    int notAView = 0;
+    EXPECT_FALSE(os::unmapView(&notAView));
+}

@@ -13,7 +13,8 @@ int32_t PROBE_QUEUECOUNT(int32_t handle);
 void PROBE_CALLEDBY(char* out, int32_t size);
 }
 
-// The probe library carries its own copy of the runtime; what the program sets up must reach it.
+// The probe library is a library of its own on the platform library; what the program sets up
+// must reach it.
 TEST(SharedState, ALibrarySeesTheProgramsHooks) {
     qm::rt::HookRecorder rec;
     rec.answerMessage(qm::rt::Button::No);

@@ -4,7 +4,6 @@
 
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/hooks.hpp"
-#include "platform/runtime/process_wide.hpp"
 
 namespace qm::report {
 
@@ -13,14 +12,16 @@ namespace {
 constexpr int kLetterShort = 8500;
 constexpr int kLetterLong = 11000;
 
-// One printer per process, also seen by the copies of this library inside shared libraries.
+// One printer per process, which every library of the suite prints with.
 struct Installed {
     std::atomic<Printer*> printer{nullptr};
     RecordingPrinter fallback{true};
 };
 
 Installed& state() {
-    return rt::processWide<Installed>("qm.report.printer");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new Installed();
+    return *object;
 }
 std::atomic<Printer*>& installed() {
     return state().printer;

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "platform/runtime/file_replace.hpp"
-#include "platform/runtime/process_wide.hpp"
 
 namespace qm::rt {
 
@@ -51,7 +50,9 @@ struct ProcessCommandLine {
 };
 
 ProcessCommandLine& state() {
-    return processWide<ProcessCommandLine>("qm.rt.command-line");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new ProcessCommandLine();
+    return *object;
 }
 }  // namespace
 

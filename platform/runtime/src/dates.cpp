@@ -1,7 +1,5 @@
 #include "platform/runtime/dates.hpp"
 
-#include "platform/runtime/process_wide.hpp"
-
 #include <ctime>
 #include <mutex>
 #include <utility>
@@ -46,7 +44,9 @@ struct SourceSlot {
 // One clock per process: a program that fixes today for a test fixes it for the libraries it
 // loads too.
 SourceSlot& slot() {
-    return processWide<SourceSlot>("qm.rt.now");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new SourceSlot();
+    return *object;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/runtime/process_wide.hpp"
 #include "platform/runtime/trace.hpp"
 
 namespace qm::rt {
@@ -26,7 +25,9 @@ struct HookTable {
 };
 
 HookTable& table() {
-    return processWide<HookTable>("qm.rt.hooks");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new HookTable();
+    return *object;
 }
 
 template <class Hook>

@@ -5,8 +5,6 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "platform/runtime/process_wide.hpp"
-
 namespace qm::rt::detail {
 
 namespace {
@@ -53,7 +51,9 @@ class QueueRegistry {
 };
 
 QueueRegistry& registry() {
-    return processWide<QueueRegistry>("qm.rt.queue-registry");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new QueueRegistry();
+    return *object;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/runtime/ini.hpp"
-#include "platform/runtime/process_wide.hpp"
 
 namespace qm::serial {
 
@@ -46,7 +45,9 @@ struct ProcessNames {
 };
 
 ProcessNames& processNames() {
-    return rt::processWide<ProcessNames>("qm.serial.portNames");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new ProcessNames();
+    return *object;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/runtime/process_wide.hpp"
 #include "platform/window/src/frames.hpp"
 
 namespace qm::win {
@@ -12,10 +11,12 @@ namespace {
 
 constexpr int kCascadeStep = 14;
 
-// The frames open now, newest last; one list per process, also seen by copies of this library
-// inside shared libraries.
+// The frames open now, newest last; one list per process, with the frames that the suite's
+// libraries open.
 std::vector<Window*>& frames() {
-    return rt::processWide<std::vector<Window*>>("qm.win.frames");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new std::vector<Window*>();
+    return *object;
 }
 
 ControlDef standardItem(const char* label, const char* text, const std::string& menu,

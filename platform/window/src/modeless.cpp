@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/runtime/process_wide.hpp"
 #include "platform/window/frame.hpp"
 #include "platform/window/src/frames.hpp"
 #include "platform/window/ui.hpp"
@@ -38,9 +37,11 @@ class ModelessWindows {
         bool busy = false;
     };
 
-    // One list per process, also seen by copies of this library inside shared libraries.
+    // One list per process, with the windows that the suite's libraries open.
     static std::vector<std::shared_ptr<Entry>>& entries() {
-        return rt::processWide<std::vector<std::shared_ptr<Entry>>>("qm.win.modeless");
+        // Never destroyed, so that libraries may still use it from their unload code.
+        static auto* object = new std::vector<std::shared_ptr<Entry>>();
+        return *object;
     }
 
     static WindowLink start(std::unique_ptr<WindowManager> procedure) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/runtime/process_wide.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/running.hpp"
 
@@ -17,7 +16,9 @@ struct SessionState {
 };
 
 SessionState& session() {
-    return rt::processWide<SessionState>("qm.win.session");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new SessionState();
+    return *object;
 }
 
 }  // namespace
@@ -25,7 +26,9 @@ SessionState& session() {
 // ---- The windows that run, and the handlers and modal waits in hand -----------------------
 
 RunningWindows::State& RunningWindows::state() {
-    return rt::processWide<State>("qm.win.running");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new State();
+    return *object;
 }
 
 void RunningWindows::opened(WindowManager& m) {

@@ -2,21 +2,22 @@
 
 #include <atomic>
 
-#include "platform/runtime/process_wide.hpp"
 #include "platform/window/headless.hpp"
 
 namespace qm::win {
 
 namespace {
 
-// One backend per process, also seen by the copies of this library inside shared libraries.
+// One backend per process, which the windows of the suite's libraries show through.
 struct Installed {
     std::atomic<Ui*> ui{nullptr};
     HeadlessUi fallback{false};
 };
 
 Installed& state() {
-    return rt::processWide<Installed>("qm.win.ui");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new Installed();
+    return *object;
 }
 std::atomic<Ui*>& installed() {
     return state().ui;

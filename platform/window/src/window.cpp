@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/runtime/hooks.hpp"
-#include "platform/runtime/process_wide.hpp"
 #include "platform/runtime/text.hpp"
 #include "platform/window/pictures.hpp"
 #include "platform/window/ui.hpp"
@@ -28,7 +27,9 @@ struct LabelHookSlot {
 };
 
 LabelHookSlot& labelHookSlot() {
-    return rt::processWide<LabelHookSlot>("qm.win.unknown-label");
+    // Never destroyed, so that libraries may still use it from their unload code.
+    static auto* object = new LabelHookSlot();
+    return *object;
 }
 
 void reportUnknownLabel(const std::string& caption, std::string_view label) {

@@ -1,6 +1,5 @@
-// A shared library that links its own copy of the runtime, as the suite's libraries do; the
-// tests check that it sees the hooks, queue handles and command line of the program that
-// loads it.
+// A shared library that links the platform library, as the suite's libraries do; the tests
+// check that it sees the hooks, queue handles and command line of the program that loads it.
 
 #include <algorithm>
 #include <cstdint>
