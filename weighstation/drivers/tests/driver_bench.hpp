@@ -136,3 +136,12 @@ void expectSilenceReported(scalesim::Protocol protocol, int pollsTolerated) {
 }
 
 }  // namespace qm::scale::testing
+
+// The short names the serial driver tests share: `using namespace qm::scale::testing::names;`.
+namespace qm::scale::testing::names {
+namespace scale = qm::scale;
+namespace sim = qm::scalesim;
+using testing::Bench;
+using testing::openOnCom1;
+using testing::poll;
+}  // namespace qm::scale::testing::names

@@ -6,12 +6,8 @@
 
 #include "weighstation/drivers/tests/driver_bench.hpp"
 
-namespace scale = qm::scale;
-namespace sim = qm::scalesim;
+using namespace qm::scale::testing::names;
 namespace ktp = qm::scale::ktp;
-using scale::testing::Bench;
-using scale::testing::openOnCom1;
-using scale::testing::poll;
 
 namespace {
 

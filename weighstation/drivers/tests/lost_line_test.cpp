@@ -5,17 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "weighstation/drivers/ktp_drivers.hpp"
 #include "weighstation/drivers/line_drivers.hpp"
 #include "weighstation/drivers/r358_drivers.hpp"
 #include "weighstation/drivers/tests/driver_bench.hpp"
 
-namespace scale = qm::scale;
-namespace sim = qm::scalesim;
-using scale::testing::Bench;
-using scale::testing::openOnCom1;
-using scale::testing::poll;
+using namespace qm::scale::testing::names;
 
 namespace {
 
@@ -38,7 +35,18 @@ const Model kModels[] = {
     {"R358", sim::Protocol::R358, driver<scale::cKestrelonR358Driver>},
 };
 
-void expectReadError(const SCALEREADING& r, const char* what) {
+// How the line goes away under a driver that has just read a weight.
+struct Loss {
+    const char* name;
+    std::function<void(Bench&, scale::cScaleDriver&)> lose;
+};
+
+const Loss kLosses[] = {
+    {"hung up", [](Bench& b, scale::cScaleDriver&) { b.sim.hangUp(); }},
+    {"closed", [](Bench&, scale::cScaleDriver& d) { d.M_COMMIO.Close(); }},
+};
+
+void expectReadError(const SCALEREADING& r, const std::string& what) {
     EXPECT_EQ(r.READINGCODE, scale::reading::kHardwareError) << what;
     EXPECT_EQ(r.SCALESTATUS & scale::status::kReadError, scale::status::kReadError) << what;
     EXPECT_EQ(r.CONVERTEDDECIMALPOUNDS, 0.0) << what;
@@ -47,25 +55,17 @@ void expectReadError(const SCALEREADING& r, const char* what) {
 
 }  // namespace
 
-TEST(LostScaleLine, AHungUpLineIsAReadErrorAtTheNextPoll) {
-    for (const Model& m : kModels) {
-        Bench bench(m.protocol, {.pounds = 1.25});
-        const auto d = m.make();
-        ASSERT_EQ(openOnCom1(*d), 0) << m.name;
-        ASSERT_EQ(poll(*d).CONVERTEDDECIMALPOUNDS, 1.25) << m.name;
-        bench.sim.hangUp();
-        expectReadError(poll(*d), m.name);
-        expectReadError(poll(*d), m.name);  // and stays one
-    }
-}
-
-TEST(LostScaleLine, AClosedLineIsAReadError) {
-    for (const Model& m : kModels) {
-        Bench bench(m.protocol, {.pounds = 2.5});
-        const auto d = m.make();
-        ASSERT_EQ(openOnCom1(*d), 0) << m.name;
-        ASSERT_EQ(poll(*d).CONVERTEDDECIMALPOUNDS, 2.5) << m.name;
-        d->M_COMMIO.Close();
-        expectReadError(poll(*d), m.name);
+TEST(LostScaleLine, ALostLineIsAReadErrorAtTheNextPollAndStaysOne) {
+    for (const Loss& loss : kLosses) {
+        for (const Model& m : kModels) {
+            const std::string what = std::string(m.name) + ", line " + loss.name;
+            Bench bench(m.protocol, {.pounds = 1.25});
+            const auto d = m.make();
+            ASSERT_EQ(openOnCom1(*d), 0) << what;
+            ASSERT_EQ(poll(*d).CONVERTEDDECIMALPOUNDS, 1.25) << what;
+            loss.lose(bench, *d);
+            expectReadError(poll(*d), what);
+            expectReadError(poll(*d), what);
+        }
     }
 }

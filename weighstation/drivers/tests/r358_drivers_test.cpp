@@ -6,11 +6,7 @@
 
 #include "weighstation/drivers/tests/driver_bench.hpp"
 
-namespace scale = qm::scale;
-namespace sim = qm::scalesim;
-using scale::testing::Bench;
-using scale::testing::openOnCom1;
-using scale::testing::poll;
+using namespace qm::scale::testing::names;
 
 namespace {
 
