@@ -20,7 +20,7 @@ constexpr LONG kLightGrey = 0xC0C0C0;
 constexpr LONG kBlack = 0;
 constexpr LONG kShowInFront = 204;
 
-// What the window shows for each reading code (weights, codes 3 and 4, are formatted).
+// What the window shows for each reading code that holds no weight (weights are formatted).
 struct ReadingText {
     BYTE readingCode;
     BYTE errorCode;
@@ -28,12 +28,16 @@ struct ReadingText {
     std::string_view status;
 };
 constexpr ReadingText kReadingTexts[] = {
-    {1, 3, "No Response ", "Cannot read the scale."},
-    {2, 3, "Incorrect Response ", "Does not respond as expected."},
-    {5, 1, "Under Wt ", "Negative scale reading. Zero the scale."},
-    {6, 2, "Over Wt ", "Weight too heavy for this scale."},
-    {7, 3, "Hardware Error ", "Scale reports hardware problem."},
-    {8, 3, "Power OFF ", "USB scale is powered OFF."},
+    {scale::reading::kNoResponse, read_error::kNoReading, "No Response ", "Cannot read the scale."},
+    {scale::reading::kIncorrectResponse, read_error::kNoReading, "Incorrect Response ",
+     "Does not respond as expected."},
+    {scale::reading::kUnderZero, read_error::kUnderWeight, "Under Wt ",
+     "Negative scale reading. Zero the scale."},
+    {scale::reading::kOverCapacity, read_error::kOverWeight, "Over Wt ",
+     "Weight too heavy for this scale."},
+    {scale::reading::kHardwareError, read_error::kNoReading, "Hardware Error ",
+     "Scale reports hardware problem."},
+    {scale::reading::kPowerOff, read_error::kNoReading, "Power OFF ", "USB scale is powered OFF."},
 };
 
 void yieldOnce() {
@@ -144,7 +148,7 @@ BYTE cScaleClient::StatusText(GSR& group) {
     RefreshReading();
     const SCALEREADING& r = M_GRP_WEIGHTREADING;
     if (r.ISCONNECTEDSCALE == 0) {
-        group.SCALEREADERRCODE = 3;
+        group.SCALEREADERRCODE = read_error::kNoReading;
         group.DISPLAYVARIABLE = "N/A  ";
         group.DISPLAYVARTEXTCOLOR = kGrey;
         group.DISPLAYVARBACKGRDCOLOR = kLightGrey;
@@ -152,7 +156,7 @@ BYTE cScaleClient::StatusText(GSR& group) {
         group.STATUSMSGTEXTCOLOR = kGrey;
         return 0;
     }
-    if (r.READINGCODE == 3 || r.READINGCODE == 4) {
+    if (scale::holdsWeight(r)) {
         group.DISPLAYVARIABLE = FormatWeight(r.POUNDSPARTREADING.view(), r.OUNCESPARTREADING.view(),
                                              r.WEIGHTFORMATCODE);
         group.DISPLAYVARTEXTCOLOR = kGreen;
@@ -177,6 +181,11 @@ BYTE cScaleClient::StatusText(GSR& group) {
 BYTE cScaleClient::ShowReading(win::Window& window, const DSR& request) {
     GSR g;
     const BYTE result = StatusText(g);
+    showStatus(window, request, g);
+    return result;
+}
+
+void cScaleClient::showStatus(win::Window& window, const DSR& request, const GSR& g) {
     if (request.DISPLAYVARIABLEREF != nullptr) {
         // Stored as the window's STRING(30) variable holds it, padded.
         *request.DISPLAYVARIABLEREF = std::string(g.DISPLAYVARIABLE.raw());
@@ -186,7 +195,6 @@ BYTE cScaleClient::ShowReading(win::Window& window, const DSR& request) {
     window.setText(request.DISPLAYCONTROLNO, g.DISPLAYVARIABLE.str());
     window.setText(request.STATUSMSGCONTROLNO, g.STATUSMESSAGE.str());
     window.setFontColour(request.STATUSMSGCONTROLNO, g.STATUSMSGTEXTCOLOR);
-    return result;
 }
 
 std::string cScaleClient::FormatWeight(std::string_view mainPart, std::string_view ouncesPart,
@@ -261,7 +269,7 @@ void cScaleClient::SaveSelection() const {
 }
 
 BYTE cScaleClient::CanZeroScale() const {
-    return (M_GRP_WEIGHTREADING.SCALEPROPERTIES & 1) != 0 ? 1 : 0;
+    return (M_GRP_WEIGHTREADING.SCALEPROPERTIES & scale::property::kCanZero) != 0 ? 1 : 0;
 }
 
 std::string cScaleClient::ScaleTitle() const {

@@ -35,9 +35,17 @@ namespace qm::common {
 
 QM_PACKED_BEGIN
 
+// SCALEREADERRCODE of the reading as the window shows it.
+namespace read_error {
+inline constexpr BYTE kWeight = 0;
+inline constexpr BYTE kUnderWeight = 1;
+inline constexpr BYTE kOverWeight = 2;
+inline constexpr BYTE kNoReading = 3;  // no usable reading
+}  // namespace read_error
+
 // The reading as the window shows it (111 bytes).
 struct GSR {
-    BYTE SCALEREADERRCODE;  // 0 a weight, 1 under weight, 2 over weight, 3 no usable reading
+    BYTE SCALEREADERRCODE;  // read_error
     rt::FixedText<30> DISPLAYVARIABLE;
     LONG DISPLAYVARTEXTCOLOR;
     LONG DISPLAYVARBACKGRDCOLOR;
@@ -127,6 +135,9 @@ class cScaleClient {
     // StatusText into the window: the text into the display variable, colours onto the
     // display control, the status line onto the status control.
     BYTE ShowReading(win::Window& window, const DSR& request);
+    // The second half of ShowReading, for a caller that also needs the group StatusText
+    // filled: the reading is taken and formatted once.
+    static void showStatus(win::Window& window, const DSR& request, const GSR& group);
     static std::string FormatWeight(std::string_view mainPart, std::string_view ouncesPart,
                                     BYTE unit);
 

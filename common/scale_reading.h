@@ -14,7 +14,7 @@
 QM_PACKED_BEGIN
 
 // SCALEREADING: one scale slot's state and last reading (369 bytes). The weight fields from
-// WEIGHTFORMATCODE on mean something only with reading code 3 or 4.
+// WEIGHTFORMATCODE on mean something only when holdsWeight() (reading code 3 or 4).
 struct SCALEREADING {
     static constexpr int32_t kSize = 369;
     uint8_t SCALENO;
@@ -66,3 +66,58 @@ inline void clearScaleReading(SCALEREADING& r) {
     r.OUNCESPARTREADING.clear();
     r.GWR_SPARE6.clear();
 }
+
+// The codes of the reading record by name, the one home of each: the drivers write them,
+// the scale service, the scale client and the calculators read them.
+namespace qm::scale {
+
+// READINGCODE: what the last reading found.
+namespace reading {
+inline constexpr uint8_t kNone = 0;
+inline constexpr uint8_t kNoResponse = 1;
+inline constexpr uint8_t kIncorrectResponse = 2;
+inline constexpr uint8_t kZeroFlagged = 3;
+inline constexpr uint8_t kWeight = 4;
+inline constexpr uint8_t kUnderZero = 5;
+inline constexpr uint8_t kOverCapacity = 6;
+inline constexpr uint8_t kHardwareError = 7;
+inline constexpr uint8_t kPowerOff = 8;
+}  // namespace reading
+
+// SCALESTATUS: flags of the reading record.
+namespace status {
+inline constexpr int32_t kZero = 1;
+inline constexpr int32_t kFrameWeight = 2;
+inline constexpr int32_t kUnderZero = 4;
+inline constexpr int32_t kOverCapacity = 8;
+inline constexpr int32_t kUnsettled = 16;
+inline constexpr int32_t kScaleState = 32;
+inline constexpr int32_t kUsbPowerOff = 256;
+inline constexpr int32_t kFirmwareError = 0x100000;
+inline constexpr int32_t kCalibrationError = 0x200000;
+inline constexpr int32_t kInitialZeroError = 0x400000;
+inline constexpr int32_t kOtherHardware = 0x800000;
+inline constexpr int32_t kReadError = 0x1000000;
+inline constexpr int32_t kNoAnswer = 0x2000000;
+inline constexpr int32_t kHardwareErrors =
+    kFirmwareError | kCalibrationError | kInitialZeroError | kOtherHardware;
+}  // namespace status
+
+// SCALEPROPERTIES: what the scale can do (from the driver's model) and the mode it is in
+// (from the scale service).
+namespace property {
+inline constexpr int32_t kCanZero = 1;
+inline constexpr int32_t kCanCalibrate = 2;
+inline constexpr int32_t kHighResolutionCapable = 16;
+inline constexpr int32_t kPostalMode = 32;
+inline constexpr int32_t kHighResolutionMode = 64;
+inline constexpr int32_t kPrecisionNoPostalClient = 128;
+inline constexpr int32_t kPostalClients = 256;
+}  // namespace property
+
+// Whether the reading's weight fields hold a weight (a weight, or a zero the scale flagged).
+inline bool holdsWeight(const SCALEREADING& r) {
+    return r.READINGCODE == reading::kZeroFlagged || r.READINGCODE == reading::kWeight;
+}
+
+}  // namespace qm::scale

@@ -1,14 +1,69 @@
 #pragma once
-// The coded parameters of a query by name: price types, mail classes, pieces, preparations,
-// sort levels and entries, as the calculators send them (the field holds the code's digits).
-// Rules and tables use these names instead of the bare numbers:
+// The codes of the rate query group by name, the one home of each: the coded parameters
+// (price types, mail classes, pieces, preparations, sort levels and entries, as the
+// calculators send them; the field holds the code's digits), the weight units, the
+// completion codes, the status bits and the table kinds. The engine, the calculators and
+// their tests use these names instead of the bare numbers:
 //
 //   codeIs(q.I_MAILPIECE.raw(), piece::kParcel)
 //   {.preparation = {prep::kMachinable}, .sort = {sort::kPresorted}, .column = "POSTAGE:..."}
+//   if ((q.O_STATUSINDICATORSA & status::kNoPiecePrice) != 0) { show("N/A"); }
 
 #include <array>
+#include <cstdint>
 
 namespace qm::tariff {
+
+// H_COMPLETIONCODE: 1 on success, a negative code naming what was refused.
+namespace result {
+inline constexpr int32_t kSuccess = 1;
+// Written by the calculators, not the engine: a success where every price exists (neither
+// status bit 1 nor 2 set).
+inline constexpr int32_t kSuccessAllPriced = 2;
+inline constexpr int32_t kBadGroup = -1;
+inline constexpr int32_t kNoRateCase = -2;
+inline constexpr int32_t kBadWeight = -3;
+inline constexpr int32_t kBadPriceType = -4;
+inline constexpr int32_t kPriceTypeNotRated = -5;
+inline constexpr int32_t kBadMailClass = -6;
+inline constexpr int32_t kMailClassNotRated = -7;
+inline constexpr int32_t kBadPiece = -8;
+inline constexpr int32_t kPieceNotRated = -9;
+inline constexpr int32_t kBadPreparation = -10;
+inline constexpr int32_t kBadSort = -12;
+inline constexpr int32_t kBadEntry = -14;
+inline constexpr int32_t kBadZone = -16;
+inline constexpr int32_t kDesignatorNotServed = -17;
+inline constexpr int32_t kReadFailed = -18;
+inline constexpr int32_t kBelowMinimumWeight = -19;
+inline constexpr int32_t kAboveMaximumWeight = -20;
+}  // namespace result
+
+// Bits of O_STATUSINDICATORSA.
+namespace status {
+inline constexpr int32_t kNoPiecePrice = 1;  // the per-piece price does not exist
+inline constexpr int32_t kNoPoundPrice = 2;  // the per-pound price does not exist
+inline constexpr int32_t kDimensionalWeight = 4;
+inline constexpr int32_t kBalloonWeight = 8;
+inline constexpr int32_t kAgreementTried = 16;
+inline constexpr int32_t kAgreementApplied = 32;
+}  // namespace status
+
+// I_WEIGHTCODE: the unit of I_WEIGHT.
+namespace weight_code {
+inline constexpr uint8_t kUndefined = 0;
+inline constexpr uint8_t kNone = 1;
+inline constexpr uint8_t kOunces = 2;
+inline constexpr uint8_t kPounds = 3;
+}  // namespace weight_code
+
+// O_RATETBLQUEUETYPE: the kind of rate table, which names its layout. A caller sets
+// kNoLayout on a new queue; the engine writes the kind of the rows it filled.
+namespace table_kind {
+inline constexpr int32_t kNoLayout = 380;
+inline constexpr int32_t kFirst = 380;
+inline constexpr int32_t kLast = 417;
+}  // namespace table_kind
 
 namespace price_type {
 inline constexpr int kRetail = 101;

@@ -78,8 +78,8 @@ bool RateQuery::Compute(uint8_t mode) {
     const bool ok = TARIFF_COMPUTERATE(&M_RQD, mode) != 0;
     if (ok) {
         M_RQD.H_ERRORDIAGNOSTIC.clear();
-        if (!IsStatus(status::kNoPieceRate | status::kNoPoundRate)) {
-            M_RQD.H_COMPLETIONCODE = 2;
+        if (!IsStatus(status::kNoPiecePrice | status::kNoPoundPrice)) {
+            M_RQD.H_COMPLETIONCODE = tariff::result::kSuccessAllPriced;
         }
     } else {
         MakeErrorText();
@@ -109,7 +109,7 @@ void RateQuery::NewRateTable() {
     DisposeRateTable();
     table_ = std::make_unique<RateTable>();
     M_RQD.O_RATETBLQUEUEREF = static_cast<uint32_t>(table_->handle());
-    M_RQD.O_RATETBLQUEUETYPE = kNewRateTableKind;
+    M_RQD.O_RATETBLQUEUETYPE = tariff::table_kind::kNoLayout;
 }
 
 void RateQuery::DisposeRateTable() {
@@ -215,10 +215,10 @@ std::string RateQuery::WeightUnitText(bool withSuffix) const {
         case weight_code::kOunces:
             return "Ounces";
         case weight_code::kPounds:
-            if (withSuffix && IsStatus(status::kDimWeight)) {
+            if (withSuffix && IsStatus(status::kDimensionalWeight)) {
                 return "Pounds (DimWeight)";
             }
-            if (withSuffix && IsStatus(status::kBalloon)) {
+            if (withSuffix && IsStatus(status::kBalloonWeight)) {
                 return "Pounds (Balloon)";
             }
             return "Pounds";
@@ -228,15 +228,16 @@ std::string RateQuery::WeightUnitText(bool withSuffix) const {
 }
 
 std::string RateQuery::FormatPostage() const {
-    return IsStatus(status::kNoPieceRate | status::kNoPoundRate) ? "N/A" : rightPrice(GetPostage());
+    return IsStatus(status::kNoPiecePrice | status::kNoPoundPrice) ? "N/A"
+                                                                   : rightPrice(GetPostage());
 }
 
 std::string RateQuery::FormatPerPiecePostage() const {
-    return IsStatus(status::kNoPieceRate) ? "N/A" : rightPrice(GetPerPiecePostage());
+    return IsStatus(status::kNoPiecePrice) ? "N/A" : rightPrice(GetPerPiecePostage());
 }
 
 std::string RateQuery::FormatPerPoundPostage() const {
-    return IsStatus(status::kNoPoundRate) ? "N/A" : rightPrice(GetPerPoundPostage());
+    return IsStatus(status::kNoPoundPrice) ? "N/A" : rightPrice(GetPerPoundPostage());
 }
 
 std::string RateQuery::FormatSurcharge() const {
@@ -244,11 +245,11 @@ std::string RateQuery::FormatSurcharge() const {
 }
 
 std::string RateQuery::FormatPerPieceRate() const {
-    return IsStatus(status::kNoPieceRate) ? "-.--" : leftPrice(GetPerPieceRate(), "N10.3");
+    return IsStatus(status::kNoPiecePrice) ? "-.--" : leftPrice(GetPerPieceRate(), "N10.3");
 }
 
 std::string RateQuery::FormatPerPoundRate() const {
-    return IsStatus(status::kNoPoundRate) ? "-.--" : leftPrice(GetPerPoundRate(), "N10.3");
+    return IsStatus(status::kNoPoundPrice) ? "-.--" : leftPrice(GetPerPoundRate(), "N10.3");
 }
 
 }  // namespace qm::tariffdesk

@@ -17,30 +17,14 @@
 #include <string_view>
 
 #include "platform/runtime/queue.hpp"
+#include "tariffcore/mail_codes.hpp"
 #include "tariffcore/rate_groups.h"
 
 namespace qm::tariffdesk {
 
-// Status bits of O_STATUSINDICATORSA that the calculator reads.
-namespace status {
-inline constexpr int32_t kNoPieceRate = 1;
-inline constexpr int32_t kNoPoundRate = 2;
-inline constexpr int32_t kDimWeight = 4;
-inline constexpr int32_t kBalloon = 8;
-inline constexpr int32_t kNsaTried = 16;
-inline constexpr int32_t kNsaApplied = 32;
-}  // namespace status
-
-// I_WEIGHTCODE values.
-namespace weight_code {
-inline constexpr uint8_t kUndefined = 0;
-inline constexpr uint8_t kNone = 1;
-inline constexpr uint8_t kOunces = 2;
-inline constexpr uint8_t kPounds = 3;
-}  // namespace weight_code
-
-// The kind a new rate-table queue carries until the engine fills it.
-inline constexpr int32_t kNewRateTableKind = 380;
+// The record's codes are the engine's.
+namespace status = tariff::status;
+namespace weight_code = tariff::weight_code;
 
 class RateQuery {
   public:
@@ -120,8 +104,8 @@ class RateQuery {
     double GetPerPieceRate() const { return M_RQD.O_PERPIECERATE; }
     double GetPerPoundRate() const { return M_RQD.O_PERPOUNDRATE; }
     bool IsStatus(int32_t mask) const { return (M_RQD.O_STATUSINDICATORSA & mask) != 0; }
-    bool IsNsaTried() const { return IsStatus(status::kNsaTried); }
-    bool IsNsaApplied() const { return IsStatus(status::kNsaApplied); }
+    bool IsNsaTried() const { return IsStatus(status::kAgreementTried); }
+    bool IsNsaApplied() const { return IsStatus(status::kAgreementApplied); }
     // The text of a coded parameter, and of an extras item code with this query's amounts.
     static std::string ParameterText(int code);
     std::string ExtraServiceText(int code) const;

@@ -260,10 +260,11 @@ void ScaleCalculatorWindow::refresh() {
     }
     common::GSR reading{};
     const bool read = scale_.StatusText(reading) != 0;
-    const common::BYTE code = scale_.M_GRP_WEIGHTREADING.READINGCODE;
-    weightValid_ = read && reading.SCALEREADERRCODE == 0 && (code == 3 || code == 4);
+    weightValid_ = read && reading.SCALEREADERRCODE == common::read_error::kWeight &&
+                   scale::holdsWeight(scale_.M_GRP_WEIGHTREADING);
     weight_ = weightValid_ ? reading.WEIGHTINPOUNDS : 0.0;
-    scale_.ShowReading(window(), {&readingText_, window().id(kReading), window().id(kScaleStatus)});
+    common::cScaleClient::showStatus(
+        window(), {&readingText_, window().id(kReading), window().id(kScaleStatus)}, reading);
     scale_.GetScaleProperties(properties_);
     if (refreshSteps()) {
         return;
@@ -272,7 +273,7 @@ void ScaleCalculatorWindow::refresh() {
 }
 
 void ScaleCalculatorWindow::showScaleTexts() {
-    window().setDisabled(kZero, (properties_.SCALEPROPERTIES & 1) == 0);
+    window().setDisabled(kZero, (properties_.SCALEPROPERTIES & scale::property::kCanZero) == 0);
     window().setText(kModel, scale_.ModelText());
     window().setText(kScaleTitle, scale_.ScaleTitle());
     window().setFontColour(kModel, scale_.CurrentScaleNumber() != 0 ? kBlue : kGrey);

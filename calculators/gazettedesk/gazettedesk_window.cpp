@@ -10,6 +10,7 @@
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "tariffcore/mail_codes.hpp"
 #include "tariffcore/tariffcore.h"
 
 namespace qm::calculators {
@@ -47,20 +48,58 @@ int32_t earliestMailing() {
 }
 
 // Price-line codes by choice (choice n is element n - 1); 0 leaves the field as it was.
-constexpr int32_t kInCountyPieces[] = {301, 303, 304};
-constexpr int32_t kInCountyPreparations[] = {402, 403};
-constexpr int32_t kInCountySorts[] = {509, 510, 508, 501, 502, 503};
-constexpr int32_t kInCountyEntries[] = {604, 613};
-constexpr int32_t kPieceEntries[] = {604, 603, 612, 611};  // then Zone 1 to Zone 9
-constexpr int32_t kPieceSorts[] = {538, 509, 510, 513, 514, 501, 502, 503};
+constexpr int32_t kInCountyPieces[] = {tariff::piece::kLetter, tariff::piece::kFlat,
+                                       tariff::piece::kParcel};
+constexpr int32_t kInCountyPreparations[] = {tariff::prep::kAutomation,
+                                             tariff::prep::kNonautomation};
+constexpr int32_t kInCountySorts[] = {tariff::sort::kFiveDigit,
+                                      tariff::sort::kThreeDigit,
+                                      tariff::sort::kBasic,
+                                      tariff::sort::kCarrierRouteSaturation,
+                                      tariff::sort::kCarrierRouteHighDensity,
+                                      tariff::sort::kCarrierRouteBasic};
+constexpr int32_t kInCountyEntries[] = {tariff::entry::kDdu, tariff::entry::kOtherThanDdu};
+constexpr int32_t kPieceEntries[] = {tariff::entry::kDdu, tariff::entry::kDscf,
+                                     tariff::entry::kDfss,
+                                     tariff::entry::kDadc};  // then Zone 1 to Zone 9
+constexpr int32_t kPieceSorts[] = {tariff::sort::kFss,
+                                   tariff::sort::kFiveDigit,
+                                   tariff::sort::kThreeDigit,
+                                   tariff::sort::kAdc,
+                                   tariff::sort::kMixedAdc,
+                                   tariff::sort::kCarrierRouteSaturation,
+                                   tariff::sort::kCarrierRouteHighDensity,
+                                   tariff::sort::kCarrierRouteBasic};
 constexpr int32_t kBundlePreparations[] = {505, 529, 530, 518, 513, 514};
-constexpr int32_t kBundleSorts[] = {519, 520, 509, 530, 518, 513, 514};
+constexpr int32_t kBundleSorts[] = {
+    tariff::sort::kFirm,      tariff::sort::kCarrierRoutePeriodicals, tariff::sort::kFiveDigit,
+    tariff::sort::kFssScheme, tariff::sort::kThreeDigitScf,           tariff::sort::kAdc,
+    tariff::sort::kMixedAdc};
 constexpr int32_t kBundlePreparations2017[] = {520, 509, 0, 518, 513, 514};
-constexpr int32_t kBundleSorts2017[] = {519, 520, 509, 0, 518, 513, 514};
-constexpr int32_t kPalletSorts[] = {520, 509, 518, 529, 530, 513, 514};
-constexpr int32_t kContainerEntries[] = {604, 603, 612, 611, 602, 601};
-constexpr int32_t kTraySackSorts[] = {505, 518, 529, 530, 513, 514};
-constexpr int32_t kTraySorts[] = {505, 518, 513, 514};  // trays, then sacks the same
+constexpr int32_t kBundleSorts2017[] = {
+    tariff::sort::kFirm,          tariff::sort::kCarrierRoutePeriodicals,
+    tariff::sort::kFiveDigit,     0,
+    tariff::sort::kThreeDigitScf, tariff::sort::kAdc,
+    tariff::sort::kMixedAdc};
+constexpr int32_t kPalletSorts[] = {tariff::sort::kCarrierRoutePeriodicals,
+                                    tariff::sort::kFiveDigit,
+                                    tariff::sort::kThreeDigitScf,
+                                    tariff::sort::kFssFacility,
+                                    tariff::sort::kFssScheme,
+                                    tariff::sort::kAdc,
+                                    tariff::sort::kMixedAdc};
+constexpr int32_t kContainerEntries[] = {tariff::entry::kDdu,  tariff::entry::kDscf,
+                                         tariff::entry::kDfss, tariff::entry::kDadc,
+                                         tariff::entry::kDndc, tariff::entry::kNone};
+constexpr int32_t kTraySackSorts[] = {tariff::sort::kCarrierRouteFiveDigit,
+                                      tariff::sort::kThreeDigitScf,
+                                      tariff::sort::kFssFacility,
+                                      tariff::sort::kFssScheme,
+                                      tariff::sort::kAdc,
+                                      tariff::sort::kMixedAdc};
+constexpr int32_t kTraySorts[] = {tariff::sort::kCarrierRouteFiveDigit,
+                                  tariff::sort::kThreeDigitScf, tariff::sort::kAdc,
+                                  tariff::sort::kMixedAdc};  // trays, then sacks the same
 constexpr int32_t kTray = 347;
 constexpr int32_t kSack = 346;
 constexpr int32_t kTraySackBefore2021 = 345;
@@ -497,7 +536,7 @@ void GazetteDeskWindow::noRateCase() {
 bool GazetteDeskWindow::priceInCounty() {
     win::Window& w = window();
     PeriodicalsQuery& q = query_;
-    q.SetMailClass(218);
+    q.SetMailClass(tariff::mail_class::kPeriodicalsInCounty);
     q.SetMailPiece(codeOf(kInCountyPieces, chosen(kInCountyPiece)));
     q.SetMailPreparation(codeOf(kInCountyPreparations, chosen(kAutomation)));
     q.SetMailSort(codeOf(kInCountySorts, chosen(kInCountyPresort)));
@@ -539,32 +578,32 @@ bool GazetteDeskWindow::priceInCounty() {
 bool GazetteDeskWindow::pricePieceAndPound() {
     win::Window& w = window();
     PeriodicalsQuery& q = query_;
-    q.SetMailClass(217);
+    q.SetMailClass(tariff::mail_class::kPeriodicalsPiecePound);
     q.ClearIndicatorA();
-    q.SetMailPreparation(401);
+    q.SetMailPreparation(tariff::prep::kNone);
     switch (chosen(kMailPiece)) {
         case 1:
-            q.SetMailPiece(301);
+            q.SetMailPiece(tariff::piece::kLetter);
             if (!ticked(kLetterNonbarcoded)) {
                 q.SetIndicatorA(4);
             }
             break;
         case 2:
-            q.SetMailPiece(303);
+            q.SetMailPiece(tariff::piece::kFlat);
             if (!ticked(kFlatNonbarcoded)) {
                 q.SetIndicatorA(4);
             }
             if (!ticked(kFlatNonmachinable)) {
-                q.SetMailPreparation(404);
+                q.SetMailPreparation(tariff::prep::kMachinable);
             }
             break;
         case 3:
-            q.SetMailPiece(304);
+            q.SetMailPiece(tariff::piece::kParcel);
             break;
         default:
             break;
     }
-    q.SetMailEntry(601);
+    q.SetMailEntry(tariff::entry::kNone);
     q.SetNoZone();
     const int entryZone = chosen(kEntryZone);
     if (const int32_t entry = codeOf(kPieceEntries, entryZone); entry != 0) {
@@ -597,9 +636,9 @@ bool GazetteDeskWindow::pricePieceAndPound() {
 
 bool GazetteDeskWindow::priceBundle() {
     PeriodicalsQuery& q = query_;
-    q.SetMailClass(219);
-    q.SetMailPiece(342);
-    q.SetMailEntry(601);
+    q.SetMailClass(tariff::mail_class::kPeriodicalsBundles);
+    q.SetMailPiece(tariff::piece::kPeriodicalsBundle);
+    q.SetMailEntry(tariff::entry::kNone);
     q.ClearIndicatorA();
     const bool since2017 = mailingDate_ >= fssEnds();
     const int32_t preparation =
@@ -627,10 +666,10 @@ bool GazetteDeskWindow::priceBundle() {
 
 bool GazetteDeskWindow::pricePallet() {
     PeriodicalsQuery& q = query_;
-    q.SetMailClass(220);
+    q.SetMailClass(tariff::mail_class::kPeriodicalsContainers);
     q.ClearIndicatorA();
-    q.SetMailPiece(344);
-    q.SetMailPreparation(401);
+    q.SetMailPiece(tariff::piece::kPeriodicalsPallet);
+    q.SetMailPreparation(tariff::prep::kNone);
     q.SetMailSort(codeOf(kPalletSorts, chosen(kPalletLevel)));
     q.SetMailEntry(codeOf(kContainerEntries, chosen(kContainerEntry)));
     const bool ok = q.Compute();
@@ -647,7 +686,7 @@ bool GazetteDeskWindow::pricePallet() {
 bool GazetteDeskWindow::priceTraySack() {
     PeriodicalsQuery& q = query_;
     q.ClearIndicatorA();
-    q.SetMailPreparation(401);
+    q.SetMailPreparation(tariff::prep::kNone);
     if (mailingDate_ < traysFrom()) {
         q.SetMailPiece(kTraySackBefore2021);
         q.SetMailSort(codeOf(kTraySackSorts, chosen(kTraySackLevel)));

@@ -6,15 +6,15 @@
 
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "tariffcore/mail_codes.hpp"
 #include "tariffcore/tariffcore.h"
 
 namespace qm::calculators {
 
 namespace {
 
-constexpr int32_t kNoPiecePrice = 1;
-constexpr int32_t kNoPoundPrice = 2;
-constexpr int32_t kPricedWithoutGap = 2;  // the completion code of a whole success
+using tariff::status::kNoPiecePrice;
+using tariff::status::kNoPoundPrice;
 constexpr int16_t kZoneGiven = 2;
 constexpr int16_t kNoZoneGiven = 1;
 constexpr const char* kPrice = "N10.3";
@@ -211,7 +211,7 @@ bool PeriodicalsQuery::Compute() {
     if (entry_(&M_PQD, TYPPERIODQUERYDATA::kSize) != 0) {
         M_PQD.H_ERRORDIAGNOSTIC.clear();
         if ((M_PQD.O_STATUSINDICATORSA & (kNoPiecePrice | kNoPoundPrice)) == 0) {
-            M_PQD.H_COMPLETIONCODE = kPricedWithoutGap;
+            M_PQD.H_COMPLETIONCODE = tariff::result::kSuccessAllPriced;
         }
         return true;
     }
@@ -220,7 +220,7 @@ bool PeriodicalsQuery::Compute() {
 }
 
 void PeriodicalsQuery::MakeErrorText() {
-    if (!M_PQD.H_ERRORDIAGNOSTIC.blank() || M_PQD.H_COMPLETIONCODE == 1) {
+    if (!M_PQD.H_ERRORDIAGNOSTIC.blank() || M_PQD.H_COMPLETIONCODE == tariff::result::kSuccess) {
         return;
     }
     const std::string text =

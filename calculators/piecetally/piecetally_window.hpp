@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calculators/frame/scale_calculator.hpp"
+#include "common/scale_reading.h"
 
 namespace qm::calculators {
 
@@ -34,12 +35,12 @@ inline constexpr int kForcedTab = 3;
 inline constexpr int kStatusTab = 4;
 inline constexpr int kBlankTab = 5;
 
-// Bits of the scale's properties.
-inline constexpr int32_t kCanBeHighResolution = 16;
-inline constexpr int32_t kSetToClassifier = 32;
-inline constexpr int32_t kSetToHighResolution = 64;
-inline constexpr int32_t kIsHighResolution = 128;
-inline constexpr int32_t kForcedToClassifier = 256;
+// The scale's property bits as this window reads them.
+inline constexpr int32_t kCanBeHighResolution = scale::property::kHighResolutionCapable;
+inline constexpr int32_t kSetToClassifier = scale::property::kPostalMode;
+inline constexpr int32_t kSetToHighResolution = scale::property::kHighResolutionMode;
+inline constexpr int32_t kIsHighResolution = scale::property::kPrecisionNoPostalClient;
+inline constexpr int32_t kForcedToClassifier = scale::property::kPostalClients;
 
 // "Running Applications are: TariffDesk, App#1005." from "1000 1005"; blank for no program.
 std::string applicationsText(const std::string& programCodes);

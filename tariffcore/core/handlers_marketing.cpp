@@ -232,10 +232,14 @@ constexpr MarketingTable kParcelTables[] = {
 };
 
 constexpr MarketingGeneration kGenerations[] = {
-    {{301}, 14, kLetterTables, false}, {{301}, 19, kLetter019Tables, false},
-    {{305}, 14, kFlatTables, false},   {{305}, 16, kFlat016Tables, true},
-    {{305}, 19, kFlat019Tables, true}, {{305}, 26, kFlat026Tables, true},
-    {{305}, 28, kFlat028Tables, true}, {{304, 338}, 14, kParcelTables, false},
+    {{piece::kLetter}, 14, kLetterTables, false},
+    {{piece::kLetter}, 19, kLetter019Tables, false},
+    {{piece::kLargeEnvelope}, 14, kFlatTables, false},
+    {{piece::kLargeEnvelope}, 16, kFlat016Tables, true},
+    {{piece::kLargeEnvelope}, 19, kFlat019Tables, true},
+    {{piece::kLargeEnvelope}, 26, kFlat026Tables, true},
+    {{piece::kLargeEnvelope}, 28, kFlat028Tables, true},
+    {{piece::kParcel, piece::kMarketingParcel}, 14, kParcelTables, false},
 };
 
 const MarketingGeneration* generationFor(std::string_view shape, int rate_case) {

@@ -203,7 +203,7 @@ bool cRateCase::TestIndicatorA(const TYPRTQUERYDATA& q, int32_t mask) const {
 // ---- rules on the piece -----------------------------------------------------------------
 
 bool cRateCase::ApplyBalloonRule(TYPRTQUERYDATA& q, bool refuse) const {
-    if (codeValue(q.I_MAILPIECE.raw()) != 304.0 || !TestIndicatorA(q, kBalloonBit)) {
+    if (codeValue(q.I_MAILPIECE.raw()) != piece::kParcel || !TestIndicatorA(q, kBalloonBit)) {
         return false;
     }
     const bool refusedHere = rules_->balloonRefusedInAnyZone || (q.I_ZONE >= 5 && q.I_ZONE <= 9);
@@ -357,7 +357,7 @@ int32_t cRateCase::ValidateMailSort(std::string_view code) const {
 
 int32_t cRateCase::ValidateMailEntry(std::string_view code) const {
     const int c = codeOf(code);
-    return c >= 601 && c <= 613 ? result::kSuccess : result::kBadEntry;
+    return c >= entry::kNone && c <= entry::kOtherThanDdu ? result::kSuccess : result::kBadEntry;
 }
 
 // ---- the fifteen objects ----------------------------------------------------------------

@@ -11,45 +11,10 @@
 #include <string_view>
 
 #include "tariffcore/core/rate_case_rules.hpp"
+#include "tariffcore/mail_codes.hpp"
 #include "tariffcore/rate_groups.h"
 
 namespace qm::tariff {
-
-// Completion codes the engine core writes.
-namespace result {
-inline constexpr int32_t kSuccess = 1;
-inline constexpr int32_t kBadGroup = -1;
-inline constexpr int32_t kNoRateCase = -2;
-inline constexpr int32_t kBadWeight = -3;
-inline constexpr int32_t kBadPriceType = -4;
-inline constexpr int32_t kPriceTypeNotRated = -5;
-inline constexpr int32_t kBadMailClass = -6;
-inline constexpr int32_t kMailClassNotRated = -7;
-inline constexpr int32_t kBadPiece = -8;
-inline constexpr int32_t kPieceNotRated = -9;
-inline constexpr int32_t kBadPreparation = -10;
-inline constexpr int32_t kBadSort = -12;
-inline constexpr int32_t kBadEntry = -14;
-inline constexpr int32_t kBadZone = -16;
-inline constexpr int32_t kDesignatorNotServed = -17;
-inline constexpr int32_t kReadFailed = -18;
-inline constexpr int32_t kBelowMinimumWeight = -19;
-inline constexpr int32_t kAboveMaximumWeight = -20;
-}  // namespace result
-
-// Bits of O_STATUSINDICATORSA that the engine core sets.
-namespace status {
-inline constexpr int32_t kNoPiecePrice = 1;
-inline constexpr int32_t kNoPoundPrice = 2;
-inline constexpr int32_t kDimensionalWeight = 4;
-inline constexpr int32_t kBalloonWeight = 8;
-inline constexpr int32_t kAgreementTried = 16;
-inline constexpr int32_t kAgreementApplied = 32;
-}  // namespace status
-
-// Weight units of I_WEIGHTCODE.
-inline constexpr uint8_t kOunces = 2;
-inline constexpr uint8_t kPounds = 3;
 
 inline constexpr int kMaxExtras = 20;  // items the extras list holds (element 21 is never written)
 

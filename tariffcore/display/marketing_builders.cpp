@@ -54,10 +54,12 @@ std::string_view weightLabel(const WeightLabels& set, const BuildContext& ctx, i
     if (weightCode == kPieceCharge) {
         return set.texts[6];
     }
-    if ((weightCode != kUpToBreak && weightCode != kAboveBreak) || entry < 601 || entry > 603) {
+    if ((weightCode != kUpToBreak && weightCode != kAboveBreak) || entry < entry::kNone ||
+        entry > entry::kDscf) {
         return {};
     }
-    const size_t slot = static_cast<size_t>((weightCode == kUpToBreak ? 0 : 3) + entry - 601);
+    const size_t slot =
+        static_cast<size_t>((weightCode == kUpToBreak ? 0 : 3) + entry - entry::kNone);
     if (set.heavierFrom019 && (slot == 0 || slot == 4) &&
         ctx.ratedOnOrAfter(kHeavierBreakRateCase)) {
         return "4.0 Oz.";
@@ -275,7 +277,8 @@ const GridTable kGridTables[] = {
      Closing::EveryPieceRow},
 };
 
-constexpr int32_t kGridEntries[] = {601, 602, 603, 612, 604};
+constexpr int32_t kGridEntries[] = {entry::kNone, entry::kDndc, entry::kDscf, entry::kDfss,
+                                    entry::kDdu};
 constexpr int32_t kDfss = 612;
 
 class GridBuilder final : public RowBuilder {
@@ -334,7 +337,7 @@ class GridBuilder final : public RowBuilder {
             case Closing::None:
                 return;
             case Closing::OnePieceRow: {
-                RTTBL_QUEUE row = gridRow(ctx, 601, kPieceCharge);
+                RTTBL_QUEUE row = gridRow(ctx, entry::kNone, kPieceCharge);
                 row.RTQ_QCOL_13 = kClosingLabel;
                 ctx.addUnchecked(row);
                 return;

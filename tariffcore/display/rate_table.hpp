@@ -12,18 +12,16 @@
 #include <string_view>
 
 #include "platform/runtime/queue.hpp"
+#include "tariffcore/mail_codes.hpp"
 #include "tariffcore/rate_groups.h"
 
 namespace qm::tariff::display {
 
 using RateTableQueue = rt::Queue<RTTBL_QUEUE>;
 
-// Table kinds (O_RATETBLQUEUETYPE).
-inline constexpr int32_t kNoLayout = 380;
-inline constexpr int32_t kFirstKind = 380;
-inline constexpr int32_t kLastKind = 417;
+using table_kind::kNoLayout;
 constexpr bool isKnownKind(int32_t kind) {
-    return kind >= kFirstKind && kind <= kLastKind;
+    return kind >= table_kind::kFirst && kind <= table_kind::kLast;
 }
 
 inline constexpr std::string_view kDefaultTitle = "Rate Table Display";

@@ -501,7 +501,7 @@ rt::FixedText<5> entryName(int32_t entry) {
     static constexpr std::string_view kNames[] = {"None", "DNDC", "DSCF", "DDU", "",
                                                   "OSCF", "RNDC", "RSCF", "RDU", "DASF",
                                                   "DADC", "DFSS", "OTHR"};
-    const int32_t i = entry - 601;
+    const int32_t i = entry - entry::kNone;
     return i >= 0 && i < static_cast<int32_t>(std::size(kNames)) ? kNames[i] : std::string_view();
 }
 

@@ -82,9 +82,11 @@ struct PresortEntry {
 };
 
 constexpr PresortEntry kPresortEntries[] = {
-    {601, {}, 9, 327, 300, 0, false, 99},    {602, "DNDC", 5, 328, 309, 0, false, 99},
-    {603, "DSCF", -1, 0, 0, 315, false, 99}, {604, "DDU", -1, 0, 0, 317, false, 99},
-    {612, "DFSS", -1, 0, 0, 316, true, 18},
+    {entry::kNone, {}, 9, 327, 300, 0, false, 99},
+    {entry::kDndc, "DNDC", 5, 328, 309, 0, false, 99},
+    {entry::kDscf, "DSCF", -1, 0, 0, 315, false, 99},
+    {entry::kDdu, "DDU", -1, 0, 0, 317, false, 99},
+    {entry::kDfss, "DFSS", -1, 0, 0, 316, true, 18},
 };
 
 bool pieceIs(const TYPRTQUERYDATA& q, int piece) {
@@ -227,7 +229,7 @@ class cBoundPrintedMatter final : public RatingFamily {
             return refuse(q, result::kBadPiece);
         }
         appendWord(rc, q, piece->text);
-        if (!requireWeightUnit(q, kPounds) || !rateEnteredWeight(rc, rules, q)) {
+        if (!requireWeightUnit(q, weight_code::kPounds) || !rateEnteredWeight(rc, rules, q)) {
             return false;
         }
 

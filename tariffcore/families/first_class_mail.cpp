@@ -99,8 +99,12 @@ struct PieceKind {
 };
 
 constexpr PieceKind kPieces[] = {
-    {302, Shape::Card, false},     {301, Shape::Letter, false}, {305, Shape::LargeEnvelope, false},
-    {341, Shape::Residual, false}, {304, Shape::Parcel, true},  {337, Shape::KeysAndIds, true},
+    {piece::kCard, Shape::Card, false},
+    {piece::kLetter, Shape::Letter, false},
+    {piece::kLargeEnvelope, Shape::LargeEnvelope, false},
+    {piece::kResidualLetter, Shape::Residual, false},
+    {piece::kParcel, Shape::Parcel, true},
+    {piece::kKeysAndIds, Shape::KeysAndIds, true},
 };
 
 // What one query is: its price type and piece, and the flags the later steps test.
@@ -268,7 +272,7 @@ class cFirstClassMail final : public RatingFamily {
         if (p.letterShaped) {
             q.O_MAXIMUMWEIGHT = p.presorted ? r.presortedLetterMax : kLetterMaximum;
         }
-        if (!requireWeightUnit(q, kOunces)) {
+        if (!requireWeightUnit(q, weight_code::kOunces)) {
             return false;
         }
         q.O_EFFECTIVEWEIGHT = q.I_WEIGHT;

@@ -245,7 +245,7 @@ class cFirstClassPackageService final : public RatingFamily {
             case Check::Entry:
                 return codeIs(q.I_MAILENTRY.raw(), entry::kNone) || refuse(q, result::kBadEntry);
             case Check::Unit:
-                return requireWeightUnit(q, kOunces);
+                return requireWeightUnit(q, weight_code::kOunces);
         }
         return true;
     }

@@ -118,7 +118,7 @@ class cMarketingMail final : public RatingFamily {
         if (cls->nonprofit) {
             rc.SetWorkIndicator(q, kNonprofitBit);
         }
-        if (!requireWeightUnit(q, kOunces) || !setRatingWeight(q)) {
+        if (!requireWeightUnit(q, weight_code::kOunces) || !setRatingWeight(q)) {
             return false;
         }
         q.O_MINIMUMWEIGHT = v.minimum_weight;

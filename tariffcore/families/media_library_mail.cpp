@@ -21,7 +21,7 @@ constexpr MediaLibraryClass kClasses[] = {
 };
 
 constexpr CodeText kPriceTypes[] = {{101, "Retail"}, {102, "Commercial"}};
-constexpr CodeText kPieces[] = {{303, "Flat"}, {304, "Parcel"}};
+constexpr CodeText kPieces[] = {{piece::kFlat, "Flat"}, {piece::kParcel, "Parcel"}};
 // The sorts each price type allows, with the qualifier appended for them (none at retail).
 constexpr CodeText kRetailSorts[] = {{506, {}}};
 constexpr CodeText kCommercialSorts[] = {{508, " Basic Presort"}, {509, " 5-Digit Presort"}};
@@ -60,7 +60,7 @@ class cMediaLibraryMail final : public RatingFamily {
             appendQualifier(rc, q, sort->text);
         }
 
-        if (!requireWeightUnit(q, kPounds) ||
+        if (!requireWeightUnit(q, weight_code::kPounds) ||
             !ratePoundWeight(rc, q, kMinimumPounds, kMaximumPounds, false) ||
             !lookupRate(rc, q, cls->designator, q.O_EFFECTIVEWEIGHT)) {
             return false;

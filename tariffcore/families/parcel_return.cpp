@@ -28,7 +28,7 @@ constexpr ParcelReturnRateCase kRateCases[] = {
 };
 constexpr int kHighestRndcZone = 5;
 
-constexpr CodeText kPieces[] = {{304, "Parcel"}};
+constexpr CodeText kPieces[] = {{piece::kParcel, "Parcel"}};
 
 constexpr double kMinimumPounds = 0.01;
 constexpr double kMaximumPounds = 70.0;
@@ -54,7 +54,7 @@ class cParcelReturn final : public RatingFamily {
         if (findCode(kPieces, q.I_MAILPIECE.raw()) == nullptr) {
             return refuse(q, result::kBadPiece);
         }
-        if (!requireWeightUnit(q, kPounds)) {
+        if (!requireWeightUnit(q, weight_code::kPounds)) {
             return false;
         }
 

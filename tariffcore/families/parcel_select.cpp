@@ -33,9 +33,11 @@ struct EntryRoute {
 };
 
 constexpr EntryRoute kRoutes[] = {
-    {602, parcel_select::rateDestinationEntry}, {603, parcel_select::rateDestinationEntry},
-    {604, parcel_select::rateDestinationEntry}, {601, parcel_select::rateGround},
-    {605, parcel_select::rateGround},
+    {entry::kDndc, parcel_select::rateDestinationEntry},
+    {entry::kDscf, parcel_select::rateDestinationEntry},
+    {entry::kDdu, parcel_select::rateDestinationEntry},
+    {entry::kNone, parcel_select::rateGround},
+    {entry::kOndc, parcel_select::rateGround},
 };
 
 class cParcelSelect final : public RatingFamily {

@@ -95,7 +95,7 @@ void rateDestinationEntry(const cRateCase& rc, TYPRTQUERYDATA& q) {
         refuse(q, result::kBadPiece);
         return;
     }
-    if (!requireWeightUnit(q, kPounds)) {
+    if (!requireWeightUnit(q, weight_code::kPounds)) {
         return;
     }
     if (!codeIsOneOf(q.I_MAILPREPARATION.raw(), {prep::kMachinable, prep::kNonmachinable})) {

@@ -101,7 +101,7 @@ void rateGround(const cRateCase& rc, TYPRTQUERYDATA& q) {
             return;
         }
     }
-    if (!requireWeightUnit(q, kPounds)) {
+    if (!requireWeightUnit(q, weight_code::kPounds)) {
         return;
     }
     const CodeText* sort = findCode(kSorts, q.I_MAILSORT.raw());

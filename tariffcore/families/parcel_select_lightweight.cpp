@@ -66,7 +66,8 @@ constexpr LightweightRateCase kRateCases[] = {
     {25, kSorts, kPreparations017, 0.0},
 };
 
-constexpr CodeText kEntries[] = {{601, {}}, {602, "DNDC"}, {603, "DSCF"}, {604, "DDU"}};
+constexpr CodeText kEntries[] = {
+    {entry::kNone, {}}, {entry::kDndc, "DNDC"}, {entry::kDscf, "DSCF"}, {entry::kDdu, "DDU"}};
 
 constexpr double kMaximumOunces = 15.999;  // the weight of the table's last row
 constexpr double kLastWholeOunce = 15.0;
@@ -108,7 +109,7 @@ void rateLightweight(const cRateCase& rc, TYPRTQUERYDATA& q) {
         refuse(q, result::kBadPiece);
         return;
     }
-    if (!requireWeightUnit(q, kOunces)) {
+    if (!requireWeightUnit(q, weight_code::kOunces)) {
         return;
     }
     const CodeText* sort = findCode(rules.sorts, q.I_MAILSORT.raw());

@@ -20,7 +20,9 @@ namespace {
 using priority::FixedPrice;
 using priority::PriceKind;
 
-constexpr CodeText kWeightPieces[] = {{301, "Letter"}, {305, "Large envelope"}, {304, "Parcel"}};
+constexpr CodeText kWeightPieces[] = {{piece::kLetter, "Letter"},
+                                      {piece::kLargeEnvelope, "Large envelope"},
+                                      {piece::kParcel, "Parcel"}};
 // The flat-rate shapes a rate case prices are those of its price table.
 constexpr CodeText kFlatRateTexts[] = {
     {306, "FR envelope"}, {312, "FR legal envelope"}, {311, "FR padded envelope"}, {308, "FR box"}};
@@ -143,7 +145,7 @@ class cPriorityMailExpress final : public RatingFamily {
             return false;
         }
 
-        if (!requireWeightUnit(q, kPounds) ||
+        if (!requireWeightUnit(q, weight_code::kPounds) ||
             !ratePoundWeight(rc, q, rules.minimumPounds, kMaximumPounds, true)) {
             return false;
         }

@@ -59,30 +59,41 @@ constexpr std::array<int16_t, 3> kCriticalMailTable{0, 0, 208};
 using enum Pricing;
 
 constexpr PieceRule kPieces[] = {
-    {301, "Letter", ZoneWeight, kEveryPriceType, kWeightTables, 70, false},
-    {305, "Large envelope", ZoneWeight, kEveryPriceType, kWeightTables, 70, false},
-    {304, "Parcel", ZoneWeight, kEveryPriceType, kWeightTables, 70, false},
-    {306, "FR envelope", FlatRate, kEveryPriceType, kNoTable, 0, false},
-    {312, "FR legal envelope", FlatRate, kEveryPriceType, kNoTable, 0, false},
-    {311, "FR padded envelope", FlatRate, kEveryPriceType, kNoTable, 0, false},
-    {307, "Small FR box", FlatRate, kEveryPriceType, kNoTable, 0, false},
-    {308, "Medium FR box", FlatRate, kEveryPriceType, kNoTable, 0, false},
-    {309, "Large FR box", FlatRate, kEveryPriceType, kNoTable, 0, false},
-    {310, "Large FR box APO/FPO", FlatRate, kEveryPriceType, kNoTable, 0, false},
-    {337, "Keys && IDs", KeysAndIds, kRetail, kNoTable, 2, false},
-    {313, "Regional box A", Regional, kCommBase | kCommPlus, kRegionalTable, 15, false},
-    {314, "Regional box B", Regional, kCommBase | kCommPlus, kRegionalTable, 20, false},
-    {315, "Regional box C", Regional, kCommBase | kCommPlus, kRegionalTable, 25, true},
-    {316, "Cubic Envelope", Cubic, kCommBase | kCommPlus, kCubicTable, 20, false},
-    {317, "Cubic Parcel", Cubic, kCommBase | kCommPlus, kCubicTable, 20, false},
-    {323, "PMOD Full Tray Box", TrayBox, kCommPlus, kTrayBoxTable, 70, false},
-    {324, "PMOD Half Tray Box", TrayBox, kCommPlus, kTrayBoxTable, 70, false},
-    {325, "PMOD EMM Tray Box", TrayBox, kCommPlus, kTrayBoxTable, 70, false},
-    {326, "PMOD Flat Tub Box", TrayBox, kCommPlus, kTrayBoxTable, 70, false},
-    {318, "Critical Mail Letter", Critical, kCommPlus, kCriticalMailTable, 3, true},
-    {319, "Critical Mail Flat", Critical, kCommPlus, kCriticalMailTable, 13, true},
-    {320, "Critical Mail Letter w/Signature", Critical, kCommPlus, kCriticalMailTable, 3, true},
-    {321, "Critical Mail Flat w/Signature", Critical, kCommPlus, kCriticalMailTable, 13, true},
+    {piece::kLetter, "Letter", ZoneWeight, kEveryPriceType, kWeightTables, 70, false},
+    {piece::kLargeEnvelope, "Large envelope", ZoneWeight, kEveryPriceType, kWeightTables, 70,
+     false},
+    {piece::kParcel, "Parcel", ZoneWeight, kEveryPriceType, kWeightTables, 70, false},
+    {piece::kFlatRateEnvelope, "FR envelope", FlatRate, kEveryPriceType, kNoTable, 0, false},
+    {piece::kFlatRateLegalEnvelope, "FR legal envelope", FlatRate, kEveryPriceType, kNoTable, 0,
+     false},
+    {piece::kFlatRatePaddedEnvelope, "FR padded envelope", FlatRate, kEveryPriceType, kNoTable, 0,
+     false},
+    {piece::kSmallFlatRateBox, "Small FR box", FlatRate, kEveryPriceType, kNoTable, 0, false},
+    {piece::kMediumFlatRateBox, "Medium FR box", FlatRate, kEveryPriceType, kNoTable, 0, false},
+    {piece::kLargeFlatRateBox, "Large FR box", FlatRate, kEveryPriceType, kNoTable, 0, false},
+    {piece::kLargeFlatRateBoxApoFpo, "Large FR box APO/FPO", FlatRate, kEveryPriceType, kNoTable, 0,
+     false},
+    {piece::kKeysAndIds, "Keys && IDs", KeysAndIds, kRetail, kNoTable, 2, false},
+    {piece::kRegionalBoxA, "Regional box A", Regional, kCommBase | kCommPlus, kRegionalTable, 15,
+     false},
+    {piece::kRegionalBoxB, "Regional box B", Regional, kCommBase | kCommPlus, kRegionalTable, 20,
+     false},
+    {piece::kRegionalBoxC, "Regional box C", Regional, kCommBase | kCommPlus, kRegionalTable, 25,
+     true},
+    {piece::kCubicEnvelope, "Cubic Envelope", Cubic, kCommBase | kCommPlus, kCubicTable, 20, false},
+    {piece::kCubicParcel, "Cubic Parcel", Cubic, kCommBase | kCommPlus, kCubicTable, 20, false},
+    {piece::kPmodFullTrayBox, "PMOD Full Tray Box", TrayBox, kCommPlus, kTrayBoxTable, 70, false},
+    {piece::kPmodHalfTrayBox, "PMOD Half Tray Box", TrayBox, kCommPlus, kTrayBoxTable, 70, false},
+    {piece::kPmodEmmTrayBox, "PMOD EMM Tray Box", TrayBox, kCommPlus, kTrayBoxTable, 70, false},
+    {piece::kPmodFlatTubBox, "PMOD Flat Tub Box", TrayBox, kCommPlus, kTrayBoxTable, 70, false},
+    {piece::kCriticalMailLetter, "Critical Mail Letter", Critical, kCommPlus, kCriticalMailTable, 3,
+     true},
+    {piece::kCriticalMailFlat, "Critical Mail Flat", Critical, kCommPlus, kCriticalMailTable, 13,
+     true},
+    {piece::kCriticalMailLetterSigned, "Critical Mail Letter w/Signature", Critical, kCommPlus,
+     kCriticalMailTable, 3, true},
+    {piece::kCriticalMailFlatSigned, "Critical Mail Flat w/Signature", Critical, kCommPlus,
+     kCriticalMailTable, 13, true},
 };
 
 // Flat-rate envelopes and boxes, Retail / Comm.Base / Comm.Plus, by generation of prices.
@@ -277,7 +288,7 @@ class cPriorityMail final : public RatingFamily {
 
     // Keys and IDs are priced by the weight as given, in two steps up to 2 pounds.
     static bool priceKeysAndIds(const PriorityRules& rules, TYPRTQUERYDATA& q) {
-        if (!requireWeightUnit(q, kPounds) || !priority::requireNonNegativeWeight(q)) {
+        if (!requireWeightUnit(q, weight_code::kPounds) || !priority::requireNonNegativeWeight(q)) {
             return false;
         }
         q.O_MINIMUMWEIGHT = kKeysMinimumPounds;
@@ -298,7 +309,8 @@ class cPriorityMail final : public RatingFamily {
             return false;
         }
 
-        const uint8_t unit = piece.pricing == Critical ? kOunces : kPounds;
+        const uint8_t unit =
+            piece.pricing == Critical ? weight_code::kOunces : weight_code::kPounds;
         const bool halfPound = piece.pricing == ZoneWeight && kind == PriceKind::CommPlus;
         if (!requireWeightUnit(q, unit) ||
             !ratePoundWeight(rc, q, kMinimumPounds, piece.maximumWeight, halfPound) ||

@@ -32,7 +32,7 @@ constexpr RetailGroundRateCase kRateCases[] = {
     {17, "Retail Ground:", "Retail Ground LOR:"},
 };
 
-constexpr CodeText kPieces[] = {{304, "Parcel"}};
+constexpr CodeText kPieces[] = {{piece::kParcel, "Parcel"}};
 constexpr CodeText kSorts[] = {{506, "Single-piece"}};
 
 constexpr double kMinimumPounds = 0.01;
@@ -57,7 +57,7 @@ class cRetailGround final : public RatingFamily {
         }
         appendWord(rc, q, piece->text);
         // A family that rates in pounds takes no weight in any other unit.
-        if (!requireWeightUnit(q, kPounds)) {
+        if (!requireWeightUnit(q, weight_code::kPounds)) {
             return false;
         }
         if (!codeIs(q.I_MAILPREPARATION.raw(), prep::kNone)) {

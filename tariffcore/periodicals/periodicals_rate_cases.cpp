@@ -12,18 +12,26 @@ constexpr int kPieces[] = {piece::kLetter,
                            piece::kPeriodicalsBundle,
                            piece::kPeriodicalsPallet,
                            345};
-constexpr int kPieces025[] = {301, 303, 304, 342, 344, 345, 347, 346};
+constexpr int kPieces025[] = {piece::kLetter,
+                              piece::kFlat,
+                              piece::kParcel,
+                              piece::kPeriodicalsBundle,
+                              piece::kPeriodicalsPallet,
+                              345,
+                              347,
+                              346};
 
 // DFSS (612) was a destination entry of RATE018 alone.
 constexpr int kOutsideCountyEntries[] = {entry::kDdu, entry::kDscf, entry::kDadc};
-constexpr int kOutsideCountyEntries018[] = {604, 603, 611, 612};
+constexpr int kOutsideCountyEntries018[] = {entry::kDdu, entry::kDscf, entry::kDadc, entry::kDfss};
 
 // The FSS levels (529 facility, 530 scheme) and the DFSS entry exist in RATE018 alone.
 constexpr int kContainerUnits[] = {piece::kPeriodicalsPallet, 345};
 constexpr int kContainerUnits025[] = {344, 345, 346, 347};
 constexpr int kContainerEntries[] = {entry::kDdu, entry::kDscf, entry::kDadc, entry::kDndc,
                                      entry::kNone};
-constexpr int kContainerEntries018[] = {604, 603, 612, 611, 602, 601};
+constexpr int kContainerEntries018[] = {entry::kDdu,  entry::kDscf, entry::kDfss,
+                                        entry::kDadc, entry::kDndc, entry::kNone};
 constexpr int kPalletLevels[] = {520, 509, 518, 513, 514};
 constexpr int kPalletLevels018[] = {520, 509, 518, 529, 530, 513, 514};
 constexpr int kTraySackLevels[] = {505, 518, 513, 514};

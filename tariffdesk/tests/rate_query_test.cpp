@@ -247,12 +247,12 @@ TEST_F(RateQueryTest, FormattersByStatusBits) {
     EXPECT_EQ(q.FormatPerPieceRate(), "1.250");
     EXPECT_EQ(q.FormatPerPoundRate(), "0.500");
     EXPECT_EQ(q.FormatSurcharge(), "-0.750");
-    g.O_STATUSINDICATORSA = status::kNoPieceRate;
+    g.O_STATUSINDICATORSA = status::kNoPiecePrice;
     EXPECT_EQ(q.FormatPostage(), "N/A");
     EXPECT_EQ(q.FormatPerPiecePostage(), "N/A");
     EXPECT_EQ(q.FormatPerPieceRate(), "-.--");
     EXPECT_EQ(q.FormatPerPoundPostage(), "     2.500");
-    g.O_STATUSINDICATORSA = status::kNoPoundRate;
+    g.O_STATUSINDICATORSA = status::kNoPoundPrice;
     EXPECT_EQ(q.FormatPostage(), "N/A");
     EXPECT_EQ(q.FormatPerPoundPostage(), "N/A");
     EXPECT_EQ(q.FormatPerPoundRate(), "-.--");
@@ -287,7 +287,7 @@ TEST_F(RateQueryTest, ASuccessWithoutAPiecePriceKeepsCompletionCodeOne) {
     q.SetPriceType("102");
     q.SetMailSort("508");
     ASSERT_TRUE(q.Compute()) << q.GetErrorDiagnostic();
-    EXPECT_TRUE(q.IsStatus(status::kNoPieceRate));
+    EXPECT_TRUE(q.IsStatus(status::kNoPiecePrice));
     EXPECT_EQ(+q.group().H_COMPLETIONCODE, 1);
     EXPECT_EQ(q.FormatPostage(), "N/A");
 }

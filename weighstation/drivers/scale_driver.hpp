@@ -45,46 +45,6 @@ QM_GROUP_AT(GSS, SCALETITLE, 6, 60);
 QM_GROUP_AT(GSS, PORTCODENO, 66, 1);
 QM_GROUP_AT(GSS, STOPBIT, 73, 1);
 
-// Reading codes of the reading record.
-namespace reading {
-inline constexpr uint8_t kNone = 0;
-inline constexpr uint8_t kNoResponse = 1;
-inline constexpr uint8_t kIncorrectResponse = 2;
-inline constexpr uint8_t kZeroFlagged = 3;
-inline constexpr uint8_t kWeight = 4;
-inline constexpr uint8_t kUnderZero = 5;
-inline constexpr uint8_t kOverCapacity = 6;
-inline constexpr uint8_t kHardwareError = 7;
-inline constexpr uint8_t kPowerOff = 8;
-}  // namespace reading
-
-// Status flags of the reading record.
-namespace status {
-inline constexpr int32_t kZero = 1;
-inline constexpr int32_t kFrameWeight = 2;
-inline constexpr int32_t kUnderZero = 4;
-inline constexpr int32_t kOverCapacity = 8;
-inline constexpr int32_t kUnsettled = 16;
-inline constexpr int32_t kScaleState = 32;
-inline constexpr int32_t kUsbPowerOff = 256;
-inline constexpr int32_t kFirmwareError = 0x100000;
-inline constexpr int32_t kCalibrationError = 0x200000;
-inline constexpr int32_t kInitialZeroError = 0x400000;
-inline constexpr int32_t kOtherHardware = 0x800000;
-inline constexpr int32_t kReadError = 0x1000000;
-inline constexpr int32_t kNoAnswer = 0x2000000;
-inline constexpr int32_t kHardwareErrors =
-    kFirmwareError | kCalibrationError | kInitialZeroError | kOtherHardware;
-}  // namespace status
-
-// Property bits a reading gets from the program side.
-namespace property {
-inline constexpr int32_t kPostalMode = 32;
-inline constexpr int32_t kHighResolutionMode = 64;
-inline constexpr int32_t kPrecisionNoPostalClient = 128;
-inline constexpr int32_t kPostalClients = 256;
-}  // namespace property
-
 // What the drivers need of the scale service: whether a poll may read now, whether precision
 // readings are asked for, and which postal clients are registered.
 class ServiceLink {

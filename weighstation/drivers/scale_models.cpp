@@ -1,5 +1,6 @@
 #include "weighstation/drivers/scale_models.hpp"
 
+#include "common/scale_reading.h"
 #include "platform/runtime/text.hpp"
 
 namespace qm::scale {
@@ -90,16 +91,19 @@ std::optional<std::string_view> modelChoiceText(uint32_t modelCode) {
 namespace classes {
 using enum UserModelRule;
 using enum UnconfirmedRule;
+constexpr int32_t kPostal = property::kPostalMode;
+constexpr int32_t kZeroHiRes = property::kCanZero | property::kHighResolutionCapable;
+constexpr int32_t kZeroCalibrateHiRes = kZeroHiRes | property::kCanCalibrate;
 // clang-format off
 //                                 class default models          baud: min    max    default options      stop  zero   calib  userMax resetMax userModel   unconfirmed  code maxUnconf props  hiRes
 const DriverClass kNoScale         {0,    0,    {},              0,     0,     0,     {},           0, false, false, false, false, Blank,     Never,         0,  false, 0,     false};
-const DriverClass kKestrelonKtp    {67,   68,   kKtpModels,      2400,  19200, 9600,  kThreeOptions, 0, true,  false, true,  false, KeepLongerThanThree, UnlessAssumed, 70, true, 1 | 16, true};
-const DriverClass kKestrelonR465   {66,   66,   {},              9600,  9600,  9600,  kNoParity8,   0, true,  true,  false, false, Blank,     Never,         0,  false, 1 | 2 | 16, true};
-const DriverClass kKestrelonR358   {65,   65,   {},              2400,  2400,  2400,  kNoParity8,   0, false, false, false, false, Blank,     Never,         0,  false, 32,    false};
-const DriverClass kOmbrevaleR358   {2049, 2049, {},              2400,  2400,  2400,  kNoParity8,   0, false, false, false, false, Blank,     Never,         0,  false, 32,    false};
-const DriverClass kGrisdale        {129,  129,  kGrisdaleModels, 9600,  9600,  9600,  kOddParity7,  2, false, false, false, true,  Ignore,    WhileAssumed,  129, false, 32,   false};
-const DriverClass kVarnholt        {513,  513,  kVarnholtModels, 2400,  19200, 9600,  kThreeOptions, 0, true,  false, true,  true,  Ignore,    WhileAssumed,  513, false, 1 | 16, true};
-const DriverClass kOmbrevaleR358Usb{2050, 2050, {},              0,     0,     0,     {},           0, false, false, false, false, Blank,     Never,         0,  false, 32,    false};
+const DriverClass kKestrelonKtp    {67,   68,   kKtpModels,      2400,  19200, 9600,  kThreeOptions, 0, true,  false, true,  false, KeepLongerThanThree, UnlessAssumed, 70, true, kZeroHiRes, true};
+const DriverClass kKestrelonR465   {66,   66,   {},              9600,  9600,  9600,  kNoParity8,   0, true,  true,  false, false, Blank,     Never,         0,  false, kZeroCalibrateHiRes, true};
+const DriverClass kKestrelonR358   {65,   65,   {},              2400,  2400,  2400,  kNoParity8,   0, false, false, false, false, Blank,     Never,         0,  false, kPostal,    false};
+const DriverClass kOmbrevaleR358   {2049, 2049, {},              2400,  2400,  2400,  kNoParity8,   0, false, false, false, false, Blank,     Never,         0,  false, kPostal,    false};
+const DriverClass kGrisdale        {129,  129,  kGrisdaleModels, 9600,  9600,  9600,  kOddParity7,  2, false, false, false, true,  Ignore,    WhileAssumed,  129, false, kPostal,   false};
+const DriverClass kVarnholt        {513,  513,  kVarnholtModels, 2400,  19200, 9600,  kThreeOptions, 0, true,  false, true,  true,  Ignore,    WhileAssumed,  513, false, kZeroHiRes, true};
+const DriverClass kOmbrevaleR358Usb{2050, 2050, {},              0,     0,     0,     {},           0, false, false, false, false, Blank,     Never,         0,  false, kPostal,    false};
 // clang-format on
 }  // namespace classes
 

@@ -59,7 +59,7 @@ struct DriverClass {
     uint32_t unconfirmedCode;  // the code the unconfirmed rule compares with
     bool maxWeightUnconfirmed;
     int32_t propertyBits;  // fixed property bits
-    bool highResolution;   // adds 64 in precision mode, else 32
+    bool highResolution;   // adds kHighResolutionMode in precision mode, else kPostalMode
 };
 
 namespace classes {

@@ -8,6 +8,7 @@ namespace qm::station {
 namespace {
 
 using namespace colours;
+namespace reading = scale::reading;
 constexpr const char* kCrLf = "\r\n";
 
 std::string number(double v, const char* picture) {
@@ -55,24 +56,24 @@ std::optional<ReadingView> readingView(const SCALEREADING& r) {
         return ReadingView{display, kSilver, kRed, error, single != nullptr ? single : error};
     };
     switch (r.READINGCODE) {
-        case 0:
+        case reading::kNone:
             return ReadingView{"Unconnected", kSilver, kGrey, "", ""};
-        case 1:
+        case reading::kNoResponse:
             return failure("No Response", "Cannot read the scale.",
                            "Cannot read the scale. Check power/cable.");
-        case 2:
+        case reading::kIncorrectResponse:
             return failure("Incorrect Response", "Does not respond as expected.");
-        case 3:
-        case 4:
+        case reading::kZeroFlagged:
+        case reading::kWeight:
             return ReadingView{weightText(r), kBlack, kBrightGreen, "", ""};
-        case 5:
+        case reading::kUnderZero:
             return failure("Under Wt", "Negative scale reading. Zero the scale.");
-        case 6:
+        case reading::kOverCapacity:
             return failure("Over Wt", "Weight too heavy for this scale.");
-        case 7:
+        case reading::kHardwareError:
             return failure("Hardware Error", "Scale reports hardware problem.",
                            "Scale reports a hardware problem.");
-        case 8:
+        case reading::kPowerOff:
             return ReadingView{"Power OFF", kSilver, kGrey, "", ""};
         default:
             return std::nullopt;
@@ -91,24 +92,24 @@ TitleView titleView(const SCALEREADING& r) {
 std::string diagnosticText(scale::cScaleDriver& d, const SCALEREADING& r) {
     const std::string port = d.PortDescription().str();
     switch (r.READINGCODE) {
-        case 1:
+        case reading::kNoResponse:
             return "The device at " + port + ", does not respond.";
-        case 2:
+        case reading::kIncorrectResponse:
             return "The device at " + port + ", does not respond as is expected of a " +
                    clippedModel(d) + "." + kCrLf + kCrLf +
                    "Try connecting with different baud rate, etc.";
-        case 5:
+        case reading::kUnderZero:
             return std::string("Remove everything from the scale. Zero the scale.") + kCrLf +
                    kCrLf +
                    "If the Zero operation fails, make sure there's nothing on the scale; unplug "
                    "the scale's power, wait a moment, then power up again.";
-        case 6: {
+        case reading::kOverCapacity: {
             scale::BYTE user = 0;
             return "Remove everything from the scale. The item you try to weigh exceeds the "
                    "scale's capacity of " +
                    number(d.GetMaxWeight(user), "N16.2") + " lb";
         }
-        case 7:
+        case reading::kHardwareError:
             return port +
                    ", reports the following hardware problem: " + hardwareProblem(d, r.SCALESTATUS);
         default:
@@ -142,16 +143,16 @@ PropertyLines propertyLines(scale::cScaleDriver& d) {
 
 InfoPane infoPane(uint8_t readingCode) {
     switch (readingCode) {
-        case 0:
+        case reading::kNone:
             return InfoPane::Unconnected;
-        case 3:
-        case 4:
+        case reading::kZeroFlagged:
+        case reading::kWeight:
             return InfoPane::Properties;
-        case 1:
-        case 2:
-        case 5:
-        case 6:
-        case 7:
+        case reading::kNoResponse:
+        case reading::kIncorrectResponse:
+        case reading::kUnderZero:
+        case reading::kOverCapacity:
+        case reading::kHardwareError:
             return InfoPane::Diagnostic;
         default:
             return InfoPane::Unchanged;

@@ -23,7 +23,7 @@ ScriptedScale::ScriptedScale() {
     reading_.ISCONNECTEDSCALE = 1;
     reading_.SCALEMODELDESCR = "KN R358";
     reading_.SCALETITLE = "Front desk";
-    reading_.SCALEPROPERTIES = 1;
+    reading_.SCALEPROPERTIES = scale::property::kCanZero;
     readingCode(1);
 }
 
@@ -35,7 +35,7 @@ void ScriptedScale::weigh(double pounds, std::string shown) {
     }
     connected_ = true;
     reading_.ISCONNECTEDSCALE = 1;
-    reading_.READINGCODE = 4;
+    reading_.READINGCODE = scale::reading::kWeight;
     reading_.WEIGHTFORMATCODE = 1;
     reading_.POUNDSPARTREADING = shown;
     reading_.CONVERTEDDECIMALPOUNDS = pounds;
@@ -82,8 +82,8 @@ SCA publishedScaleArea(const std::string& weight, int32_t serviceWindow) {
     r.ISCONNECTEDSCALE = 1;
     r.SCALEMODELDESCR = "KN R358";
     r.SCALETITLE = "Front desk";
-    r.SCALEPROPERTIES = 1;
-    r.READINGCODE = 4;
+    r.SCALEPROPERTIES = scale::property::kCanZero;
+    r.READINGCODE = scale::reading::kWeight;
     r.WEIGHTFORMATCODE = 1;
     r.POUNDSPARTREADING = weight == "none" ? "0" : weight;
     r.CONVERTEDDECIMALPOUNDS = std::atof(weight.c_str());

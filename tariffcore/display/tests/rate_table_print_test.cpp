@@ -87,7 +87,7 @@ TEST(RateTablePrint, Headings) {
     EXPECT_EQ(printHeadings(397)->orientation, report::Orientation::Landscape);
     EXPECT_EQ(printHeadings(417)->orientation, report::Orientation::Portrait);
     EXPECT_FALSE(printHeadings(379).has_value());
-    for (int32_t k = kFirstKind; k <= kLastKind; ++k) {
+    for (int32_t k = table_kind::kFirst; k <= table_kind::kLast; ++k) {
         EXPECT_TRUE(printHeadings(k).has_value()) << k;
     }
 }

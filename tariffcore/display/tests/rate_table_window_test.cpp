@@ -101,7 +101,7 @@ TEST_F(RateTableWindowTest, LayoutsOfSomeKinds) {
 
     EXPECT_FALSE(listLayout(418).has_value());
     EXPECT_FALSE(listLayout(379).has_value());
-    for (int32_t k = kFirstKind; k <= kLastKind; ++k) {
+    for (int32_t k = table_kind::kFirst; k <= table_kind::kLast; ++k) {
         EXPECT_TRUE(listLayout(k).has_value()) << k;
     }
 }
