@@ -4,8 +4,13 @@
 // model it assumes, its limits and latched hardware errors, and the operations the scale
 // service calls (open on a port, read, describe, zero). The operations that differ per driver
 // are virtual; what differs only in values reads the driver's class row (scale_models.hpp).
-// Every failure is reported in the reading record, never shown. All on the program's window
-// thread.
+// Every failure is reported in the reading record, never shown.
+//
+// Threads: nothing in a driver locks, so one thread at a time uses an object. The window
+// thread opens, configures and zeroes it; a poll's ReadScale runs on a worker thread (the
+// service's main window), and so do the calibration dialogue's steps. The program starts no
+// other use of the driver until that worker's result is taken in on the window thread.
+// The ServiceLink is asked from the reading thread, so its answers must be safe to give there.
 //
 //   cKestrelonKTPDriver d;
 //   d.AssignScaleNo(1);
