@@ -384,7 +384,7 @@ std::vector<GoldenRating> recordCorpus(int candidates) {
     return rec.take();
 }
 
-bool writeGolden(const std::string& path, const std::vector<GoldenRating>& corpus) {
+rt::Result<void> writeGolden(const std::string& path, const std::vector<GoldenRating>& corpus) {
     std::vector<uint8_t> raw(kMagic.begin(), kMagic.end());
     for (const GoldenRating& g : corpus) {
         raw.push_back(static_cast<uint8_t>(g.kind));
@@ -395,21 +395,30 @@ bool writeGolden(const std::string& path, const std::vector<GoldenRating>& corpu
     }
     const std::optional<compress::Bytes> body = compress::pack(raw);
     if (!body) {
-        return false;
+        return rt::Failure{.text = "the corpus cannot be packed"};
     }
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(body->data()),
             static_cast<std::streamsize>(body->size()));
-    return static_cast<bool>(f);
+    if (!f) {
+        return rt::Failure{.text = "cannot write " + path};
+    }
+    return {};
 }
 
-std::optional<std::vector<GoldenRating>> readGolden(const std::string& path) {
+rt::Result<std::vector<GoldenRating>> readGolden(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        return rt::Failure{.text = "cannot open " + path};
+    }
     const std::vector<uint8_t> body{std::istreambuf_iterator<char>(f), {}};
     const std::optional<compress::Bytes> raw = compress::unpack(body);
-    if (!raw || raw->size() < kMagic.size() ||
+    if (!raw) {
+        return rt::Failure{.text = path + " is not a packed file"};
+    }
+    if (raw->size() < kMagic.size() ||
         std::memcmp(raw->data(), kMagic.data(), kMagic.size()) != 0) {
-        return std::nullopt;
+        return rt::Failure{.text = path + " holds no recorded ratings"};
     }
     std::vector<GoldenRating> out;
     size_t at = kMagic.size();
@@ -417,11 +426,13 @@ std::optional<std::vector<GoldenRating>> readGolden(const std::string& path) {
         GoldenRating g;
         g.kind = static_cast<Kind>((*raw)[at]);
         if (g.kind != Kind::Rate && g.kind != Kind::Periodicals) {
-            return std::nullopt;
+            return rt::Failure{.text = "rating " + std::to_string(out.size()) + " of " + path +
+                                       " is of no known kind"};
         }
         const size_t n = groupSize(g.kind);
         if (raw->size() - at < 3 + 2 * n) {
-            return std::nullopt;
+            return rt::Failure{.text = "rating " + std::to_string(out.size()) + " of " + path +
+                                       " is cut short"};
         }
         g.computeExtras = (*raw)[at + 1];
         const auto* p = raw->data() + at + 2;

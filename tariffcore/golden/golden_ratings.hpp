@@ -5,13 +5,14 @@
 // queries that are priced and queries that are refused; recordCorpus() draws it from a fixed
 // seed, keeping the queries whose outcomes are new, and the tool record_golden writes it.
 //
-//   std::optional<std::vector<GoldenRating>> corpus = readGolden(path);
+//   rt::Result<std::vector<GoldenRating>> corpus = readGolden(path);
 //   for (const GoldenRating& g : *corpus) { GoldenRating now = g; rate(now); ... }
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/runtime/result.hpp"
 
 namespace qm::tariff::golden {
 
@@ -33,9 +34,10 @@ void rate(GoldenRating& g);
 // kept often enough, rated on the engine as it stands.
 std::vector<GoldenRating> recordCorpus(int candidates);
 
-bool writeGolden(const std::string& path, const std::vector<GoldenRating>& corpus);
-// nullopt when the file is missing, damaged or not of this layout.
-std::optional<std::vector<GoldenRating>> readGolden(const std::string& path);
+// A failure says why the file could not be written.
+rt::Result<void> writeGolden(const std::string& path, const std::vector<GoldenRating>& corpus);
+// A failure says whether the file is missing, damaged or not of this layout, and where.
+rt::Result<std::vector<GoldenRating>> readGolden(const std::string& path);
 
 // A line for a report: the key text, completion code and diagnostic of an answer.
 std::string describe(const GoldenRating& g);

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     const int candidates = argc > 3 ? std::atoi(argv[3]) : 20000;
     qm::tariff::Engine::instance().startWith(argv[1]);
     const auto corpus = qm::tariff::golden::recordCorpus(candidates);
-    if (!qm::tariff::golden::writeGolden(argv[2], corpus)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    if (const auto written = qm::tariff::golden::writeGolden(argv[2], corpus); !written) {
+        std::fprintf(stderr, "%s\n", written.failure().text.c_str());
         return 1;
     }
     std::printf("%zu ratings recorded in %s\n", corpus.size(), argv[2]);
