@@ -27,6 +27,20 @@ int32_t LastRatedDate();
 const RateCaseRules* rateCaseInForce(int32_t date);
 
 // ---- the calling thread's state ----
+// Two side channels that the entries set and the code below them reads without being passed
+// them, each kept per thread (rt::ThreadInstance, made at the thread's first use and gone
+// with the thread), so that ratings on other threads never see them:
+// - the current rate case: set by every entry that takes a date (the rate query, the
+//   periodicals line, the rate table, the special-service fee, Simple Samples, and the C call
+//   SETCURRRATECASE); read by the dispatch of that entry, and by the C calls GETCURRRATECASE
+//   and TARIFF:RATECASEFORDATE. A failed selection leaves the previous one in place, which
+//   TARIFF:RATECASEFORDATE then reports; the entries check the selection and never rate with
+//   the previous rate case.
+// - the compute-extras flag: set by TARIFF:COMPUTERATE from its argument before the rating;
+//   read by the dispatcher (1 prices the extra services also when the postage failed) and by
+//   the extras computation (any other value also lists the included items).
+// Both hold until the thread's next entry sets them.
+//
 // SETCURRRATECASE: selects the rate case of the date for this thread; false (and nothing
 // changed) outside the supported range.
 bool SetCurrRateCase(int32_t date);
@@ -37,7 +51,7 @@ const RateCaseRules* currentRateCase();
 // TARIFF:RATECASEFORDATE: the current rate case after trying to select the date.
 qm::rt::FixedText<7> RateCaseForDate(int32_t date);
 
-// The compute-extras flag of the thread's latest rating (0 before its first).
+// The compute-extras flag of the thread's latest rating (0 before its first); see above.
 uint8_t GetExtrasFlag();
 void SetExtrasFlag(uint8_t flag);
 
