@@ -75,13 +75,13 @@ int32_t LatestSupportedRateCaseDate() {
     return effectiveDates().back();
 }
 
-int32_t LastRatedDate() {
+int32_t lastRatedDate() {
     return LatestSupportedRateCaseDate() + kDaysRatedAfterNewest;
 }
 
 const RateCaseRules* rateCaseInForce(int32_t date) {
     const auto& dates = effectiveDates();
-    if (date < dates.front() || date > LastRatedDate()) {
+    if (date < dates.front() || date > lastRatedDate()) {
         return nullptr;
     }
     size_t i = dates.size() - 1;
@@ -140,7 +140,7 @@ int rateCaseNumberOf(std::string_view rated) {
     return qm::rt::toLong(qm::rt::sub(seven.raw(), 5, 3));
 }
 
-bool RateCaseNumberOnOrAfter(std::string_view rated, std::string_view id) {
+bool rateCaseNumberOnOrAfter(std::string_view rated, std::string_view id) {
     return rateCaseNumberOf(rated) >= rateCaseNumberOf(id);
 }
 

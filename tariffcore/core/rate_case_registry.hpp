@@ -21,7 +21,7 @@ int32_t EffectiveDateOfRateCase(std::string_view id);
 // The effective date of the newest rate case.
 int32_t LatestSupportedRateCaseDate();
 // The last mailing date the engine rates: 500 days after the latest supported date.
-int32_t LastRatedDate();
+int32_t lastRatedDate();
 
 // The rate case in force on a date, or nullptr outside the supported range.
 const RateCaseRules* rateCaseInForce(int32_t date);
@@ -58,12 +58,12 @@ void SetExtrasFlag(uint8_t flag);
 // ---- comparisons of a rated query ----
 // True when the number in characters 5 to 7 of `rated` is at least that of `id` (a text that
 // is not a number counts as 0).
-bool RateCaseNumberOnOrAfter(std::string_view rated, std::string_view id);
+bool rateCaseNumberOnOrAfter(std::string_view rated, std::string_view id);
 inline bool RateCaseOnOrAfter(const TYPRTQUERYDATA& q, std::string_view id) {
-    return RateCaseNumberOnOrAfter(q.O_RATECASEUSED.raw(), id);
+    return rateCaseNumberOnOrAfter(q.O_RATECASEUSED.raw(), id);
 }
 inline bool PeriodRateCaseOnOrAfter(const TYPPERIODQUERYDATA& q, std::string_view id) {
-    return RateCaseNumberOnOrAfter(q.O_RATECASEUSED.raw(), id);
+    return rateCaseNumberOnOrAfter(q.O_RATECASEUSED.raw(), id);
 }
 // The number of a query's rate case (0 when it is not one).
 int rateCaseNumberOf(std::string_view rated);

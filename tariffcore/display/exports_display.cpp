@@ -31,7 +31,7 @@ std::string_view textOf(const char* title) {
 extern "C" {
 
 QM_EXPORT uint8_t TARIFF_MAKERTTBLQUEUE(TYPRTQUERYDATA* query) {
-    return query != nullptr && MakeRateTableQueue(*query) ? 1 : 0;
+    return query != nullptr && makeRateTableQueue(*query) ? 1 : 0;
 }
 
 QM_EXPORT uint8_t TARIFF_SHOWRATETABLE(uint32_t queueRef, int32_t kind, const char* title) {

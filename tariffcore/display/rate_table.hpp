@@ -5,7 +5,7 @@
 //
 //   qm::rt::RegisteredQueue<RTTBL_QUEUE> rows;            // the caller owns the queue
 //   q.O_RATETBLQUEUEREF = rows.handle();
-//   if (MakeRateTableQueue(q)) { ShowRateTable(rows.queue(), q.O_RATETBLQUEUETYPE, title); }
+//   if (makeRateTableQueue(q)) { ShowRateTable(rows.queue(), q.O_RATETBLQUEUETYPE, title); }
 
 #include <cstdint>
 #include <string>
@@ -73,11 +73,11 @@ struct BuildContext {
 // TARIFF:MAKERTTBLQUEUE on a queue the caller hands over directly (the export finds it from
 // O_RATETBLQUEUEREF). 1 when the queue was emptied and filled, else 0; H_COMPLETIONCODE says
 // why (-1 group, -2 date, -17 designator, 0 failed add).
-bool MakeRateTableQueue(TYPRTQUERYDATA& query, RowSink& rows);
+bool makeRateTableQueue(TYPRTQUERYDATA& query, RowSink& rows);
 // The same through the query's O_RATETBLQUEUEREF. A reference that names no queue is reported
 // ("cComRtTbl:Queue:014.MakeQueue: NULL QUEUE", after the checks of group, date and
 // designator) and gives 0, leaving H_COMPLETIONCODE as it was.
-bool MakeRateTableQueue(TYPRTQUERYDATA& query);
+bool makeRateTableQueue(TYPRTQUERYDATA& query);
 
 // TARIFF:SHOWRATETABLE: the rate table window, modal; returns when it has closed.
 void ShowRateTable(const RateTableQueue& rows, int32_t kind, std::string_view title);

@@ -125,11 +125,11 @@ bool makeQueue(TYPRTQUERYDATA& q, RowSink* rows) {
 
 }  // namespace
 
-bool MakeRateTableQueue(TYPRTQUERYDATA& q, RowSink& rows) {
+bool makeRateTableQueue(TYPRTQUERYDATA& q, RowSink& rows) {
     return makeQueue(q, &rows);
 }
 
-bool MakeRateTableQueue(TYPRTQUERYDATA& q) {
+bool makeRateTableQueue(TYPRTQUERYDATA& q) {
     RateTableQueue* queue =
         rt::lookupQueue<RateTableQueue>(static_cast<rt::QueueHandle>(q.O_RATETBLQUEUEREF));
     if (queue == nullptr) {

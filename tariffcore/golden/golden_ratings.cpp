@@ -89,7 +89,7 @@ int32_t mailingDate(Draw& d) {
     if (d.chance(0.02)) {
         // Before the first rate case, or beyond the last rated day.
         return d.chance(0.5) ? effectiveDateOf(rules.front()) - d.between(1, 400)
-                             : LastRatedDate() + d.between(1, 40);
+                             : lastRatedDate() + d.between(1, 40);
     }
     const RateCaseRules& r =
         rules[static_cast<size_t>(d.between(0, static_cast<int>(rules.size()) - 1))];

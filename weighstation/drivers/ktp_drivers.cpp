@@ -222,7 +222,7 @@ bool cKtpFrameDriver::TakeStatus(const ktp::Reply& reply, int32_t latchable, int
     if (rules_.underZeroLatches && (flags & status::kUnderZero) != 0) {
         latch |= status::kInitialZeroError;
     }
-    LatchHardwareError(latch & latchable);
+    latchHardwareError(latch & latchable);
     return true;
 }
 
@@ -244,11 +244,11 @@ void cKtpFrameDriver::ReadProtocol() {
         return;
     }
     if (a != Answer::Received) {
-        ReportFailure(a);
+        reportFailure(a);
         return;
     }
     AppendInput(got, static_cast<LONG>(got.size()));
-    const std::string message = ExtractMessage(kLf, kEtx, kMessageChars);
+    const std::string message = extractMessage(kLf, kEtx, kMessageChars);
     if (message.empty()) {
         return;
     }
@@ -268,7 +268,7 @@ bool cKtpFrameDriver::IdentifiedByIdentityReply() {
     std::string got;
     if (const Answer a = Exchange("S\r", kIdentifyPauseMs, kIdentifyChars, got);
         a != Answer::Received) {
-        ReportFailure(a);
+        reportFailure(a);
         return false;
     }
     int32_t flags = 0;
@@ -279,7 +279,7 @@ bool cKtpFrameDriver::IdentifiedByIdentityReply() {
     }
     if (const Answer a = Exchange("A\r", kIdentifyPauseMs, kIdentifyChars, got);
         a != Answer::Received) {
-        ReportFailure(a);
+        reportFailure(a);
         return false;
     }
     // LF, "R465" ... LF "KG9T" and six more characters, CR, ETX.
@@ -310,7 +310,7 @@ void cKtpFrameDriver::IdentifyScale() {
         std::string got;
         if (const Answer a = Exchange(WeightCommand(), kIdentifyPauseMs, kIdentifyChars, got);
             a != Answer::Received) {
-            ReportFailure(a);
+            reportFailure(a);
             return;
         }
         int32_t flags = 0;
@@ -321,7 +321,7 @@ void cKtpFrameDriver::IdentifyScale() {
         }
         if (const Answer a = Exchange("A\r", kIdentifyPauseMs, kIdentifyChars, got);
             a != Answer::Received) {
-            ReportFailure(a);
+            reportFailure(a);
             return;
         }
         if (ktp::SplitReply(got).kind != ktp::ReplyKind::UnknownCommand) {
@@ -329,7 +329,7 @@ void cKtpFrameDriver::IdentifyScale() {
             return;
         }
     }
-    if (!AnyLatchedError()) {
+    if (!anyLatchedError()) {
         M_TIMERSIGNALINPROGRESS = 0;
     }
 }
@@ -339,10 +339,10 @@ void cKtpFrameDriver::ZeroScale() {
         return;
     }
     M_TIMERSIGNALINPROGRESS = 1;
-    SendZeroCommand();
+    sendZeroCommand();
     std::string got;
     if (const Answer a = Exchange("S\r", 0, kIdentifyChars, got); a != Answer::Received) {
-        ReportFailure(a);
+        reportFailure(a);
         return;
     }
     const ktp::Reply reply = ktp::SplitReply(got);
@@ -351,7 +351,7 @@ void cKtpFrameDriver::ZeroScale() {
         TakeStatus(reply, rules_.zeroLatches, flags);
     }
     M_COMMIO.Flush();
-    if (!AnyLatchedError()) {
+    if (!anyLatchedError()) {
         M_TIMERSIGNALINPROGRESS = 0;
     }
 }

@@ -71,7 +71,7 @@ class cKtpFrameDriver : public cScaleDriver {
         : cScaleDriver(row), rules_(rules) {}
 
   private:
-    std::string_view WeightCommand() const { return PrecisionMode() ? "H\r" : "W\r"; }
+    std::string_view WeightCommand() const { return precisionMode() ? "H\r" : "W\r"; }
     // A valid status: identified by status, reading code 4, errors latched; false otherwise.
     bool TakeStatus(const ktp::Reply& reply, int32_t latchable, int32_t& flags);
     bool IdentifiedByIdentityReply();

@@ -165,7 +165,7 @@ std::optional<std::string> cLineDriver::ExchangeMessage(LONG pauseMs) {
     std::string got;
     if (const Answer a = Exchange(WeightCommand(), pauseMs, kReadChars, got);
         a != Answer::Received) {
-        ReportFailure(a);
+        reportFailure(a);
         return std::nullopt;
     }
     AppendInput(got, static_cast<LONG>(got.size()));
@@ -237,7 +237,7 @@ std::string cGrisdaleDriver::NextMessage() {
 }
 
 std::string cVarnholtVQDriver::NextMessage() {
-    return ExtractMessage(kStx, kCr, kVarnholtMessageChars);
+    return extractMessage(kStx, kCr, kVarnholtMessageChars);
 }
 
 void cVarnholtVQDriver::ZeroScale() {
@@ -245,7 +245,7 @@ void cVarnholtVQDriver::ZeroScale() {
         return;
     }
     M_TIMERSIGNALINPROGRESS = 1;
-    SendZeroCommand();
+    sendZeroCommand();
     M_TIMERSIGNALINPROGRESS = 0;
 }
 

@@ -62,7 +62,7 @@ class cVarnholtVQDriver : public cLineDriver {
     void ZeroScale() override;
 
   protected:
-    std::string_view WeightCommand() const override { return PrecisionMode() ? "H\r" : "L\r"; }
+    std::string_view WeightCommand() const override { return precisionMode() ? "H\r" : "L\r"; }
     std::string NextMessage() override;
     ParsedAnswer Parse(std::string_view message) const override {
         return ParseVarnholtAnswer(message, M_OVERWEIGHTLIMIT);

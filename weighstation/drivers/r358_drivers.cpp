@@ -132,7 +132,7 @@ bool cR358FrameDriver::TakeFrame(std::string_view frame) {
     if (!r || (r->SCALESTATUS & status::kUnsettled) != 0) {
         return false;
     }
-    LatchHardwareError(r->SCALESTATUS);
+    latchHardwareError(r->SCALESTATUS);
     M_GRP_WEIGHTREADING = *r;
     return true;
 }
@@ -142,7 +142,7 @@ void cR358FrameDriver::ReadProtocol() {
     std::string got;
     const Answer a = Exchange("", 0, kStreamChars, got);
     if (a != Answer::Received) {
-        ReportFailure(a);
+        reportFailure(a);
         return;
     }
     if (got.size() > kBacklogChars) {
@@ -151,7 +151,7 @@ void cR358FrameDriver::ReadProtocol() {
     }
     AppendInput(got, static_cast<LONG>(got.size()));
     while (M_INPBUFFCHARCOUNT > 9) {
-        const std::string message = ExtractMessage(kStx, kCr, kMessageChars);
+        const std::string message = extractMessage(kStx, kCr, kMessageChars);
         if (message.empty()) {
             break;
         }
@@ -172,7 +172,7 @@ void cR358FrameDriver::IdentifyScale() {
         std::string got;
         const Answer a = Exchange("H\rH\rH\r", 0, kIdentifyChars, got);
         if (a != Answer::Received) {
-            ReportFailure(a);
+            reportFailure(a);
             return;
         }
         AppendInput(got, static_cast<LONG>(got.size()));
@@ -181,7 +181,7 @@ void cR358FrameDriver::IdentifyScale() {
         }
         Pause(kIdentifyPauseMs);
     }
-    const std::string message = ExtractMessage(kStx, kCr, kMessageChars);
+    const std::string message = extractMessage(kStx, kCr, kMessageChars);
     if (message.size() != kR358FrameSize) {
         M_MODELIDENTIFIED = 3;
         return;
@@ -189,7 +189,7 @@ void cR358FrameDriver::IdentifyScale() {
     if (TakeFrame(message)) {
         M_MODELIDENTIFIED = 1;
     }
-    if (!AnyLatchedError()) {
+    if (!anyLatchedError()) {
         M_TIMERSIGNALINPROGRESS = 0;
     }
 }

@@ -92,7 +92,7 @@ cScaleDriver::cScaleDriver(const DriverClass& row) : row_(row) {
     M_DEFAULTBAUD = row.defaultBaud;
     M_HASZEROCAPABILITY = row.canZero ? 1 : 0;
     M_HASCALIBRATECAPABILITY = row.canCalibrate ? 1 : 0;
-    ApplyModel(row.defaultModel);
+    applyModel(row.defaultModel);
     M_USERSUPPLIEDMAXWEIGHT = 0;
 }
 
@@ -143,7 +143,7 @@ BYTE cScaleDriver::IsModelUnconfirmed() {
     return 0;
 }
 
-void cScaleDriver::ApplyModel(ULONG modelCode) {
+void cScaleDriver::applyModel(ULONG modelCode) {
     if (std::ranges::find(row_.models, modelCode) == row_.models.end()) {
         modelCode = row_.defaultModel;
     }
@@ -158,7 +158,7 @@ void cScaleDriver::ApplyModel(ULONG modelCode) {
 }
 
 void cScaleDriver::SetModelCode(ULONG modelCode) {
-    ApplyModel(modelCode);
+    applyModel(modelCode);
 }
 
 void cScaleDriver::SetUserSuppliedModel(std::string_view text) {
@@ -196,7 +196,7 @@ LONG cScaleDriver::PropertyBits() {
         return row_.propertyBits;
     }
     return row_.propertyBits |
-           (PrecisionMode() ? property::kHighResolutionMode : property::kPostalMode);
+           (precisionMode() ? property::kHighResolutionMode : property::kPostalMode);
 }
 
 // ---- The scale service's operations ----
@@ -292,7 +292,7 @@ BYTE cScaleDriver::ReadScale(size_t size, SCALEREADING* out) {
             return 1;
         }
         TakeReading();
-        FillIdentity(r);
+        fillIdentity(r);
         copyReading(r, size, out);
         M_TIMERSIGNALINPROGRESS = 0;
         return 1;
@@ -303,7 +303,7 @@ BYTE cScaleDriver::ReadScale(size_t size, SCALEREADING* out) {
     } else if (M_MODELIDENTIFIED == 3) {
         clearScaleReading(r);
         r.READINGCODE = reading::kIncorrectResponse;
-    } else if (AnyLatchedError()) {
+    } else if (anyLatchedError()) {
         const bool other = M_INITIALZEROERRORDETECTED == 0 && M_CALIBRATIONERRORDETECTED == 0 &&
                            M_FIRMWAREERRORDETECTED == 0;
         GetReadingCopy(0, nullptr);
@@ -314,14 +314,14 @@ BYTE cScaleDriver::ReadScale(size_t size, SCALEREADING* out) {
     } else {
         return 0;
     }
-    FillIdentity(r);
+    fillIdentity(r);
     copyReading(r, size, out);
     return 1;
 }
 
 void cScaleDriver::GetReadingCopy(size_t size, SCALEREADING* out) {
     SCALEREADING& r = M_GRP_WEIGHTREADING;
-    FillIdentity(r);
+    fillIdentity(r);
     const struct {
         BYTE latched;
         int32_t flag;
@@ -341,7 +341,7 @@ void cScaleDriver::GetReadingCopy(size_t size, SCALEREADING* out) {
     copyReading(r, size, out);
 }
 
-void cScaleDriver::FillIdentity(SCALEREADING& r) {
+void cScaleDriver::fillIdentity(SCALEREADING& r) {
     r.SCALENO = M_SCALENO;
     r.SCALEMODELDESCR = ModelTag().view();
     r.ISCONNECTEDSCALE = M_SCALEMODELCLASSCODE != 0 ? 1 : 0;
@@ -419,7 +419,7 @@ void cScaleDriver::SetUserName(std::string_view name) {
     }
 }
 
-std::string cScaleDriver::FullModelName(BYTE& userSupplied, BYTE shortName) const {
+std::string cScaleDriver::fullModelName(BYTE& userSupplied, BYTE shortName) const {
     userSupplied = M_USERSUPPLIEDSCALEMODEL.blank() ? 0 : 1;
     const std::string name(userSupplied != 0 ? M_USERSUPPLIEDSCALEMODEL.view()
                                              : M_SCALEMODELASSUMEDNAME.view());
@@ -430,7 +430,7 @@ std::string cScaleDriver::FullModelName(BYTE& userSupplied, BYTE shortName) cons
 }
 
 rt::FixedText<20> cScaleDriver::ModelName(BYTE& userSupplied, BYTE shortName) {
-    return rt::FixedText<20>(FullModelName(userSupplied, shortName));
+    return rt::FixedText<20>(fullModelName(userSupplied, shortName));
 }
 
 rt::FixedText<30> cScaleDriver::ModelTag() {
@@ -445,15 +445,15 @@ rt::FixedText<100> cScaleDriver::ModelDescription(ULONG modelCode, BYTE current)
     BYTE user = 0;
     if (current != 0) {
         if (M_SCALEMODELCLASSCODE == 0) {
-            return rt::FixedText<100>(FullModelName(user, 1));
+            return rt::FixedText<100>(fullModelName(user, 1));
         }
-        return rt::FixedText<100>(FullModelName(user, 0) + " - " +
+        return rt::FixedText<100>(fullModelName(user, 0) + " - " +
                                   std::string(M_COMMERCIALNAME.view()));
     }
     if (const auto text = modelChoiceText(modelCode)) {
         return rt::FixedText<100>(std::string(VendorName(modelCode).view()) + std::string(*text));
     }
-    return rt::FixedText<100>(FullModelName(user, 0));
+    return rt::FixedText<100>(fullModelName(user, 0));
 }
 
 rt::FixedText<60> cScaleDriver::VendorName(ULONG modelCode) {
@@ -490,7 +490,7 @@ void cScaleDriver::DiscardInputThrough(LONG position) {
     M_INPBUFFCHARCOUNT = rest;
 }
 
-std::string cScaleDriver::ExtractMessage(char startChar, char endChar, size_t maxChars) {
+std::string cScaleDriver::extractMessage(char startChar, char endChar, size_t maxChars) {
     const std::string_view in = Input();
     const size_t start = findNoParity(in, startChar, 0);
     if (start == std::string_view::npos) {
@@ -549,7 +549,7 @@ cScaleDriver::Answer cScaleDriver::Exchange(std::string_view command, LONG pause
     return Answer::Received;
 }
 
-void cScaleDriver::ReportFailure(Answer answer) {
+void cScaleDriver::reportFailure(Answer answer) {
     SCALEREADING& r = M_GRP_WEIGHTREADING;
     clearScaleReading(r);
     r.READINGCODE = reading::kHardwareError;
@@ -560,7 +560,7 @@ void cScaleDriver::ReportFailure(Answer answer) {
     }
 }
 
-void cScaleDriver::SendZeroCommand() {
+void cScaleDriver::sendZeroCommand() {
     M_COMMIO.Flush();
     Pause(300);
     LONG sent = 0;
@@ -569,7 +569,7 @@ void cScaleDriver::SendZeroCommand() {
     M_COMMIO.Flush();
 }
 
-void cScaleDriver::LatchHardwareError(int32_t flags) {
+void cScaleDriver::latchHardwareError(int32_t flags) {
     if ((flags & status::kInitialZeroError) != 0) {
         M_INITIALZEROERRORDETECTED = 1;
     } else if ((flags & status::kCalibrationError) != 0) {

@@ -193,23 +193,23 @@ class cScaleDriver {
     Answer Exchange(std::string_view command, LONG pauseMs, size_t maxChars, std::string& got);
     // The record after a failed exchange: a read error gives 7 and 0x1000000; no answer 1
     // and 0x3000000.
-    void ReportFailure(Answer answer);
+    void reportFailure(Answer answer);
     // "Z\r" between two flushes, with the pauses the scales need around it.
-    void SendZeroCommand();
+    void sendZeroCommand();
     // Cuts the first message from the start character to the end character (parity bits
     // ignored) out of the input buffer, at most maxChars long; empty when there is none.
-    std::string ExtractMessage(char startChar, char endChar, size_t maxChars);
+    std::string extractMessage(char startChar, char endChar, size_t maxChars);
     // Latches the first hardware error of the flags in the order initial zero, calibration,
     // firmware, other.
-    void LatchHardwareError(int32_t flags);
-    void FillIdentity(SCALEREADING& r);
-    bool AnyLatchedError() const { return HasHardwareError() != 0; }
-    bool PrecisionMode() const { return serviceLink().IsPrecisionMode(); }
+    void latchHardwareError(int32_t flags);
+    void fillIdentity(SCALEREADING& r);
+    bool anyLatchedError() const { return HasHardwareError() != 0; }
+    bool precisionMode() const { return serviceLink().IsPrecisionMode(); }
     const DriverClass& Row() const { return row_; }
-    void ApplyModel(ULONG modelCode);
+    void applyModel(ULONG modelCode);
 
   private:
-    std::string FullModelName(BYTE& userSupplied, BYTE shortName) const;
+    std::string fullModelName(BYTE& userSupplied, BYTE shortName) const;
     BYTE LineOption(size_t index, std::string& text, BYTE& parity, BYTE& byteSize);
     const DriverClass& row_;
 };

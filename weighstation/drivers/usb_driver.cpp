@@ -29,12 +29,12 @@ BYTE cOmbrevaleR358UsbDriver::ReadUsbScale(size_t size, SCALEREADING* out) {
     const bool wasOpen = hid_.IsDeviceOpen() != 0;
     if (DeviceReady()) {
         ReadProtocol();
-        FillIdentity(M_GRP_WEIGHTREADING);
+        fillIdentity(M_GRP_WEIGHTREADING);
         copyReading(M_GRP_WEIGHTREADING, size, out);
     } else if (wasOpen) {
         // Unplugged since the last poll: a read error, never the last weight.
-        ReportFailure(Answer::ReadError);
-        FillIdentity(M_GRP_WEIGHTREADING);
+        reportFailure(Answer::ReadError);
+        fillIdentity(M_GRP_WEIGHTREADING);
         copyReading(M_GRP_WEIGHTREADING, size, out);
     }
     M_TIMERSIGNALINPROGRESS = 0;
@@ -44,7 +44,7 @@ BYTE cOmbrevaleR358UsbDriver::ReadUsbScale(size_t size, SCALEREADING* out) {
 void cOmbrevaleR358UsbDriver::TakeFrame(std::string_view frame) {
     const auto r = R358FrameToReading(frame, M_OVERWEIGHTLIMIT);
     if (r && (r->SCALESTATUS & status::kUnsettled) == 0) {
-        LatchHardwareError(r->SCALESTATUS);
+        latchHardwareError(r->SCALESTATUS);
         M_GRP_WEIGHTREADING = *r;
     }
 }
@@ -59,7 +59,7 @@ void cOmbrevaleR358UsbDriver::ReadProtocol() {
         } else if (hid_.NLASTERRNUM != os::err::kTimeout) {
             // The device failed the read (gone in the middle of it): a read error; the next
             // poll looks for the device again.
-            ReportFailure(Answer::ReadError);
+            reportFailure(Answer::ReadError);
             hid_.CloseDevice();
             return;
         }

@@ -35,7 +35,7 @@ TEST(RateCaseSelection, EffectiveDatesAreTheRateCasesOwn) {
     EXPECT_EQ(EffectiveDateOfRateCase("RATE021"), day(1, 21, 2018));
     EXPECT_EQ(EffectiveDateOfRateCase("RATE026  "), day(8, 29, 2021));
     EXPECT_EQ(TARIFF_EFFECTIVEDATEOFRATECASE("RATE028"), day(7, 10, 2022));
-    EXPECT_EQ(LastRatedDate(), day(11, 22, 2023));
+    EXPECT_EQ(lastRatedDate(), day(11, 22, 2023));
 }
 
 TEST(RateCaseSelection, UnknownIdentifierStopsAndGivesZero) {

@@ -119,7 +119,7 @@ struct Built {
 inline Built build(TYPRTQUERYDATA& q) {
     Built b;
     RowSink sink(b.rows);
-    b.result = MakeRateTableQueue(q, sink);
+    b.result = makeRateTableQueue(q, sink);
     return b;
 }
 

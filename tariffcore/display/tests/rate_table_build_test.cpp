@@ -37,7 +37,7 @@ TEST_F(RateTableBuild, RefusesABadGroupOrDateAndLeavesTheQueue) {
         RateTableQueue rows;
         rows.add(blankRow());
         RowSink sink(rows);
-        EXPECT_FALSE(MakeRateTableQueue(q, sink));
+        EXPECT_FALSE(makeRateTableQueue(q, sink));
         EXPECT_EQ(+q.H_COMPLETIONCODE, c.completion);
         EXPECT_EQ(rows.count(), 1u);
         EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 388);
@@ -53,7 +53,7 @@ TEST_F(RateTableBuild, UnsupportedDesignatorsShowTheBox) {
         RateTableQueue rows;
         rows.add(blankRow());
         RowSink sink(rows);
-        EXPECT_FALSE(MakeRateTableQueue(q, sink)) << d;
+        EXPECT_FALSE(makeRateTableQueue(q, sink)) << d;
         EXPECT_EQ(+q.H_COMPLETIONCODE, -17) << d;
         ASSERT_EQ(hooks.messages().size(), 1u) << d;
         EXPECT_EQ(hooks.messages()[0].text,
@@ -192,10 +192,10 @@ TEST_F(RateTableBuild, ASecondCallLeavesOnlyItsOwnRows) {
     rt::RegisteredQueue<RTTBL_QUEUE> rows;
     TYPRTQUERYDATA q = ratedQuery(510, 19);
     q.O_RATETBLQUEUEREF = static_cast<uint32_t>(rows.handle());
-    EXPECT_TRUE(MakeRateTableQueue(q));
+    EXPECT_TRUE(makeRateTableQueue(q));
     EXPECT_EQ(rows.queue().count(), 3u);
     q.W_TPSRATETABLEDESIGNATION = 101;
-    EXPECT_TRUE(MakeRateTableQueue(q));
+    EXPECT_TRUE(makeRateTableQueue(q));
     EXPECT_EQ(rows.queue().count(), 2u);
     EXPECT_EQ(+q.O_RATETBLQUEUETYPE, 381);
     EXPECT_EQ(q.O_RATETBLDISPLAYNAME.view(), "Priority Mail Express - Retail");
@@ -205,7 +205,7 @@ TEST_F(RateTableBuild, AReferenceWithoutQueueIsReportedAndFails) {
     TYPRTQUERYDATA q = ratedQuery(510, 19);
     q.H_COMPLETIONCODE = 77;
     q.O_RATETBLQUEUEREF = 0;
-    EXPECT_FALSE(MakeRateTableQueue(q));
+    EXPECT_FALSE(makeRateTableQueue(q));
     EXPECT_EQ(+q.H_COMPLETIONCODE, 77);
     ASSERT_EQ(hooks.messages().size(), 1u);
     EXPECT_EQ(hooks.messages()[0].text, "cComRtTbl:Queue:014.MakeQueue: NULL QUEUE");
@@ -228,7 +228,7 @@ TEST_F(RateTableBuild, AFailedAddIsReportedAndKeepsTheRowsBefore) {
     TYPRTQUERYDATA q = ratedQuery(510, 19);
     RateTableQueue rows;
     FullAfter sink(rows, 2);
-    EXPECT_FALSE(MakeRateTableQueue(q, sink));
+    EXPECT_FALSE(makeRateTableQueue(q, sink));
     EXPECT_EQ(+q.H_COMPLETIONCODE, 0);
     EXPECT_EQ(rows.count(), 2u);
     ASSERT_EQ(hooks.messages().size(), 1u);
@@ -242,7 +242,7 @@ TEST_F(RateTableBuild, AFailedAddInTheTrayTableStillSortsAndDropsTheFirstSpacer)
     TYPRTQUERYDATA q = ratedQuery(207, 19);
     RateTableQueue rows;
     FullAfter sink(rows, 3);  // spacer, heading, Full Tray; Half Tray is refused
-    EXPECT_FALSE(MakeRateTableQueue(q, sink));
+    EXPECT_FALSE(makeRateTableQueue(q, sink));
     ASSERT_EQ(rows.count(), 2u);
     EXPECT_EQ(label(*rows.get(1)), "--- DNDC -");
     EXPECT_EQ(label(*rows.get(2)), "Full Tray");

@@ -17,7 +17,7 @@ namespace {
 // The base's message cutting, reached from a test.
 class Cutter : public scale::cKestrelonKTPDriver {
   public:
-    using cScaleDriver::ExtractMessage;
+    using cScaleDriver::extractMessage;
 };
 
 }  // namespace
@@ -297,7 +297,7 @@ TEST(ScaleDriverBase, MessagesAreCutFromTheBuffer) {
     for (const auto& c : cases) {
         Cutter d;
         d.AppendInput(c.buffer, static_cast<scale::LONG>(c.buffer.size()));
-        EXPECT_EQ(d.ExtractMessage('\x02', '\r', 60), c.message) << c.buffer;
+        EXPECT_EQ(d.extractMessage('\x02', '\r', 60), c.message) << c.buffer;
         EXPECT_EQ(d.Input(), c.left) << c.buffer;
     }
 }
