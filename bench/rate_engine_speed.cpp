@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "platform/runtime/text.hpp"
-#include "tariffcore/core/engine.hpp"
 #include "tariffcore/golden/golden_ratings.hpp"
 #include "tariffcore/rate_groups.h"
+#include "tariffcore/src/core/engine.hpp"
 #include "tariffcore/tariffcore.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/queue.hpp"
-#include "tariffcore/core/catalog/rate_catalog.hpp"
-#include "tariffcore/core/engine.hpp"
-#include "tariffcore/core/rate_case_registry.hpp"
-#include "tariffcore/display/rate_table_choices.hpp"
+#include "tariffcore/catalog/rate_catalog.hpp"
+#include "tariffcore/src/core/engine.hpp"
+#include "tariffcore/src/core/rate_case_registry.hpp"
+#include "tariffcore/src/display/rate_table_choices.hpp"
 #include "tariffcore/tariffcore.h"
 
 namespace {

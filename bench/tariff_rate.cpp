@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "platform/runtime/dates.hpp"
-#include "tariffcore/core/engine.hpp"
+#include "tariffcore/src/core/engine.hpp"
 #include "tariffcore/tariffcore.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/runtime/hooks.hpp"
 #include "platform/window/headless.hpp"
 #include "platform/window/user.hpp"
-#include "tariffcore/core/engine.hpp"
+#include "tariffcore/src/core/engine.hpp"
 #include "tariffdesk/plugin.hpp"
 #include "tariffdesk/windows/tariffdesk_window.hpp"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tariffcore/core/engine.hpp"
+#include "tariffcore/src/core/engine.hpp"
 #include "testkit/process.hpp"
 #include "testkit/rate_file.hpp"
 #include "testkit/temp_folder.hpp"

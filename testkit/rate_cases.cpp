@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/runtime/dates.hpp"
-#include "tariffcore/core/rate_case_rules.hpp"
+#include "tariffcore/src/core/rate_case_rules.hpp"
 
 namespace qm::testkit {
 

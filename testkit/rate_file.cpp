@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tariffcore/core/catalog/rate_catalog.hpp"
+#include "tariffcore/catalog/rate_catalog.hpp"
 #include "tools/ratebuild/rate_build.hpp"
 
 namespace qm::testkit {

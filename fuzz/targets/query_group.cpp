@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "fuzz/check.hpp"
-#include "tariffcore/core/engine.hpp"
+#include "tariffcore/src/core/engine.hpp"
 #include "tariffcore/tariffcore.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

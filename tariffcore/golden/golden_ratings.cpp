@@ -11,9 +11,9 @@
 #include "platform/compress/codec.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
-#include "tariffcore/core/rate_case_registry.hpp"
-#include "tariffcore/core/rate_case_rules.hpp"
 #include "tariffcore/mail_codes.hpp"
+#include "tariffcore/src/core/rate_case_registry.hpp"
+#include "tariffcore/src/core/rate_case_rules.hpp"
 #include "tariffcore/tariffcore.h"
 
 namespace qm::tariff::golden {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tariffcore/core/engine.hpp"
 #include "tariffcore/golden/golden_ratings.hpp"
+#include "tariffcore/src/core/engine.hpp"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

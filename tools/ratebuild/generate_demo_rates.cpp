@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tariffcore/core/catalog/rate_catalog.hpp"
+#include "tariffcore/catalog/rate_catalog.hpp"
 #include "tools/ratebuild/rate_build.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <set>
 
-#include "tariffcore/core/catalog/rate_catalog.hpp"
+#include "tariffcore/catalog/rate_catalog.hpp"
 
 namespace qm::ratebuild {
 namespace {

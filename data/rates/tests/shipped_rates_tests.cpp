@@ -14,7 +14,7 @@
 
 #include "platform/tps/address.hpp"
 #include "platform/tps/table.hpp"
-#include "tariffcore/core/catalog/rate_catalog.hpp"
+#include "tariffcore/catalog/rate_catalog.hpp"
 #include "testkit/process.hpp"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/compress/codec.hpp"
-#include "tariffcore/core/rate_case_rules.hpp"
 #include "tariffcore/golden/golden_ratings.hpp"
 #include "tariffcore/mail_codes.hpp"
 #include "tariffcore/rate_groups.h"
+#include "tariffcore/src/core/rate_case_rules.hpp"
 #include "testkit/engine_rates.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_folder.hpp"

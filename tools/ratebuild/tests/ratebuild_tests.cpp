@@ -10,7 +10,7 @@
 
 #include "platform/tps/address.hpp"
 #include "platform/tps/table.hpp"
-#include "tariffcore/core/catalog/rate_catalog.hpp"
+#include "tariffcore/catalog/rate_catalog.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_folder.hpp"
 #include "tools/ratebuild/rate_build.hpp"

@@ -1,0 +1,622 @@
+#include "tariffcore/src/core/engine.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+#include "platform/profile/profile.hpp"
+#include "platform/runtime/fixed_text.hpp"
+#include "platform/tps/address.hpp"
+#include "platform/tps/frozen_table.hpp"
+#include "platform/tps/status.hpp"
+#include "tariffcore/catalog/rate_catalog.hpp"
+#include "tariffcore/src/core/agreement_tariff.hpp"
+
+namespace qm::tariff {
+
+// ---- RateRow ----------------------------------------------------------------------------
+
+RowLayout::RowLayout(const qm::tps::TableSchema& schema) : schema_(&schema) {
+    int offset = 0;
+    std::vector<std::string_view> names;
+    for (const qm::tps::Field& f : schema.fields) {
+        offsets_.push_back(f.type == qm::tps::FieldType::VarBlob ? -1 : offset);
+        offset += f.width;
+        names.emplace_back(f.name);
+    }
+    fields_ = NameIndex(std::move(names));
+}
+
+int RowLayout::fieldOf(std::string_view column) const {
+    return fields_.find(column);
+}
+
+const RowLayout& rowLayoutOf(size_t catalogueIndex) {
+    static const std::vector<RowLayout>* const layouts = [] {
+        auto* all = new std::vector<RowLayout>;  // never destroyed: ratings may run at exit
+        for (const RateTable& t : rateTables()) {
+            all->emplace_back(t.schema);
+        }
+        return all;
+    }();
+    return (*layouts)[catalogueIndex];
+}
+
+namespace {
+
+// The catalogue's tables by name, through a hash: reads by name find their table here.
+const NameIndex& catalogueIndex() {
+    static const NameIndex* const index = [] {  // never destroyed: ratings may run at exit
+        std::vector<std::string_view> names;
+        for (const RateTable& t : rateTables()) {
+            names.emplace_back(t.schema.name);
+        }
+        return new NameIndex(std::move(names));
+    }();
+    return *index;
+}
+
+}  // namespace
+
+TableRead::TableRead(std::string_view table, std::span<const std::string_view> fields) {
+    if (fields.size() > kMaxFields) {
+        return;
+    }
+    table_ = catalogueIndex().find(table);
+    count_ = fields.size();
+    std::copy(fields.begin(), fields.end(), fields_.begin());
+    if (table_ < 0) {
+        return;
+    }
+    const std::vector<std::string>& key = rateTables()[static_cast<size_t>(table_)].schema.key;
+    if (key.size() != count_ + 1) {
+        return;
+    }
+    uint32_t given = 0;
+    for (size_t i = 0; i <= count_; ++i) {
+        const std::string_view name = i == 0 ? kRateCaseField : fields_[i - 1];
+        const auto at = static_cast<size_t>(std::find(key.begin(), key.end(), name) - key.begin());
+        if (at == key.size() || (given & (1u << at)) != 0) {
+            return;  // such a read goes through the handle, which knows every field
+        }
+        given |= 1u << at;
+        places_[i] = static_cast<uint8_t>(at);
+    }
+    wholeKey_ = true;
+}
+
+RateRow::RateRow(const RowLayout& layout, std::string_view packed)
+    : layout_(&layout), size_(std::min(packed.size(), kMaxBytes)) {
+    std::memcpy(bytes_.data(), packed.data(), size_);
+}
+
+RateRow::RateRow(const RowView& row) : layout_(row.layout()) {
+    const std::string_view packed = row.bytes();
+    size_ = std::min(packed.size(), kMaxBytes);
+    std::memcpy(bytes_.data(), packed.data(), size_);
+}
+
+RowView RateRow::view() const {
+    RowView v;
+    if (layout_ != nullptr) {
+        v = RowView(*layout_, {bytes_.data(), size_});
+    }
+    return v;
+}
+
+bool RowView::live() const {
+    if (reads_ == nullptr || *reads_ == stamp_) {
+        return true;
+    }
+    std::fprintf(stderr, "qm::tariff: a row of %s read before the thread's last read\n",
+                 layout_->schema().name.c_str());
+    return false;
+}
+
+int RowView::offsetOf(std::string_view column, int width) const {
+    if (layout_ == nullptr || !live()) {
+        return -1;
+    }
+    const int field = layout_->fieldOf(column);
+    const int offset = field < 0 ? -1 : layout_->offsetOf(field);
+    if (offset < 0 || static_cast<size_t>(offset + width) > size_) {
+        return -1;
+    }
+    return offset;
+}
+
+bool RowView::has(std::string_view column) const {
+    return layout_ != nullptr && live() && layout_->fieldOf(column) >= 0;
+}
+
+double RowView::real(std::string_view column) const {
+    return realAt(offsetOf(column, 8));
+}
+
+double RowView::realAt(int offset) const {
+    double v = 0.0;
+    if (offset >= 0 && static_cast<size_t>(offset) + sizeof v <= size_ && live()) {
+        std::memcpy(&v, bytes_ + offset, sizeof v);
+    }
+    return v;
+}
+
+int32_t RowView::longValue(std::string_view column) const {
+    const int at = offsetOf(column, 4);
+    int32_t v = 0;
+    if (at >= 0) {
+        std::memcpy(&v, bytes_ + at, sizeof v);
+    }
+    return v;
+}
+
+std::string RowView::text(std::string_view column) const {
+    if (layout_ == nullptr || !live()) {
+        return {};
+    }
+    const int i = layout_->fieldOf(column);
+    if (i < 0) {
+        return {};
+    }
+    const int width = layout_->schema().fields[static_cast<size_t>(i)].width;
+    const int at = layout_->offsetOf(i);
+    if (at < 0 || static_cast<size_t>(at + width) > size_) {
+        return {};
+    }
+    return qm::rt::clip({bytes_ + at, static_cast<size_t>(width)});
+}
+
+// ---- frozen tables ----------------------------------------------------------------------
+//
+// The rate data file is read-only and only ever replaced whole, so each table the engine opens
+// is also published as an immutable index of its rows (qm::tps::FrozenTable), read without a
+// lock: each thread keeps the published set it last saw and key buffers of its own, and takes
+// a lock only when start-up, shut-down or an open has published a new set. A table is frozen
+// at its first read, from the version of the file opened with the set, so that start-up reads
+// no table it does not need. A table that cannot be frozen, a file someone in the process has
+// open for writing and every walk read through the engine's handles under its lock, as before.
+
+namespace {
+
+struct FrozenSet {
+    class Table {
+      public:
+        explicit Table(const RowLayout& layout) : schema(&layout.schema()), layout(&layout) {}
+
+        // The table's rows, frozen by the first reader; nullptr: read through the handle.
+        const qm::tps::FrozenTable* rows(const qm::tps::FrozenFile& file) const {
+            if (!built_.load(std::memory_order_acquire)) {
+                std::call_once(once_, [&] {
+                    rows_ = file.table(*schema);
+                    built_.store(true, std::memory_order_release);
+                });
+            }
+            return rows_.get();
+        }
+
+        const qm::tps::TableSchema* schema;  // the catalogue's, which outlives every row copy
+        const RowLayout* layout;             // as long
+
+      private:
+        mutable std::once_flag once_;
+        mutable std::atomic<bool> built_{false};
+        mutable std::shared_ptr<const qm::tps::FrozenTable> rows_;
+    };
+
+    // The published table at that place of the catalogue, or nullptr.
+    const Table* find(int catalogueIndex) const {
+        const auto i = static_cast<size_t>(catalogueIndex);
+        return catalogueIndex >= 0 && i < byCatalogue.size() ? byCatalogue[i] : nullptr;
+    }
+
+    void add(size_t catalogueIndex) {
+        byCatalogue.resize(std::max(byCatalogue.size(), catalogueIndex + 1), nullptr);
+        byCatalogue[catalogueIndex] = &tables.emplace_back(rowLayoutOf(catalogueIndex));
+    }
+
+    std::shared_ptr<const qm::tps::FrozenFile> file;  // nullptr: every read by handle
+    std::deque<Table> tables;                         // tables of the catalogue
+    std::vector<const Table*> byCatalogue;            // nullptr: not published
+};
+
+// The set in force, and a count of the sets published, read without the lock.
+struct Published {
+    std::mutex mu;
+    std::shared_ptr<const FrozenSet> set = std::make_shared<const FrozenSet>();
+    std::atomic<uint64_t> generation{1};
+};
+
+Published& published() {
+    static Published* const p = new Published;  // never destroyed: ratings may run at exit
+    return *p;
+}
+
+// Publishes the named tables of the file as it is now, each to be frozen at its first read.
+void publish(const std::string& path, const std::vector<std::string_view>& openTables) {
+    auto next = std::make_shared<FrozenSet>();
+    if (!openTables.empty()) {
+        next->file = qm::tps::FrozenFile::open(path);
+    }
+    const std::vector<RateTable>& catalogue = rateTables();
+    for (size_t i = 0; next->file && i < catalogue.size(); ++i) {
+        const qm::tps::TableSchema& schema = catalogue[i].schema;
+        if (std::find(openTables.begin(), openTables.end(), schema.name) != openTables.end()) {
+            next->add(i);
+        }
+    }
+    Published& p = published();
+    std::lock_guard lock(p.mu);
+    p.set = std::move(next);
+    p.generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// What a thread keeps between reads: the set it last saw, which keeps the rows its last view
+// shows; the count of its reads, which tells a view whether it is still the last; and the copy
+// of the last row read through a handle.
+struct ThreadReads {
+    uint64_t generation = 0;
+    std::shared_ptr<const FrozenSet> set;
+    uint64_t reads = 0;
+    std::array<char, RateRow::kMaxBytes> copy{};
+    std::vector<RowRead>* watched = nullptr;
+
+    const FrozenSet& current() {
+        Published& p = published();
+        if (generation != p.generation.load(std::memory_order_acquire)) {
+            std::lock_guard lock(p.mu);
+            set = p.set;
+            generation = p.generation.load(std::memory_order_relaxed);
+        }
+        return *set;
+    }
+};
+
+thread_local ThreadReads threadReads;
+
+// Publishes the frozen rows of the engine's open tables (called under the engine's lock).
+template <class Handles>
+void publishOpen(const std::string& path, const Handles& handles) {
+    std::vector<std::string_view> open;
+    for (const auto& h : handles) {
+        if (h.table.isOpen()) {
+            open.push_back(h.name);
+        }
+    }
+    publish(path, open);
+}
+
+// The row of the read's key in the frozen rows of the set: true with the row (or with the
+// failure of a row not found), false when the read must go through the handles.
+bool readFrozen(const FrozenSet& set, const TableRead& read, std::string_view rateCase,
+                std::span<const KeyValue> values, std::string_view& row, const RowLayout*& layout,
+                ReadFailure& failure) {
+    const FrozenSet::Table* t = set.find(read.table());
+    if (t == nullptr || !read.wholeKey() || values.size() != read.fields().size()) {
+        return false;
+    }
+    const qm::tps::FrozenTable* rows = t->rows(*set.file);
+    if (rows == nullptr || !rows->current()) {
+        return false;
+    }
+    qm::tps::FrozenTable::Key k(*rows);
+    k.setString(read.rateCasePlace(), rateCase);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (const double* d = std::get_if<double>(&values[i])) {
+            k.setReal(read.placeOf(i), *d);
+        } else {
+            k.setLong(read.placeOf(i), std::get<int32_t>(values[i]));
+        }
+    }
+    if (const char* packed = rows->find(k)) {
+        row = std::string_view(packed, static_cast<size_t>(rows->recordSize()));
+        layout = t->layout;
+    } else {
+        const qm::tps::Status none = qm::tps::Status::failure(qm::tps::kRecordNotFound);
+        failure = {none.code, none.text};
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- Engine -----------------------------------------------------------------------------
+
+Engine& Engine::instance() {
+    static Engine* const one = new Engine;
+    return *one;
+}
+
+std::string Engine::defaultDataFilePath() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path folder = ec ? std::filesystem::current_path(ec) : exe.parent_path();
+    return (folder / std::string(kRateDataFileName)).string();
+}
+
+void Engine::startAtLoad() {
+    startWith(defaultDataFilePath());
+}
+
+void Engine::startWith(std::string dataFilePath) {
+    {
+        std::lock_guard lock(mutex_);
+        closeAllLocked();
+        dataFilePath_ = std::move(dataFilePath);
+        buildHandlesLocked();
+    }
+    initialize();
+}
+
+void Engine::buildHandlesLocked() {
+    handles_.clear();
+    handles_.reserve(rateTables().size());
+    for (const RateTable& t : rateTables()) {
+        handles_.push_back(Handle{t.schema.name, qm::tps::Table(t.schema), t.opened_by_engine});
+    }
+}
+
+void Engine::shutdown() {
+    epilogue();
+    host_.forgetObjects();
+}
+
+void Engine::initialize() {
+    std::lock_guard lock(mutex_);
+    closeAllLocked();
+    for (Handle& h : handles_) {
+        if (h.openedByEngine) {
+            // A table that cannot be opened stays closed; its reads fail and say why.
+            h.table.open(qm::tps::makeAddress(dataFilePath_, h.name), qm::tps::Access::ReadOnly);
+        }
+    }
+    publishOpen(dataFilePath_, handles_);
+}
+
+void Engine::epilogue() {
+    std::lock_guard lock(mutex_);
+    closeAllLocked();
+    publish(dataFilePath_, {});
+}
+
+void Engine::closeAllLocked() {
+    for (Handle& h : handles_) {
+        h.table.close();
+    }
+}
+
+void Engine::hostInit(void* errorObject, void* settingsObject) {
+    if (host_.init(errorObject, settingsObject)) {
+        AgreementTariff::instance().init(errorObject, settingsObject);
+    }
+}
+
+void Engine::hostKill() {
+    if (host_.kill()) {
+        AgreementTariff::instance().kill();
+    }
+}
+
+std::string Engine::dataFilePath() const {
+    std::lock_guard lock(mutex_);
+    return dataFilePath_;
+}
+
+std::vector<std::string> Engine::tableAddresses() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    out.reserve(handles_.size());
+    for (const Handle& h : handles_) {
+        out.push_back(qm::tps::makeAddress(dataFilePath_, h.name));
+    }
+    return out;
+}
+
+std::string Engine::settingsFilePath() const {
+    return qm::profile::joinPath(qm::profile::QMINI_GETQMFOLDER(), "TariffCore.ini");
+}
+
+void* Engine::currentErrorObject() const {
+    return host_.errorObject();
+}
+
+void* Engine::currentSettingsObject() const {
+    return host_.settingsObject();
+}
+
+Engine::Handle* Engine::find(std::string_view table) {
+    for (Handle& h : handles_) {
+        if (h.name == table) {
+            return &h;
+        }
+    }
+    return nullptr;
+}
+
+const Engine::Handle* Engine::find(std::string_view table) const {
+    return const_cast<Engine*>(this)->find(table);
+}
+
+bool Engine::isOpen(std::string_view table) const {
+    std::lock_guard lock(mutex_);
+    const Handle* h = find(table);
+    return h != nullptr && h->table.isOpen();
+}
+
+int Engine::openTableCount() const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const Handle& h : handles_) {
+        n += h.table.isOpen() ? 1 : 0;
+    }
+    return n;
+}
+
+namespace {
+
+ReadFailure failureOf(const qm::tps::Table& t) {
+    return {t.errorCode(), t.errorText()};
+}
+
+ReadFailure unknownTable() {
+    return {qm::tps::kFileNotOpen, std::string(qm::tps::errorTextOf(qm::tps::kFileNotOpen))};
+}
+
+}  // namespace
+
+void Engine::watchReads(std::vector<RowRead>* reads) {
+    threadReads.watched = reads;
+}
+
+std::optional<RowView> Engine::read(const TableRead& table, std::string_view rateCase,
+                                    std::span<const KeyValue> values, ReadFailure& failure) {
+    ThreadReads& mine = threadReads;
+    const uint64_t stamp = ++mine.reads;
+    const std::span<const std::string_view> fields = table.fields();
+    if (mine.watched != nullptr) {
+        RowRead r{table.table() < 0 ? std::string()
+                                    : rateTables()[static_cast<size_t>(table.table())].schema.name,
+                  std::string(rateCase),
+                  {}};
+        for (size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+            r.key.push_back(KeyPart{fields[i], values[i]});
+        }
+        mine.watched->push_back(std::move(r));
+    }
+    std::optional<RowView> row;
+    std::string_view packed;
+    const RowLayout* layout = nullptr;
+    const FrozenSet& set = mine.current();
+    if (readFrozen(set, table, rateCase, values, packed, layout, failure)) {
+        if (layout != nullptr) {
+            row = RowView(*layout, packed, &mine.reads, stamp);
+        }
+        return row;
+    }
+    std::lock_guard lock(mutex_);
+    const auto index = static_cast<size_t>(table.table());
+    if (table.table() < 0 || index >= handles_.size() || values.size() != fields.size()) {
+        failure = unknownTable();
+        return row;
+    }
+    Handle& h = handles_[index];
+    qm::tps::Record& r = h.table.record();
+    r.setString(kRateCaseField, rateCase);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (const double* d = std::get_if<double>(&values[i])) {
+            r.setReal(fields[i], *d);
+        } else {
+            r.setLong(fields[i], std::get<int32_t>(values[i]));
+        }
+    }
+    if (!h.table.fetch()) {
+        failure = failureOf(h.table);
+        return row;
+    }
+    // The thread's own copy: the handle's buffer is the next reader's.
+    const size_t n = std::min(r.bytes().size(), mine.copy.size());
+    std::memcpy(mine.copy.data(), r.data(), n);
+    row = RowView(layoutOf(h), {mine.copy.data(), n}, &mine.reads, stamp);
+    return row;
+}
+
+std::optional<RowView> Engine::read(std::string_view table, std::string_view rateCase,
+                                    std::span<const KeyPart> key, ReadFailure& failure) {
+    // One field more than a read may name is enough to refuse one with too many.
+    std::array<std::string_view, TableRead::kMaxFields + 1> fields{};
+    std::array<KeyValue, TableRead::kMaxFields + 1> values{};
+    const size_t n = std::min(key.size(), fields.size());
+    for (size_t i = 0; i < n; ++i) {
+        fields[i] = key[i].field;
+        values[i] = key[i].value;
+    }
+    return read(TableRead(table, std::span(fields.data(), n)), rateCase,
+                std::span<const KeyValue>(values.data(), n), failure);
+}
+
+std::optional<RateRow> Engine::fetch(std::string_view table, std::string_view rateCase,
+                                     std::span<const KeyPart> key, ReadFailure& failure) {
+    const std::optional<RowView> row = read(table, rateCase, key, failure);
+    return row ? std::optional<RateRow>(*row) : std::nullopt;
+}
+
+bool Engine::rowsOf(std::string_view table, std::string_view rateCase, std::vector<RateRow>& out,
+                    ReadFailure& failure) {
+    out.clear();
+    std::lock_guard lock(mutex_);
+    Handle* h = find(table);
+    if (h == nullptr) {
+        failure = unknownTable();
+        return false;
+    }
+    qm::tps::Record& r = h->table.record();
+    r.clear();
+    r.setString(kRateCaseField, rateCase);
+    if (!h->table.setToKey(1)) {
+        failure = failureOf(h->table);
+        return false;
+    }
+    const std::string wanted = qm::rt::clip(rateCase);
+    while (h->table.next() && r.getString(kRateCaseField) == wanted) {
+        out.emplace_back(layoutOf(*h), r.bytes());
+    }
+    return true;
+}
+
+std::optional<RateRow> Engine::lastRow(std::string_view table, ReadFailure& failure) {
+    std::lock_guard lock(mutex_);
+    Handle* h = find(table);
+    if (h == nullptr) {
+        failure = unknownTable();
+        return std::nullopt;
+    }
+    if (!h->table.setToEnd() || !h->table.previous()) {
+        failure = failureOf(h->table);
+        return std::nullopt;
+    }
+    return RateRow(layoutOf(*h), h->table.record().bytes());
+}
+
+std::optional<Engine::TableProblem> Engine::unusableTable() {
+    std::lock_guard lock(mutex_);
+    for (Handle& h : handles_) {
+        if (!h.openedByEngine) {
+            continue;
+        }
+        if (!h.table.isOpen()) {
+            if (!h.table.open(qm::tps::makeAddress(dataFilePath_, h.name),
+                              qm::tps::Access::ReadOnly)) {
+                return TableProblem{h.name, failureOf(h.table)};
+            }
+            publishOpen(dataFilePath_, handles_);
+        }
+        const std::int64_t rows = h.table.records();
+        if (rows < 0) {
+            return TableProblem{h.name, failureOf(h.table)};
+        }
+        if (rows == 0) {
+            return TableProblem{h.name, {}};
+        }
+    }
+    return std::nullopt;
+}
+
+ReadFailure Engine::openTable(std::string_view table) {
+    std::lock_guard lock(mutex_);
+    Handle* h = find(table);
+    if (h == nullptr) {
+        return unknownTable();
+    }
+    if (h->table.open(qm::tps::makeAddress(dataFilePath_, h->name), qm::tps::Access::ReadOnly)) {
+        publishOpen(dataFilePath_, handles_);
+        return {};
+    }
+    return failureOf(h->table);
+}
+
+}  // namespace qm::tariff

@@ -1,0 +1,196 @@
+// The printed rate table: labels and price rules by kind, headings, paging in the recording
+// printer, and header and footer clear of the lines.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/report/report.hpp"
+#include "platform/runtime/dates.hpp"
+#include "tariffcore/src/display/rate_table_print.hpp"
+#include "tariffcore/src/display/tests/table_rows.hpp"
+
+namespace qm::tariff::display {
+namespace {
+
+using test::row;
+
+TEST(RateTablePrint, Labels) {
+    struct Case {
+        int32_t kind;
+        RTTBL_QUEUE row;
+        const char* label;
+    } cases[] = {
+        {410, row({15.999}), "15.999"},
+        {410, row({15}), "  15.0"},
+        {381, row({999}), "Oversized"},
+        {388, row({999}), "Oversized"},
+        {392, row({999}), "Oversized"},
+        {396, row({999}), "Oversized"},
+        {415, row({999}), "Oversized"},
+        {390, row({998}), "PostCard"},
+        {411, row({998}), "PostCard"},
+        {417, row({998}), "PostCard"},
+        {388, row({318}, "LTR"), "LTR"},
+        {381, row({321}, "  w/Sig"), "  w/Sig"},
+        {381, row({2}), " 2.0"},
+        {415, row({1.5}), "  1.50"},  // seven characters through a six-character field
+        {380, row({7}, "3.25"), "  3.25"},
+        {399, row({3}), " 3.0"},
+        {387, row({0.25}), "  0.25"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(printRow(c.kind, c.row).label, c.label) << c.kind;
+    }
+}
+
+TEST(RateTablePrint, PriceRules) {
+    // 381: zones 1 to 5 always, 6 to 9 only when above 0.
+    const PrintRow p381 = printRow(381, row({1, 2.5, 2.5, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(p381.prices[0], "  2.50");
+    EXPECT_EQ(p381.prices[2], "  0.00");
+    EXPECT_EQ(p381.prices[5], "");
+    // Entry-keyed kinds: a dash for a missing price in a row with an entry name only.
+    EXPECT_EQ(printRow(400, row({601, 997, 0, 0.2}, "", "None")).prices[0], "-");
+    EXPECT_EQ(printRow(400, row({601, 997, 0, 0.2}, "", "None")).prices[1], " 0.200");
+    EXPECT_EQ(printRow(400, row({604, 997, 0}, "", "")).prices[0], "");
+    EXPECT_EQ(printRow(400, row({601, 997}, "3.3 oz.", "None")).label2, "None");
+    // 401's tenth price comes from col12, 407's per-pound price from col07.
+    const PrintRow p401 = printRow(401, row({601, 997, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.5}, "", "X"));
+    EXPECT_EQ(p401.prices[9], " 1.500");
+    const PrintRow p407 = printRow(407, row({301, 0, 0, 0, 0, 0, 0.4}));
+    EXPECT_EQ(p407.prices[6], " 0.400");
+    EXPECT_EQ(p407.prices[5], "+   ");
+    // 399: weight, postage and the cross-reference.
+    const PrintRow p399 = printRow(399, row({3, 0}, "RES 1"));
+    EXPECT_EQ(p399.prices[0], " 0.000");
+    EXPECT_EQ(p399.prices[1], "RES 1");
+    // 380: col01 as a whole number of two characters.
+    EXPECT_EQ(printRow(380, row({7, 1})).prices[0], " 7");
+    // 411 prints col02, col04, col05, col06, then col07 when positive.
+    const PrintRow p411 = printRow(411, row({1, 0.1, 0.9, 0.2, 0.3, 0.4, 0}));
+    EXPECT_EQ(p411.prices[1], " 0.200");
+    EXPECT_EQ(p411.prices[4], "");
+    // 417: the nonautomation prices only when not zero.
+    const PrintRow p417 = printRow(417, row({1, 0.5, 0.4, 0.3, 0}));
+    EXPECT_EQ(p417.prices[2], " 0.300");
+    EXPECT_EQ(p417.prices[3], "");
+}
+
+TEST(RateTablePrint, Headings) {
+    EXPECT_EQ(printHeadings(381)->weight, "Pounds");
+    EXPECT_EQ(printHeadings(382)->weight, "Ounces");
+    EXPECT_EQ(printHeadings(381)->fields[8], "Zone 9");
+    EXPECT_EQ(printHeadings(401)->top[5], "Machinable");
+    EXPECT_EQ(printHeadings(414)->fields[5], "+    ");
+    EXPECT_TRUE(printHeadings(414)->fields[2].empty());
+    EXPECT_EQ(printHeadings(397)->orientation, report::Orientation::Landscape);
+    EXPECT_EQ(printHeadings(417)->orientation, report::Orientation::Portrait);
+    EXPECT_FALSE(printHeadings(379).has_value());
+    for (int32_t k = table_kind::kFirst; k <= table_kind::kLast; ++k) {
+        EXPECT_TRUE(printHeadings(k).has_value()) << k;
+    }
+}
+
+class PrintedJob : public ::testing::Test {
+  protected:
+    const report::Document& print(int32_t kind, size_t lines) {
+        for (size_t i = 0; i < lines; ++i) {
+            rows.add(row({static_cast<double>(i + 1), 1.25, 1.25}, "", "None"));
+        }
+        PrintRateTable(rows, kind, "Priority Mail - Retail");
+        EXPECT_EQ(printer.jobs().size(), 1u);
+        return printer.jobs().back();
+    }
+    // Printed lines: the heights at which a price of the rows stands.
+    static size_t lines(const report::Page& p) {
+        std::set<int> ys;
+        for (const report::PlacedText& t : p.texts) {
+            if (t.text == "  1.25" || t.text == " 1.250") {
+                ys.insert(t.y);
+            }
+        }
+        return ys.size();
+    }
+    rt::FixedNow now{rt::date(3, 4, 2024), rt::timeOf(17, 30)};
+    report::ScopedRecordingPrinter printer;
+    RateTableQueue rows;
+};
+
+TEST_F(PrintedJob, PortraitPagesOfFiftyLinesEachWithTitleHeadingsAndFooter) {
+    const report::Document& doc = print(381, 120);
+    EXPECT_EQ(doc.title, "Print Rate");
+    ASSERT_EQ(doc.pages.size(), 3u);
+    const size_t expected[] = {50, 50, 20};
+    for (size_t i = 0; i < 3; ++i) {
+        const report::Page& p = doc.pages[i];
+        EXPECT_EQ(lines(p), expected[i]);
+        EXPECT_NE(p.find("Priority Mail - Retail"), nullptr);
+        EXPECT_NE(p.find("Pounds"), nullptr);
+        EXPECT_NE(p.find("Zone 9"), nullptr);
+        EXPECT_NE(p.find("Printed on Monday, March 4, 2024, at 5:30pm from TariffDesk"), nullptr);
+    }
+}
+
+TEST_F(PrintedJob, LandscapePagesOfThirtyNineLines) {
+    const report::Document& doc = print(400, 40);
+    EXPECT_EQ(doc.orientation, report::Orientation::Landscape);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(lines(doc.pages[0]), 39u);
+    EXPECT_EQ(lines(doc.pages[1]), 1u);
+    EXPECT_NE(doc.pages[1].find("Carrier Rt."), nullptr);
+}
+
+TEST_F(PrintedJob, PortraitHeadingsAreCutToEightCharacters) {
+    const report::Document& doc = print(417, 1);
+    EXPECT_NE(doc.pages[0].find("NAMch.Mx"), nullptr);
+    EXPECT_EQ(doc.pages[0].find("NAMch.Mxd."), nullptr);
+}
+
+TEST_F(PrintedJob, AnEmptyQueuePrintsOnePageWithoutLines) {
+    const report::Document& doc = print(381, 0);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_NE(doc.pages[0].find("Pounds"), nullptr);
+}
+
+TEST_F(PrintedJob, AKindWithoutLayoutPrintsNothing) {
+    rows.add(row({1, 2}));
+    PrintRateTable(rows, 418, "T");
+    EXPECT_TRUE(printer.jobs().empty());
+}
+
+// Every full page keeps its header above the first line and its footer below the last.
+TEST(RateTablePrintPage, HeaderAndFooterStayClearOfTheLines) {
+    for (const auto& [kind, full] : {std::pair{381, size_t{50}}, {400, size_t{39}}}) {
+        report::ScopedRecordingPrinter printer;
+        RateTableQueue rows;
+        for (size_t i = 0; i < full; ++i) {
+            rows.add(row({static_cast<double>(i + 1), 1.25, 1.25}, "", "None"));
+        }
+        PrintRateTable(rows, kind, "Title");
+        ASSERT_EQ(printer.jobs().size(), 1u);
+        const report::Document& doc = printer.jobs()[0];
+        ASSERT_EQ(doc.pages.size(), 1u) << kind;
+        const report::Layout layout = printLayout(doc.orientation);
+        int headerBottom = 0;
+        int footerTop = 1 << 30;
+        int bodyTop = 1 << 30;
+        int bodyBottom = 0;
+        for (const report::PlacedText& t : doc.pages[0].texts) {
+            if (t.y < layout.bodyY) {
+                headerBottom = std::max(headerBottom, t.y + t.height);
+            } else if (t.y >= layout.footer.y) {
+                footerTop = std::min(footerTop, t.y);
+            } else {
+                bodyTop = std::min(bodyTop, t.y);
+                bodyBottom = std::max(bodyBottom, t.y + t.height);
+            }
+        }
+        EXPECT_LE(headerBottom, bodyTop) << kind;
+        EXPECT_LE(bodyBottom, footerTop) << kind;
+        EXPECT_LT(footerTop, doc.pageHeight) << kind;
+    }
+}
+
+}  // namespace
+}  // namespace qm::tariff::display
