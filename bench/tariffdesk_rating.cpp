@@ -7,7 +7,9 @@
 //
 // Beside it, what a person does with the real option routines on screen: a weight typed with
 // Enter, and a step of the zone spin box (which reruns the Priority Mail tab's routine before
-// it rates). Both under the same 16 ms.
+// it rates). Both under the same 16 ms, and a zone step no slower than a weight: its routines
+// hide and show the dimensions group and a rate-type radio again within one step, which the
+// window shows only where it ends, once the step's events are taken.
 
 #include <benchmark/benchmark.h>
 

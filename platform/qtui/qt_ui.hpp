@@ -30,6 +30,8 @@ class QtUi final : public win::Ui {
     void closed(win::Window& w) override;
     void changed(win::Window& w, win::ControlId id, win::Prop prop) override;
     void added(win::Window& w, win::ControlId id) override;
+    void eventBegins(win::Window& w) override;
+    void eventEnds(win::Window& w) override;
     void wait(win::Window& w) override;
     void wake(win::Window& w) override;
     void setCursor(win::Cursor c) override;
@@ -43,6 +45,9 @@ class QtUi final : public win::Ui {
     QAction* action(const win::Window& w, win::Ref control) const;
     // Pixels per dialog unit across and down, for the window's font.
     std::pair<double, double> dialogUnit(const win::Window& w) const;
+    // What handlers in hand have hidden or shown so far goes to the widgets now, before a
+    // dialog stands over the windows.
+    void showHeldChanges();
 
     struct Shown;
 

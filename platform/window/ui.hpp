@@ -21,6 +21,12 @@ class Ui {
     virtual void changed(Window& w, ControlId id, Prop prop) = 0;
     // A control was created while the window runs.
     virtual void added(Window& w, ControlId id) = 0;
+    // The window's procedure handles one event between these two calls: a backend may hold
+    // what handlers change back and forth (a group hidden and shown again) until no event is
+    // left waiting, and show only where it ended. Calls nest (a handler that runs a window's
+    // event itself).
+    virtual void eventBegins(Window&) {}
+    virtual void eventEnds(Window&) {}
     // Returns once the window has an event to take; runs the backend's own loop meanwhile.
     virtual void wait(Window& w) = 0;
     // An event was posted to the window, perhaps from another thread.

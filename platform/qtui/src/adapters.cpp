@@ -173,6 +173,30 @@ void applyCommon(Shown& s, ControlId id, QWidget* w, Prop prop) {
     }
 }
 
+void showHeld(Shown& s) {
+    std::map<ControlId, bool> held;
+    held.swap(s.heldHidden);
+    for (const auto& [id, widgetHidden] : held) {
+        if (s.c(id).hidden != widgetHidden) {
+            apply(s, id, Prop::Hide);
+        }
+    }
+}
+
+void showHeldAround(Shown& s, ControlId id) {
+    for (ControlId i = id; i != win::kNoControl; i = s.c(i).parent) {
+        const auto it = s.heldHidden.find(i);
+        if (it == s.heldHidden.end()) {
+            continue;
+        }
+        const bool widgetHidden = it->second;
+        s.heldHidden.erase(it);
+        if (s.c(i).hidden != widgetHidden) {
+            apply(s, i, Prop::Hide);
+        }
+    }
+}
+
 void applyShortcut(Shown& s, ControlId id) {
     const win::Key k = s.c(id).key;
     if (auto it = s.shortcuts.find(id); it != s.shortcuts.end()) {

@@ -54,6 +54,13 @@ QMessageBox::Icon qtIcon(rt::Icon i) {
     return QMessageBox::NoIcon;
 }
 
+// A box shown while a handler runs stands over its window as the handler has left it so far.
+void showHeldChanges() {
+    if (auto* q = dynamic_cast<QtUi*>(&win::ui())) {
+        q->showHeldChanges();
+    }
+}
+
 }  // namespace
 
 rt::Button showMessage(const rt::MessageRequest& request) {
@@ -63,6 +70,7 @@ rt::Button showMessage(const rt::MessageRequest& request) {
         return request.defaultButton;
     }
     const win::ModalWait modal;
+    showHeldChanges();
     QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
@@ -96,6 +104,7 @@ rt::StopChoice showStop(const std::string& message) {
         return rt::StopChoice::GoOn;
     }
     const win::ModalWait modal;
+    showHeldChanges();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Fatal Error"),
                     QString::fromStdString(message), QMessageBox::NoButton,
                     QApplication::activeWindow());

@@ -409,6 +409,7 @@ std::pair<double, double> QtUi::dialogUnit(const win::Window& w) const {
 }
 
 void QtUi::opened(win::Window& w) {
+    showHeldChanges();  // the windows under a new one show where their handlers stand
     auto owned = std::make_unique<Shown>();
     Shown& s = *owned;
     s.ui = this;
@@ -523,8 +524,44 @@ void QtUi::changed(win::Window& w, ControlId id, Prop prop) {
     }
     if (id == win::kNoControl) {
         applyWindow(*s, prop);
-    } else {
-        apply(*s, id, prop);
+        return;
+    }
+    // Tabs and menu items are hidden without a new layout: only widgets in grids are held.
+    const bool laidOut = w.kind(id) != ControlKind::Tab && s->actionAt(id) == nullptr;
+    if (prop == Prop::Hide && s->handling > 0 && laidOut) {
+        // The model tells only real changes: the widget still shows the state before this one.
+        s->heldHidden.try_emplace(id, !w.control(id).hidden);
+        return;
+    }
+    if (s->handling == 0) {
+        showHeld(*s);  // a change made outside the events comes after those held
+    } else if (prop == Prop::Focus) {
+        showHeldAround(*s, id);  // a control shown by a handler can take the focus
+    }
+    apply(*s, id, prop);
+}
+
+void QtUi::eventBegins(win::Window& w) {
+    if (Shown* s = find(&w)) {
+        ++s->handling;
+    }
+}
+
+void QtUi::eventEnds(win::Window& w) {
+    Shown* s = find(&w);
+    if (s == nullptr || s->handling == 0) {
+        return;
+    }
+    // The window is drawn once its procedure has taken every event in hand, as the desktop
+    // draws a window when its message queue is empty.
+    if (--s->handling == 0 && !w.hasEvents()) {
+        showHeld(*s);
+    }
+}
+
+void QtUi::showHeldChanges() {
+    for (const auto& s : shown_) {
+        showHeld(*s);
     }
 }
 
@@ -545,6 +582,7 @@ void QtUi::wait(win::Window& w) {
         w.post(win::events::CloseDown);
         return;
     }
+    showHeldChanges();
     if (!s->settled) {
         settle(*s);
     }

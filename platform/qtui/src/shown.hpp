@@ -51,6 +51,11 @@ struct QtUi::Shown {
     int applying = 0;  // programmatic changes under way: the widgets' signals are not the user's
     bool allowClose = false;
     bool layoutQueued = false;
+    // Events of the window being handled now, and the controls hidden or shown meanwhile,
+    // each with whether its widget is hidden: a handler that hides a group and shows it
+    // again costs the window no new layout.
+    int handling = 0;
+    std::map<win::ControlId, bool> heldHidden;
     // The client size the model asked for (none: the content's own), and whether the model
     // placed the window; the window is fitted again once its procedure has set it up.
     std::optional<QSize> askedClient;
@@ -148,6 +153,12 @@ void keepOnScreen(Shown& s);
 // Centres a window that the model did not place over the window it stands over, or on its
 // screen.
 void centre(Shown& s);
+
+// The widgets take the visibility of every control held while an event was handled, where
+// it ended otherwise than their own.
+void showHeld(Shown& s);
+// The same for one control and the controls that hold it (a control that takes the focus).
+void showHeldAround(Shown& s, win::ControlId id);
 
 // The radios of an option show its choice.
 void resyncOption(Shown& s, win::ControlId option);

@@ -149,6 +149,87 @@ TEST_F(QtUiTest, ASheetWithoutTabStripShowsOnlyTheChosenPage) {
     EXPECT_TRUE(ui().widget(w, "?ON2")->isVisible());
 }
 
+// Counts the times a widget is hidden.
+class HideCounter final : public QObject {
+  public:
+    explicit HideCounter(QWidget* w) { w->installEventFilter(this); }
+    int hides = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        hides += e->type() == QEvent::Hide ? 1 : 0;
+        return false;
+    }
+};
+
+// Handlers that hide a group and show it again over several events (a routine that hides
+// what the next one shows) leave its widgets alone: the window is laid out and drawn again
+// only for what changed once every event in hand is taken. A control shown by a handler
+// that gives it the focus has it at once.
+TEST_F(QtUiTest, WhatHandlersHideAndShowAgainIsNotHiddenOnScreen) {
+    constexpr win::EventCode kAgain = win::kFirstUserEvent;
+    class Flipping final : public testkit::OpenedWindow {
+      public:
+        using OpenedWindow::OpenedWindow;
+        bool groupShownBetween = false;
+        QWidget* groupWidget = nullptr;
+
+      protected:
+        win::Level TakeAccepted() override {
+            if (field() == window().id("?FLIP")) {
+                window().hide("?GRP");
+                window().hide("?GONE");
+                post(kAgain);
+            } else if (field() == window().id("?SHOW")) {
+                window().unhide("?HIDDEN");
+                window().select("?INSIDE");
+            }
+            return OpenedWindow::TakeAccepted();
+        }
+        win::Level TakeWindowEvent() override {
+            if (eventCode() == kAgain) {
+                groupShownBetween = groupWidget->isVisible();
+                window().unhide("?GRP");
+            }
+            return OpenedWindow::TakeWindowEvent();
+        }
+    };
+    Flipping s({{.kind = ControlKind::Group, .label = "?GRP", .text = "Dimensions"},
+                {.kind = ControlKind::Entry, .label = "?LEN", .parent = "?GRP"},
+                {.kind = ControlKind::Prompt, .label = "?GONE", .text = "gone"},
+                {.kind = ControlKind::Group, .label = "?HIDDEN", .hidden = true},
+                {.kind = ControlKind::Entry, .label = "?INSIDE", .parent = "?HIDDEN"},
+                {.kind = ControlKind::Button, .label = "?FLIP", .text = "Flip"},
+                {.kind = ControlKind::Button, .label = "?SHOW", .text = "Show"}});
+    win::Window& w = s.window();
+    ui().topWidget(w)->show();
+    pump();
+    s.groupWidget = ui().widget(w, "?GRP");
+    const HideCounter groupHides(s.groupWidget);
+    const auto run = [&] {
+        win::Event e;
+        while (w.takeEvent(e)) {
+            s.dispatch(e);
+        }
+    };
+    w.post(win::events::Accepted, "?FLIP");
+    run();
+    EXPECT_TRUE(s.groupShownBetween);
+    EXPECT_EQ(groupHides.hides, 0);
+    EXPECT_TRUE(ui().widget(w, "?LEN")->isVisible());
+    EXPECT_FALSE(ui().widget(w, "?GONE")->isVisible());  // a change that stays is shown
+
+    w.post(win::events::Accepted, "?SHOW");
+    run();
+    QWidget* inside = ui().widget(w, "?INSIDE");
+    EXPECT_TRUE(inside->isVisible());
+    EXPECT_EQ(ui().topWidget(w)->focusWidget(), inside);
+
+    // Outside the events, a change reaches the widgets at once.
+    w.hide("?GRP");
+    EXPECT_FALSE(ui().widget(w, "?LEN")->isVisible());
+}
+
 TEST_F(QtUiTest, StyledListCellsShowTheirStyleAlsoWhenSelected) {
     struct Styled {
         std::string text;

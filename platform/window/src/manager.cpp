@@ -39,8 +39,34 @@ Level WindowManager::Run() {
     return init;
 }
 
+namespace {
+
+// The backend is told where the handling of one event begins and ends.
+class Handling {
+  public:
+    explicit Handling(Window& w) : window_(w), ui_(w.ui()) {
+        if (ui_ != nullptr) {
+            ui_->eventBegins(window_);
+        }
+    }
+    ~Handling() {
+        if (ui_ != nullptr) {
+            ui_->eventEnds(window_);
+        }
+    }
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
+
+  private:
+    Window& window_;
+    Ui* ui_;
+};
+
+}  // namespace
+
 Level WindowManager::dispatch(const Event& e) {
     const RunningWindows::Frame inHand(this, false);
+    const Handling handling(window_);
     event_ = e;
     const Level l = TakeEvent();
     if (l == Level::Fatal) {

@@ -234,6 +234,9 @@ void Window::notify(ControlId i, Prop prop) {
 
 void Window::setText(Ref ref, std::string text) {
     if (Control* c = find(ref)) {
+        if (c->text == text) {
+            return;
+        }
         c->text = std::move(text);
         notify(c->id, Prop::Text);
     }
@@ -292,6 +295,9 @@ std::string Window::displayText(Ref ref) const {
 
 void Window::setHidden(Ref ref, bool hidden) {
     if (Control* c = find(ref)) {
+        if (c->hidden == hidden) {
+            return;
+        }
         c->hidden = hidden;
         notify(c->id, Prop::Hide);
     }
@@ -308,6 +314,9 @@ bool Window::shown(Ref ref) const {
 
 void Window::setDisabled(Ref ref, bool disabled) {
     if (Control* c = find(ref)) {
+        if (c->disabled == disabled) {
+            return;
+        }
         c->disabled = disabled;
         notify(c->id, Prop::Disable);
     }
@@ -341,6 +350,9 @@ bool Window::reachable(Ref ref) const {
 
 void Window::setBackground(Ref ref, Colour colour) {
     if (Control* c = find(ref)) {
+        if (c->background == colour) {
+            return;
+        }
         c->background = colour;
         notify(c->id, Prop::Background);
     }
@@ -348,6 +360,9 @@ void Window::setBackground(Ref ref, Colour colour) {
 
 void Window::setFill(Ref ref, Colour colour) {
     if (Control* c = find(ref)) {
+        if (c->fill == colour) {
+            return;
+        }
         c->fill = colour;
         notify(c->id, Prop::Fill);
     }
@@ -355,6 +370,9 @@ void Window::setFill(Ref ref, Colour colour) {
 
 void Window::setLineColour(Ref ref, Colour colour) {
     if (Control* c = find(ref)) {
+        if (c->lineColour == colour) {
+            return;
+        }
         c->lineColour = colour;
         notify(c->id, Prop::LineColour);
     }
@@ -362,6 +380,9 @@ void Window::setLineColour(Ref ref, Colour colour) {
 
 void Window::setFontColour(Ref ref, Colour colour) {
     if (Control* c = find(ref)) {
+        if (c->font.colour == colour) {
+            return;
+        }
         c->font.colour = colour;
         notify(c->id, Prop::Font);
     }
@@ -369,6 +390,9 @@ void Window::setFontColour(Ref ref, Colour colour) {
 
 void Window::setFont(Ref ref, Font font) {
     if (Control* c = find(ref)) {
+        if (c->font == font) {
+            return;
+        }
         c->font = std::move(font);
         notify(c->id, Prop::Font);
     }
@@ -376,6 +400,9 @@ void Window::setFont(Ref ref, Font font) {
 
 void Window::setFontWeight(Ref ref, int weight) {
     if (Control* c = find(ref)) {
+        if (c->font.weight == weight) {
+            return;
+        }
         c->font.weight = weight;
         notify(c->id, Prop::Font);
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/queue.hpp"
@@ -371,6 +373,40 @@ TEST(Window, PropertiesReachTheBackend) {
     w.setCaption("c");
     EXPECT_EQ(ui.changes(), before + 3);
     EXPECT_EQ(w.fontColour("?P"), colours::Blue);
+    w.attach(nullptr);
+}
+
+// A handler that sets what a control already shows (the rate-type routines set every caption
+// and colour on each rating) costs the backend nothing; a real change still reaches it.
+TEST(Window, ASettingThatChangesNothingIsNotPassedOn) {
+    HeadlessUi ui(false);
+    Window w;
+    w.add({.kind = ControlKind::Prompt, .label = "?P", .text = "x"});
+    w.attach(&ui);
+    const std::vector<std::pair<const char*, std::function<void()>>> sameAgain = {
+        {"text", [&] { w.setText("?P", "x"); }},
+        {"hide", [&] { w.unhide("?P"); }},
+        {"disable", [&] { w.enable("?P"); }},
+        {"background", [&] { w.setBackground("?P", kNoColour); }},
+        {"fill", [&] { w.setFill("?P", kNoColour); }},
+        {"line colour", [&] { w.setLineColour("?P", kNoColour); }},
+        {"font colour", [&] { w.setFontColour("?P", kNoColour); }},
+        {"font", [&] { w.setFont("?P", Font()); }},
+        {"font weight", [&] { w.setFontWeight("?P", kWeightRegular); }},
+    };
+    for (const auto& [what, set] : sameAgain) {
+        const size_t before = ui.changes();
+        set();
+        EXPECT_EQ(ui.changes(), before) << what;
+    }
+    const size_t before = ui.changes();
+    w.setText("?P", "y");
+    w.hide("?P");
+    w.setBackground("?P", colours::Red);
+    w.setFontWeight("?P", kWeightBold);
+    EXPECT_EQ(ui.changes(), before + 4);
+    EXPECT_TRUE(w.hidden("?P"));
+    EXPECT_TRUE(w.font("?P").bold());
     w.attach(nullptr);
 }
 
