@@ -41,6 +41,10 @@ struct ListColumn {
     // The field of the row that holds the style number of this column's cell (a number of the
     // format's styles); 0: the cell has the list's own look.
     int styleField = 0;
+    // The column stands alone on the first line of each row, over the column after it, and
+    // ends that line: the other columns make the row's second line. A list with such a column
+    // has rows of two lines; the heading over it is its group's.
+    bool endsLine = false;
 };
 
 // How the cells of one style look, unselected and in the selected row; kNoColour and an empty
@@ -66,6 +70,18 @@ struct ListFormat {
     std::vector<ListGroup> groups{};
     std::vector<ListStyle> styles{};  // style number n is element n - 1
 };
+
+// Where the columns of a format stand in the rows of a list: the columns of the last line, in
+// order, each with the column that stands over it on the first line, if any.
+struct RowLines {
+    std::vector<int> columns{};  // 1-based format columns of the last line
+    std::vector<int> over{};     // for each: the 1-based format column over it, or 0
+    int lines = 1;
+    // A group of format columns as the last line has it (its first column and its count
+    // there); no columns when none of it stands on the last line.
+    ListGroup onLastLine(const ListGroup& g) const;
+};
+RowLines rowLines(const ListFormat& format);
 
 // ---- Fixed texts as a list source -----------------------------------------------------------
 

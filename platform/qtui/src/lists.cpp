@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QTreeView>
 #include <cmath>
+#include <vector>
 
 #include "platform/qtui/src/adapter.hpp"
 #include "platform/window/user.hpp"
@@ -59,13 +60,23 @@ bool applyList(Shown& s, ControlId id, QWidget* w, Prop prop) {
             }
             return true;
         case Prop::Format: {
-            s.models[id]->formatChanged();
+            ListModel* model = s.models[id];
+            model->formatChanged();
+            // The view's columns are those of a row's last line.
+            const win::RowLines& lines = model->lines();
             const auto& cols = c.format.columns;
-            for (size_t i = 0; i < cols.size(); ++i) {
+            for (size_t i = 0; i < lines.columns.size(); ++i) {
+                const int width = cols[static_cast<size_t>(lines.columns[i] - 1)].width;
                 view->setColumnWidth(static_cast<int>(i),
-                                     static_cast<int>(std::lround(cols[i].width * s.du)));
+                                     static_cast<int>(std::lround(width * s.du)));
             }
-            static_cast<GroupHeader*>(view->header())->setGroups(c.format.groups);
+            std::vector<win::ListGroup> groups;
+            for (const win::ListGroup& g : c.format.groups) {
+                if (const win::ListGroup shown = lines.onLastLine(g); shown.columns > 0) {
+                    groups.push_back(shown);
+                }
+            }
+            static_cast<GroupHeader*>(view->header())->setGroups(std::move(groups));
             applyList(s, id, w, Prop::SelectedRow);
             return true;
         }

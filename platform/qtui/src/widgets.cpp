@@ -2,6 +2,7 @@
 
 #include "platform/qtui/src/shown.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
@@ -250,19 +251,31 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const auto& cols = window_->format(list_).columns;
-    if (index.column() >= static_cast<int>(cols.size())) {
+    const size_t at = static_cast<size_t>(index.column());
+    if (at >= lines_.columns.size()) {
         return {};
     }
-    if (role == Qt::DisplayRole) {
-        return QString::fromStdString(
-            window_->cell(list_, static_cast<size_t>(index.row() + 1), index.column() + 1));
+    const int column = lines_.columns[at];
+    const size_t row = static_cast<size_t>(index.row() + 1);
+    if (column > static_cast<int>(cols.size())) {
+        return {};
     }
-    if (role == Qt::TextAlignmentRole) {
-        return static_cast<int>(qtAlign(cols[static_cast<size_t>(index.column())].align) |
-                                Qt::AlignVCenter);
+    switch (role) {
+        case Qt::DisplayRole:
+            return QString::fromStdString(window_->cell(list_, row, column));
+        case Qt::TextAlignmentRole:
+            return static_cast<int>(qtAlign(cols[static_cast<size_t>(column - 1)].align) |
+                                    Qt::AlignVCenter);
+        case kRowLinesRole:
+            return lines_.lines;
+        case kFirstLineRole:
+            return lines_.over[at] != 0 ? QVariant(QString::fromStdString(
+                                              window_->cell(list_, row, lines_.over[at])))
+                                        : QVariant();
+        default:
+            break;
     }
-    const win::ListStyle* style =
-        window_->cellStyle(list_, static_cast<size_t>(index.row() + 1), index.column() + 1);
+    const win::ListStyle* style = window_->cellStyle(list_, row, column);
     return style != nullptr ? styleData(*style, role) : QVariant();
 }
 
@@ -292,6 +305,48 @@ QVariant ListModel::styleData(const win::ListStyle& style, int role) const {
     }
 }
 
+void StyledCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const int lines = std::max(1, index.data(kRowLinesRole).toInt());
+    if (lines == 1) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* view = opt.widget;
+    QStyle* style = view != nullptr ? view->style() : QApplication::style();
+    const QString text = opt.text;
+    opt.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);  // background, selection
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int line = opt.rect.height() / lines;
+    const QRect first(opt.rect.left() + margin, opt.rect.top(), opt.rect.width() - 2 * margin,
+                      line);
+    const QRect last(first.left(), opt.rect.bottom() + 1 - line, first.width(), line);
+    const QPalette::ColorRole ink =
+        (opt.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText : QPalette::Text;
+    painter->save();
+    painter->setFont(opt.font);
+    style->drawItemText(painter, last, static_cast<int>(opt.displayAlignment), opt.palette, true,
+                        text, ink);
+    if (const QString over = index.data(kFirstLineRole).toString(); !over.isEmpty()) {
+        style->drawItemText(painter, first, Qt::AlignLeft | Qt::AlignVCenter, opt.palette, true,
+                            over, ink);
+    }
+    painter->restore();
+}
+
+QSize StyledCellDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    const int lines = std::max(1, index.data(kRowLinesRole).toInt());
+    if (lines > 1) {
+        s.setHeight(s.height() + (lines - 1) * option.fontMetrics.height());
+    }
+    return s;
+}
+
 void StyledCellDelegate::initStyleOption(QStyleOptionViewItem* option,
                                          const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -308,10 +363,14 @@ QVariant ListModel::headerData(int section, Qt::Orientation o, int role) const {
         return {};
     }
     const auto& cols = window_->format(list_).columns;
-    if (section < 0 || section >= static_cast<int>(cols.size())) {
+    if (section < 0 || section >= static_cast<int>(lines_.columns.size())) {
         return {};
     }
-    const win::ListColumn& c = cols[static_cast<size_t>(section)];
+    const int column = lines_.columns[static_cast<size_t>(section)];
+    if (column > static_cast<int>(cols.size())) {
+        return {};
+    }
+    const win::ListColumn& c = cols[static_cast<size_t>(column - 1)];
     if (role == Qt::DisplayRole) {
         return QString::fromStdString(c.heading);
     }
@@ -323,7 +382,8 @@ QVariant ListModel::headerData(int section, Qt::Orientation o, int role) const {
 
 void ListModel::formatChanged() {
     beginResetModel();
-    columns_ = static_cast<int>(window_->format(list_).columns.size());
+    lines_ = win::rowLines(window_->format(list_));
+    columns_ = static_cast<int>(lines_.columns.size());
     rows_ = static_cast<int>(window_->rows(list_));
     endResetModel();
 }

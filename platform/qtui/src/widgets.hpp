@@ -108,6 +108,8 @@ class ListModel final : public QAbstractTableModel {
     void formatChanged();
     // The list's rows are to be read again; keeps the model's shape when the count is the same.
     void rowsChanged();
+    // Where the format's columns stand: the model's columns are those of the last line.
+    const win::RowLines& lines() const { return lines_; }
 
   private:
     QVariant styleData(const win::ListStyle& style, int role) const;
@@ -116,16 +118,24 @@ class ListModel final : public QAbstractTableModel {
     win::ControlId list_;
     int rows_ = 0;
     int columns_ = 0;
+    win::RowLines lines_;
 };
 
 // The roles under which the model hands a styled cell's selected colours to the delegate.
 inline constexpr int kSelectedTextRole = Qt::UserRole + 1;
 inline constexpr int kSelectedBackgroundRole = Qt::UserRole + 2;
+// The lines of a row, and the text that stands over a cell on the row's first line.
+inline constexpr int kRowLinesRole = Qt::UserRole + 3;
+inline constexpr int kFirstLineRole = Qt::UserRole + 4;
 
-// Paints a selected cell in its style's selected colours, where the style gives them.
+// Paints a selected cell in its style's selected colours, where the style gives them; in rows
+// of two lines, the cell's text on the last line and what stands over it on the first.
 class StyledCellDelegate final : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -121,6 +121,68 @@ TEST_F(QtUiTest, AListShowsTheQueueAsItChanges) {
     EXPECT_EQ(view->currentIndex().row(), 0);
 }
 
+// A column that ends the first line of each row stands over the column after it: the view
+// shows the last line's columns with their groups, and every row is two text lines high.
+TEST_F(QtUiTest, AListWithAFirstLineFieldDrawsRowsOfTwoLines) {
+    struct Line {
+        rt::FixedText<4> mark;
+        double price = 0;
+        double other = 0;
+    };
+    rt::Queue<Line> q;
+    q.add(Line{rt::FixedText<4>("A"), 1.5, 2});
+    q.add(Line{rt::FixedText<4>(""), 3, 4});
+    const auto twoLineFormat = win::ListFormat{
+        .columns = {{.field = 1, .width = 4, .picture = "@s1", .endsLine = true},
+                    {.field = 2, .heading = "Singl PC", .width = 45, .picture = "@n6.2"},
+                    {.field = 3, .heading = "Basic", .width = 40, .picture = "@n6.2"}},
+        .groups = {{.heading = "Retail", .firstColumn = 1, .columns = 3}}};
+    Shown s({{.kind = ControlKind::List, .label = "?ONE", .format = {.columns = {{.field = 2}}}},
+             {.kind = ControlKind::List, .label = "?TWO", .format = twoLineFormat}});
+    win::Window& w = s.window();
+    const auto source = win::queueSource<Line>(
+        q, {win::field(&Line::mark), win::field(&Line::price), win::field(&Line::other)});
+    w.setSource("?ONE", source);
+    w.setSource("?TWO", source);
+    ui().topWidget(w)->show();
+    pump();
+    auto* one = qobject_cast<QTreeView*>(ui().widget(w, "?ONE"));
+    auto* two = qobject_cast<QTreeView*>(ui().widget(w, "?TWO"));
+    ASSERT_NE(two, nullptr);
+    QAbstractItemModel* m = two->model();
+    ASSERT_EQ(m->columnCount(), 2);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString().toStdString(), "Singl PC");
+    EXPECT_EQ(m->index(0, 0).data().toString().toStdString(), "  1.50");
+    EXPECT_EQ(m->index(0, 0).data(detail::kFirstLineRole).toString().toStdString(), "A");
+    EXPECT_FALSE(m->index(0, 1).data(detail::kFirstLineRole).isValid());
+    EXPECT_EQ(two->columnWidth(0), static_cast<int>(std::lround(45 * ui().dialogUnit(w).first)));
+    const int line = two->fontMetrics().height();
+    const int oneRow = one->visualRect(one->model()->index(0, 0)).height();
+    const int twoRow = two->visualRect(m->index(0, 0)).height();
+    EXPECT_GE(twoRow - oneRow, line);
+    // The group heading stands over the last line's columns of the group.
+    EXPECT_TRUE(static_cast<detail::GroupHeader*>(two->header())->hasGroups());
+    // Drawn: the first line's text above the price, in the same column.
+    const QImage shot = two->viewport()->grab().toImage();
+    // Whether the upper or the lower half of a cell has dark pixels.
+    const auto inked = [&](const QModelIndex& index, bool upper) {
+        const QRect cell = two->visualRect(index);
+        const int middle = cell.top() + cell.height() / 2;
+        for (int y = upper ? cell.top() : middle; y < (upper ? middle : cell.bottom()); ++y) {
+            for (int x = cell.left(); x < cell.right(); ++x) {
+                if (qGray(shot.pixel(x, y)) < 128) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inked(m->index(0, 0), true));
+    EXPECT_TRUE(inked(m->index(0, 0), false));
+    EXPECT_FALSE(inked(m->index(1, 0), true));  // a blank first-line field leaves the line empty
+    EXPECT_TRUE(inked(m->index(1, 0), false));
+}
+
 // A sheet whose pages the procedure turns: no captions to click, the chosen page in front.
 TEST_F(QtUiTest, ASheetWithoutTabStripShowsOnlyTheChosenPage) {
     Shown s({{.kind = ControlKind::Sheet, .label = "?PAGES", .tabStrip = false},

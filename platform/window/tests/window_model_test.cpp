@@ -362,6 +362,38 @@ TEST(Window, ListReadsTheCallersQueueInPlaceAsItChanges) {
     EXPECT_FALSE(user::selectRow(w, "?LIST1", 1));
 }
 
+// Columns that end the first line of a row stand over the column after them; the others make
+// the row's last line, and groups are counted there.
+TEST(ListFormat, ColumnsThatEndTheFirstLineStandOverTheNextColumn) {
+    const auto column = [](int field, bool endsLine = false) {
+        return ListColumn{.field = field, .endsLine = endsLine};
+    };
+    const ListFormat oneLine{.columns = {column(1), column(2)}};
+    const RowLines plain = rowLines(oneLine);
+    EXPECT_EQ(plain.lines, 1);
+    EXPECT_EQ(plain.columns, (std::vector<int>{1, 2}));
+    EXPECT_EQ(plain.over, (std::vector<int>{0, 0}));
+
+    // [first-line field, A, B] [first-line field, C]: two groups of three and two columns.
+    const ListFormat twoLines{
+        .columns = {column(14, true), column(1), column(2), column(14, true), column(3)},
+        .groups = {{.heading = "Retail", .firstColumn = 1, .columns = 3},
+                   {.heading = "Commercial", .firstColumn = 4, .columns = 2}}};
+    const RowLines r = rowLines(twoLines);
+    EXPECT_EQ(r.lines, 2);
+    EXPECT_EQ(r.columns, (std::vector<int>{2, 3, 5}));
+    EXPECT_EQ(r.over, (std::vector<int>{1, 0, 4}));
+    const ListGroup retail = r.onLastLine(twoLines.groups[0]);
+    EXPECT_EQ(retail.heading, "Retail");
+    EXPECT_EQ(retail.firstColumn, 1);
+    EXPECT_EQ(retail.columns, 2);
+    const ListGroup commercial = r.onLastLine(twoLines.groups[1]);
+    EXPECT_EQ(commercial.firstColumn, 3);
+    EXPECT_EQ(commercial.columns, 1);
+    // A group of first-line fields alone has nothing on the last line.
+    EXPECT_EQ(r.onLastLine({.heading = "x", .firstColumn = 4, .columns = 1}).columns, 0);
+}
+
 TEST(Window, PropertiesReachTheBackend) {
     HeadlessUi ui(false);
     Window w;

@@ -25,6 +25,7 @@ struct Column {
     std::string_view constant{};
     Align headingAlign = Align::Right;
     std::string_view group{};
+    bool endsLine = false;
 };
 using Columns = std::vector<Column>;
 
@@ -42,6 +43,25 @@ Column text(int field, std::string_view heading = {}, int width = 40, Align alig
             .picture = kTextPicture,
             .text = true,
             .headingAlign = align};
+}
+// The first field of a group in the tables whose rows have two lines: the first character of
+// col14 (blank in these tables) alone on the first line, the group's columns on the next.
+Column firstLine() {
+    return {.field = 14,
+            .width = 4,
+            .align = Align::Left,
+            .picture = "@s1",
+            .text = true,
+            .headingAlign = Align::Left,
+            .endsLine = true};
+}
+// A group of such a table: its heading over the first-line field and its columns.
+Columns twoLineGroup(std::string_view heading, Columns cols) {
+    cols.insert(cols.begin(), firstLine());
+    for (Column& c : cols) {
+        c.group = heading;
+    }
+    return cols;
 }
 Column plus(int width) {
     return {.width = width, .align = Align::Centre, .constant = "+"};
@@ -127,9 +147,10 @@ std::vector<Layout> makeLayouts() {
                   .text = true,
                   .headingAlign = Align::Centre}},
                 zoneColumns(2, 1, 42)}),
-        layout(385, "n6.2b",
-               {group("Retail", {text(1, "Lbs."), price(2, "Singl PC", 45)}),
-                group("Commercial", {price(3, "5-Dig Pre.", 45), price(4, "Basic Pre.", 45)})}),
+        layout(
+            385, "n6.2b",
+            {twoLineGroup("Retail", {text(1, "Lbs."), price(2, "Singl PC", 45)}),
+             twoLineGroup("Commercial", {price(3, "5-Dig Pre.", 45), price(4, "Basic Pre.", 45)})}),
         layout(386, "n6.2b",
                {{price(1, "Ozs."), price(2, "Flat"), price(3, "Parcel"), price(4, "Key ID")},
                 priceRun(5, 12)}),
@@ -145,30 +166,30 @@ std::vector<Layout> makeLayouts() {
                {{price(1, "Ozs.", 40, "n4.1"), price(2, "5-Digit"), price(3, "3-Digit"),
                  price(4, "ADC"), price(5, "Mixed ADC", 50), price(6, "Mach."), price(7)}}),
         layout(392, "n6.2b",
-               {group("Machinable", {text(13, "Lbs."), price(2, "RDU"), price(3, "RSCF"),
-                                     price(4, "RNDC\nZones 1-5", 50)}),
-                group("Non-Machinable",
-                      {price(5, "RDU"), price(6, "RSCF"), price(7, "RNDC\nZones 1-5", 50)})}),
+               {twoLineGroup("Machinable", {text(13, "Lbs."), price(2, "RDU"), price(3, "RSCF"),
+                                            price(4, "RNDC\nZones 1-5", 50)}),
+                twoLineGroup("Non-Machinable", {price(5, "RDU"), price(6, "RSCF"),
+                                                price(7, "RNDC\nZones 1-5", 50)})}),
         layout(393, "n6.2b",
-               {group("5-Digit",
-                      {text(13, "Ozs."), price(2, "DDU"), price(3, "DSCF"), price(4, "DNDC")}),
-                group("NDC", {price(5, "DNDC"), price(6, "None")}),
-                group("Mixed NDC", {price(7, "Sing.Pc.")})}),
+               {twoLineGroup("5-Digit", {text(13, "Ozs."), price(2, "DDU"), price(3, "DSCF"),
+                                         price(4, "DNDC")}),
+                twoLineGroup("NDC", {price(5, "DNDC"), price(6, "None")}),
+                twoLineGroup("Mixed NDC", {price(7, "Sing.Pc.")})}),
         layout(394, "n6.2b",
-               {group("5-Digit",
-                      {text(13, "Ozs."), price(2, "DDU"), price(3, "DSCF"), price(4, "DNDC")}),
-                group("SCF", {price(5, "DSCF"), price(6, "DNDC")}),
-                group("NDC", {price(7, "DNDC"), price(8, "None")}),
-                {price(9, "Mixed NDC")}}),
+               {twoLineGroup("5-Digit", {text(13, "Ozs."), price(2, "DDU"), price(3, "DSCF"),
+                                         price(4, "DNDC")}),
+                twoLineGroup("SCF", {price(5, "DSCF"), price(6, "DNDC")}),
+                twoLineGroup("NDC", {price(7, "DNDC"), price(8, "None")}),
+                twoLineGroup({}, {price(9, "Mixed NDC")})}),
         layout(395, "n6.2b",
-               {group("Machinable: ", {text(1, "Lbs."), price(2, "DDU"), price(3, "DSCF")}),
-                group("DNDC Zone",
-                      {price(4, "1&2", 50), price(5, "Z3"), price(6, "Z4"), price(7, "Z5", 50)})}),
+               {twoLineGroup("Machinable: ", {text(1, "Lbs."), price(2, "DDU"), price(3, "DSCF")}),
+                twoLineGroup("DNDC Zone", {price(4, "1&2", 50), price(5, "Z3"), price(6, "Z4"),
+                                           price(7, "Z5", 50)})}),
         layout(396, "n6.2b",
-               {group("Non-Mach: ", {text(13, "Lbs."), price(2, "DDU")}),
-                group("DSCF", {price(3, "5-Dig"), price(4, "3-Dig")}),
-                group("DNDC Zone",
-                      {price(5, "1&2"), price(6, "Z3"), price(7, "Z4"), price(8, "Z5")})}),
+               {twoLineGroup("Non-Mach: ", {text(13, "Lbs."), price(2, "DDU")}),
+                twoLineGroup("DSCF", {price(3, "5-Dig"), price(4, "3-Dig")}),
+                twoLineGroup("DNDC Zone",
+                             {price(5, "1&2"), price(6, "Z3"), price(7, "Z4"), price(8, "Z5")})}),
         layout(397, "n6.3b",
                {zoneLabels(),
                 {price(2, "Carrier Route\nPer Piece", 55), price(3, "FSS CRRT\nPer Piece", 50),
@@ -276,6 +297,7 @@ win::ListFormat formatOf(const Layout& l) {
         lc.align = c.align;
         lc.headingAlign = c.headingAlign;
         lc.constant = std::string(c.constant);
+        lc.endsLine = c.endsLine;
         if (c.field != 0) {
             lc.picture = "@" + std::string(c.picture.empty() ? l.picture : c.picture);
             if (c.picture.starts_with('@')) {

@@ -99,6 +99,39 @@ TEST_F(RateTableWindowTest, LayoutsOfSomeKinds) {
     EXPECT_EQ(f397.columns[2].heading, "Carrier Route\nPer Piece");
     EXPECT_EQ(f397.columns[6].constant, "+");
 
+    // Rows of two lines: each group opens with the first character of col14 alone on the
+    // first line, over the group's first column; the group's columns make the second line.
+    struct TwoLines {
+        int32_t kind;
+        std::vector<int> lastLine;  // fields of the second line
+        size_t groups;
+    };
+    const TwoLines twoLines[] = {
+        {385, {1, 2, 3, 4}, 2},           {392, {13, 2, 3, 4, 5, 6, 7}, 2},
+        {393, {13, 2, 3, 4, 5, 6, 7}, 3}, {394, {13, 2, 3, 4, 5, 6, 7, 8, 9}, 3},
+        {395, {1, 2, 3, 4, 5, 6, 7}, 2},  {396, {13, 2, 3, 4, 5, 6, 7, 8}, 3},
+    };
+    for (const TwoLines& t : twoLines) {
+        const win::ListFormat f = *listLayout(t.kind);
+        const win::RowLines lines = win::rowLines(f);
+        EXPECT_EQ(lines.lines, 2) << t.kind;
+        std::vector<int> shown;
+        for (int c : lines.columns) {
+            shown.push_back(f.columns[static_cast<size_t>(c - 1)].field);
+        }
+        EXPECT_EQ(shown, t.lastLine) << t.kind;
+        ASSERT_EQ(f.groups.size(), t.groups) << t.kind;
+        for (const win::ListGroup& g : f.groups) {
+            const win::ListColumn& first = f.columns[static_cast<size_t>(g.firstColumn - 1)];
+            EXPECT_TRUE(first.endsLine) << t.kind << " " << g.heading;
+            EXPECT_EQ(first.field, 14);
+            EXPECT_EQ(first.picture, "@s1");
+        }
+    }
+    for (int32_t kind : {381, 397, 400, 417}) {
+        EXPECT_EQ(win::rowLines(*listLayout(kind)).lines, 1) << kind;
+    }
+
     EXPECT_FALSE(listLayout(418).has_value());
     EXPECT_FALSE(listLayout(379).has_value());
     for (int32_t k = table_kind::kFirst; k <= table_kind::kLast; ++k) {
