@@ -15,7 +15,14 @@
 
 namespace qm::calculators {
 
+namespace {
+constexpr int kCalendarChoice = 6;
+}
+
 std::string gazettedesk::radio(const char* option, int choice) {
+    if (std::string_view(option) == kEffDate && choice == kCalendarChoice) {
+        return kCalendarRadio;
+    }
     return std::string(option) + ":" + std::to_string(choice);
 }
 
@@ -34,7 +41,6 @@ constexpr const char* kWithinTab = "?TAB:WITHINCOUNTY";
 constexpr const char* kNotPriced = "N/A";
 constexpr size_t kQueryWidth = 50;
 constexpr size_t kPreferredWidth = 5;
-constexpr int kCalendarChoice = 6;
 constexpr int32_t kPeriodicalsPrice = 102;
 
 int32_t fssEnds() {
@@ -226,7 +232,6 @@ std::vector<ControlDef> optionRows(const OptionGroup& g) {
 
 std::vector<ControlDef> layoutRows() {
     std::vector<ControlDef> rows{
-        {.kind = ControlKind::Button, .label = kCalendar, .text = "Calendar...", .cell = {0, 2}},
         {.kind = ControlKind::Prompt, .label = kDatePrompt, .cell = {1, 0, 1, 3}},
         {.kind = ControlKind::Prompt, .label = kRateCasePrompt, .cell = {2, 0, 1, 3}},
         {.kind = ControlKind::Check,
@@ -259,6 +264,13 @@ std::vector<ControlDef> layoutRows() {
         const std::vector<ControlDef> option = optionRows(g);
         rows.insert(rows.end(), option.begin(), option.end());
     }
+    // The calendar's choice has no caption: the button beside it, which alone chooses it,
+    // names it.
+    rows.push_back({.kind = ControlKind::Button,
+                    .label = kCalendar,
+                    .text = "Calendar...",
+                    .parent = kEffDate,
+                    .cell = {kCalendarChoice - 1, 1}});
     for (const Shown& s : kShownValues) {
         rows.push_back(
             {.kind = ControlKind::Prompt, .text = s.caption, .parent = s.parent, .cell = s.cell});

@@ -62,6 +62,8 @@ inline constexpr const char* kNonAdvert = "?SNONADVERTADJUST";
 inline constexpr const char* kFsim = "?FSIMDISCOUNT";
 
 inline constexpr const char* kCalendar = "?BTNOPENCALENDAR";
+// The sixth date choice: the date picked in the calendar.
+inline constexpr const char* kCalendarRadio = "?OPT:SETEFFDATE:CALENDAR";
 inline constexpr const char* kSheet = "?SHEET1";
 inline constexpr const char* kDatePrompt = "?PRMP:SHOWEFFECTIVEDATE";
 inline constexpr const char* kRateCasePrompt = "?PRMP:RATECASE";
