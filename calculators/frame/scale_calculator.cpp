@@ -69,9 +69,16 @@ std::vector<ControlDef> scalePanelRows() {
          .label = kScaleStatus,
          .parent = kScalePanel,
          .cell = {4, 0, 1, 3}},
-        // The tool's states, chosen by the tool: the page in front without tabs to click.
-        {.kind = ControlKind::Sheet, .label = kSheet, .cell = {1, 0, 1, 2}, .tabStrip = false},
     };
+}
+
+// The tool's states, chosen by the tool: the page in front, without tabs to click unless the
+// user may also look at the status tab.
+ControlDef sheetRow(const ToolLayout& tool) {
+    return {.kind = ControlKind::Sheet,
+            .label = kSheet,
+            .cell = {1, 0, 1, 2},
+            .tabStrip = tool.statusToChoose};
 }
 
 std::vector<ControlDef> statusTabRows(const ToolLayout& tool) {
@@ -143,6 +150,7 @@ ScaleCalculatorWindow::~ScaleCalculatorWindow() = default;
 void ScaleCalculatorWindow::build() {
     const ToolLayout tool = layout();
     std::vector<ControlDef> rows = scalePanelRows();
+    rows.push_back(sheetRow(tool));
     append(rows, tool.frontTabs);
     append(rows, statusTabRows(tool));
     append(rows, tool.backTabs);

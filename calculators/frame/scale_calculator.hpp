@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "common/desktop/bridge_presence.hpp"
-#include "common/window_link.hpp"
 #include "common/program/program.hpp"
 #include "common/scale_client.hpp"
+#include "common/window_link.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
 
@@ -77,6 +77,10 @@ struct ToolLayout {
     std::vector<win::ControlDef> backTabs{};   // tabs after it
     std::vector<win::ControlDef> statusTabExtras{};  // more controls on the status tab
     std::string statusCaption = "Status";
+    // The user may bring the status tab to the front: the sheet shows a strip with two tabs,
+    // the page the tool has chosen and the status tab (the tool hides the tabs of the pages
+    // it has not chosen). Without it only the page in front shows.
+    bool statusToChoose = false;
     // Where ?OPTIONREQUIRE and ?BTNOPENSTEELYARD lie: a tab's label, or empty for the window.
     std::string requireParent{};
     std::string openSteelyardParent{};

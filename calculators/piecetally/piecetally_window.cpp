@@ -77,7 +77,7 @@ win::ControlDef text(const char* parent, const char* line) {
 
 std::vector<win::ControlDef> frontTabs() {
     return {
-        {.kind = ControlKind::Tab, .label = kTab1, .text = "Tab 1: Norm", .parent = frame::kSheet},
+        {.kind = ControlKind::Tab, .label = kTab1, .text = "Norm", .parent = frame::kSheet},
         {.kind = ControlKind::Option, .label = kSetupOption, .parent = kTab1, .boxed = false},
         {.kind = ControlKind::Radio,
          .label = kSetupRadio,
@@ -122,17 +122,14 @@ std::vector<win::ControlDef> frontTabs() {
          .label = kFreeze,
          .text = " Freeze the Count",
          .parent = kCountTab},
-        {.kind = ControlKind::Tab,
-         .label = kTab2,
-         .text = "Tab 2: Wrong Scale",
-         .parent = frame::kSheet},
+        {.kind = ControlKind::Tab, .label = kTab2, .text = "Wrong Scale", .parent = frame::kSheet},
         {.kind = ControlKind::Prompt,
          .label = "?STRBADSCALE",
          .text = "The selected scale cannot be used for piece-counting.",
          .parent = kTab2},
         {.kind = ControlKind::Tab,
          .label = kTab3,
-         .text = "Tab 3: Forced Postal Mode",
+         .text = "Forced Postal Mode",
          .parent = frame::kSheet},
         {.kind = ControlKind::Prompt,
          .label = "?STRPOSTALAPP1",
@@ -150,7 +147,7 @@ std::vector<win::ControlDef> backTabs() {
     return {
         {.kind = ControlKind::Tab,
          .label = kTab5,
-         .text = "Tab 5: Startup Blank",
+         .text = "Startup Blank",
          .parent = frame::kSheet},
         {.kind = ControlKind::Prompt,
          .label = "?STRNOACTIVESCALE",
@@ -174,9 +171,13 @@ PieceTallyWindow::PieceTallyWindow(program::Context& context,
     : ScaleCalculatorWindow(kPieceTally, context, std::move(scaleBridge)) {}
 
 ToolLayout PieceTallyWindow::layout() const {
+    // The status tab holds the scale's mode and the choice of the mode to ask for: the user
+    // brings it to the front beside the page the window has chosen. The tabs are captioned
+    // without the designer's numbering ("Tab 4: ").
     return {.frontTabs = frontTabs(),
             .backTabs = backTabs(),
-            .statusCaption = "Tab 4: Status",
+            .statusCaption = "Status",
+            .statusToChoose = true,
             .requireParent = frame::kStatusTab,
             .openSteelyardParent = kTab5};
 }
@@ -184,7 +185,19 @@ ToolLayout PieceTallyWindow::layout() const {
 void PieceTallyWindow::initialSettings() {
     window().setChoice(frame::kRequire, frame::kPrecisionMode);
     noHighResolution_ = true;
+    // Of the pages the window chooses, only the one in front has a tab to click.
+    for (const int page : {kNormalTab, kWrongScaleTab, kForcedTab}) {
+        window().hide(pageTab(page));
+    }
+    programTab_ = kBlankTab;
     window().setChoice(frame::kSheet, kBlankTab);
+}
+
+win::ControlId PieceTallyWindow::pageTab(int page) const {
+    const std::vector<win::ControlId> tabs = window().members(frame::kSheet);
+    return page >= 1 && static_cast<size_t>(page) <= tabs.size()
+               ? tabs[static_cast<size_t>(page - 1)]
+               : win::kNoControl;
 }
 
 void PieceTallyWindow::startSetup() {
@@ -307,10 +320,19 @@ void PieceTallyWindow::chooseTab() {
         w.setText(kPostalApps, applications_);
         tab = kForcedTab;
     }
-    if (w.choice(frame::kSheet) == tab) {
+    // The status tab that the user has brought to the front stays there until the page the
+    // window would show changes.
+    const int front = w.choice(frame::kSheet);
+    if (front == tab || (front == kStatusTab && tab == programTab_)) {
         return;
     }
+    const int previous = programTab_;
+    programTab_ = tab;
+    w.unhide(pageTab(tab));
     w.setChoice(frame::kSheet, tab);
+    if (previous != tab) {
+        w.hide(pageTab(previous));
+    }
     if (tab == kNormalTab) {
         w.select(remembered_);
     }

@@ -70,11 +70,14 @@ class PieceTallyWindow final : public ScaleCalculatorWindow {
     void modeTexts();
     void chooseTab();
     void count();
+    // The tab of a page of ?SHEET1, by its number.
+    win::ControlId pageTab(int page) const;
 
     bool counting_ = false;
     double unitWeight_ = 0;
     bool noHighResolution_ = true;
     bool forced_ = false;
+    int programTab_ = piecetally::kBlankTab;  // the page of ?SHEET1 the window chose last
     std::string remembered_ = piecetally::kSetupCount;
     std::string applications_;
 };

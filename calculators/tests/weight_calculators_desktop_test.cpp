@@ -1,6 +1,7 @@
 // The four weight calculators on a real X server, each over a scripted scale service: the
 // window looked at for fit, paint and whole entry texts with a weight on the scale. Their tool
-// states are pages the window chooses, so no tab captions show.
+// states are pages the window chooses, so no tab captions show, except in PieceTally, whose
+// status tab the user brings to the front beside the page in front.
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,16 @@ std::vector<std::string> clickableTabs(QWidget* top) {
     std::vector<std::string> out;
     for (const QTabBar* bar : top->findChildren<QTabBar*>()) {
         for (int i = 0; bar->isVisibleTo(top) && i < bar->count(); ++i) {
-            out.push_back(bar->tabText(i).toStdString());
+            if (bar->isTabVisible(i)) {
+                out.push_back(bar->tabText(i).toStdString());
+            }
         }
     }
     return out;
 }
 
-void tour(const CalculatorIdentity& identity, MakeProgram make) {
+void tour(const CalculatorIdentity& identity, MakeProgram make,
+          const std::vector<std::string>& clickable = {}) {
     testkit::desktopApp();
     testkit::TempEnv env;
     auto scale = std::make_shared<testing::ScriptedScale>();
@@ -54,7 +58,7 @@ void tour(const CalculatorIdentity& identity, MakeProgram make) {
     EXPECT_EQ(t.run(make(scale)), 0);
     EXPECT_EQ(t.faults(), std::vector<std::string>{});
     EXPECT_EQ(t.seen(), std::vector<std::string>{identity.title});
-    EXPECT_EQ(tabs, std::vector<std::string>{});
+    EXPECT_EQ(tabs, clickable);
 }
 
 TEST(WeightCalculatorsDesktop, MassMatch) {
@@ -67,7 +71,8 @@ TEST(WeightCalculatorsDesktop, MassReckoner) {
 }
 
 TEST(WeightCalculatorsDesktop, PieceTally) {
-    tour(kPieceTally, [](auto scale) { return programOf<PieceTallyWindow>(kPieceTally, scale); });
+    tour(kPieceTally, [](auto scale) { return programOf<PieceTallyWindow>(kPieceTally, scale); },
+         {"Wrong Scale", "Status"});
 }
 
 TEST(WeightCalculatorsDesktop, UnitSwap) {

@@ -207,6 +207,52 @@ TEST(PieceTally, TheScaleChoosesTheTab) {
     EXPECT_TRUE(s.run.ui().problems().empty());
 }
 
+// The status tab, with the scale's mode and the mode to ask for, is the user's to bring to
+// the front: beside it only the tab of the page the window has chosen can be clicked, and the
+// refresh leaves the status tab in front until that page changes.
+TEST(PieceTally, TheUserBringsTheStatusTabToTheFrontAndItStays) {
+    Counter s;
+    s.run.step([&](win::Window& w) {
+        s.tool.refresh();
+        ASSERT_EQ(w.choice(frame::kSheet), kNormalTab);
+        const std::vector<win::ControlId> tabs = w.members(frame::kSheet);
+        ASSERT_EQ(tabs.size(), 5u);
+        const auto reachableTabs = [&] {
+            std::vector<int> out;
+            for (size_t i = 0; i < tabs.size(); ++i) {
+                if (!w.hidden(tabs[i])) {
+                    out.push_back(static_cast<int>(i) + 1);
+                }
+            }
+            return out;
+        };
+        EXPECT_EQ(reachableTabs(), (std::vector<int>{kNormalTab, kStatusTab}));
+        EXPECT_FALSE(win::user::chooseTab(w, frame::kSheet, kWrongScaleTab));
+
+        ASSERT_TRUE(win::user::chooseTab(w, frame::kSheet, kStatusTab));
+        s.tool.refresh();
+        s.tool.refresh();
+        EXPECT_EQ(w.choice(frame::kSheet), kStatusTab);
+        EXPECT_TRUE(w.onFront(frame::kRequire));
+        EXPECT_EQ(w.text(frame::kStatus1), "STEELYARD: Set to High Resolution mode");
+
+        // A scale without high resolution: the window's new page comes to the front, and its
+        // tab stands beside the status tab in place of the old one.
+        s.scale->properties(1 | kSetToClassifier);
+        s.tool.refresh();
+        EXPECT_EQ(w.choice(frame::kSheet), kWrongScaleTab);
+        EXPECT_EQ(reachableTabs(), (std::vector<int>{kWrongScaleTab, kStatusTab}));
+        ASSERT_TRUE(win::user::chooseTab(w, frame::kSheet, kStatusTab));
+        s.tool.refresh();
+        EXPECT_EQ(w.choice(frame::kSheet), kStatusTab);
+        ASSERT_TRUE(win::user::chooseTab(w, frame::kSheet, kWrongScaleTab));
+        s.tool.refresh();
+        EXPECT_EQ(w.choice(frame::kSheet), kWrongScaleTab);
+    });
+    s.run.run(s.tool);
+    EXPECT_TRUE(s.run.ui().problems().empty());
+}
+
 TEST(PieceTally, NamesThePostalProgramsThatHoldTheScale) {
     struct Case {
         const char* codes;

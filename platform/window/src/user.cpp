@@ -109,7 +109,9 @@ bool selectRow(Window& w, Ref list, int row) {
 bool chooseTab(Window& w, Ref sheet, int tab) {
     const ControlId s = w.id(sheet);
     const std::vector<ControlId> m = w.members(s);
-    if (s == kNoControl || tab < 1 || static_cast<size_t>(tab) > m.size() || !w.reachable(s)) {
+    // A sheet without a tab strip has no captions to click: its pages are the program's.
+    if (s == kNoControl || tab < 1 || static_cast<size_t>(tab) > m.size() || !w.reachable(s) ||
+        !w.control(s).tabStrip) {
         return false;
     }
     const ControlId t = m[static_cast<size_t>(tab - 1)];
