@@ -235,5 +235,45 @@ TEST(ScaleCalculatorFrame, ReadingsThatAreNoWeight) {
     EXPECT_TRUE(run.ui().problems().empty());
 }
 
+// A scale that is still settling: every read of its slot finds one pound more.
+class SettlingScale final : public common::ScaleBridge {
+  public:
+    bool download() override { return true; }
+    bool reading(common::BYTE, SCALEREADING& out) override {
+        ++reads_;
+        clearScaleReading(out);
+        out.SCALENO = 1;
+        out.ISCONNECTEDSCALE = 1;
+        out.READINGCODE = scale::reading::kWeight;
+        out.WEIGHTFORMATCODE = 1;  // decimal pounds
+        out.POUNDSPARTREADING = std::to_string(reads_);
+        out.CONVERTEDDECIMALPOUNDS = reads_;
+        return true;
+    }
+    common::BYTE firstScale() override { return 1; }
+    void sendText(common::LONG, std::string_view) override {}
+    void signal(common::LONG, common::LONG) override {}
+
+  private:
+    int reads_ = 0;
+};
+
+// The weight a tool rates with is the one its panel shows, even when the scale moves between
+// two reads.
+TEST(ScaleCalculatorFrame, ShowsTheReadingWhoseWeightItUses) {
+    CalculatorRun run;
+    ProbeTool tool(run.context(), std::make_shared<SettlingScale>());
+    run.step([&](win::Window& w) {
+        for (int i = 0; i < 3; ++i) {
+            tool.refresh();
+            ASSERT_TRUE(tool.weightValid());
+            EXPECT_EQ(w.text(frame::kReading),
+                      std::to_string(static_cast<int>(tool.weight())) + " lb");
+        }
+    });
+    run.run(tool);
+    EXPECT_TRUE(run.ui().problems().empty());
+}
+
 }  // namespace
 }  // namespace qm::calculators
