@@ -48,10 +48,19 @@ double band(const PeakPiece& p, bool farZones) {
 }
 
 double priority(const PeakPiece& p) {
-    if (isAny(p.piece, {306, 307, 308, 309, 310, 311, 312})) {
+    if (isAny(p.piece,
+              {tariff::piece::kFlatRateEnvelope, tariff::piece::kSmallFlatRateBox,
+               tariff::piece::kMediumFlatRateBox, tariff::piece::kLargeFlatRateBox,
+               tariff::piece::kLargeFlatRateBoxApoFpo, tariff::piece::kFlatRatePaddedEnvelope,
+               tariff::piece::kFlatRateLegalEnvelope})) {
         return 0.75;
     }
-    if (isAny(p.piece, {313, 314, 315, 316, 317, 323, 324, 325, 326, 328, 329})) {
+    if (isAny(p.piece, {tariff::piece::kRegionalBoxA, tariff::piece::kRegionalBoxB,
+                        tariff::piece::kRegionalBoxC, tariff::piece::kCubicEnvelope,
+                        tariff::piece::kCubicParcel, tariff::piece::kPmodFullTrayBox,
+                        tariff::piece::kPmodHalfTrayBox, tariff::piece::kPmodEmmTrayBox,
+                        tariff::piece::kPmodFlatTubBox, tariff::piece::kPmodFullGaylord,
+                        tariff::piece::kPmodHalfGaylord})) {
         return zoneIn(p.zone, 0, 4) ? 0.25 : zoneIn(p.zone, 5, 9) ? 0.75 : 0;
     }
     return zoneIn(p.zone, 1, 4) ? band(p, false) : zoneIn(p.zone, 5, 9) ? band(p, true) : 0;
@@ -71,7 +80,7 @@ double ground(const PeakPiece& p, bool balloonCounts) {
 }
 
 double notDdu(const PeakPiece& p) {
-    return is(p.entry, 604) ? 0 : 1.00;
+    return is(p.entry, tariff::entry::kDdu) ? 0 : 1.00;
 }
 
 struct ClassRule {
@@ -82,18 +91,25 @@ struct ClassRule {
 constexpr ClassRule kRules[] = {
     {mc::kFirstClassPackage,
      [](const PeakPiece& p) {
-         return isAny(p.priceType, {101, 102, 103, 104}) ? 0.30 : 0;
+         return isAny(p.priceType,
+                      {tariff::price_type::kRetail, tariff::price_type::kCommercial,
+                       tariff::price_type::kCommercialBase, tariff::price_type::kCommercialPlus})
+                    ? 0.30
+                    : 0;
      }},
     {mc::kPriorityExpress, priority},
     {mc::kPriority, priority},
     {mc::kRetailGround,
-     [](const PeakPiece& p) { return is(p.priceType, 101) ? ground(p, true) : 0; }},
+     [](const PeakPiece& p) {
+         return is(p.priceType, tariff::price_type::kRetail) ? ground(p, true) : 0;
+     }},
     {mc::kRetailGroundLor, [](const PeakPiece& p) { return ground(p, false); }},
     {mc::kParcelSelect,
      [](const PeakPiece& p) {
-         return is(p.preparation, 408)             ? ground(p, false)
-                : isAny(p.preparation, {404, 405}) ? notDdu(p)
-                                                   : 0;
+         return is(p.preparation, tariff::prep::kNonPresorted) ? ground(p, false)
+                : isAny(p.preparation, {tariff::prep::kMachinable, tariff::prep::kNonmachinable})
+                    ? notDdu(p)
+                    : 0;
      }},
     {mc::kParcelSelectLightweight, notDdu},
 };

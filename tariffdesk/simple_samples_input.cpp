@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/runtime/dates.hpp"
+#include "tariffcore/mail_codes.hpp"
 
 namespace qm::tariffdesk {
 
@@ -30,8 +31,9 @@ struct Labelled {
 };
 
 // The parameter rows of each choice, by radio; a radio past the end adds no row.
-constexpr Labelled kClassRows[] = {{205, "Mail Class: Standard Mail - Regular"},
-                                   {206, "Mail Class: Standard Mail - Non-Profit"}};
+constexpr Labelled kClassRows[] = {
+    {tariff::mail_class::kStandardRegular, "Mail Class: Standard Mail - Regular"},
+    {tariff::mail_class::kStandardNonprofit, "Mail Class: Standard Mail - Non-Profit"}};
 constexpr Labelled kRateTypeRows[] = {
     {507, "Targeted"}, {508, "Every Door"}, {509, "Targeted"}, {510, "Every Door"}};
 constexpr Labelled kPieceTypeRows[] = {{1, "Piece Type: Small"}, {2, "Piece Type: Large"}};
@@ -87,7 +89,7 @@ void SimpleSamplesInput::SimpleSamplesParameterList(const SimpleSamplesChoices& 
                                                     const OptionState& state,
                                                     QueryParamList& list) const {
     list.add({102, "Price Type: Commercial"});
-    list.add({340, "Mail Piece: Simple Samples"});
+    list.add({tariff::piece::kSimpleSamples, "Mail Piece: Simple Samples"});
     addRow(kClassRows, c.rateType, list);
     addRow(kRateTypeRows, state.simpSampRateType, list);
     addRow(kPieceTypeRows, c.pieceType, list);
