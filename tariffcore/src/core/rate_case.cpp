@@ -279,7 +279,7 @@ void cRateCase::RoundUpOunces(TYPRTQUERYDATA& q, bool letter) const {
     }
     if (letter && w > 3.0) {
         const bool presorted =
-            rules_->presortedLetterStep33 && codeValue(q.I_MAILSORT.raw()) == 507.0;
+            rules_->presortedLetterStep33 && codeValue(q.I_MAILSORT.raw()) == sort::kPresorted;
         const double step = presorted ? 3.3 : 3.5;
         if (w <= step) {
             q.O_EFFECTIVEWEIGHT = step;
@@ -324,31 +324,39 @@ bool cRateCase::CheckWeightRange(TYPRTQUERYDATA& q) const {
 
 int32_t cRateCase::ValidatePriceType(std::string_view code) const {
     const int c = codeOf(code);
-    if (c >= 101 && c <= 104) {
+    if (c >= price_type::kRetail && c <= price_type::kCommercialPlus) {
         return result::kSuccess;
     }
-    return c >= 105 && c <= 107 ? result::kPriceTypeNotRated : result::kBadPriceType;
+    return c >= price_type::kUnnamed105 && c <= price_type::kGlobal ? result::kPriceTypeNotRated
+                                                                    : result::kBadPriceType;
 }
 
 int32_t cRateCase::ValidateMailClass(std::string_view code) const {
     const int c = codeOf(code);
-    if (c >= 201 && c <= 217) {
+    if (c >= mail_class::kFirstClassMail && c <= mail_class::kPeriodicalsPiecePound) {
         return result::kSuccess;
     }
-    return c >= 231 && c <= 235 ? result::kMailClassNotRated : result::kBadMailClass;
+    return c >= mail_class::kGlobalExpressGuaranteed &&
+                   c <= mail_class::kFirstClassParcelInternational
+               ? result::kMailClassNotRated
+               : result::kBadMailClass;
 }
 
 int32_t cRateCase::ValidateMailPiece(std::string_view code) const {
     const int c = codeOf(code);
-    if ((c >= 301 && c <= 329) || c == 337 || c == 338 || c == 339 || c == 341) {
+    if ((c >= piece::kLetter && c <= piece::kPmodHalfGaylord) || c == piece::kKeysAndIds ||
+        c == piece::kMarketingParcel || c == piece::kCustomMarketMail ||
+        c == piece::kResidualLetter) {
         return result::kSuccess;
     }
-    return c >= 330 && c <= 336 ? result::kPieceNotRated : result::kBadPiece;
+    return c >= piece::kSampleShowcase && c <= piece::kSampleShowcaseBox6 ? result::kPieceNotRated
+                                                                          : result::kBadPiece;
 }
 
 int32_t cRateCase::ValidateMailPreparation(std::string_view code) const {
     const int c = codeOf(code);
-    return c >= 401 && c <= 411 ? result::kSuccess : result::kBadPreparation;
+    return c >= prep::kNone && c <= prep::kFssCarrierRoute ? result::kSuccess
+                                                           : result::kBadPreparation;
 }
 
 int32_t cRateCase::ValidateMailSort(std::string_view code) const {
