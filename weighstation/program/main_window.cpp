@@ -432,7 +432,12 @@ void MainWindow::ResetScale(BYTE slot) {
 
 void MainWindow::ConfigureSlot(BYTE slot) {
     if (configure_) {
+        // The dialog works the driver on this thread while the window's timer goes on under
+        // it: no poll may start a read of the same driver meanwhile.
+        const bool polling = station_.PollInProgress();
+        station_.setPollInProgress(true);
         configure_(station_, slot);
+        station_.setPollInProgress(polling);
     }
     SetZeroButtons(slot, station_.slotDriver().HasZeroCapability() != 0);
     clearScaleReading(station_.reading(slot));

@@ -1,5 +1,6 @@
 // The main window's poll with a scale that is slow to answer: timer ticks that come while a
-// read is out pass without a poll and leave nothing queued behind it.
+// read is out pass without a poll and leave nothing queued behind it; ticks under the
+// configure dialog start no read of the driver it works.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -83,5 +84,28 @@ TEST(SlowScale, TicksDuringASlowReadAreDroppedNotQueued) {
     runEvents(w, true);
     EXPECT_EQ(scale.received().substr(sent.size()), onePoll + onePoll);
     EXPECT_EQ(+station.area().SEQUENCENUMBER, sequence + 2);
+    w.Kill();
+}
+
+TEST(ConfigureDialog, TicksUnderItStartNoReadOfTheDriver) {
+    qm::testkit::TempEnv env;
+    st::Station station(env.path("Steelyard.Ini"));
+    qm::program::Context context("WeighStation", env.path("settings"), qm::rt::CommandLine());
+    st::MainWindow* self = nullptr;
+    int configured = 0;
+    st::MainWindow w(context, station, [&](st::Station&, uint8_t slot) {
+        ++configured;
+        EXPECT_EQ(slot, 1);
+        // What the timer does while the dialog is open.
+        self->dispatch({.code = win::events::Timer});
+    });
+    self = &w;
+    ASSERT_EQ(w.Init(), win::Level::Benign);
+    runEvents(w);
+    w.ConfigureSlot(1);
+    EXPECT_EQ(configured, 1);
+    // A read started under the dialog would still be out, its result not yet taken.
+    EXPECT_TRUE(w.startPoll()) << "a tick under the dialog started a read of its driver";
+    runEvents(w, true);
     w.Kill();
 }
