@@ -1,7 +1,5 @@
 #include "common/scale_client.hpp"
 
-#include <dlfcn.h>
-
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -44,65 +42,7 @@ void yieldOnce() {
     std::this_thread::yield();
 }
 
-// The exports of libSwitchboard.so, looked up in the process once.
-class SwitchboardExports : public ScaleBridge {
-  public:
-    SwitchboardExports()
-        : download_(find<void(char*, uint8_t*)>("BRIDGE_USER_DOWNLOADSCALEREADING")),
-          reading_(find<uint8_t(uint8_t, SCALEREADING*)>("BRIDGE_USER_GETSPECIFICSCALEREADING")),
-          first_(find<uint8_t(char*, int32_t, double*)>("BRIDGE_USER_GETFIRSTAVAILABLESCALE")),
-          text_(find<uint8_t(int32_t, const char*)>("BRIDGE_SENDTEXTTOAPPLICATION")),
-          signal_(find<uint8_t(int32_t, int32_t)>("BRIDGE_SIGNALTOAPPLICATION")) {}
-
-    bool download() override {
-        char out[100];
-        uint8_t present = 0;
-        if (download_ != nullptr) {
-            download_(out, &present);
-        }
-        return present != 0;
-    }
-    bool reading(BYTE n, SCALEREADING& out) override {
-        if (reading_ == nullptr) {
-            clearScaleReading(out);
-            return false;
-        }
-        return reading_(n, &out) != 0;
-    }
-    BYTE firstScale() override {
-        char name[40];
-        double maximum = 0;
-        return first_ != nullptr ? first_(name, sizeof name, &maximum) : 0;
-    }
-    void sendText(LONG programCode, std::string_view text) override {
-        if (text_ != nullptr) {
-            text_(programCode, std::string(text).c_str());
-        }
-    }
-    void signal(LONG programCode, LONG code) override {
-        if (signal_ != nullptr) {
-            signal_(programCode, code);
-        }
-    }
-
-  private:
-    template <class F>
-    static F* find(const char* name) {
-        return reinterpret_cast<F*>(::dlsym(RTLD_DEFAULT, name));
-    }
-
-    void (*download_)(char*, uint8_t*);
-    uint8_t (*reading_)(uint8_t, SCALEREADING*);
-    uint8_t (*first_)(char*, int32_t, double*);
-    uint8_t (*text_)(int32_t, const char*);
-    uint8_t (*signal_)(int32_t, int32_t);
-};
-
 }  // namespace
-
-std::shared_ptr<ScaleBridge> switchboardScaleBridge() {
-    return std::make_shared<SwitchboardExports>();
-}
 
 cScaleClient::cScaleClient(std::shared_ptr<ScaleBridge> bridge) : bridge_(std::move(bridge)) {}
 

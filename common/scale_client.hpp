@@ -5,7 +5,7 @@
 // service publishes through the inter-program bridge, as the shells and the weight
 // calculators do on their 330 ms timers:
 //
-//   cScaleClient scale;                        // one per program
+//   cScaleClient scale(bridge);                // one per program
 //   scale.Init(iniPath, 1005, 0);
 //   // each tick:
 //   scale.PollScaleService();
@@ -13,9 +13,9 @@
 //   if (scale.CheckScaleService(firstSeen) && firstSeen) scale.PollScaleService();
 //   scale.ShowReading(window, {&display, displayControl, statusControl});
 //
-// The bridge is reached through ScaleBridge; the default one calls libSwitchboard.so's
-// exports, found in the process when the program links or has loaded the library, and
-// answers "no scale" when it has not. One thread (the owning window's) uses an object.
+// The bridge is reached through ScaleBridge: in a program, libSwitchboard.so's calls
+// (desktop::switchboardScaleBridge, kit/desktop), in tests a scripted one. One thread (the
+// owning window's) uses an object.
 
 #include <cstdint>
 #include <memory>
@@ -112,14 +112,11 @@ class ScaleBridge {
     virtual void signal(LONG programCode, LONG signal) = 0;
 };
 
-// The bridge of libSwitchboard.so's exports.
-std::shared_ptr<ScaleBridge> switchboardScaleBridge();
-
 class cScaleClient {
   public:
     static constexpr LONG kScaleService = 20;
 
-    explicit cScaleClient(std::shared_ptr<ScaleBridge> bridge = switchboardScaleBridge());
+    explicit cScaleClient(std::shared_ptr<ScaleBridge> bridge);
 
     void Init(std::string_view settingsFile, LONG programCode, BYTE customization);
 

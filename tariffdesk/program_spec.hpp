@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 
 namespace qm::tariffdesk {
 

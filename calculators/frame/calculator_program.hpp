@@ -10,7 +10,8 @@
 #include <memory>
 
 #include "calculators/frame/scale_calculator.hpp"
-#include "common/program/program.hpp"
+#include "kit/desktop/scale_bridge.hpp"
+#include "kit/program/program.hpp"
 
 namespace qm::calculators {
 
@@ -22,7 +23,7 @@ program::ProgramSpec calculatorProgram(
 template <class Tool>
 program::ProgramSpec calculatorProgram(
     const CalculatorIdentity& identity,
-    std::shared_ptr<common::ScaleBridge> scaleBridge = common::switchboardScaleBridge()) {
+    std::shared_ptr<common::ScaleBridge> scaleBridge = desktop::switchboardScaleBridge()) {
     return calculatorProgram(identity, [scaleBridge](program::Context& c) {
         return std::make_unique<Tool>(c, scaleBridge);
     });

@@ -1,7 +1,7 @@
 #include "calculators/frame/scale_calculator.hpp"
 
-#include "common/desktop/private_settings.hpp"
 #include "common/split_string.hpp"
+#include "kit/desktop/private_settings.hpp"
 #include "platform/runtime/text.hpp"
 #include "platform/window/ui.hpp"
 #include "switchboard/switchboard.h"

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "common/desktop/bridge_presence.hpp"
-#include "common/program/program.hpp"
 #include "common/scale_client.hpp"
 #include "common/window_link.hpp"
+#include "kit/desktop/bridge_presence.hpp"
+#include "kit/program/program.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
 

@@ -4,7 +4,7 @@
 // it with the argument "EffDateOption=<n>".
 
 #include "calculators/gazettedesk/gazettedesk_window.hpp"
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 
 namespace qm::calculators {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "calculators/gazettedesk/periodicals_query.hpp"
-#include "common/desktop/date_texts.hpp"
-#include "common/program/program.hpp"
+#include "kit/desktop/date_texts.hpp"
+#include "kit/program/program.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
 

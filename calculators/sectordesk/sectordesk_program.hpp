@@ -2,7 +2,7 @@
 // The zone calculator's program: the bridge and the zone library started around its window.
 
 #include "calculators/sectordesk/sectordesk_window.hpp"
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 
 namespace qm::calculators {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "common/calendar.hpp"
-#include "common/desktop/private_settings.hpp"
+#include "kit/desktop/private_settings.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/text.hpp"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "calculators/sectordesk/zone_calls.hpp"
-#include "common/desktop/bridge_presence.hpp"
-#include "common/desktop/date_texts.hpp"
 #include "common/window_link.hpp"
-#include "common/program/program.hpp"
+#include "kit/desktop/bridge_presence.hpp"
+#include "kit/desktop/date_texts.hpp"
+#include "kit/program/program.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
 #include "sectorgrid/zone_query.hpp"

@@ -3,7 +3,7 @@
 // XML library), the hub's state over the settings file MessageHub.ini and the control
 // library's folders, and the main window over it.
 
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 #include "messagehub/program/build_switches.hpp"
 
 namespace qm::hub {

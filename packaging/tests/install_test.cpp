@@ -29,7 +29,7 @@
 #include <tuple>
 #include <vector>
 
-#include "common/program/smoke.hpp"
+#include "kit/program/smoke.hpp"
 #include "packaging/tests/other_user.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/ini.hpp"

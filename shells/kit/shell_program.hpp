@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 #include "shells/kit/shell_window.hpp"
 
 namespace qm::shells {

@@ -16,9 +16,10 @@
 #include <optional>
 #include <string>
 
-#include "common/desktop/bridge_presence.hpp"
-#include "common/program/program.hpp"
 #include "common/window_link.hpp"
+#include "kit/desktop/bridge_presence.hpp"
+#include "kit/desktop/scale_bridge.hpp"
+#include "kit/program/program.hpp"
 #include "platform/runtime/queue.hpp"
 #include "platform/window/manager.hpp"
 #include "shells/kit/scale_panel.hpp"
@@ -42,7 +43,7 @@ inline constexpr int32_t kShellSignOnBits = 1 | 16 | 32 | 64;
 struct ShellServices {
     std::shared_ptr<ShellIdentity> identity{};
     std::shared_ptr<ProcessStarter> starter = systemStarter();
-    std::shared_ptr<common::ScaleBridge> scaleBridge = common::switchboardScaleBridge();
+    std::shared_ptr<common::ScaleBridge> scaleBridge = desktop::switchboardScaleBridge();
     // Where the support pages and the user's guide are shown; required.
     std::shared_ptr<PageViewer> viewer{};
     std::string programFolder{};  // empty: the folder of the running program

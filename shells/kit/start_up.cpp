@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/desktop/private_settings.hpp"
 #include "common/prod_locator.hpp"
+#include "kit/desktop/private_settings.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/hooks.hpp"

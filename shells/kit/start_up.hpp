@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 #include "shells/kit/edition.hpp"
 #include "shells/kit/shell_constants.hpp"
 

@@ -5,7 +5,7 @@
 //
 //   int main(int argc, char** argv) { return runLauncher(argc, argv, kAlmanacStarter); }
 
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 #include "shells/launcher/launch.hpp"
 
 namespace qm::shells::launcher {

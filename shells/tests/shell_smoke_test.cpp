@@ -8,7 +8,7 @@
 #include <QDir>
 #include <filesystem>
 
-#include "common/program/smoke.hpp"
+#include "kit/program/smoke.hpp"
 #include "platform/profile/profile.hpp"
 #include "shells/kit/shell_program.hpp"
 #include "testkit/files.hpp"

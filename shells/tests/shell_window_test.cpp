@@ -15,8 +15,9 @@
 #include <thread>
 
 #include "calculators/frame/testing/scripted_scale.hpp"
-#include "common/desktop/bridge_presence.hpp"
 #include "common/window_link.hpp"
+#include "kit/desktop/bridge_presence.hpp"
+#include "kit/desktop/scale_bridge.hpp"
 #include "platform/os/registry.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
@@ -737,7 +738,7 @@ TEST(ShellScalePanel, DISABLED_ShowsThePublishedReading) {
     CalculatorRun run;
     Workstation ws(false, false);
     ShellServices services = ws.services();
-    services.scaleBridge = common::switchboardScaleBridge();
+    services.scaleBridge = desktop::switchboardScaleBridge();
     ShellWindow w(almanac(), ws.start(0), run.context(), services);
     // The scale service runs, its readings published, until the end of the test.
     std::optional<calculators::testing::PublisherProcess> service;

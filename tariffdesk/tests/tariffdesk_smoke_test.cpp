@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "common/program/smoke.hpp"
+#include "kit/program/smoke.hpp"
 #include "platform/runtime/dates.hpp"
 #include "tariffdesk/program_spec.hpp"
 #include "tariffdesk/windows/tariffdesk_window.hpp"

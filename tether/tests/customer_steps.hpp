@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "common/program/smoke.hpp"
+#include "kit/program/smoke.hpp"
 
 namespace qm::tether::test {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 
 namespace qm::webtools::overseas {
 

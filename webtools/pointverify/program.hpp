@@ -1,7 +1,7 @@
 #pragma once
 // The PointVerify program as its main() runs it (and its smoke test).
 
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 
 namespace qm::webtools::pointverify {
 

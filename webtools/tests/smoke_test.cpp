@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "common/program/smoke.hpp"
+#include "kit/program/smoke.hpp"
 #include "platform/qtui/qt_ui.hpp"
 #include "platform/window/window.hpp"
 #include "testkit/qt_app.hpp"

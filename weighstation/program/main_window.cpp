@@ -1,9 +1,9 @@
 #include "weighstation/program/main_window.hpp"
 
-#include "common/desktop/bridge_presence.hpp"
 #include "common/gen_lib.hpp"
 #include "common/split_string.hpp"
 #include "common/win_api.hpp"
+#include "kit/desktop/bridge_presence.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/text.hpp"
 #include "platform/window/ui.hpp"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/program/program.hpp"
 #include "common/window_link.hpp"
+#include "kit/program/program.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
 #include "platform/window/worker.hpp"

@@ -1,6 +1,6 @@
 #include "weighstation/program/weighstation_program.hpp"
 
-#include "common/desktop/private_settings.hpp"
+#include "kit/desktop/private_settings.hpp"
 #include "platform/serial/port_names.hpp"
 #include "switchboard/switchboard.h"
 #include "weighstation/drivers/ktp_drivers.hpp"

@@ -3,7 +3,7 @@
 // private data folder, serial port names from its [SerialPorts] section, the ports probed)
 // and the main window over it.
 
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 #include "weighstation/program/main_window.hpp"
 
 namespace qm::station {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "common/program/program.hpp"
 #include "common/scale_client.hpp"
+#include "kit/program/program.hpp"
 #include "platform/window/headless.hpp"
 #include "switchboard/switchboard.h"
 #include "testkit/temp_folder.hpp"

@@ -15,6 +15,7 @@
 
 #include "calculators/frame/scale_calculator.hpp"
 #include "calculators/frame/testing/scripted_scale.hpp"
+#include "kit/desktop/scale_bridge.hpp"
 #include "platform/window/user.hpp"
 #include "switchboard/switchboard.h"
 #include "testkit/process.hpp"
@@ -95,7 +96,7 @@ bool awaitEvent(win::Window& w) {
 
 TEST(ScaleCalculatorFrame, ShowsWhatAnotherProcessPublishes) {
     CalculatorRun run;
-    ProbeTool tool(run.context(), common::switchboardScaleBridge());
+    ProbeTool tool(run.context(), desktop::switchboardScaleBridge());
     run.step([&](win::Window& w) {
         // Nothing published yet: the scale service's buttons are off, no weight.
         EXPECT_TRUE(w.disabled(frame::kConfigure));

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "calculators/sectordesk/sectordesk_program.hpp"
-#include "common/program/desktop_tour.hpp"
+#include "kit/program/desktop_tour.hpp"
 #include "sectorgrid/src/chart_window.hpp"
 #include "sectorgrid/src/zone_library.hpp"
 #include "testkit/process.hpp"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 #include "messagehub/hub/src/log_file.hpp"
 #include "messagehub/program/hub.hpp"
 #include "messagehub/standin/soap_standin.hpp"

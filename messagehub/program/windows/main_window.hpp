@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "common/desktop/bridge_presence.hpp"
-#include "common/program/program.hpp"
 #include "common/window_link.hpp"
+#include "kit/desktop/bridge_presence.hpp"
+#include "kit/program/program.hpp"
 #include "messagehub/program/hub.hpp"
 #include "messagehub/program/products.hpp"
 #include "messagehub/program/text_commands.hpp"

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "common/program/smoke.hpp"
+#include "kit/program/smoke.hpp"
 #include "platform/runtime/dates.hpp"
 #include "shells/launcher/launcher_program.hpp"
 #include "shells/launcher/tests/launcher_fixture.hpp"

@@ -37,6 +37,35 @@ F* call(const char* name) {
     return reinterpret_cast<F*>(::dlsym(library, name));
 }
 
+// The scale client's bridge over the loaded library's calls, typed by the bridge's header.
+class LoadedScaleBridge : public qm::common::ScaleBridge {
+  public:
+    bool download() override {
+        char out[100];
+        uint8_t present = 0;
+        call<decltype(BRIDGE_USER_DOWNLOADSCALEREADING)>("BRIDGE_USER_DOWNLOADSCALEREADING")(
+            out, &present);
+        return present != 0;
+    }
+    bool reading(qm::common::BYTE n, SCALEREADING& out) override {
+        return call<decltype(BRIDGE_USER_GETSPECIFICSCALEREADING)>(
+                   "BRIDGE_USER_GETSPECIFICSCALEREADING")(n, &out) != 0;
+    }
+    qm::common::BYTE firstScale() override {
+        char name[40];
+        double maximum = 0;
+        return call<decltype(BRIDGE_USER_GETFIRSTAVAILABLESCALE)>(
+            "BRIDGE_USER_GETFIRSTAVAILABLESCALE")(name, sizeof name, &maximum);
+    }
+    void sendText(qm::common::LONG programCode, std::string_view text) override {
+        call<decltype(BRIDGE_SENDTEXTTOAPPLICATION)>("BRIDGE_SENDTEXTTOAPPLICATION")(
+            programCode, std::string(text).c_str());
+    }
+    void signal(qm::common::LONG programCode, qm::common::LONG code) override {
+        call<decltype(BRIDGE_SIGNALTOAPPLICATION)>("BRIDGE_SIGNALTOAPPLICATION")(programCode, code);
+    }
+};
+
 std::string binFolder() {
     const char* bin = std::getenv("QM_TEST_BIN_DIR");
     return bin != nullptr ? bin : "../bin";
@@ -50,7 +79,9 @@ std::string rest(std::istringstream& in) {
 
 class Peer {
   public:
-    Peer() : windows_(std::make_shared<qm::os::HeadlessWindows>()) {
+    Peer()
+        : windows_(std::make_shared<qm::os::HeadlessWindows>()),
+          client_(std::make_shared<LoadedScaleBridge>()) {
         qm::os::setWindowPort(windows_);
         handle_ = windows_->create({100, 100, 739, 579});
         // Messages the bridge posts to the handle become the window's events.

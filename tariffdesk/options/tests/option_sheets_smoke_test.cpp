@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "common/program/smoke.hpp"
+#include "kit/program/smoke.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/window/user.hpp"
 #include "tariffdesk/program_spec.hpp"

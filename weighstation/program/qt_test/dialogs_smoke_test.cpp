@@ -6,7 +6,7 @@
 #include <QDir>
 #include <cstdlib>
 
-#include "common/program/smoke.hpp"
+#include "kit/program/smoke.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "platform/runtime/hook_recorder.hpp"

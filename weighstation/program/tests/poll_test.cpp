@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 #include "platform/profile/profile.hpp"
 #include "testkit/temp_folder.hpp"
 #include "weighstation/drivers/tests/driver_bench.hpp"

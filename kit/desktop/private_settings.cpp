@@ -1,4 +1,4 @@
-#include "common/desktop/private_settings.hpp"
+#include "kit/desktop/private_settings.hpp"
 
 #include "common/gen_lib.hpp"
 #include "platform/profile/profile.hpp"

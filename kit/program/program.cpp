@@ -1,4 +1,4 @@
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 
 #include <QApplication>
 #include <QIcon>

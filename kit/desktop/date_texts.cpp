@@ -1,4 +1,4 @@
-#include "common/desktop/date_texts.hpp"
+#include "kit/desktop/date_texts.hpp"
 
 #include "common/date_text.hpp"
 #include "platform/runtime/dates.hpp"

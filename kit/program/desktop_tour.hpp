@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "common/program/smoke.hpp"
+#include "kit/program/smoke.hpp"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "common/desktop/bridge_presence.hpp"
+#include "kit/desktop/bridge_presence.hpp"
 
 #include "common/gen_lib.hpp"
 #include "switchboard/switchboard.h"

@@ -1,4 +1,4 @@
-#include "common/program/smoke.hpp"
+#include "kit/program/smoke.hpp"
 
 #include <QAbstractButton>
 #include <QAction>

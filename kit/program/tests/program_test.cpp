@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/program/smoke.hpp"
 #include "common/single_instance.hpp"
+#include "kit/program/smoke.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "platform/report/qt/qt_printer.hpp"
 #include "platform/report/report.hpp"

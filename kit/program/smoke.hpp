@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "common/program/program.hpp"
+#include "kit/program/program.hpp"
 #include "platform/qtui/qt_ui.hpp"
 #include "platform/window/window.hpp"
 

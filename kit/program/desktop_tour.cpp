@@ -1,4 +1,4 @@
-#include "common/program/desktop_tour.hpp"
+#include "kit/program/desktop_tour.hpp"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
