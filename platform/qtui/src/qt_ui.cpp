@@ -260,6 +260,12 @@ void settle(Shown& s) {
     Applying guard(s);
     applyGrowth(s);
     fitWindow(s, s.askedClient);
+    // A frame fitted to its own content keeps room for the child windows opened meanwhile.
+    if (s.mdi != nullptr) {
+        for (const QMdiSubWindow* child : s.mdi->subWindowList()) {
+            makeRoomFor(s, *child);
+        }
+    }
     if (!s.askedPlace) {
         centre(s);
     }

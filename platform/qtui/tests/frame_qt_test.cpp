@@ -140,5 +140,32 @@ TEST(FrameOnTheDesktop, ChildrenStandInsideTheOneFrameWindowAndItsWindowMenuReac
     EXPECT_EQ(win::modelessCount(), 0u) << "the children closed with their frame";
 }
 
+// A child window opened before its frame first waits for the user (the program's first
+// window, started as the frame opens) is still held whole once the frame takes the size of
+// its own content.
+TEST(FrameOnTheDesktop, AFrameFittedAtItsFirstWaitKeepsRoomForItsChildren) {
+    testkit::qtApp();
+    Desktop desktop;
+    QtUi& ui = desktop.ui();
+    Frame frame;
+    ASSERT_EQ(frame.Init(), win::Level::Benign);
+    frame.run();
+    const win::WindowLink child = win::startModeless(std::make_unique<Child>("Rates", 300, 200));
+    pump(100);
+    frame.window().post(win::kFirstUserEvent);
+    ui.wait(frame.window());  // the first wait fits the frame
+    pump(100);
+    const std::vector<win::Window*> children = win::childWindows(frame.window());
+    ASSERT_EQ(children.size(), 1u);
+    auto* area = ui.topWidget(frame.window())->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    QMdiSubWindow* place = placeOf(ui, *children[0]);
+    ASSERT_NE(place, nullptr);
+    EXPECT_TRUE(area->viewport()->rect().contains(place->geometry()))
+        << place->geometry().width() << "x" << place->geometry().height() << " in "
+        << area->viewport()->width() << "x" << area->viewport()->height();
+    frame.Kill();
+}
+
 }  // namespace
 }  // namespace qm::qtui
