@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/window/list_source.hpp"
 #include "platform/window/types.hpp"
@@ -149,8 +150,10 @@ struct Control {
     bool windowList = false;
     bool multiLine = false;
 
-    int choice = 0;       // Option: chosen radio; Sheet: shown tab (1-based, 0 none)
-    int selectedRow = 0;  // List and DropList: 1-based, 0 none
+    int choice = 0;                     // Option: chosen radio; Sheet: shown tab (1-based, 0 none)
+    int selectedRow = 0;                // List and DropList: 1-based, 0 none
+    int editRow = 0;                    // List: the row edited in place, 0 none
+    std::vector<std::string> edited{};  // List: the texts of the last edit, by column
     ListFormat format{};
     std::shared_ptr<const ListSource> source;
 };

@@ -146,6 +146,9 @@ inline constexpr EventCode NewSelection = 2;
 inline constexpr EventCode Selected = 3;  // the control took the focus
 inline constexpr EventCode AlertKey = 4;
 inline constexpr EventCode DoubleClick = 5;
+// A list's row edited in place: the user ended the edit, or dropped it.
+inline constexpr EventCode EditCompleted = 6;
+inline constexpr EventCode EditCancelled = 7;
 // Events of the window.
 inline constexpr EventCode OpenWindow = 101;
 inline constexpr EventCode CloseWindow = 102;

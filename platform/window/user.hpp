@@ -4,7 +4,9 @@
 // first checks that the control is within the user's reach (shown, enabled, its tab in front)
 // and returns false, changing nothing, when it is not.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window/types.hpp"
 #include "platform/window/window.hpp"
@@ -34,6 +36,11 @@ bool chooseTab(Window& w, Ref sheet, int tab);
 // shows it, trailing blanks not counting; false when none does.
 bool choose(Window& w, Ref drop, int row);
 bool choose(Window& w, Ref drop, std::string_view text);
+// Ends the edit in place of a list's row with the texts typed into its columns (Enter, or
+// Tab out of its last column): EditCompleted on the list. False when no row is being edited.
+bool completeEdit(Window& w, Ref list, std::vector<std::string> texts);
+// Drops the edit (Escape): EditCancelled on the list.
+bool cancelEdit(Window& w, Ref list);
 // A double click on a control (a list row, a day cell).
 bool doubleClick(Window& w, Ref control);
 // Moves the focus to a control (Selected).

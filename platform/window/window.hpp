@@ -47,6 +47,7 @@ enum class Prop {
     Range,
     Align,
     Focus,
+    Edit,  // a list's row opened for editing in place, or closed
     // Window properties (control 0):
     Caption,
     WindowRect,
@@ -215,6 +216,14 @@ class Window {
     // The list's rows are to be read again (the caller changed its queue); a drop list
     // chooses again the row that shows its value.
     void refresh(Ref list);
+    // Opens a row of a list (which it selects) for the user to type its columns into, in the
+    // list itself: every column with a field takes a text. The user ends the edit with an
+    // EditCompleted event of the list, the typed texts then in editedTexts (one per column of
+    // the format, empty for a column without a field), or with EditCancelled. Row 0 closes an
+    // edit without either.
+    void editRow(Ref list, int row);
+    int editingRow(Ref list) const { return control(list).editRow; }
+    const std::vector<std::string>& editedTexts(Ref list) const { return control(list).edited; }
     // All lists are read again (after every event the runtime does this).
     void refreshLists();
 
@@ -293,6 +302,8 @@ class Window {
     void userMovedTo(Rect r) { rect_ = r; }
     // The user typed into an entry: the value without telling the backend back.
     void userTyped(ControlId id, Value v);
+    // The texts the user typed into a row edited in place.
+    void userEdited(ControlId list, std::vector<std::string> texts);
 
   private:
     ControlId lookup(Ref ref) const;

@@ -11,6 +11,8 @@
 #include "platform/window/headless.hpp"
 #include "platform/window/user.hpp"
 #include "testkit/temp_folder.hpp"
+#include "webtools/overseas/countries.hpp"
+#include "webtools/overseas/windows/country_window.hpp"
 #include "webtools/overseas/windows/rate_window.hpp"
 #include "webtools/pointverify/windows/check_window.hpp"
 #include "webtools/pointverify/windows/request_window.hpp"
@@ -115,6 +117,74 @@ TEST_F(WindowsTest, GetRatesShowsEveryServiceAndTheNotesOfTheDestination) {
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(clipboard.empty()) << "the clipboard is only touched on request";
     EXPECT_EQ(standIn.requests(), 1);
+}
+
+// The countries are edited in place in the list: Add opens an empty row at its end, Change the
+// selected row; the typed name and code go to the countries file, a row without a name stays
+// open, Escape drops the edit, and the rate windows hear of the change when the list closes.
+TEST_F(WindowsTest, TheCountriesAreAddedChangedAndDeletedInPlaceInTheList) {
+    win::HeadlessUi ui;
+    constexpr const char* kList = "?LIST";
+    const auto names = [&](win::Window& w) {
+        std::vector<std::string> out;
+        for (size_t row = 1; row <= w.rows(kList); ++row) {
+            out.push_back(w.cell(kList, row, 1) + "|" + w.cell(kList, row, 2));
+        }
+        return out;
+    };
+    std::vector<std::string> afterAdd, afterChange, whileNameless, afterCancel, afterDelete;
+    ui.then("Countries", [&](win::Window& w) { ASSERT_TRUE(click(w, "?INSERT")); });
+    ui.then("Countries", [&](win::Window& w) {
+        ASSERT_EQ(w.rows(kList), 3u);
+        EXPECT_EQ(w.editingRow(kList), 3);
+        ASSERT_TRUE(win::user::completeEdit(w, kList, {"Brazil ", "BR"}));
+    });
+    ui.then("Countries", [&](win::Window& w) {
+        afterAdd = names(w);
+        EXPECT_EQ(w.selectedRow(kList), 1);  // the new country, in name order
+        ASSERT_TRUE(win::user::selectRow(w, kList, 3));
+        ASSERT_TRUE(click(w, "?CHANGE"));
+    });
+    ui.then("Countries", [&](win::Window& w) {
+        EXPECT_EQ(w.editingRow(kList), 3);
+        ASSERT_TRUE(win::user::completeEdit(w, kList, {"Aruba", "AW"}));
+    });
+    ui.then("Countries", [&](win::Window& w) {
+        afterChange = names(w);
+        ASSERT_TRUE(click(w, "?INSERT"));
+    });
+    ui.then("Countries", [&](win::Window& w) {
+        ASSERT_TRUE(win::user::completeEdit(w, kList, {"", "XX"}));
+    });
+    ui.then("Countries", [&](win::Window& w) {
+        EXPECT_EQ(w.editingRow(kList), 4);  // still open, with the code typed
+        whileNameless = names(w);
+        ASSERT_TRUE(win::user::cancelEdit(w, kList));
+    });
+    ui.then("Countries", [&](win::Window& w) {
+        afterCancel = names(w);
+        ASSERT_TRUE(win::user::selectRow(w, kList, 2));
+        ASSERT_TRUE(click(w, "?DELETE"));
+    });
+    ui.then("Countries", [&](win::Window& w) {
+        afterDelete = names(w);
+        click(w, "?CLOSE");
+    });
+    int told = 0;
+    overseas::CountryWindow window(countries, places, [&] { ++told; });
+    window.Run();
+    EXPECT_TRUE(ui.problems().empty());
+    EXPECT_EQ(afterAdd, (std::vector<std::string>{"Brazil|BR", "Canada|CA", "Costa Rica|CR"}));
+    EXPECT_EQ(afterChange, (std::vector<std::string>{"Aruba|AW", "Brazil|BR", "Canada|CA"}));
+    EXPECT_EQ(whileNameless,
+              (std::vector<std::string>{"Aruba|AW", "Brazil|BR", "Canada|CA", "|XX"}));
+    EXPECT_EQ(afterCancel, afterChange);
+    EXPECT_EQ(afterDelete, (std::vector<std::string>{"Aruba|AW", "Canada|CA"}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "A country needs a name.");
+    EXPECT_EQ(overseas::CountriesStore(countries).list(),
+              (std::vector<overseas::Country>{{"Aruba", "AW"}, {"Canada", "CA"}}));
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(WindowsTest, ANoWeightRequestIsRefusedBeforeAnyExchange) {

@@ -18,7 +18,7 @@ namespace user = win::user;
 namespace {
 
 Made makeList(Shown& s, ControlId id, QWidget* host) {
-    auto* view = new QTreeView(host);
+    auto* view = new ListView(host);
     view->setHeader(new GroupHeader(view));
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
@@ -46,6 +46,35 @@ void connectList(Shown& s, ControlId id, QWidget* w) {
             user::doubleClick(*sp->window, id);
         }
     });
+    ListModel* model = s.models[id];
+    static_cast<ListView*>(view)->onEditEnd = [sp, id, model](bool accepted) {
+        if (accepted) {
+            user::completeEdit(*sp->window, id, model->editedTexts());
+        } else {
+            user::cancelEdit(*sp->window, id);
+        }
+    };
+}
+
+// Opens the row the model edits, at its first column that takes a text, or closes the editor.
+void editInPlace(Shown& s, ControlId id, ListView* view) {
+    ListModel* model = s.models[id];
+    const int row = s.c(id).editRow;
+    if (row == 0) {
+        view->dropEditor();
+        model->editRow(0);
+        return;
+    }
+    model->rowsChanged();  // a row the program has just added for the edit
+    model->editRow(row);
+    for (int c = 0; c < model->columnCount(QModelIndex()); ++c) {
+        const QModelIndex cell = model->index(row - 1, c);
+        if ((model->flags(cell) & Qt::ItemIsEditable) != 0) {
+            view->setFocus();
+            view->editCell(cell);
+            return;
+        }
+    }
 }
 
 bool applyList(Shown& s, ControlId id, QWidget* w, Prop prop) {
@@ -83,6 +112,9 @@ bool applyList(Shown& s, ControlId id, QWidget* w, Prop prop) {
         case Prop::Rows:
             s.models[id]->rowsChanged();
             applyList(s, id, w, Prop::SelectedRow);
+            return true;
+        case Prop::Edit:
+            editInPlace(s, id, static_cast<ListView*>(view));
             return true;
         default:
             return false;

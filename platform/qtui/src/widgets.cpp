@@ -9,6 +9,7 @@
 #include <QStyleOptionHeader>
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <QTimer>
 #include <algorithm>
 
 namespace qm::qtui::detail {
@@ -262,6 +263,11 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
         case Qt::DisplayRole:
+        case Qt::EditRole:
+            // The row edited in place shows what the user has typed so far.
+            if (index.row() + 1 == editRow_ && static_cast<size_t>(column) <= edits_.size()) {
+                return QString::fromStdString(edits_[static_cast<size_t>(column - 1)]);
+            }
             return QString::fromStdString(window_->cell(list_, row, column));
         case Qt::TextAlignmentRole:
             return static_cast<int>(qtAlign(cols[static_cast<size_t>(column - 1)].align) |
@@ -347,6 +353,12 @@ QSize StyledCellDelegate::sizeHint(const QStyleOptionViewItem& option,
     return s;
 }
 
+QWidget* StyledCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+    editor_ = QStyledItemDelegate::createEditor(parent, option, index);
+    return editor_;
+}
+
 void StyledCellDelegate::initStyleOption(QStyleOptionViewItem* option,
                                          const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -380,6 +392,58 @@ QVariant ListModel::headerData(int section, Qt::Orientation o, int role) const {
     return {};
 }
 
+int ListModel::formatColumn(const QModelIndex& index) const {
+    const size_t at = static_cast<size_t>(index.column());
+    return index.isValid() && at < lines_.columns.size() ? lines_.columns[at] : 0;
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    const int column = formatColumn(index);
+    const auto& cols = window_->format(list_).columns;
+    if (column != 0 && index.row() + 1 == editRow_ && column <= static_cast<int>(cols.size()) &&
+        cols[static_cast<size_t>(column - 1)].field != 0) {
+        f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool ListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    const int column = formatColumn(index);
+    if (role != Qt::EditRole || column == 0 || index.row() + 1 != editRow_ ||
+        static_cast<size_t>(column) > edits_.size()) {
+        return false;
+    }
+    edits_[static_cast<size_t>(column - 1)] = value.toString().toStdString();
+    emit dataChanged(index, index);
+    return true;
+}
+
+void ListModel::editRow(int row) {
+    const int was = editRow_;
+    editRow_ = row >= 1 && row <= rows_ ? row : 0;
+    edits_.clear();
+    if (editRow_ != 0) {
+        const int columns = static_cast<int>(window_->format(list_).columns.size());
+        for (int c = 1; c <= columns; ++c) {
+            const QString shown =
+                QString::fromStdString(window_->cell(list_, static_cast<size_t>(editRow_), c));
+            edits_.push_back(shown.trimmed().toStdString());
+        }
+    }
+    for (const int r : {was, editRow_}) {
+        if (r != 0 && r <= rows_) {
+            rowDataChanged(r - 1, r - 1);
+        }
+    }
+}
+
+void ListModel::rowDataChanged(int first, int last) {
+    if (first <= last && columns_ > 0) {
+        emit dataChanged(index(first, 0), index(last, columns_ - 1));
+    }
+}
+
 void ListModel::formatChanged() {
     beginResetModel();
     lines_ = win::rowLines(window_->format(list_));
@@ -393,11 +457,68 @@ void ListModel::rowsChanged() {
     if (rows != rows_) {
         beginResetModel();
         rows_ = rows;
+        if (editRow_ > rows_) {
+            editRow_ = 0;
+            edits_.clear();
+        }
         endResetModel();
         return;
     }
-    if (rows_ > 0 && columns_ > 0) {
-        emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+    // The row edited in place keeps the user's texts (and its editor) until the edit ends.
+    if (editRow_ == 0) {
+        rowDataChanged(0, rows_ - 1);
+    } else {
+        rowDataChanged(0, editRow_ - 2);
+        rowDataChanged(editRow_, rows_ - 1);
+    }
+}
+
+// ---- List view ------------------------------------------------------------------------
+
+void ListView::editCell(const QModelIndex& index) {
+    setCurrentIndex(index);
+    edit(index);
+}
+
+void ListView::dropEditor() {
+    auto* d = dynamic_cast<StyledCellDelegate*>(itemDelegate());
+    if (d == nullptr || d->openEditor() == nullptr) {
+        return;
+    }
+    dropping_ = true;
+    closeEditor(d->openEditor(), QAbstractItemDelegate::NoHint);
+    dropping_ = false;
+}
+
+void ListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    using Hint = QAbstractItemDelegate::EndEditHint;
+    const QModelIndex at = currentIndex();
+    // Closed where it stands: the row's own columns are the only ones to go on to.
+    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (auto* d = dynamic_cast<StyledCellDelegate*>(itemDelegate())) {
+        d->forgetEditor();
+    }
+    if (dropping_) {
+        return;
+    }
+    if (hint == Hint::EditNextItem || hint == Hint::EditPreviousItem) {
+        const int step = hint == Hint::EditNextItem ? 1 : -1;
+        for (int c = at.column() + step; c >= 0 && c < model()->columnCount(); c += step) {
+            const QModelIndex next = model()->index(at.row(), c);
+            if ((model()->flags(next) & Qt::ItemIsEditable) != 0) {
+                // Opened once the closed editor has let the focus go, or its focus-out would
+                // end the edit.
+                QTimer::singleShot(0, this, [this, cell = QPersistentModelIndex(next)] {
+                    if (cell.isValid()) {
+                        editCell(cell);
+                    }
+                });
+                return;
+            }
+        }
+    }
+    if (onEditEnd) {
+        onEditEnd(hint != Hint::RevertModelCache);
     }
 }
 

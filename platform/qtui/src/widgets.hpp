@@ -6,11 +6,14 @@
 #include <QAbstractSpinBox>
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTreeView>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/window/window.hpp"
@@ -103,6 +106,8 @@ class ListModel final : public QAbstractTableModel {
     int columnCount(const QModelIndex& parent) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // The list's format changed: columns and headings are read again.
     void formatChanged();
@@ -110,15 +115,25 @@ class ListModel final : public QAbstractTableModel {
     void rowsChanged();
     // Where the format's columns stand: the model's columns are those of the last line.
     const win::RowLines& lines() const { return lines_; }
+    // A row (1-based) edited in place: its cells with a field take the user's texts, which
+    // start as the cells show them; 0 ends the edit.
+    void editRow(int row);
+    int editingRow() const { return editRow_; }
+    // The typed texts, one per column of the format.
+    const std::vector<std::string>& editedTexts() const { return edits_; }
 
   private:
     QVariant styleData(const win::ListStyle& style, int role) const;
+    int formatColumn(const QModelIndex& index) const;  // 0 for none
+    void rowDataChanged(int first, int last);
 
     win::Window* window_;
     win::ControlId list_;
     int rows_ = 0;
     int columns_ = 0;
     win::RowLines lines_;
+    int editRow_ = 0;
+    std::vector<std::string> edits_;
 };
 
 // The roles under which the model hands a styled cell's selected colours to the delegate.
@@ -136,9 +151,36 @@ class StyledCellDelegate final : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    // The editor open on a cell, if any; forgotten once its view has closed it.
+    QWidget* openEditor() const { return editor_; }
+    void forgetEditor() { editor_ = nullptr; }
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+  private:
+    mutable QPointer<QWidget> editor_;
+};
+
+// A list's view. A row edited in place goes from column to column with Tab and Shift+Tab; the
+// edit ends with Enter, with Tab out of the row's last column or when the focus leaves the
+// row (accepted), or with Escape (dropped).
+class ListView final : public QTreeView {
+  public:
+    using QTreeView::QTreeView;
+    std::function<void(bool accepted)> onEditEnd;
+    // Opens the editor on one cell of the row being edited.
+    void editCell(const QModelIndex& index);
+    // Closes an open editor without ending the edit (the program ended it).
+    void dropEditor();
+
+  protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+  private:
+    bool dropping_ = false;
 };
 
 // A spin box whose steps and typing go to the model.

@@ -183,6 +183,93 @@ TEST_F(QtUiTest, AListWithAFirstLineFieldDrawsRowsOfTwoLines) {
     EXPECT_TRUE(inked(m->index(1, 0), false));
 }
 
+// A row edited in place: the editor opens on its first column with the cell's text, Tab goes
+// on to the next column, Enter ends the edit with every typed text, Escape drops it.
+TEST_F(QtUiTest, ARowIsEditedInPlaceInTheList) {
+    struct Country {
+        std::string name;
+        std::string code;
+    };
+    rt::Queue<Country> q;
+    q.add(Country{"Canada", "CA"});
+    q.add(Country{"Mexico", "MX"});
+    Shown s({{.kind = ControlKind::List,
+              .label = "?LIST",
+              .format = {.columns = {{.field = 1, .heading = "Country", .width = 160},
+                                     {.field = 2, .heading = "Code", .width = 30}}}}});
+    win::Window& w = s.window();
+    w.setSource("?LIST", win::queueSource<Country>(
+                             q, {win::field(&Country::name), win::field(&Country::code)}));
+    ui().topWidget(w)->show();
+    pump();
+    auto* view = qobject_cast<QTreeView*>(ui().widget(w, "?LIST"));
+    ASSERT_NE(view, nullptr);
+    const auto editor = [&]() -> QLineEdit* {
+        for (QLineEdit* e : view->findChildren<QLineEdit*>()) {
+            if (e->isVisible()) {
+                return e;
+            }
+        }
+        return nullptr;
+    };
+    const auto key = [](QWidget* to, int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(to, &press);
+    };
+    // The ends of edits among the events raised (the focus moves raise others).
+    const auto editEvents = [&] {
+        std::vector<win::EventCode> out;
+        for (const win::Event& e : drain(w)) {
+            if (e.code == win::events::EditCompleted || e.code == win::events::EditCancelled) {
+                out.push_back(e.code);
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(editor(), nullptr);
+
+    w.editRow("?LIST", 2);
+    pump();
+    QLineEdit* name = editor();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), "Mexico");
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    name->setText("Brazil");
+    key(name, Qt::Key_Tab);
+    pump();
+    QLineEdit* code = editor();
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->text().toStdString(), "MX");
+    EXPECT_EQ(view->currentIndex().column(), 1);
+    code->setText("BR");
+    key(code, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(w.editingRow("?LIST"), 0);
+    EXPECT_EQ(w.editedTexts("?LIST"), (std::vector<std::string>{"Brazil", "BR"}));
+    EXPECT_EQ(editEvents(), std::vector<win::EventCode>{win::events::EditCompleted});
+
+    // Escape drops the edit; the row shows the queue's texts again.
+    w.editRow("?LIST", 1);
+    pump();
+    ASSERT_NE(editor(), nullptr);
+    editor()->setText("Atlantis");
+    key(editor(), Qt::Key_Escape);
+    pump();
+    EXPECT_EQ(w.editingRow("?LIST"), 0);
+    EXPECT_EQ(editEvents(), std::vector<win::EventCode>{win::events::EditCancelled});
+    EXPECT_EQ(view->model()->index(0, 0).data().toString().toStdString(), "Canada");
+
+    // The program closes an edit it opened: the editor goes, and no event is raised.
+    w.editRow("?LIST", 1);
+    pump();
+    ASSERT_NE(editor(), nullptr);
+    w.editRow("?LIST", 0);
+    pump();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_TRUE(editEvents().empty());
+}
+
 // A sheet whose pages the procedure turns: no captions to click, the chosen page in front.
 TEST_F(QtUiTest, ASheetWithoutTabStripShowsOnlyTheChosenPage) {
     Shown s({{.kind = ControlKind::Sheet, .label = "?PAGES", .tabStrip = false},

@@ -148,6 +148,38 @@ bool choose(Window& w, Ref drop, std::string_view text) {
     return false;
 }
 
+namespace {
+
+// The list whose row is being edited, when the user can reach it; kNoControl otherwise.
+ControlId editedList(const Window& w, Ref list) {
+    const ControlId c = w.id(list);
+    return c != kNoControl && w.reachable(c) && w.editingRow(c) != 0 ? c : kNoControl;
+}
+
+}  // namespace
+
+bool completeEdit(Window& w, Ref list, std::vector<std::string> texts) {
+    const ControlId c = editedList(w, list);
+    if (c == kNoControl) {
+        return false;
+    }
+    texts.resize(w.format(c).columns.size());
+    w.userEdited(c, std::move(texts));
+    w.editRow(c, 0);
+    w.post(events::EditCompleted, c);
+    return true;
+}
+
+bool cancelEdit(Window& w, Ref list) {
+    const ControlId c = editedList(w, list);
+    if (c == kNoControl) {
+        return false;
+    }
+    w.editRow(c, 0);
+    w.post(events::EditCancelled, c);
+    return true;
+}
+
 bool doubleClick(Window& w, Ref ref) {
     const ControlId c = w.id(ref);
     if (c == kNoControl || !w.reachable(c)) {

@@ -587,6 +587,29 @@ void Window::refresh(Ref list) {
     }
 }
 
+void Window::editRow(Ref list, int row) {
+    Control* c = find(list);
+    if (c == nullptr || c->kind != ControlKind::List) {
+        return;
+    }
+    const size_t n = c->source ? c->source->rows() : 0;
+    const int at = row >= 1 && static_cast<size_t>(row) <= n ? row : 0;
+    if (at != 0 && c->selectedRow != at) {
+        c->selectedRow = at;
+        notify(c->id, Prop::SelectedRow);
+    }
+    if (c->editRow != at) {
+        c->editRow = at;
+        notify(c->id, Prop::Edit);
+    }
+}
+
+void Window::userEdited(ControlId list, std::vector<std::string> texts) {
+    if (Control* c = find(list)) {
+        c->edited = std::move(texts);
+    }
+}
+
 void Window::refreshLists() {
     for (const Control& c : controls_) {
         if (c.kind == ControlKind::List || c.kind == ControlKind::DropList) {

@@ -13,6 +13,7 @@
 #include "platform/window/user.hpp"
 #include "platform/window/window.hpp"
 #include "testkit/labels.hpp"
+#include "testkit/window_events.hpp"
 
 namespace qm::win {
 namespace {
@@ -392,6 +393,56 @@ TEST(ListFormat, ColumnsThatEndTheFirstLineStandOverTheNextColumn) {
     EXPECT_EQ(commercial.columns, 1);
     // A group of first-line fields alone has nothing on the last line.
     EXPECT_EQ(r.onLastLine({.heading = "x", .firstColumn = 4, .columns = 1}).columns, 0);
+}
+
+// A row edited in place: opened by the program (selected, within the rows), ended by the user
+// with the texts of its columns or dropped; an edit not open cannot be ended.
+TEST(Window, ARowEditedInPlaceEndsWithTheTypedTextsOrIsDropped) {
+    struct Row {
+        std::string name;
+        std::string code;
+    };
+    rt::Queue<Row> q;
+    q.add(Row{"Canada", "CA"});
+    q.add(Row{"Mexico", "MX"});
+    Window w;
+    w.add({.kind = ControlKind::List,
+           .label = "?LIST",
+           .format = {.columns = {{.field = 1}, {.field = 0, .constant = "+"}, {.field = 2}}}});
+    w.setSource("?LIST", queueSource<Row>(q, {field(&Row::name), field(&Row::code)}));
+    EXPECT_FALSE(user::completeEdit(w, "?LIST", {"x"}));
+    EXPECT_FALSE(user::cancelEdit(w, "?LIST"));
+    w.editRow("?LIST", 3);  // past the end: nothing opens
+    EXPECT_EQ(w.editingRow("?LIST"), 0);
+
+    w.editRow("?LIST", 2);
+    EXPECT_EQ(w.editingRow("?LIST"), 2);
+    EXPECT_EQ(w.selectedRow("?LIST"), 2);
+    ASSERT_TRUE(user::completeEdit(w, "?LIST", {"Brazil", "", "BR"}));
+    EXPECT_EQ(w.editingRow("?LIST"), 0);
+    EXPECT_EQ(w.editedTexts("?LIST"), (std::vector<std::string>{"Brazil", "", "BR"}));
+    auto events = testkit::drain(w);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, events::EditCompleted);
+    EXPECT_EQ(events[0].control, w.id("?LIST"));
+
+    // Fewer texts than columns: the others are empty.
+    w.editRow("?LIST", 1);
+    ASSERT_TRUE(user::completeEdit(w, "?LIST", {"Peru"}));
+    EXPECT_EQ(w.editedTexts("?LIST"), (std::vector<std::string>{"Peru", "", ""}));
+    testkit::drain(w);
+
+    w.editRow("?LIST", 1);
+    ASSERT_TRUE(user::cancelEdit(w, "?LIST"));
+    EXPECT_EQ(w.editingRow("?LIST"), 0);
+    events = testkit::drain(w);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, events::EditCancelled);
+
+    // A hidden list is out of the user's reach.
+    w.editRow("?LIST", 1);
+    w.hide("?LIST");
+    EXPECT_FALSE(user::completeEdit(w, "?LIST", {"x"}));
 }
 
 TEST(Window, PropertiesReachTheBackend) {

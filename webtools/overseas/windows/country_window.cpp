@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/window/list_source.hpp"
 
@@ -15,8 +16,6 @@ using win::ControlKind;
 constexpr const char* kProcedure = "CountryBrowse";
 constexpr const char* kList = "?LIST";
 constexpr const char* kSearch = "?LOCATOR";
-constexpr const char* kName = "?COU:COUNTRY";
-constexpr const char* kCode = "?COU:CODE";
 constexpr const char* kAdd = "?INSERT";
 constexpr const char* kChange = "?CHANGE";
 constexpr const char* kDelete = "?DELETE";
@@ -47,14 +46,11 @@ win::Level CountryWindow::Init() {
          .cell = {1, 0, 1, 5},
          .format = {.columns = {{.field = 1, .heading = "Country", .width = 160},
                                 {.field = 2, .heading = "Code", .width = 30}}}},
-        {.kind = ControlKind::Prompt, .text = "Country:", .cell = {2, 0}},
-        {.kind = ControlKind::Entry, .label = kName, .cell = {2, 1, 1, 3}},
-        {.kind = ControlKind::Entry, .label = kCode, .cell = {2, 4}},
-        {.kind = ControlKind::Button, .label = kAdd, .text = "&Add", .cell = {3, 0}},
-        {.kind = ControlKind::Button, .label = kChange, .text = "&Change", .cell = {3, 1}},
-        {.kind = ControlKind::Button, .label = kDelete, .text = "&Delete", .cell = {3, 2}},
-        {.kind = ControlKind::Button, .label = kSelect, .text = "&Select", .cell = {3, 3}},
-        {.kind = ControlKind::Button, .label = kClose, .text = "Cl&ose", .cell = {3, 4}},
+        {.kind = ControlKind::Button, .label = kAdd, .text = "&Add", .cell = {2, 0}},
+        {.kind = ControlKind::Button, .label = kChange, .text = "&Change", .cell = {2, 1}},
+        {.kind = ControlKind::Button, .label = kDelete, .text = "&Delete", .cell = {2, 2}},
+        {.kind = ControlKind::Button, .label = kSelect, .text = "&Select", .cell = {2, 3}},
+        {.kind = ControlKind::Button, .label = kClose, .text = "Cl&ose", .cell = {2, 4}},
     });
     w.setSource(kList,
                 win::queueSource(rows_, {win::field(&Country::name), win::field(&Country::code)}));
@@ -89,32 +85,50 @@ void CountryWindow::locate(const std::string& text) {
 }
 
 win::Level CountryWindow::TakeNewSelection() {
-    const win::ControlId f = field();
-    if (f == window().id(kSearch)) {
+    if (field() == window().id(kSearch)) {
         locate(window().value(kSearch).text());
-    }
-    if (f == window().id(kSearch) || f == window().id(kList)) {
-        if (const Country* c = selected()) {
-            window().setValue(kName, c->name);
-            window().setValue(kCode, c->code);
-        }
     }
     return WindowManager::TakeNewSelection();
 }
 
-void CountryWindow::edit(bool adding) {
-    const Country c{window().value(kName).text(), window().value(kCode).text()};
-    if (c.name.empty()) {
-        rt::message("A country needs a name.", "Countries");
+// Add opens a new empty row at the end of the list, Change the selected row: the user types
+// the name and the code into the row itself.
+void CountryWindow::startEdit(bool adding) {
+    win::Window& w = window();
+    if (w.editingRow(kList) != 0) {
         return;
     }
     const Country* at = selected();
     if (!adding && at == nullptr) {
         return;
     }
-    const bool done = adding ? store_.add(c) : store_.change(at->name, c);
+    editedName_ = adding ? std::string() : at->name;
+    adding_ = adding;
+    if (adding) {
+        rows_.add(Country{});
+        w.refresh(kList);
+    }
+    w.editRow(kList, adding ? static_cast<int>(rows_.count()) : w.selectedRow(kList));
+}
+
+void CountryWindow::finishEdit() {
+    win::Window& w = window();
+    const std::vector<std::string>& texts = w.editedTexts(kList);
+    const Country c{rt::clip(texts.at(0)), rt::clip(texts.at(1))};
+    const int row = w.selectedRow(kList);
+    if (c.name.empty()) {
+        // The row stays open with what the user typed.
+        if (Country* r = rows_.get(static_cast<size_t>(row))) {
+            *r = c;
+        }
+        rt::message("A country needs a name.", "Countries");
+        w.editRow(kList, row);
+        return;
+    }
+    const bool done = adding_ ? store_.add(c) : store_.change(editedName_, c);
     if (!done) {
         rt::message(store_.errorText(), "Countries");
+        reload();
         return;
     }
     dirty_ = true;
@@ -124,7 +138,7 @@ void CountryWindow::edit(bool adding) {
 
 void CountryWindow::erase() {
     const Country* at = selected();
-    if (at == nullptr) {
+    if (at == nullptr || window().editingRow(kList) != 0) {
         return;
     }
     if (!store_.erase(at->name)) {
@@ -138,13 +152,24 @@ void CountryWindow::erase() {
 win::Level CountryWindow::TakeAccepted() {
     const win::ControlId f = field();
     if (f == window().id(kAdd) || f == window().id(kChange)) {
-        edit(f == window().id(kAdd));
+        startEdit(f == window().id(kAdd));
     } else if (f == window().id(kDelete)) {
         erase();
     } else if (f == window().id(kSelect)) {
         return win::Level::Fatal;
     }
     return WindowManager::TakeAccepted();
+}
+
+win::Level CountryWindow::TakeFieldEvent() {
+    if (field() == window().id(kList)) {
+        if (eventCode() == win::events::EditCompleted) {
+            finishEdit();
+        } else if (eventCode() == win::events::EditCancelled) {
+            reload();  // an added row goes, a changed one shows the file's values again
+        }
+    }
+    return WindowManager::TakeFieldEvent();
 }
 
 win::Level CountryWindow::Kill() {

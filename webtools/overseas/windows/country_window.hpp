@@ -1,9 +1,10 @@
 #pragma once
 // The countries browse ("Countries"): the countries file in name order, a locator on the
-// name, and Add, Change and Delete of the row in the two entries below the list. When it
-// closes after a change, the rate windows are told to read the file again.
+// name, and Add, Change and Delete of a row, edited in place in the list. When it closes after
+// a change, the rate windows are told to read the file again.
 
 #include <functional>
+#include <string>
 
 #include "platform/runtime/queue.hpp"
 #include "platform/window/manager.hpp"
@@ -20,12 +21,14 @@ class CountryWindow final : public win::WindowManager {
     win::Level Init() override;
     win::Level TakeAccepted() override;
     win::Level TakeNewSelection() override;
+    win::Level TakeFieldEvent() override;
     win::Level Kill() override;
 
   private:
     void reload();
     void locate(const std::string& text);
-    void edit(bool adding);
+    void startEdit(bool adding);
+    void finishEdit();
     void erase();
     const Country* selected() const;
 
@@ -34,6 +37,8 @@ class CountryWindow final : public win::WindowManager {
     std::function<void()> changed_;
     rt::Queue<Country> rows_;
     bool dirty_ = false;
+    bool adding_ = false;     // the row being edited is a new one
+    std::string editedName_;  // the name of the country being changed
 };
 
 }  // namespace qm::webtools::overseas
