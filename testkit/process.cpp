@@ -1,5 +1,7 @@
 #include "testkit/process.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,56 +42,123 @@ int inChildWithFileLimit(rlim_t maxBytes, const std::function<int()>& f) {
 
 namespace {
 
-// A child that reports to this process through a pipe: signal() sends it one byte, and the
-// child is killed (SIGKILL) and waited for when the object goes.
+int statusOf(int raw) {
+    if (WIFEXITED(raw)) {
+        return WEXITSTATUS(raw);
+    }
+    return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+}
+
+}  // namespace
+
+PipedChild::PipedChild(const std::function<int(int writeFd)>& f) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        done_ = true;
+        return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(fds[0]);
+        ::_exit(f(fds[1]));
+    }
+    ::close(fds[1]);
+    readFd_ = fds[0];  // a failed fork leaves it without a writer: it reads as ended at once
+    done_ = pid_ < 0;
+}
+
+PipedChild::~PipedChild() {
+    kill();
+    if (readFd_ >= 0) {
+        ::close(readFd_);
+    }
+}
+
+bool PipedChild::nextByte() {
+    ssize_t n = -1;
+    char byte = 0;
+    do {
+        n = readFd_ >= 0 ? ::read(readFd_, &byte, 1) : 0;
+    } while (n < 0 && errno == EINTR);
+    return n == 1;
+}
+
+std::string PipedChild::output() {
+    char buf[4096];
+    for (;;) {
+        pollfd p{readFd_, POLLIN, 0};
+        if (readFd_ < 0 || ::poll(&p, 1, 0) <= 0) {
+            break;
+        }
+        const ssize_t n = ::read(readFd_, buf, sizeof buf);
+        if (n <= 0) {
+            break;
+        }
+        collected_.append(buf, static_cast<size_t>(n));
+    }
+    return collected_;
+}
+
+bool PipedChild::ended(std::chrono::milliseconds within) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    while (!done_) {
+        output();
+        int raw = 0;
+        if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
+            status_ = statusOf(raw);
+            done_ = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    output();
+    return true;
+}
+
+void PipedChild::stop(std::chrono::milliseconds grace) {
+    if (done_) {
+        return;
+    }
+    ::kill(pid_, SIGTERM);
+    if (!ended(grace)) {
+        kill();
+    }
+}
+
+void PipedChild::kill() {
+    if (done_) {
+        return;
+    }
+    ::kill(pid_, SIGKILL);
+    int raw = 0;
+    ::waitpid(pid_, &raw, 0);
+    status_ = statusOf(raw);
+    done_ = true;
+}
+
+namespace {
+
+// A child that reports to this process: signal() sends it one byte down the pipe.
 class ReportingChild {
   public:
-    explicit ReportingChild(const std::function<void(const std::function<void()>& signal)>& f) {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            f([fd = fds[1]] {
-                const char byte = 's';
-                (void)!::write(fd, &byte, 1);
-            });
-            ::_exit(0);
-        }
-        ::close(fds[1]);
-        readFd_ = fds[0];  // a failed fork leaves it without a writer: no signal ever comes
-    }
-    ~ReportingChild() {
-        kill();
-        if (readFd_ >= 0) {
-            ::close(readFd_);
-        }
-    }
-    ReportingChild(const ReportingChild&) = delete;
-    ReportingChild& operator=(const ReportingChild&) = delete;
+    explicit ReportingChild(const std::function<void(const std::function<void()>& signal)>& f)
+        : child_([&f](int fd) {
+              f([fd] {
+                  const char byte = 's';
+                  (void)!::write(fd, &byte, 1);
+              });
+              return 0;
+          }) {}
 
-    // Waits for the next byte; false when the child ended (or never started).
-    bool nextSignal() {
-        ssize_t n = -1;
-        char byte = 0;
-        do {
-            n = readFd_ >= 0 ? ::read(readFd_, &byte, 1) : 0;
-        } while (n < 0 && errno == EINTR);
-        return n == 1;
-    }
-    void kill() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
+    // Waits for the next signal; false when the child ended (or never started).
+    bool nextSignal() { return child_.nextByte(); }
+    void kill() { child_.kill(); }
 
   private:
-    pid_t pid_ = -1;
-    int readFd_ = -1;
+    PipedChild child_;
 };
 
 }  // namespace
@@ -245,7 +314,7 @@ bool SpawnedProgram::exited(std::chrono::milliseconds within) {
         int st = 0;
         if (::waitpid(pid_, &st, WNOHANG) == pid_) {
             done_ = true;
-            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            status_ = statusOf(st);
             break;
         }
         if (std::chrono::steady_clock::now() >= end) {

@@ -38,6 +38,43 @@ bool killWhenReady(const std::function<void(const std::function<void()>& ready)>
 //   for (int n = 1; n <= 8; ++n) { ASSERT_TRUE(killDuringSteps(writeOnce, n)); check(); }
 bool killDuringSteps(const std::function<void()>& step, int steps);
 
+// A forked child that writes to this process through a pipe: f runs in the child with the
+// pipe's writing end, and its result is the child's exit code. The child is killed (SIGKILL)
+// and waited for at the latest when the object goes. In the child only what is safe after a
+// fork may run (a program started with execve, plain writes).
+//   PipedChild c([&](int fd) { ::dup2(fd, STDOUT_FILENO); ::execve(...); return 127; });
+//   ASSERT_TRUE(c.ended(10s)); EXPECT_EQ(c.output(), "...");
+class PipedChild {
+  public:
+    explicit PipedChild(const std::function<int(int writeFd)>& f);
+    ~PipedChild();
+    PipedChild(const PipedChild&) = delete;
+    PipedChild& operator=(const PipedChild&) = delete;
+
+    // -1 when the fork failed.
+    pid_t pid() const { return pid_; }
+    // Waits for the next byte the child writes; false when the child ended or never started.
+    bool nextByte();
+    // Everything the child wrote so far, read without waiting.
+    std::string output();
+    // Whether the child ended within the time (0 looks once), reading its writes meanwhile so
+    // that a long text cannot block it; its status then in status().
+    bool ended(std::chrono::milliseconds within);
+    // The exit code, or 128 + the signal that ended it; -1 while it runs.
+    int status() const { return status_; }
+    // Asks it to end (SIGTERM), then ends it (SIGKILL) when it does not within the time.
+    void stop(std::chrono::milliseconds grace);
+    // Ends it at once (SIGKILL) and waits for it.
+    void kill();
+
+  private:
+    pid_t pid_ = -1;
+    int readFd_ = -1;
+    bool done_ = false;
+    int status_ = -1;
+    std::string collected_;
+};
+
 // Each writer (a letter) appends `lines` numbered lines of `width` payload characters in a
 // process of its own through append; true when every writer succeeded.
 bool appendConcurrently(const std::vector<char>& writers, int lines, size_t width,

@@ -43,7 +43,7 @@ std::string readDisplayNumber(int fd) {
 
 }  // namespace
 
-XServer::XServer(int width, int height) {
+XServer::XServer(int width, int height, Access access) {
     int fds[2];
     if (::pipe(fds) != 0) {
         ADD_FAILURE() << "no pipe for Xvfb";
@@ -53,6 +53,9 @@ XServer::XServer(int width, int height) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     std::vector<std::string> words{"Xvfb", "-displayfd", fd,          "-screen",
                                    "0",    screen,       "-nolisten", "tcp"};
+    if (access == Access::EveryLocalAccount) {
+        words.emplace_back("-ac");
+    }
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());

@@ -16,15 +16,20 @@ namespace qm::testkit {
 
 class XServer {
   public:
+    // Who may connect: the test's own account, or every local account (programs the test
+    // starts as another user).
+    enum class Access { ThisAccount, EveryLocalAccount };
+
     // A screen of width x height device pixels, 24-bit colour. A server that does not start
     // is a test failure (display() stays empty).
-    XServer(int width, int height);
+    XServer(int width, int height, Access access = Access::ThisAccount);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
     // ":NN", as DISPLAY takes it.
     const std::string& display() const { return display_; }
+    bool running() const { return !display_.empty(); }
 
   private:
     pid_t pid_ = -1;

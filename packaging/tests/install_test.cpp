@@ -382,8 +382,8 @@ namespace other {
 
 using namespace std::chrono_literals;
 using qm::installtest::Account;
+using qm::installtest::UserDesktop;
 using qm::installtest::UserProcess;
-using qm::installtest::XServer;
 
 constexpr uid_t kNobody = 65534;
 constexpr const char* kShellMark = "QM_INSTALLED_SHELL_CHILD";
@@ -461,7 +461,7 @@ TEST_F(InstalledForAll, EveryProgramAnswersHelpAndVersionWithoutAWindow) {
 }
 
 TEST_F(InstalledForAll, EveryWindowProgramOpensAndKeepsWhatItWritesInTheUsersFolders) {
-    const other::XServer x;
+    const other::UserDesktop x;
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     for (const uid_t uid : {other::kNobody, uid_t{0}}) {
         const other::Account account(uid);
@@ -480,7 +480,7 @@ TEST_F(InstalledForAll, EveryWindowProgramOpensAndKeepsWhatItWritesInTheUsersFol
 }
 
 TEST_F(InstalledForAll, TheHiddenServersRunWithoutAnyBox) {
-    const other::XServer x;
+    const other::UserDesktop x;
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     const other::Account nobody(other::kNobody);
     for (const std::string program : {"WeighStation", "MessageHub"}) {
@@ -502,7 +502,7 @@ TEST_F(InstalledForAll, TheHiddenServersRunWithoutAnyBox) {
 }
 
 TEST_F(InstalledForAll, TheLaunchersStartTheirShellWhichAsksForTheCustomerDetails) {
-    const other::XServer x;
+    const other::UserDesktop x;
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     const other::Account nobody(other::kNobody);
     for (const std::string launcher : {"ConciergeStarter", "AlmanacStarter"}) {

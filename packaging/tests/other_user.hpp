@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
+#include "testkit/x_server.hpp"
 
 namespace qm::installtest {
 
@@ -39,37 +41,28 @@ class UserProcess {
   public:
     UserProcess(const Account& account, const std::vector<std::string>& args,
                 const std::vector<std::string>& env = {});
-    ~UserProcess();
-    UserProcess(const UserProcess&) = delete;
-    UserProcess& operator=(const UserProcess&) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.pid(); }
     // Whether it ended within the time; its exit code (or 128 + signal) in status().
-    bool ended(std::chrono::milliseconds within);
-    int status() const { return status_; }
+    bool ended(std::chrono::milliseconds within) { return child_.ended(within); }
+    int status() const { return child_.status(); }
     // What it wrote to standard output so far.
-    std::string output();
+    std::string output() { return child_.output(); }
     // Asks it to end (SIGTERM), then ends it (SIGKILL) when it does not within the time.
-    void stop(std::chrono::milliseconds grace);
+    void stop(std::chrono::milliseconds grace) { child_.stop(grace); }
 
   private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int status_ = -1;
-    bool done_ = false;
-    std::string collected_;
+    testkit::PipedChild child_;
 };
 
-// Xvfb on a display of its own (1366x768), open to every local account; gone with the object.
-class XServer {
+// A private X server (1366x768) open to every local account, and the windows on it as a user
+// would see them; gone with the object.
+class UserDesktop {
   public:
-    XServer();
-    ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
+    UserDesktop();
 
-    bool running() const { return pid_ > 0 && !display_.empty(); }
-    const std::string& display() const { return display_; }  // ":N"
+    bool running() const { return server_.running(); }
+    const std::string& display() const { return server_.display(); }  // ":N"
     // The names of the visible windows of the process (of every process for pid 0).
     std::vector<std::string> visibleWindowsOf(pid_t pid) const;
     // Waits until the process shows a window whose name contains `part`; the names seen last.
@@ -77,8 +70,7 @@ class XServer {
                        std::vector<std::string>& seen) const;
 
   private:
-    pid_t pid_ = -1;
-    std::string display_;
+    testkit::XServer server_;
 };
 
 }  // namespace qm::installtest
