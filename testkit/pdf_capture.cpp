@@ -26,11 +26,24 @@ std::string PdfCapture::lastText() const {
         ADD_FAILURE() << "the user was not told once where the PDF file went (" << messages.size()
                       << " messages)";
     }
+    return pdfText(pdf);
+}
+
+std::string pdfText(const std::string& path) {
+    if (!std::filesystem::is_regular_file(path)) {
+        ADD_FAILURE() << "no PDF file " << path;
+        return {};
+    }
     if (commandOutput("command -v pdftotext").empty()) {
         ADD_FAILURE() << "pdftotext is not installed (scripts/setup.sh installs poppler-utils)";
         return {};
     }
-    return commandOutput("pdftotext -layout '" + pdf + "' -");
+    // A report's title, and so its file name, may hold a quote.
+    std::string quoted = "'";
+    for (const char c : path) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return commandOutput("pdftotext -layout " + quoted + "' -");
 }
 
 }  // namespace qm::testkit

@@ -15,6 +15,10 @@
 
 namespace qm::testkit {
 
+// The text of a PDF file, laid out as on the page (pdftotext -layout); a test failure and ""
+// when it cannot be read.
+std::string pdfText(const std::string& path);
+
 class PdfCapture {
   public:
     PdfCapture();

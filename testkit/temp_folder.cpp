@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace qm::testkit {
 
@@ -57,6 +58,13 @@ TempEnv::TempEnv() : root_(folder_.path().string()) {
     env_.set("XDG_RUNTIME_DIR", root_ + "/run");
     // The user's data folder too (not made), so that no test writes into the real one.
     env_.set("XDG_DATA_HOME", root_ + "/data");
+}
+
+std::string TempEnv::desktopHome() {
+    const std::string home = path("home");
+    std::filesystem::create_directories(home + "/Documents");
+    set("HOME", home);
+    return home + "/Documents";
 }
 
 }  // namespace qm::testkit

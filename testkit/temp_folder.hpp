@@ -65,6 +65,11 @@ class TempEnv {
     std::string settings() const { return root_ + "/config/quillmark"; }
     std::string runtime() const { return root_ + "/run/quillmark"; }
 
+    // Points HOME at a home folder of its own with a Documents folder in it, as a desktop
+    // user has, so that what a program saves for the user stays in the test's folder; the
+    // Documents folder.
+    std::string desktopHome();
+
     // Sets (or with nullopt unsets) a further variable until the object goes.
     void set(const std::string& name, std::optional<std::string> value) {
         env_.set(name, std::move(value));

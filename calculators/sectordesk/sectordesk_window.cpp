@@ -8,6 +8,7 @@
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/text.hpp"
+#include "switchboard/switchboard.h"
 
 namespace qm::calculators {
 
@@ -145,6 +146,16 @@ win::Level SectorDeskWindow::Init() {
     w.setRange(kMailingDate, {.low = static_cast<double>(earliest_.earliest()),
                               .high = static_cast<double>(rt::date(12, 31, 9999))});
     return win::Level::Benign;
+}
+
+// The bridge's wake-up: the bridge carries out a show request itself when its signal is
+// taken; the calculator asks for nothing else.
+win::Level SectorDeskWindow::TakeWindowEvent() {
+    if (eventCode() == desktop::kBridgeWakeUp) {
+        MSG1 m{};
+        BRIDGE_GETNEXTSIGNAL(&m);
+    }
+    return WindowManager::TakeWindowEvent();
 }
 
 win::Level SectorDeskWindow::Kill() {

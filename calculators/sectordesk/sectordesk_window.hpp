@@ -53,6 +53,7 @@ class SectorDeskWindow final : public win::WindowManager {
     win::Level Kill() override;
     win::Level TakeAccepted() override;
     win::Level TakeNewSelection() override;
+    win::Level TakeWindowEvent() override;
 
     int32_t mailingDate() const { return mailingDate_; }
     const std::string& defaultOrigin() const { return defaultOrigin_; }

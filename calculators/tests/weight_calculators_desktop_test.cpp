@@ -52,12 +52,13 @@ void tour(const CalculatorIdentity& identity, MakeProgram make,
     std::filesystem::create_directories(QM_SCREENSHOT_DIR);
     std::vector<std::string> tabs{"not looked at"};
     program::DesktopTour t(identity.title);
-    t.then(identity.title, [&](win::Window& w, qtui::QtUi& ui) {
-         tabs = clickableTabs(ui.topWidget(w));
-     }).screenshot(QM_SCREENSHOT_DIR "/" + identity.name + ".png");
+    t.then(identity.title,
+           [&](win::Window& w, qtui::QtUi& ui) { tabs = clickableTabs(ui.topWidget(w)); })
+        .showsThroughBridge(identity.code)
+        .screenshot(QM_SCREENSHOT_DIR "/" + identity.name + ".png");
     EXPECT_EQ(t.run(make(scale)), 0);
     EXPECT_EQ(t.faults(), std::vector<std::string>{});
-    EXPECT_EQ(t.seen(), std::vector<std::string>{identity.title});
+    EXPECT_EQ(t.seen(), (std::vector<std::string>{identity.title, identity.title}));
     EXPECT_EQ(tabs, clickable);
 }
 

@@ -1,21 +1,31 @@
 #include "kit/program/desktop_tour.hpp"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
@@ -32,6 +42,9 @@ constexpr int32_t kShowSignal = 201;
 // blinking text cursor or a focus frame drawn a moment later may differ, a window that was
 // never painted differs nearly everywhere.
 constexpr double kPaintedShare = 0.97;
+// How often the tour looks for a message box: one it expects (a print's) is answered, one it
+// does not is a fault.
+constexpr int kBoxWatchMs = 200;
 // QLineEdit keeps this many pixels free on each side of its text.
 constexpr int kLineEditMargin = 2;
 
@@ -39,8 +52,15 @@ std::string sizeText(QSize s) {
     return std::to_string(s.width()) + "x" + std::to_string(s.height());
 }
 
+// Where the window stands on the screen with its frame; a child window of a frame (an MDI
+// child) stands inside its frame's window.
+QRect placeOf(const QWidget* top) {
+    return top->isWindow() ? top->frameGeometry()
+                           : QRect(top->mapToGlobal(QPoint(0, 0)), top->size());
+}
+
 std::string windowName(const std::string& caption, const QWidget* top) {
-    return "window '" + caption + "' (" + sizeText(top->frameGeometry().size()) + ")";
+    return "window '" + caption + "' (" + sizeText(placeOf(top).size()) + ")";
 }
 
 void pumpFor(int ms) {
@@ -79,8 +99,20 @@ double sameShare(const QImage& a, const QImage& b) {
     return static_cast<double>(same) / (static_cast<double>(a.width()) * a.height());
 }
 
+bool mapped(const QWidget* top) {
+    const QWindow* handle = top->window()->windowHandle();
+    return handle != nullptr && handle->isExposed() && top->isVisible();
+}
+
 QImage onScreen(QWidget* top) {
-    return asRgb(top->screen()->grabWindow(top->winId()).toImage());
+    if (top->isWindow()) {
+        return asRgb(top->screen()->grabWindow(top->winId()).toImage());
+    }
+    const QPoint at = top->mapTo(top->window(), QPoint(0, 0));
+    return asRgb(
+        top->screen()
+            ->grabWindow(top->window()->winId(), at.x(), at.y(), top->width(), top->height())
+            .toImage());
 }
 
 // The pixels a line edit has for its text.
@@ -137,6 +169,79 @@ std::vector<std::string> timeTexts(const rt::Picture& p) {
     return {p.format(12 * 360000 + 59 * 6000 + 1), p.format(23 * 360000 + 59 * 6000 + 5901)};
 }
 
+// A caption as the user reads it: "&Print" shows "Print", "&&" one '&'.
+QString readText(const QString& caption) {
+    QString out;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) {
+            ++i;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+// The pixels a button has for its caption, and the pixels the caption (and its icon) needs.
+std::pair<int, int> captionRoom(const QAbstractButton* b) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.rect = b->rect();
+    opt.text = b->text();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QCheckBox*>(b) != nullptr) {
+        contents = QStyle::SE_CheckBoxContents;
+    } else if (qobject_cast<const QRadioButton*>(b) != nullptr) {
+        contents = QStyle::SE_RadioButtonContents;
+    }
+    const int room = b->style()->subElementRect(contents, &opt, b).width();
+    int needs = b->fontMetrics().horizontalAdvance(readText(b->text()));
+    if (!b->icon().isNull()) {
+        needs += b->iconSize().width() + 4;
+    }
+    return {room, needs};
+}
+
+// The same for a fixed text: the width of its longest line, or, wrapped, the height of all.
+std::pair<int, int> captionRoom(const QLabel* l) {
+    if (l->wordWrap()) {
+        return {l->height(), l->heightForWidth(l->width())};
+    }
+    const QRect r = l->contentsRect().marginsRemoved(
+        QMargins(l->margin(), l->margin(), l->margin(), l->margin()));
+    // A label with a buddy underlines its mnemonic instead of showing the '&'.
+    const QString shown = l->buddy() != nullptr ? readText(l->text()) : l->text();
+    int needs = 0;
+    for (const QString& line : shown.split('\n')) {
+        needs = std::max(needs, l->fontMetrics().horizontalAdvance(line));
+    }
+    return {r.width() - std::max(l->indent(), 0), needs};
+}
+
+// The kinds of control the keyboard must reach, and those that carry a caption of their own.
+bool takesInput(win::ControlKind k) {
+    using K = win::ControlKind;
+    return k == K::Entry || k == K::Spin || k == K::Check || k == K::Radio || k == K::Button ||
+           k == K::List || k == K::DropList;
+}
+
+bool hasCaption(win::ControlKind k) {
+    using K = win::ControlKind;
+    return k == K::Prompt || k == K::Check || k == K::Radio || k == K::Button;
+}
+
+// The widget that has the keyboard in the window (its focus widget also while the window is
+// not the active one).
+QWidget* keyboardIn(QWidget* top) {
+    return top->window()->focusWidget();
+}
+
+void pressTab(QWidget* at, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, modifiers);
+    QApplication::sendEvent(at, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, modifiers);
+    QApplication::sendEvent(at, &release);
+}
+
 }  // namespace
 
 std::vector<std::string> widestTexts(const std::string& picture, double low, double high) {
@@ -174,6 +279,16 @@ DesktopTour& DesktopTour::opens(const std::string& from, const std::string& labe
 
 DesktopTour& DesktopTour::close(const std::string& caption) {
     plan_.push_back([caption](Smoke& s) { s.close(caption); });
+    return *this;
+}
+
+DesktopTour& DesktopTour::prints(const std::string& from, const std::string& label) {
+    plan_.push_back([this, from, label](Smoke& s) {
+        s.then(from, [this](win::Window&, qtui::QtUi&) { printing_ = true; })
+            .press(from, label)
+            // The box comes while the print runs: the window waits for it to be answered.
+            .until(from, [this](const win::Window&) { return !printing_; });
+    });
     return *this;
 }
 
@@ -222,11 +337,22 @@ Smoke::Act DesktopTour::looker() {
     return [this](win::Window& w, qtui::QtUi& ui) { lookAt(w, ui); };
 }
 
+DesktopTour& DesktopTour::closesWith(Smoke::Act act) {
+    closing_ = std::move(act);
+    return *this;
+}
+
 DesktopTour& DesktopTour::screenshot(std::string path) {
     plan_.push_back([this, path](Smoke& s) {
         s.then(main_, [this, path](win::Window& w, qtui::QtUi& ui) {
-            if (!onScreen(ui.topWidget(w)).save(QString::fromStdString(path))) {
-                fault("screenshot not saved: " + path);
+            // The run at twice the scale keeps its own picture beside the normal one.
+            std::string file = path;
+            const int ratio = static_cast<int>(ui.topWidget(w)->devicePixelRatioF());
+            if (ratio > 1 && file.ends_with(".png")) {
+                file.insert(file.size() - 4, "@" + std::to_string(ratio) + "x");
+            }
+            if (!onScreen(ui.topWidget(w)).save(QString::fromStdString(file))) {
+                fault("screenshot not saved: " + file);
             }
         });
     });
@@ -247,19 +373,22 @@ int DesktopTour::run(const ProgramSpec& spec, std::vector<std::string> arguments
     for (const Plan& p : plan_) {
         p(smoke_);
     }
-    smoke_.close(main_);
+    if (closing_) {
+        smoke_.then(main_, closing_);
+    } else {
+        smoke_.close(main_);
+    }
     // A message box the tour did not expect would stop it for ever: it is a fault, and closed.
     QTimer boxes;
     QObject::connect(&boxes, &QTimer::timeout, [this] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(top);
             if (box != nullptr && box->isVisible()) {
-                fault("a message box stood in the way: " + box->text().toStdString());
-                box->reject();
+                takeBox(box);
             }
         }
     });
-    boxes.start(smoke_.patience.count());
+    boxes.start(kBoxWatchMs);
     return smoke_.run(spec, std::move(arguments));
 }
 
@@ -269,17 +398,140 @@ std::vector<std::string> DesktopTour::faults() const {
     return all;
 }
 
+void DesktopTour::takeBox(QMessageBox* box) {
+    if (takingBox_) {
+        return;  // looking at a box pumps events: the watch comes round again meanwhile
+    }
+    takingBox_ = true;
+    const std::string text = box->text().toStdString();
+    if (!printing_) {
+        fault("a message box stood in the way: " + text);
+        box->reject();
+        takingBox_ = false;
+        return;
+    }
+    printing_ = false;
+    const std::string name = "the box of the print '" + box->windowTitle().toStdString() + "'";
+    checkPaint(name, box);
+    checkFit(name, box);
+    // The box names the file on a line of its own.
+    bool named = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.ends_with(".pdf") && std::filesystem::is_regular_file(line)) {
+            printed_.push_back(line);
+            named = true;
+        }
+    }
+    if (!named) {
+        fault(name + " names no PDF file that was written: " + text);
+    }
+    box->accept();
+    takingBox_ = false;
+}
+
 void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     QWidget* top = ui.topWidget(w);
     seen_.push_back(w.caption());
     checkPaint(w.caption(), top);
     checkFit(w.caption(), top);
     checkEntries(w.caption(), w, ui);
+    checkCaptions(w.caption(), w, ui);
+    checkKeyboard(w.caption(), w, ui);
+}
+
+void DesktopTour::checkCaptions(const std::string& caption, win::Window& w, qtui::QtUi& ui) {
+    for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        const win::Control& c = w.control(id);
+        QWidget* widget = ui.widget(w, id);
+        if (!hasCaption(c.kind) || !w.onFront(id) || widget == nullptr || !widget->isVisible()) {
+            continue;
+        }
+        std::pair<int, int> room{0, 0};
+        QString text;
+        bool pictured = false;
+        if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
+            room = captionRoom(b);
+            text = b->text();
+            pictured = !b->icon().isNull();
+        } else if (auto* l = qobject_cast<QLabel*>(widget);
+                   l != nullptr && !Qt::mightBeRichText(l->text())) {
+            room = captionRoom(l);
+            text = l->text();
+            pictured = l->pixmap().isNull() == false;
+        } else {
+            continue;
+        }
+        const std::string name = windowName(caption, widget->window()) + ": " + c.label;
+        // A check box or radio may leave its caption to the prompt beside it; a push button
+        // names its action itself.
+        if (readText(text).trimmed().isEmpty() && !pictured && c.kind == win::ControlKind::Button) {
+            fault(name + " shows no caption");
+        } else if (room.second > room.first) {
+            fault(name + " has " + std::to_string(room.first) + " px for its caption '" +
+                  readText(text).toStdString() + "', which needs " + std::to_string(room.second));
+        }
+    }
+}
+
+void DesktopTour::checkKeyboard(const std::string& caption, win::Window& w, qtui::QtUi& ui) {
+    QWidget* top = ui.topWidget(w);
+    std::vector<std::pair<win::ControlId, QWidget*>> wanted;
+    for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        QWidget* widget = ui.widget(w, id);
+        if (takesInput(w.control(id).kind) && w.onFront(id) && widget != nullptr &&
+            widget->isVisible() && widget->isEnabled() && !w.disabled(id)) {
+            wanted.emplace_back(id, widget);
+        }
+    }
+    if (wanted.empty()) {
+        return;
+    }
+    QWidget* start = keyboardIn(top);
+    if (start == nullptr) {
+        wanted.front().second->setFocus(Qt::OtherFocusReason);
+        start = keyboardIn(top);
+    }
+    const std::string name = windowName(caption, top);
+    if (start == nullptr) {
+        fault(name + " takes no keyboard focus");
+        return;
+    }
+    // Tab until the keyboard comes back where it started; Ctrl+Tab leaves a text area, as a
+    // user leaves one. The focus chain holds each focusable widget once.
+    std::set<QWidget*> reached{start};
+    const auto chainLength = top->window()->findChildren<QWidget*>().size() + 2;
+    QWidget* at = start;
+    for (qsizetype step = 0; step < chainLength; ++step) {
+        pressTab(at, Qt::NoModifier);
+        if (keyboardIn(top) == at) {
+            pressTab(at, Qt::ControlModifier);
+        }
+        QWidget* next = keyboardIn(top);
+        if (next == nullptr || next == at) {
+            fault(name + ": the keyboard stays in " + at->metaObject()->className());
+            break;
+        }
+        if (next == start) {
+            break;
+        }
+        reached.insert(next);
+        at = next;
+    }
+    start->setFocus(Qt::OtherFocusReason);
+    for (const auto& [id, widget] : wanted) {
+        const bool got = std::any_of(reached.begin(), reached.end(), [widget = widget](QWidget* f) {
+            return f == widget || widget->isAncestorOf(f);
+        });
+        if (!got) {
+            fault(name + ": the keyboard does not reach " + w.control(id).label);
+        }
+    }
 }
 
 void DesktopTour::checkFit(const std::string& caption, QWidget* top) {
     const QRect screen = top->screen()->geometry();
-    const QRect frame = top->frameGeometry();
+    const QRect frame = placeOf(top);
     const QSize minimum = top->minimumSize().expandedTo(top->minimumSizeHint());
     const std::string name = windowName(caption, top);
     if (frame.width() > screen.width() || frame.height() > screen.height()) {
@@ -301,7 +553,7 @@ void DesktopTour::checkPaint(const std::string& caption, QWidget* top) {
     QImage drawn;
     do {
         pumpFor(50);
-        if (top->windowHandle() == nullptr || !top->windowHandle()->isExposed()) {
+        if (!mapped(top)) {
             continue;
         }
         shown = onScreen(top);
@@ -311,7 +563,7 @@ void DesktopTour::checkPaint(const std::string& caption, QWidget* top) {
         }
     } while (waited.elapsed() < paintPatienceMs);
     const std::string name = windowName(caption, top);
-    if (top->windowHandle() == nullptr || !top->windowHandle()->isExposed()) {
+    if (!mapped(top)) {
         fault(name + " is not mapped on the screen");
         return;
     }

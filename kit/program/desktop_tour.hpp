@@ -7,7 +7,10 @@
 //     there before, is not painted), and that is not one flat colour;
 //   - every entry field in front shows the whole of its longest valid value: the widest text
 //     of its picture or range, or the value the tour gives for a field whose picture does not
-//     tell (a ZIP Code).
+//     tell (a ZIP Code);
+//   - every button, check box, radio and prompt in front shows the whole of its caption;
+//   - the keyboard (Tab, and Ctrl+Tab out of a text area) reaches every control in front that
+//     takes input.
 // A fault names the window and its size.
 //
 //   qm::program::DesktopTour tour("QMK SectorDesk (2019-08-01)");
@@ -28,6 +31,7 @@
 
 #include "kit/program/smoke.hpp"
 
+class QMessageBox;
 class QWidget;
 
 namespace qm::program {
@@ -44,6 +48,10 @@ class DesktopTour {
     DesktopTour& opensAndStays(const std::string& from, const std::string& label,
                                const std::string& caption);
     DesktopTour& close(const std::string& caption);
+    // Presses the button or menu item `label` of window `from` that prints: with no printer
+    // installed the pages go to a PDF file, and the box that tells the user its path is looked
+    // at and answered. The files it named are in printed().
+    DesktopTour& prints(const std::string& from, const std::string& label);
     // A step of the program's own that the next windows need (a rating that enables a button).
     DesktopTour& then(const std::string& caption, Smoke::Act act);
     // Looks at the window again (after a step that changed what it shows).
@@ -60,6 +68,9 @@ class DesktopTour {
     // at the window a step waited for.
     DesktopTour& first(std::function<void(Smoke&)> steps);
     Smoke::Act looker();
+    // How the main window is ended at the end of the tour, when its close box does not end it
+    // (a service that only hides itself); its close box by default.
+    DesktopTour& closesWith(Smoke::Act act);
     // A picture of the main window as the X server shows it (PNG).
     DesktopTour& screenshot(std::string path);
 
@@ -71,6 +82,8 @@ class DesktopTour {
     std::vector<std::string> faults() const;
     // Captions of the windows looked at, in order.
     const std::vector<std::string>& seen() const { return seen_; }
+    // The PDF files the prints wrote, as the user was told them.
+    const std::vector<std::string>& printed() const { return printed_; }
 
     // How long a window may take to be painted and mapped.
     int paintPatienceMs = 3000;
@@ -82,16 +95,23 @@ class DesktopTour {
     void checkFit(const std::string& name, QWidget* top);
     void checkPaint(const std::string& name, QWidget* top);
     void checkEntries(const std::string& name, win::Window& w, qtui::QtUi& ui);
+    void checkCaptions(const std::string& name, win::Window& w, qtui::QtUi& ui);
+    void checkKeyboard(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void askToShow(int32_t programCode);
+    void takeBox(QMessageBox* box);
     void fault(std::string text) { faults_.push_back(std::move(text)); }
 
     std::string main_;
     Smoke smoke_;
     std::vector<Plan> opening_;  // before the main window is looked at
     std::vector<Plan> plan_;
+    Smoke::Act closing_;
     std::map<std::string, std::string> longest_;
     std::vector<std::string> faults_;
     std::vector<std::string> seen_;
+    std::vector<std::string> printed_;
+    bool printing_ = false;  // a print was asked for: the next box tells where it went
+    bool takingBox_ = false;
 };
 
 // The texts among which the widest one a picture shows lies ("999.99" for "@n6.2", every

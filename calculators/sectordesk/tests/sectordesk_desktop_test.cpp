@@ -1,5 +1,7 @@
 // SectorDesk on a real X server, over the shipped zone data: the main window, its calendar and
-// the zone chart looked at for fit, paint and whole entry texts.
+// the zone chart looked at for fit, paint, whole entry texts and captions and the keyboard's
+// reach, the chart printed with no printer installed (a PDF file the user is told about), and
+// the window shown again by the bridge after it was hidden.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "kit/program/desktop_tour.hpp"
 #include "sectorgrid/src/chart_window.hpp"
 #include "sectorgrid/src/zone_library.hpp"
+#include "testkit/pdf_capture.hpp"
 #include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
@@ -39,16 +42,24 @@ TEST(SectorDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
     testkit::desktopApp();
     testkit::TempEnv env;
     ShippedZones zones;
+    const std::string documents = env.desktopHome();
     std::filesystem::create_directories(QM_SCREENSHOT_DIR);
     program::DesktopTour tour(kTitle);
     tour.longest(sectordesk::kFromZip, "99999")
         .longest(sectordesk::kToZip, "99999")
         .opens(kTitle, sectordesk::kCalendar, "Calendar")
-        .opens(kTitle, sectordesk::kFromChart, "Zone Chart")
+        .opensAndStays(kTitle, sectordesk::kFromChart, "Zone Chart")
+        .prints("Zone Chart", "?PrintButton")
+        .close("Zone Chart")
+        .showsThroughBridge(sectordesk::kProgramCode)
         .screenshot(QM_SCREENSHOT_DIR "/SectorDesk.png");
     EXPECT_EQ(tour.run(sectorDeskProgram(zones)), 0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
-    EXPECT_EQ(tour.seen(), (std::vector<std::string>{kTitle, "Calendar", "Zone Chart"}));
+    EXPECT_EQ(tour.seen(), (std::vector<std::string>{kTitle, "Calendar", "Zone Chart", kTitle}));
+    // The printed chart is the chart of the ZIP Code's area.
+    ASSERT_EQ(tour.printed().size(), 1u);
+    EXPECT_EQ(std::filesystem::path(tour.printed().front()).parent_path(), documents);
+    EXPECT_NE(testkit::pdfText(tour.printed().front()).find("Zone"), std::string::npos);
 }
 
 }  // namespace

@@ -58,8 +58,12 @@ bool applyOption(Shown& s, ControlId id, QWidget* w, Prop prop) {
 
 Made makeSheet(Shown& s, ControlId id, QWidget* host) {
     auto* sheet = new TabWidget(host);
-    // Pages the program chooses itself show without captions to click.
+    // Pages the program chooses itself show without captions to click, and the keyboard
+    // passes by the hidden strip instead of stopping on it for ever.
     sheet->bar()->setVisible(s.c(id).tabStrip);
+    if (!s.c(id).tabStrip) {
+        sheet->bar()->setFocusPolicy(Qt::NoFocus);
+    }
     return {sheet};
 }
 
