@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "platform/runtime/dates.hpp"
 #include "platform/window/headless.hpp"
 #include "platform/window/user.hpp"
+#include "testkit/labels.hpp"
 #include "testkit/window_events.hpp"
 
 namespace qm::common {
@@ -209,6 +213,26 @@ class PopupTest : public ::testing::Test {
         EXPECT_EQ(ui.stepsLeft(), 0u);
     }
 };
+
+// Every label of the calendar's source is a control of the calendar or of its Go To window,
+// so that a mistyped one fails here instead of doing nothing.
+TEST_F(PopupTest, EveryLabelOfTheSourceIsAControlOfOneOfItsWindows) {
+    const std::vector<std::string> source = {"common/calendar.cpp", "common/calendar.hpp"};
+    std::set<std::string> calendars;
+    ui.then("Calendar", [&](Window& w) {
+        const std::vector<std::string> missing = testkit::labelsNotIn(w, source);
+        const std::set<std::string> all = testkit::labelsInSources(source);
+        std::set_difference(all.begin(), all.end(), missing.begin(), missing.end(),
+                            std::inserter(calendars, calendars.end()));
+        EXPECT_TRUE(user::click(w, "?GoToButton"));
+    });
+    ui.then("Go To Date", [&](Window& w) {
+        EXPECT_EQ(testkit::labelsNotIn(w, source, calendars), std::vector<std::string>{});
+        user::closeBox(w);
+    });
+    ui.then("Calendar", [](Window& w) { user::closeBox(w); });
+    pop.Popup({}, D(3, 3, 2014), 0, 1, 1);
+}
 
 TEST_F(PopupTest, ClickingADayAndSelectingReturnsIt) {
     ui.then("Calendar", [](Window& w) {

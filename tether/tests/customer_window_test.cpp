@@ -7,6 +7,7 @@
 #include "platform/tps/address.hpp"
 #include "platform/window/headless.hpp"
 #include "platform/window/user.hpp"
+#include "testkit/labels.hpp"
 #include "tether/src/customer_layouts.hpp"
 #include "tether/src/customer_window.hpp"
 #include "tether/src/update_window.hpp"
@@ -50,6 +51,19 @@ class CustomerWindowTest : public testing::Test {
     Workstation ws_;
     CustomerFile file_;
 };
+
+// A mistyped label in the window's sources fails here instead of doing nothing.
+TEST_F(CustomerWindowTest, EveryLabelOfItsSourcesIsAControlOfTheWindow) {
+    HeadlessUi ui;
+    ui.then(kCaption, [](Window& w) {
+        EXPECT_EQ(testkit::labelsNotIn(
+                      w, {"tether/src/customer_window.cpp", "tether/src/customer_window.hpp",
+                          "tether/src/customer_rules.cpp"}),
+                  std::vector<std::string>{});
+        user::closeBox(w);
+    });
+    run();
+}
 
 TEST_F(CustomerWindowTest, EntriesAreCheckedAsTheyAreAccepted) {
     HeadlessUi ui;

@@ -10,6 +10,7 @@
 #include "calculators/sectordesk/tests/fixture_zones.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/window/user.hpp"
+#include "testkit/labels.hpp"
 #include "testkit/process.hpp"
 
 namespace qm::calculators {
@@ -35,6 +36,16 @@ class SectorDesk : public ::testing::Test {
     SectorDeskWindow desk{run.context(), zones, [this] { return calendarAnswer; }};
     rt::NowSource previousNow;
 };
+
+// A mistyped label in the window's sources fails here instead of doing nothing.
+TEST_F(SectorDesk, EveryLabelOfItsSourcesIsAControlOfTheWindow) {
+    run.step([](win::Window& w) {
+        EXPECT_EQ(testkit::labelsNotIn(w, {"calculators/sectordesk/sectordesk_window.cpp",
+                                           "calculators/sectordesk/sectordesk_window.hpp"}),
+                  std::vector<std::string>{});
+    });
+    EXPECT_EQ(run.run(desk), win::Level::Benign);
+}
 
 TEST_F(SectorDesk, OpensOnTheDefaultOriginAndAnIllegalDestination) {
     run.step([&](win::Window& w) {
