@@ -8,6 +8,7 @@
 #include "kit/program/smoke.hpp"
 #include "platform/runtime/dates.hpp"
 #include "tariffdesk/program_spec.hpp"
+#include "tariffdesk/tests/commercial_priority.hpp"
 #include "tariffdesk/windows/tariffdesk_window.hpp"
 #include "testkit/engine_rates.hpp"
 #include "testkit/qt_app.hpp"
@@ -38,15 +39,7 @@ TEST_F(TariffDeskSmoke, OpensRatesAPieceAndCloses) {
         .then(kCaption,
               [&](win::Window&, qtui::QtUi&) {
                   ASSERT_NE(desk, nullptr);
-                  OptionState& s = desk->state();
-                  s.mailingDate = rt::date(3, 1, 2023);
-                  s.priceType = "101";
-                  s.mailClass = "204";
-                  s.mailPiece = "306";
-                  s.mailPrep = "401";
-                  s.mailSort = "506";
-                  s.mailEntry = "601";
-                  desk->requestRate();
+                  test::rateCommercialPriority(*desk, "306");
               })
         .then(kCaption, [&](win::Window& w, qtui::QtUi&) { postage = w.text("?SPOSTAGE"); })
         .screenshot(kCaption, shot)

@@ -1,0 +1,70 @@
+// Both shells on a real X server, on the real bridge and identity library: the customer
+// window of the opening check, the shell, its calendar, About box and customer information
+// window, each looked at for fit, paint and whole entry texts, and the shell shown again by
+// the bridge after it was hidden. The delivered shell shows no test button.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <filesystem>
+
+#include "kit/program/desktop_tour.hpp"
+#include "platform/qtui/qt_ui.hpp"
+#include "shells/kit/shell_program.hpp"
+#include "testkit/files.hpp"
+#include "testkit/temp_folder.hpp"
+#include "testkit/x_server.hpp"
+#include "tether/tests/customer_steps.hpp"
+
+namespace qm::shells {
+namespace {
+
+// One shell per test: the identity library keeps the first customer file it opened for the
+// life of the process.
+void tour(ShellId id) {
+    testkit::desktopApp();
+    const ShellConstants& shell = shellConstants(id);
+    testkit::TempEnv env;
+    const std::string shelf = env.path("shelf");
+    std::filesystem::create_directories(shelf);
+    std::filesystem::create_directories(env.path("data"));
+    std::filesystem::create_directories(env.settings());
+    std::filesystem::create_directories(QM_SCREENSHOT_DIR);
+    testkit::writeFile(env.settings() + "/QMKInstall.Ini",
+                       "[Quillmark]\nCabinet=" + shelf + "\nPrivateDir=" + shelf +
+                           "\nTools707Data=" + env.path("data") + "\n");
+    const std::string title(shell.title);
+    const std::string& customer = tether::test::kCustomerWindowCaption;
+    const std::string about = "  About " + std::string(shell.productName);
+    bool testButtonShown = true;
+    program::DesktopTour t(title);
+    t.first([&](program::Smoke& s) {
+         tether::test::fillCustomerFields(s.then(customer, t.looker())).press(customer, "?OK");
+     })
+        .then(title,
+              [&](win::Window& w, qtui::QtUi& ui) {
+                  testButtonShown = ui.widget(w, "?BTNTEST")->isVisible();
+                  w.select("?BTNCALENDAR");
+              })
+        .opens(title, "?BTNCALENDAR", "Calendar")
+        .opens(title, "?HELPABOUT", about)
+        .opens(title, "?FILECUSTOMERINFOSCREEN", customer)
+        .showsThroughBridge(shell.programCode)
+        .screenshot(QM_SCREENSHOT_DIR "/" + std::string(shell.productName) + ".png");
+    EXPECT_EQ(t.run(shellProgram(shell)), program::kExitOk);
+    EXPECT_EQ(t.faults(), std::vector<std::string>{});
+    EXPECT_EQ(t.seen(),
+              (std::vector<std::string>{customer, title, "Calendar", about, customer, title}));
+    EXPECT_FALSE(testButtonShown);
+}
+
+TEST(ShellDesktop, Concierge) {
+    tour(ShellId::Concierge);
+}
+
+TEST(ShellDesktop, Almanac) {
+    tour(ShellId::Almanac);
+}
+
+}  // namespace
+}  // namespace qm::shells

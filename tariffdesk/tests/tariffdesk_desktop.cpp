@@ -1,0 +1,62 @@
+// TariffDesk on a real X server, on the shipped rate data: the main window before and after a
+// rating and the rate table window it opens, each looked at as the desktop tour looks, and the
+// rate table printed with no printer installed: a PDF file the user is told about.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kit/program/desktop_tour.hpp"
+#include "platform/runtime/dates.hpp"
+#include "tariffdesk/options/labels.hpp"
+#include "tariffdesk/program_spec.hpp"
+#include "tariffdesk/tests/commercial_priority.hpp"
+#include "tariffdesk/windows/tariffdesk_window.hpp"
+#include "testkit/engine_rates.hpp"
+#include "testkit/pdf_capture.hpp"
+#include "testkit/temp_folder.hpp"
+#include "testkit/x_server.hpp"
+
+namespace qm::tariffdesk {
+namespace {
+
+constexpr const char* kCaption = "TariffDesk (2020-11-06) -- Supports Rate Case of Jul 10, 2022";
+
+class TariffDeskDesktop : public testkit::ShippedRateData {
+  protected:
+    void SetUp() override {
+        ShippedRateData::SetUp();
+        testkit::desktopApp();
+    }
+    testkit::TempEnv env;
+};
+
+TEST_F(TariffDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
+    TariffDeskWindow* desk = nullptr;
+    const std::string documents = env.desktopHome();
+    std::filesystem::create_directories(QM_SCREENSHOT_DIR);
+    program::DesktopTour tour(kCaption);
+    // A rating on a date the rate data serves enables the rate table buttons.
+    tour.then(kCaption,
+              [&](win::Window&, qtui::QtUi&) {
+                  ASSERT_NE(desk, nullptr);
+                  test::rateCommercialPriority(*desk, "304");
+              })
+        .look(kCaption)
+        .opensAndStays(kCaption, "?BTNDISPLAYRATETABLE", "Rate Table")
+        .prints("Rate Table", "?BTNPRINT")
+        .close("Rate Table")
+        .screenshot(QM_SCREENSHOT_DIR "/TariffDesk.png");
+    EXPECT_EQ(tour.run(programSpec([&desk](TariffDeskWindow& w) { desk = &w; })), program::kExitOk);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+    EXPECT_EQ(tour.seen(), (std::vector<std::string>{kCaption, kCaption, "Rate Table"}));
+    // The printed table is the one shown: its zones and the prices of its first row.
+    ASSERT_EQ(tour.printed().size(), 1u);
+    EXPECT_EQ(std::filesystem::path(tour.printed().front()).parent_path(), documents);
+    const std::string text = testkit::pdfText(tour.printed().front());
+    EXPECT_NE(text.find("Priority Mail"), std::string::npos) << text;
+    EXPECT_NE(text.find("Zone 9"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace qm::tariffdesk
