@@ -297,6 +297,11 @@ DesktopTour& DesktopTour::then(const std::string& caption, Smoke::Act act) {
     return *this;
 }
 
+DesktopTour& DesktopTour::steps(std::function<void(Smoke&)> steps) {
+    plan_.push_back(std::move(steps));
+    return *this;
+}
+
 DesktopTour& DesktopTour::look(const std::string& caption) {
     return then(caption, [this](win::Window& w, qtui::QtUi& ui) { lookAt(w, ui); });
 }
@@ -458,7 +463,7 @@ void DesktopTour::checkCaptions(const std::string& caption, win::Window& w, qtui
                    l != nullptr && !Qt::mightBeRichText(l->text())) {
             room = captionRoom(l);
             text = l->text();
-            pictured = l->pixmap().isNull() == false;
+            pictured = !l->pixmap().isNull();
         } else {
             continue;
         }

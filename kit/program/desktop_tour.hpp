@@ -54,6 +54,8 @@ class DesktopTour {
     DesktopTour& prints(const std::string& from, const std::string& label);
     // A step of the program's own that the next windows need (a rating that enables a button).
     DesktopTour& then(const std::string& caption, Smoke::Act act);
+    // Steps as a user takes them (set, press, until), in the tour's order.
+    DesktopTour& steps(std::function<void(Smoke&)> steps);
     // Looks at the window again (after a step that changed what it shows).
     DesktopTour& look(const std::string& caption);
     // The longest valid value of an entry whose picture does not tell it.

@@ -1,0 +1,80 @@
+// The desktop tour itself on a real X server, over small windows of its own: what it must find
+// (a caption cut by the width its window gives it) and what it must not stop on (a sheet whose
+// pages the window chooses itself, which the keyboard passes by).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/program/desktop_tour.hpp"
+#include "platform/window/manager.hpp"
+#include "testkit/temp_folder.hpp"
+#include "testkit/x_server.hpp"
+
+namespace qm::program {
+namespace {
+
+using win::ControlDef;
+using win::ControlKind;
+
+class TableWindow final : public win::WindowManager {
+  public:
+    explicit TableWindow(std::vector<ControlDef> controls) : controls_(std::move(controls)) {}
+    win::Level Init() override {
+        window().setCaption("Tour Window");
+        window().add(controls_);
+        window().add({.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"});
+        setCloseControl("?CLOSE");
+        Open();
+        return win::Level::Benign;
+    }
+
+  private:
+    std::vector<ControlDef> controls_;
+};
+
+std::vector<std::string> faultsOf(std::vector<ControlDef> controls) {
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    DesktopTour tour("Tour Window");
+    ProgramSpec spec{.name = "TourTest",
+                     .mainWindow = [controls](Context&) -> std::unique_ptr<win::WindowManager> {
+                         return std::make_unique<TableWindow>(controls);
+                     }};
+    EXPECT_EQ(tour.run(spec), 0);
+    return tour.faults();
+}
+
+bool names(const std::vector<std::string>& faults, const std::string& part) {
+    for (const std::string& f : faults) {
+        if (f.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(DesktopTourTest, FindsACaptionCutByItsWidth) {
+    const std::vector<std::string> faults = faultsOf({
+        {.kind = ControlKind::Button,
+         .label = "?NARROW",
+         .text = "A caption far wider than the button that carries it",
+         .at = {4, 4, 20, 14}},
+    });
+    EXPECT_TRUE(names(faults, "?NARROW has ")) << ::testing::PrintToString(faults);
+}
+
+TEST(DesktopTourTest, TheKeyboardPassesAPageSheetAndReachesWhatFollows) {
+    const std::vector<std::string> faults = faultsOf({
+        {.kind = ControlKind::Sheet, .label = "?PAGES", .tabStrip = false},
+        {.kind = ControlKind::Tab, .label = "?PAGE1", .text = "One", .parent = "?PAGES"},
+        {.kind = ControlKind::Entry, .label = "?ON:PAGE", .parent = "?PAGE1", .picture = "@n5"},
+        {.kind = ControlKind::Button, .label = "?AFTER", .text = "After"},
+    });
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace qm::program
