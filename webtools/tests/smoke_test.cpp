@@ -13,30 +13,20 @@
 #include "platform/qtui/qt_ui.hpp"
 #include "platform/window/window.hpp"
 #include "testkit/qt_app.hpp"
-#include "testkit/temp_folder.hpp"
 #include "webtools/exchange/settings.hpp"
 #include "webtools/overseas/countries.hpp"
 #include "webtools/overseas/program.hpp"
 #include "webtools/overseas/windows/main_frame.hpp"
 #include "webtools/pointverify/program.hpp"
 #include "webtools/pointverify/windows/main_menu.hpp"
-#include "webtools/standin/standin.hpp"
+#include "webtools/tests/standin_env.hpp"
 
 namespace qm::webtools {
 namespace {
 
-class SmokeTest : public ::testing::Test {
+class SmokeTest : public ::testing::Test, protected testing::StandInEnv {
   protected:
     void SetUp() override { testkit::qtApp(); }
-    void aim(const SettingsPlace& place) {
-        WebToolsSettings s = loadSettings(place);
-        s.host = "http://127.0.0.1";
-        s.port = standIn->port();
-        s.timeOut = 5;
-        ASSERT_TRUE(saveSettings(place, s));
-    }
-    testkit::TempEnv env;
-    std::unique_ptr<net::LoopbackServer> standIn = standin::start();
 };
 
 TEST_F(SmokeTest, OverseasDeskGetsTheRatesOfAPackage) {

@@ -483,8 +483,10 @@ void QtUi::opened(win::Window& w) {
             }
         }
         if (s.sub != nullptr) {
-            // Its frame's area places it (or its own place does), and makes room for it.
+            // Its frame's area places it (or its own place does), and makes room for it: now,
+            // and again once its layout has given it its first size.
             makeRoomFor(*frame, *s.sub);
+            QTimer::singleShot(0, s.sub, [frame, sub = s.sub] { makeRoomFor(*frame, *sub); });
         } else if (!w.windowRect().placed()) {
             centre(s);
         }

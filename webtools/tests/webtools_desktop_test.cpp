@@ -1,0 +1,88 @@
+// OverseasDesk and PointVerify on a real X server against the web-tools stand-in: each frame
+// with the window it opens inside it, before and after an exchange, and the windows its menus
+// open, looked at as the desktop tour looks.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kit/program/desktop_tour.hpp"
+#include "testkit/x_server.hpp"
+#include "webtools/exchange/settings.hpp"
+#include "webtools/overseas/countries.hpp"
+#include "webtools/overseas/program.hpp"
+#include "webtools/overseas/windows/main_frame.hpp"
+#include "webtools/pointverify/program.hpp"
+#include "webtools/pointverify/windows/check_window.hpp"
+#include "webtools/pointverify/windows/main_menu.hpp"
+#include "webtools/tests/standin_env.hpp"
+
+namespace qm::webtools {
+namespace {
+
+class WebToolsDesktop : public ::testing::Test, protected testing::StandInEnv {
+  protected:
+    void SetUp() override {
+        testkit::desktopApp();
+        std::filesystem::create_directories(QM_SCREENSHOT_DIR);
+    }
+};
+
+TEST_F(WebToolsDesktop, OverseasDesk) {
+    aim(kOverseasDeskSettings);
+    const std::string countries = env.path("COU.TPS");
+    std::string error;
+    ASSERT_TRUE(overseas::buildCountriesFile(countries, "Canada|CA\nCosta Rica|CR\n", error));
+    const std::string frame = overseas::kOverseasDeskTitle;
+    const std::string rates = "International Rates";
+    const std::string setup = "Calculator Communications Setup";
+    size_t services = 0;
+    program::DesktopTour tour(frame);
+    tour.look(rates)
+        .steps([&](program::Smoke& s) {
+            s.set(rates, "?POSTAGETYPE", "Package")
+                .set(rates, "?POUNDS", "3")
+                .press(rates, "?OK:BUTTON")
+                // The answer comes back on a worker.
+                .until(rates, [](const win::Window& w) { return w.rows("?SERVICELIST") > 0; })
+                .then(rates,
+                      [&](win::Window& w, qtui::QtUi&) { services = w.rows("?SERVICELIST"); });
+        })
+        .look(rates)
+        .screenshot(QM_SCREENSHOT_DIR "/OverseasDesk.png")
+        .opens(frame, "?COMMUNICATIONSSETUP", setup)
+        .opens(frame, "?COUNTRIES", "Countries")
+        .close(rates);
+    EXPECT_EQ(tour.run(overseas::overseasDeskProgram(countries)), 0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+    EXPECT_EQ(tour.seen(), (std::vector<std::string>{frame, rates, rates, setup, "Countries"}));
+    EXPECT_EQ(services, 3u);
+}
+
+TEST_F(WebToolsDesktop, PointVerify) {
+    aim(kPointVerifySettings);
+    const std::string frame = pointverify::kPointVerifyFrameTitle;
+    const std::string check = pointverify::kPointVerifyTitle;
+    std::string zip;
+    program::DesktopTour tour(frame);
+    tour.look(check)
+        .steps([&](program::Smoke& s) {
+            s.set(check, "?SADDRESS1", "12 Main St")
+                .set(check, "?SCITY", "Springfield")
+                .set(check, "?SSTATE", "IL")
+                .press(check, "?CHECKADDRESS:BUTTON")
+                // The answer comes back on a worker.
+                .until(check, [](const win::Window& w) { return !w.text("?RESPONSEZIP5").empty(); })
+                .then(check, [&](win::Window& w, qtui::QtUi&) { zip = w.text("?RESPONSEZIP5"); });
+        })
+        .look(check)
+        .screenshot(QM_SCREENSHOT_DIR "/PointVerify.png")
+        .close(check);
+    EXPECT_EQ(tour.run(pointverify::pointVerifyProgram()), 0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+    EXPECT_EQ(tour.seen(), (std::vector<std::string>{frame, check, check}));
+    EXPECT_EQ(zip, "62701");
+}
+
+}  // namespace
+}  // namespace qm::webtools
