@@ -87,6 +87,11 @@ win::Level BannerWindow::Init() {
 
 win::Level BannerWindow::Kill() {
     common::launch::writeWindow(launch_.spec.programCode, common::launch::kRunnerWindowKey, 0);
+    // The problem window closed, by its Close button or its close box: nothing is left for the
+    // hidden runner to wait for, and the launcher ends.
+    if (launch_.problemShown && launch_.runner != nullptr) {
+        launch_.runner->post(win::events::CloseWindow);
+    }
     const win::Level level = WindowManager::Kill();
     if (wasOpened()) {
         settings_.Update(kProcedure, window());
@@ -96,9 +101,6 @@ win::Level BannerWindow::Kill() {
 
 win::Level BannerWindow::TakeAccepted() {
     const win::ControlId f = field();
-    if (f == closeControl() && launch_.runner != nullptr) {
-        launch_.runner->post(win::events::CloseWindow);
-    }
     const win::Level level = WindowManager::TakeAccepted();
     ShellLinks& links = launch_.services.links;
     if (f == window().id("?BTNCHECKFORUPDATES")) {
