@@ -160,10 +160,11 @@ function(qm_desktop_test name)
     if(scale EQUAL 2)
       set(suffix "@2x")
     endif()
+    # One variable per property: a list would be split into further property names, and
+    # the scale would never reach the test. The test's X server sets DISPLAY and the platform.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX "${suffix}"
       PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
-                 ENVIRONMENT_MODIFICATION
-                   "QT_QPA_PLATFORM=set:xcb;QT_SCALE_FACTOR=set:${scale};DISPLAY=unset:")
+                 ENVIRONMENT_MODIFICATION "QT_SCALE_FACTOR=set:${scale}")
   endforeach()
 endfunction()
 

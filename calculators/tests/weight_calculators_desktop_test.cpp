@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTabBar>
 #include <filesystem>
 
 #include "calculators/frame/calculator_program.hpp"
@@ -30,19 +29,6 @@ program::ProgramSpec programOf(const CalculatorIdentity& identity,
     return calculatorProgram<Tool>(identity, std::move(scale));
 }
 
-// The tab captions a user could click in the window.
-std::vector<std::string> clickableTabs(QWidget* top) {
-    std::vector<std::string> out;
-    for (const QTabBar* bar : top->findChildren<QTabBar*>()) {
-        for (int i = 0; bar->isVisibleTo(top) && i < bar->count(); ++i) {
-            if (bar->isTabVisible(i)) {
-                out.push_back(bar->tabText(i).toStdString());
-            }
-        }
-    }
-    return out;
-}
-
 void tour(const CalculatorIdentity& identity, MakeProgram make,
           const std::vector<std::string>& clickable = {}) {
     testkit::desktopApp();
@@ -53,7 +39,7 @@ void tour(const CalculatorIdentity& identity, MakeProgram make,
     std::vector<std::string> tabs{"not looked at"};
     program::DesktopTour t(identity.title);
     t.then(identity.title,
-           [&](win::Window& w, qtui::QtUi& ui) { tabs = clickableTabs(ui.topWidget(w)); })
+           [&](win::Window& w, qtui::QtUi& ui) { tabs = program::clickableTabs(ui.topWidget(w)); })
         .showsThroughBridge(identity.code)
         .screenshot(QM_SCREENSHOT_DIR "/" + identity.name + ".png");
     EXPECT_EQ(t.run(make(scale)), 0);

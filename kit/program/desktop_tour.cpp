@@ -14,9 +14,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
@@ -243,6 +245,18 @@ void pressTab(QWidget* at, Qt::KeyboardModifiers modifiers) {
 }
 
 }  // namespace
+
+std::vector<std::string> clickableTabs(QWidget* top) {
+    std::vector<std::string> out;
+    for (const QTabBar* bar : top->findChildren<QTabBar*>()) {
+        for (int i = 0; bar->isVisibleTo(top) && i < bar->count(); ++i) {
+            if (bar->isTabVisible(i)) {
+                out.push_back(bar->tabText(i).toStdString());
+            }
+        }
+    }
+    return out;
+}
 
 std::vector<std::string> widestTexts(const std::string& picture, double low, double high) {
     const std::optional<rt::Picture> p = rt::Picture::parse(picture);
@@ -504,6 +518,11 @@ void DesktopTour::checkKeyboard(const std::string& caption, win::Window& w, qtui
     }
     // Tab until the keyboard comes back where it started; Ctrl+Tab leaves a text area, as a
     // user leaves one. The focus chain holds each focusable widget once.
+    // Tabbing scrolls the window's content to each control: the view is put back afterwards.
+    std::vector<std::pair<QScrollBar*, int>> scrolled;
+    for (QScrollBar* bar : top->window()->findChildren<QScrollBar*>()) {
+        scrolled.emplace_back(bar, bar->value());
+    }
     std::set<QWidget*> reached{start};
     const auto chainLength = top->window()->findChildren<QWidget*>().size() + 2;
     QWidget* at = start;
@@ -524,6 +543,9 @@ void DesktopTour::checkKeyboard(const std::string& caption, win::Window& w, qtui
         at = next;
     }
     start->setFocus(Qt::OtherFocusReason);
+    for (const auto& [bar, value] : scrolled) {
+        bar->setValue(value);
+    }
     for (const auto& [id, widget] : wanted) {
         const bool got = std::any_of(reached.begin(), reached.end(), [widget = widget](QWidget* f) {
             return f == widget || widget->isAncestorOf(f);

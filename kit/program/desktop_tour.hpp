@@ -116,6 +116,9 @@ class DesktopTour {
     bool takingBox_ = false;
 };
 
+// The tab captions a user could click in the window.
+std::vector<std::string> clickableTabs(QWidget* top);
+
 // The texts among which the widest one a picture shows lies ("999.99" for "@n6.2", every
 // month of "@d3"); none for a text picture, which does not tell how long a valid value is. A
 // range (low < high) narrows a number picture to its bounds.

@@ -38,7 +38,8 @@ win::Level BannerWindow::Init() {
     window().setCaption(std::string(launch_.spec.productName));
     window().setModeless(true);
     window().add({
-        {.kind = ControlKind::Sheet, .label = "?MAINSHEET"},
+        // The launcher turns the page itself, from waiting to the start-up problem.
+        {.kind = ControlKind::Sheet, .label = "?MAINSHEET", .tabStrip = false},
         {.kind = ControlKind::Tab,
          .label = "?TAB1",
          .text = "Progress Tab",

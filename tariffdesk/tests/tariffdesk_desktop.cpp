@@ -37,7 +37,9 @@ TEST_F(TariffDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
     std::filesystem::create_directories(QM_SCREENSHOT_DIR);
     program::DesktopTour tour(kCaption);
     // A rating on a date the rate data serves enables the rate table buttons.
-    tour.then(kCaption,
+    // The picture shows the window as it opens, before the rating moves the keyboard.
+    tour.screenshot(QM_SCREENSHOT_DIR "/TariffDesk.png")
+        .then(kCaption,
               [&](win::Window&, qtui::QtUi&) {
                   ASSERT_NE(desk, nullptr);
                   test::rateCommercialPriority(*desk, "304");
@@ -45,8 +47,7 @@ TEST_F(TariffDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
         .look(kCaption)
         .opensAndStays(kCaption, "?BTNDISPLAYRATETABLE", "Rate Table")
         .prints("Rate Table", "?BTNPRINT")
-        .close("Rate Table")
-        .screenshot(QM_SCREENSHOT_DIR "/TariffDesk.png");
+        .close("Rate Table");
     EXPECT_EQ(tour.run(programSpec([&desk](TariffDeskWindow& w) { desk = &w; })), program::kExitOk);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
     EXPECT_EQ(tour.seen(), (std::vector<std::string>{kCaption, kCaption, "Rate Table"}));

@@ -28,8 +28,9 @@ TEST_F(GazetteDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
         "Quillmark's GazetteDesk (2020-11-06) -- Supports Rate Case of Jul 10, 2022";
     std::filesystem::create_directories(QM_SCREENSHOT_DIR);
     program::DesktopTour tour(caption);
-    tour.opens(caption, gazettedesk::kCalendar, "Calendar")
-        .screenshot(QM_SCREENSHOT_DIR "/GazetteDesk.png");
+    // The picture shows the window as it opens, before the calendar moves the keyboard.
+    tour.screenshot(QM_SCREENSHOT_DIR "/GazetteDesk.png")
+        .opens(caption, gazettedesk::kCalendar, "Calendar");
     EXPECT_EQ(tour.run(gazetteDeskProgram()), 0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
     EXPECT_EQ(tour.seen(), (std::vector<std::string>{caption, "Calendar"}));

@@ -29,12 +29,16 @@ TEST_F(HubDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
     tour.startsHidden(kMessageHubProgramCode);
     for (const LogKind& k : kLogKinds) {
         const std::string viewer = std::string("  Display the ") + k.captionWord;
-        tour.opens(title, k.menuLabel, viewer);
+        tour.opensAndStays(title, k.menuLabel, viewer);
+        // The picture shows the frame with its first log viewer inside it.
+        if (expected.size() == 1) {
+            tour.screenshot(QM_SCREENSHOT_DIR "/MessageHub.png");
+        }
+        tour.close(viewer);
         expected.push_back(viewer);
     }
-    tour.screenshot(QM_SCREENSHOT_DIR "/MessageHub.png")
-        // Its close box only hides it: the session's end ends it.
-        .closesWith([](win::Window& w, qtui::QtUi&) { w.post(win::events::CloseDown); });
+    // Its close box only hides it: the session's end ends it.
+    tour.closesWith([](win::Window& w, qtui::QtUi&) { w.post(win::events::CloseDown); });
     EXPECT_EQ(tour.run(messageHubProgram(delivered)), 0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
     EXPECT_EQ(tour.seen(), expected);
