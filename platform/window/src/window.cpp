@@ -20,7 +20,7 @@ const Control& noControl() {
     return none;
 }
 
-// Once per process, although the model is linked into the suite's shared libraries as well.
+// The hook a test program installs for every window of the process.
 struct LabelHookSlot {
     std::mutex mutex;
     UnknownLabelHook hook;
