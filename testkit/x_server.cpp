@@ -51,8 +51,10 @@ XServer::XServer(int width, int height, Access access) {
     }
     const std::string fd = std::to_string(fds[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> words{"Xvfb", "-displayfd", fd,          "-screen",
-                                   "0",    screen,       "-nolisten", "tcp"};
+    // No reset when the last client leaves: a test starts one program after another, and a
+    // program that connects while the server resets is turned away.
+    std::vector<std::string> words{"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                   screen, "-nolisten",  "tcp", "-noreset"};
     if (access == Access::EveryLocalAccount) {
         words.emplace_back("-ac");
     }
