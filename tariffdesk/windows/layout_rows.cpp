@@ -1,6 +1,9 @@
 #include "tariffdesk/windows/layout_rows.hpp"
 
+#include <algorithm>
+#include <set>
 #include <stdexcept>
+#include <string>
 
 namespace qm::tariffdesk {
 
@@ -82,17 +85,112 @@ LayoutRows& LayoutRows::put(const std::vector<win::ControlDef>& defs) {
 
 LayoutRows& LayoutRows::add(win::ControlDef def) {
     def.cell.row = nextRow(def.parent);
+    added_.push_back(rows_.size());
     return put(std::move(def));
 }
+
+namespace {
+
+// How many lines of the screen a row takes: an option its shown radios' rows and its frame, a
+// shown check or prompt one, a hidden one none.
+std::map<std::string, int> linesOfRows(const std::vector<win::ControlDef>& rows) {
+    std::map<std::string, std::set<int>> radioRows;
+    for (const win::ControlDef& def : rows) {
+        if (def.kind == win::ControlKind::Radio && !def.hidden) {
+            radioRows[def.parent].insert(def.cell.row);
+        }
+    }
+    std::map<std::string, int> lines;
+    for (const win::ControlDef& def : rows) {
+        if (def.kind == win::ControlKind::Option) {
+            lines[def.label] = static_cast<int>(radioRows[def.label].size()) + 1;
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<win::ControlDef> LayoutRows::take() {
+    const std::map<std::string, int> optionLines = linesOfRows(rows_);
+    const auto lines = [&optionLines](const win::ControlDef& def) {
+        if (def.kind == win::ControlKind::Option) {
+            return optionLines.at(def.label);
+        }
+        return def.hidden ? 0 : 1;
+    };
+    // A parent's columns are as high as its highest option; the options go into them in
+    // order, each into the column before as long as it fits under what is there.
+    std::map<std::string, int> options;
+    std::map<std::string, int> highest;
+    for (size_t i : added_) {
+        if (rows_[i].kind == win::ControlKind::Option) {
+            ++options[rows_[i].parent];
+            highest[rows_[i].parent] = std::max(highest[rows_[i].parent], lines(rows_[i]));
+        }
+    }
+    // Each column is a frameless area in its parent's first row; it comes just before its first
+    // row, so that a parent still comes before its children.
+    struct Column {
+        std::string label;
+        int number = 0;
+        int rows = 0;
+        int lines = 0;
+    };
+    std::map<std::string, Column> current;
+    std::map<size_t, win::ControlDef> areas;  // by the position of the row they go before
+    for (size_t i : added_) {
+        win::ControlDef& def = rows_[i];
+        const std::string parent = def.parent;
+        if (options[parent] < 2) {
+            continue;
+        }
+        Column& column = current[parent];
+        const bool full = def.kind == win::ControlKind::Option && column.lines > 0 &&
+                          column.lines + lines(def) > highest[parent];
+        if (column.number == 0 || full) {
+            ++column.number;
+            column.label = parent + ":COLUMN" + std::to_string(column.number);
+            column.rows = 0;
+            column.lines = 0;
+            areas.emplace(i, rows::area(column.label, parent, {0, column.number - 1}));
+        }
+        def.parent = column.label;
+        def.cell.row = column.rows++;
+        column.lines += lines(def);
+    }
+    std::vector<win::ControlDef> out;
+    out.reserve(rows_.size() + areas.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (auto a = areas.find(i); a != areas.end()) {
+            out.push_back(std::move(a->second));
+        }
+        out.push_back(std::move(rows_[i]));
+    }
+    rows_.clear();
+    added_.clear();
+    nextRow_.clear();
+    return out;
+}
+
+namespace {
+
+// More radios than a class tab shows one under another.
+constexpr int kLongOption = 12;
+
+}  // namespace
 
 LayoutRows& LayoutRows::option(std::string_view label, std::string_view parent,
                                std::initializer_list<std::string_view> radios,
                                std::string_view caption) {
     add(rows::option(label, caption, parent));
+    // A long list of choices stands in two columns, the first half on the left.
+    const int count = static_cast<int>(radios.size());
+    const int perColumn = count > kLongOption ? (count + 1) / 2 : count;
     int n = 0;
     for (std::string_view text : radios) {
-        win::ControlDef r = rows::radio(text, label, {.row = n++});
-        r.label = std::string(label) + ":" + std::to_string(n);
+        win::ControlDef r = rows::radio(text, label, {n % perColumn, n / perColumn});
+        r.label = std::string(label) + ":" + std::to_string(++n);
         put(std::move(r));
     }
     return *this;

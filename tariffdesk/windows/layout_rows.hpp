@@ -2,11 +2,15 @@
 // The rows of TariffDesk's window table, one maker per kind of row, and the list that keeps
 // them in order. A row goes where its cell says, or, added without one, at its parent's next
 // row: the tabs and areas that the option routines fill lay their controls out one under
-// another.
+// another. A parent given more than one option lays them out in columns side by side instead,
+// as high as its highest option, each option with the rows added after it, so that a class
+// tab of several choices is as wide as its window rather than several screens high.
 //
 //   LayoutRows r;
 //   r.put(rows::prompt("?PROMPT:NZONE", "Zone", "?GRP:INPUTS", {2, 0}));
 //   r.option("?OPT_R_MM:PIECE", "?TAB_R_MM", {"Large Envelope", "Parcel"});  // rows 0, 1, 2
+//   r.option("?OPT_C_FCM:PIECE", "?TAB_C_FCM", {...});  // in "?TAB_C_FCM:COLUMN1"
+//   r.option("?OPT_C_FCM:PREP", "?TAB_C_FCM", {...});   // taller: "?TAB_C_FCM:COLUMN2"
 
 #include <initializer_list>
 #include <map>
@@ -52,9 +56,9 @@ class LayoutRows {
     // A row at its parent's next row, whatever cell it had.
     LayoutRows& add(win::ControlDef def);
 
-    // An option at its parent's next row with its radios one under another; "" for a radio
-    // without caption. A radio is named after its option and its number ("?OPT_R_EX:PIECE:3")
-    // unless nameRadio renames it.
+    // An option at its parent's next row with its radios one under another (in two columns
+    // when there are more than twelve); "" for a radio without caption. A radio is named after its
+    // option and its number ("?OPT_R_EX:PIECE:3") unless nameRadio renames it.
     LayoutRows& option(std::string_view label, std::string_view parent,
                        std::initializer_list<std::string_view> radios,
                        std::string_view caption = {});
@@ -69,7 +73,8 @@ class LayoutRows {
     LayoutRows& hideRadio(std::string_view option, int n);
     LayoutRows& disableRadio(std::string_view option, int n);
 
-    std::vector<win::ControlDef> take() { return std::move(rows_); }
+    // The rows, the ones of parents with several options moved into their columns.
+    std::vector<win::ControlDef> take();
 
   private:
     int nextRow(std::string_view parent) { return nextRow_[std::string(parent)]++; }
@@ -77,6 +82,8 @@ class LayoutRows {
 
     std::vector<win::ControlDef> rows_;
     std::map<std::string, int> nextRow_;
+    // Which rows went to their parent's next row, by position in rows_.
+    std::vector<size_t> added_;
 };
 
 }  // namespace qm::tariffdesk

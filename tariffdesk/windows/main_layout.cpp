@@ -23,12 +23,25 @@ ControlDef radio(const char* text, const char* option, int column) {
     return rows::radio(text, option, {0, column});
 }
 
+// The window stands in two halves side by side, so that a screen wider than it is high shows
+// most of it at once: on the left the mailing date, the class tabs and the lists of the
+// rating; on the right what is weighed and added, what it costs and the rating, with the
+// buttons at the foot. Each half's rows are about as high as the other's beside them.
+constexpr int kRight = 2;  // the right half's first column
+constexpr int kListRow = 3;
+
+ControlDef classTabs() {
+    ControlDef def = sheet("?SHEETGENERAL", "", 1);
+    def.cell.rowSpan = kListRow - 1;
+    return def;
+}
+
 // The sheets and tabs, and the areas that the option routines fill.
 std::vector<ControlDef> frameRows() {
     return {
         area("?AREA:DATE", "", {0, 0}),
         area("?AREA:SERVICE", "", {0, 1}),
-        sheet("?SHEETGENERAL", "", 1),
+        classTabs(),
         tab("?TAB1", "Retail", "?SHEETGENERAL"),
         tab("?TAB8", "Commercial", "?SHEETGENERAL"),
         sheet("?SHEETRETAIL", "?TAB1", 0),
@@ -62,10 +75,10 @@ std::vector<ControlDef> frameRows() {
         tab("?TAB_C_PS_LW", "Lightweight", "?SHEETPS"),
         tab("?TAB_C_PS_DST", "Destination Entry", "?SHEETPS"),
         tab("?TAB6", "Ground", "?SHEETPS"),
-        group("?GRP:INPUTS", "Weight and Zone", "", {2, 0}),
+        group("?GRP:INPUTS", "Weight and Zone", "", {0, kRight}),
         area("?AREA:WEIGHT", "?GRP:INPUTS", {0, 2, 2, 1}),
-        area("?AREA:DIMENSIONS", "", {2, 1}),
-        area("?AREA:EXTRAS", "", {3, 0, 1, 2}),
+        area("?AREA:DIMENSIONS", "", {0, kRight + 1}),
+        area("?AREA:EXTRAS", "", {1, kRight, 1, 2}),
     };
 }
 
@@ -132,7 +145,7 @@ std::vector<ControlDef> inputRows() {
 // The prices, the lines that describe the rating, the two lists and the buttons.
 std::vector<ControlDef> resultRows() {
     return {
-        group("?GRP:RESULTS", "Postage", "", {4, 0, 1, 2}),
+        group("?GRP:RESULTS", "Postage", "", {2, kRight, 1, 2}),
         prompt("?PROMPT1:1", "Per-Piece", "?GRP:RESULTS", {0, 1}),
         prompt("?PROMPT1:11", "Per-Pound", "?GRP:RESULTS", {0, 2}),
         prompt("?PROMPT1:3", "Extras", "?GRP:RESULTS", {0, 3}),
@@ -156,7 +169,7 @@ std::vector<ControlDef> resultRows() {
          .cell = {1, 4},
          .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
          .hidden = true},
-        group("?GRP:RATING", "Rating", "", {5, 0, 1, 2}),
+        group("?GRP:RATING", "Rating", "", {kListRow, kRight, 1, 2}),
         display("?PRMP:T3:RATECASE", "?GRP:RATING", {0, 0, 1, 2}),
         display("?PRMP:T3:ITEMDESCRIPTION", "?GRP:RATING", {1, 0, 1, 2}),
         display("?PRMP:T3:QUERYSTRING", "?GRP:RATING", {2, 0, 1, 2}),
@@ -171,22 +184,22 @@ std::vector<ControlDef> resultRows() {
         display("?PROMPT:ERRMSGDETAIL", "?GRP:RATING", {6, 0, 1, 2}),
         {.kind = ControlKind::List,
          .label = "?LSTT3:QUERYPARAMS",
-         .cell = {6, 0},
+         .cell = {kListRow, 0, 2, 1},
          .format = {.columns = {{.field = 1, .heading = "Code", .width = 24, .picture = "@n03"},
                                 {.field = 2, .heading = "Parameter Description", .width = 200}}}},
         {.kind = ControlKind::List,
          .label = "?LSTT3:EXTRAS",
-         .cell = {6, 1},
+         .cell = {kListRow, 1, 2, 1},
          .format = {.columns =
                         {{.field = 1, .heading = "Amount", .width = 40, .align = win::Align::Right},
                          {.field = 2, .heading = "Description of Extras", .width = 200}}}},
         {.kind = ControlKind::Prompt,
          .label = "?PROMPT:ERRORBOTTOM",
          .text = "** ERROR **",
-         .cell = {7, 0},
+         .cell = {kListRow + 2, 0},
          .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
          .hidden = true},
-        group("?GRP:BUTTONS", "", "", {8, 0, 1, 2}),
+        group("?GRP:BUTTONS", "", "", {kListRow + 1, kRight, 1, 2}),
         button("?BTNDISPLAYRATETABLE", "Display Rate Table", "?GRP:BUTTONS", {0, 0}),
         button("?BTNPRINTRATETABLE", "Print Rate Table", "?GRP:BUTTONS", {0, 1}),
         {.kind = ControlKind::Button,

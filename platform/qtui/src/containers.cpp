@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -12,6 +15,34 @@ namespace qm::qtui::detail {
 
 using win::ControlId;
 using win::Prop;
+
+// Qt lets a sheet whose captions can scroll ask for a strip of 200 pixels at most, so a window
+// laid out to its hints showed two captions and the arrows, the first one cut. A sheet asks
+// for room for all of its captions as far as the screen is wide, and will not be made
+// narrower than them while they take no more than a third of it (room for what stands
+// beside the sheet); beyond that they scroll.
+int TabWidget::stripWant(int share) const {
+    if (bar_->isHidden() || count() == 0) {
+        return 0;
+    }
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    constexpr int kSlack = 4;  // what the style puts beside the first and last caption
+    const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    const int room = shown != nullptr ? shown->availableGeometry().width() : 0;
+    return std::min(bar_->captionsWidth() + 2 * frame + kSlack, room / share);
+}
+
+QSize TabWidget::sizeHint() const {
+    QSize hint = QTabWidget::sizeHint();
+    hint.setWidth(std::max(hint.width(), stripWant(1)));
+    return hint;
+}
+
+QSize TabWidget::minimumSizeHint() const {
+    QSize least = QTabWidget::minimumSizeHint();
+    least.setWidth(std::max(least.width(), stripWant(3)));
+    return least;
+}
 
 namespace {
 

@@ -185,8 +185,11 @@ void applyGrowth(Shown& s) {
         }
         standInCell(widget, growth.atTop(id));
         QSizePolicy policy = widget->sizePolicy();
-        const QSizePolicy::Policy down =
-            growth.tall(id) ? QSizePolicy::Expanding : QSizePolicy::Fixed;
+        // A drawn box marks what shares its cell (a chosen radio's caption): it takes that
+        // height and asks for none of its own, which as a fixed height would be nothing.
+        const QSizePolicy::Policy down = growth.tall(id)              ? QSizePolicy::Expanding
+                                         : c.kind == ControlKind::Box ? QSizePolicy::Ignored
+                                                                      : QSizePolicy::Fixed;
         if (policy.verticalPolicy() != down) {
             policy.setVerticalPolicy(down);
             widget->setSizePolicy(policy);

@@ -118,8 +118,13 @@ class TabWidget final : public QTabWidget {
         setTabBar(bar_);
     }
     ColourTabBar* bar() const { return bar_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
   private:
+    // The width the strip's captions take, up to the screen's width divided by `share`.
+    int stripWant(int share) const;
+
     ColourTabBar* bar_;
 };
 

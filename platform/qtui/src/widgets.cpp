@@ -135,6 +135,16 @@ bool ColourTabBar::tabBold(int index) const {
     return look(index).bold;
 }
 
+int ColourTabBar::captionsWidth() const {
+    int width = 0;
+    for (int i = 0; i < count(); ++i) {
+        if (isTabVisible(i)) {
+            width += tabSizeHint(i).width();
+        }
+    }
+    return width;
+}
+
 QSize ColourTabBar::tabSizeHint(int index) const {
     QSize s = QTabBar::tabSizeHint(index);
     if (look(index).bold) {

@@ -64,6 +64,9 @@ class ColourTabBar final : public QTabBar {
     void setTabLook(int index, QColor background, QColor text, bool bold);
     QColor tabBackground(int index) const;
     bool tabBold(int index) const;
+    // The width of every shown caption side by side, measured now (the strip's own hint can
+    // still be the one it measured before its captions were set).
+    int captionsWidth() const;
 
   protected:
     void paintEvent(QPaintEvent*) override;

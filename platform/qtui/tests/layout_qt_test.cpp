@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTreeView>
 #include <algorithm>
 #include <set>
@@ -114,6 +115,61 @@ TEST_F(LayoutQtTest, AFormWithoutAListKeepsItsRowsTogetherWhenMadeTaller) {
     EXPECT_EQ(inTop(w, "?W").top(), weight.top()) << "rows spread apart";
     EXPECT_EQ(inTop(w, "?B").top(), b.top()) << "a shorter group stands at the top of its row";
     EXPECT_LE(inTop(w, "?B:2").top() - inTop(w, "?B:1").bottom(), 12);
+}
+
+// A filled box in the cell of a caption marks it (the chosen rate type): it covers the caption
+// whole, and the row is as high as the caption, not the box's own nothing.
+TEST_F(LayoutQtTest, ABoxSharingACellWithACaptionCoversIt) {
+    Shown s({{.kind = ControlKind::Group, .label = "?G", .text = "Rate type", .cell = {0, 0}},
+             {.kind = ControlKind::Box,
+              .label = "?BOX",
+              .parent = "?G",
+              .cell = {0, 0},
+              .fill = win::colours::Lime},
+             {.kind = ControlKind::Prompt,
+              .label = "?MARK",
+              .text = "Commercial Base",
+              .parent = "?G",
+              .cell = {0, 0}},
+             {.kind = ControlKind::Check, .label = "?C", .text = "Other", .parent = "?G"}});
+    win::Window& w = s.window();
+    pump();
+    const QRect box = inTop(w, "?BOX");
+    const QRect mark = inTop(w, "?MARK");
+    EXPECT_TRUE(box.contains(mark)) << "box " << box.height() << " high, caption " << mark.height();
+    EXPECT_LT(box.bottom(), inTop(w, "?C").top()) << "the box spills over the next row";
+}
+
+// A sheet beside other controls, as the shells' tool tabs stand beside the scale: the window
+// opens wide enough for every caption of the strip, none scrolled away or cut.
+TEST_F(LayoutQtTest, ASheetOpensWithRoomForEveryCaptionOfItsStrip) {
+    Shown s(
+        {{.kind = ControlKind::Group, .label = "?SCALE", .text = "Scale", .cell = {0, 0}},
+         {.kind = ControlKind::Button, .label = "?ZERO", .text = "Zero", .parent = "?SCALE"},
+         {.kind = ControlKind::Sheet, .label = "?TOOLS", .cell = {0, 1}},
+         {.kind = ControlKind::Tab,
+          .label = "?T1",
+          .text = "Postage Calculators",
+          .parent = "?TOOLS"},
+         {.kind = ControlKind::Button, .label = "?B1", .text = "Domestic", .parent = "?T1"},
+         {.kind = ControlKind::Tab, .label = "?T2", .text = "Scale Utilities", .parent = "?TOOLS"},
+         {.kind = ControlKind::Tab,
+          .label = "?T3",
+          .text = "Postal Production",
+          .parent = "?TOOLS"},
+         {.kind = ControlKind::Button, .label = "?B3", .text = "Calendar", .parent = "?T3"}});
+    win::Window& w = s.window();
+    w.setChoice("?TOOLS", 3);
+    pump();
+    auto* bar = ui().widget(w, "?TOOLS")->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        EXPECT_GE(tab.left(), 0) << bar->tabText(i).toStdString() << " scrolled away";
+        EXPECT_LE(tab.right(), bar->width() - 1) << bar->tabText(i).toStdString() << " cut";
+        EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+            << bar->tabText(i).toStdString() << " shortened";
+    }
 }
 
 // Shrunk to its minimum, every control keeps the room it needs: nothing collapses or overlaps.
