@@ -10,6 +10,7 @@
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "platform/window/layout_rules.hpp"
 #include "tariffcore/mail_codes.hpp"
 #include "tariffcore/tariffcore.h"
 
@@ -218,6 +219,7 @@ constexpr const char* kOutsideOnly[] = {kMailPiece,         kLetterNonbarcoded, 
 std::vector<ControlDef> optionRows(const OptionGroup& g) {
     std::vector<ControlDef> rows{
         {.kind = ControlKind::Option, .label = g.label, .parent = g.parent, .cell = g.cell}};
+    const int count = static_cast<int>(g.choices.size());
     int n = 0;
     for (const char* choice : g.choices) {
         ++n;
@@ -225,7 +227,7 @@ std::vector<ControlDef> optionRows(const OptionGroup& g) {
                         .label = radio(g.label, n),
                         .text = choice,
                         .parent = g.label,
-                        .cell = {n - 1, 0}});
+                        .cell = win::layout::radioCell(n - 1, count)});
     }
     return rows;
 }

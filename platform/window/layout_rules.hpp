@@ -9,6 +9,8 @@
 //    that holds one of them can use more; extra height goes to the grid rows where such a
 //    control ends. A grid without one keeps its rows together and leaves the extra height
 //    below its last row, never between rows.
+//  - The radios of an option stand one under another; a long option's (more than
+//    kLongOption) in two columns, the first half on the left, so that it is not a screen high.
 //  - An entry is never narrower than the widest text its picture shows; a list is never lower
 //    than its headings and kLeastListRows rows, so that a window made small or scrolled keeps
 //    its lists usable.
@@ -42,6 +44,10 @@ ControlId gridOf(const Window& w, ControlId id);
 bool inGrid(const Window& w, ControlId id);
 // The control's cell with its row resolved.
 Cell gridCell(const Window& w, ControlId id);
+
+// Where radio `index` (from 0) of an option of `count` radios stands in the option's grid.
+inline constexpr int kLongOption = 12;
+Cell radioCell(int index, int count);
 
 // True when the control can use more height than its natural one: a list or a multi-line
 // text without a fixed height, or a container with such a control shown in it.

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/window/layout_rules.hpp"
+
 namespace qm::tariffdesk {
 
 namespace rows {
@@ -173,23 +175,14 @@ std::vector<win::ControlDef> LayoutRows::take() {
     return out;
 }
 
-namespace {
-
-// More radios than a class tab shows one under another.
-constexpr int kLongOption = 12;
-
-}  // namespace
-
 LayoutRows& LayoutRows::option(std::string_view label, std::string_view parent,
                                std::initializer_list<std::string_view> radios,
                                std::string_view caption) {
     add(rows::option(label, caption, parent));
-    // A long list of choices stands in two columns, the first half on the left.
     const int count = static_cast<int>(radios.size());
-    const int perColumn = count > kLongOption ? (count + 1) / 2 : count;
     int n = 0;
     for (std::string_view text : radios) {
-        win::ControlDef r = rows::radio(text, label, {n % perColumn, n / perColumn});
+        win::ControlDef r = rows::radio(text, label, win::layout::radioCell(n, count));
         r.label = std::string(label) + ":" + std::to_string(++n);
         put(std::move(r));
     }

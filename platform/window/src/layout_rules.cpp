@@ -98,6 +98,11 @@ bool inGrid(const Window& w, ControlId id) {
     return host == kWindowGrid || holdsGrid(w.kind(host));
 }
 
+Cell radioCell(int index, int count) {
+    const int perColumn = count > kLongOption ? (count + 1) / 2 : std::max(count, 1);
+    return {index % perColumn, index / perColumn};
+}
+
 Cell gridCell(const Window& w, ControlId id) {
     for (const Placed& p : gridItems(w, gridOf(w, id))) {
         if (p.id == id) {

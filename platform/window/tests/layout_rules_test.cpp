@@ -127,6 +127,19 @@ TEST(LayoutRules, CellsWithoutARowFollowThePreviousChildOfTheirContainer) {
     EXPECT_EQ(gridOf(w, w.id("?C")), w.id("?G"));
 }
 
+TEST(LayoutRules, ALongOptionsRadiosStandInTwoColumnsTheFirstHalfOnTheLeft) {
+    struct Case {
+        int index, count, row, column;
+    };
+    for (const Case& c : {Case{0, 1, 0, 0}, Case{11, 12, 11, 0},  // twelve: one column
+                          Case{6, 13, 6, 0}, Case{7, 13, 0, 1}, Case{12, 13, 5, 1},
+                          Case{9, 20, 9, 0}, Case{10, 20, 0, 1}}) {
+        const Cell cell = radioCell(c.index, c.count);
+        EXPECT_EQ(cell.row, c.row) << c.index << " of " << c.count;
+        EXPECT_EQ(cell.column, c.column) << c.index << " of " << c.count;
+    }
+}
+
 TEST(LayoutRules, ContainersAtTheirNaturalHeightStandAtTheTopOfTheirCell) {
     Window w;
     w.add({def(K::Option, "?O", "", {0, 0}), def(K::Radio, "?R", "?O"),
