@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev qt6-webengine-dev
   libsqlite3-dev sqlite3 zlib1g-dev libcurl4-openssl-dev libssl-dev libhidapi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils openbox
   xdotool desktop-file-utils appstream lintian
 )
 

@@ -91,6 +91,27 @@ XServer::~XServer() {
     }
 }
 
+FramingWindowManager::FramingWindowManager() {
+    // Its own settings only: no session manager to talk to, no user's configuration.
+    std::vector<std::string> words{"openbox", "--sm-disable"};
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    if (::posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv.data(), environ) != 0) {
+        pid_ = -1;
+        ADD_FAILURE() << "openbox did not start (scripts/setup.sh installs it)";
+    }
+}
+
+FramingWindowManager::~FramingWindowManager() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
 double desktopScale() {
     const char* factor = std::getenv("QT_SCALE_FACTOR");
     const double scale = factor != nullptr ? std::atof(factor) : 1.0;

@@ -36,6 +36,22 @@ class XServer {
     std::string display_;
 };
 
+// A window manager (openbox) on the X server that DISPLAY names, for what shows only when the
+// desktop frames windows with a title bar and borders. It is ended with the object. A window
+// manager that does not start is a test failure (running() stays false).
+class FramingWindowManager {
+  public:
+    FramingWindowManager();
+    ~FramingWindowManager();
+    FramingWindowManager(const FramingWindowManager&) = delete;
+    FramingWindowManager& operator=(const FramingWindowManager&) = delete;
+
+    bool running() const { return pid_ > 0; }
+
+  private:
+    pid_t pid_ = -1;
+};
+
 // The scale the desktop runs at (QT_SCALE_FACTOR, 1 when unset).
 double desktopScale();
 

@@ -326,8 +326,12 @@ void TopWidget::reportPlace() {
     const QRect r = outer->geometry();
     // A child window's size is its place's in the frame; a window's own, its client area's.
     const QSize client = s_->sub != nullptr ? r.size() : s_->body->size();
-    s_->window->userMovedTo(win::Rect{static_cast<int>(std::lround(r.x() / s_->du)),
-                                      static_cast<int>(std::lround(r.y() / s_->dv)),
+    // The place is where the window manager's frame stands, as move() takes it back: the
+    // client area's corner lies a title bar lower, and a window kept by it would creep down
+    // the screen at every start.
+    const QPoint at = outer->pos();
+    s_->window->userMovedTo(win::Rect{static_cast<int>(std::lround(at.x() / s_->du)),
+                                      static_cast<int>(std::lround(at.y() / s_->dv)),
                                       static_cast<int>(std::lround(client.width() / s_->du)),
                                       static_cast<int>(std::lround(client.height() / s_->dv))});
 }
