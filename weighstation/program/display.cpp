@@ -22,8 +22,10 @@ std::string weightText(const SCALEREADING& r) {
                                               r.OUNCESPARTREADING.view(), r.WEIGHTFORMATCODE);
 }
 
+// The whole description, its trailing blanks dropped: only the reading's model line is held
+// to 20 characters.
 std::string clippedModel(scale::cScaleDriver& d) {
-    return std::string(d.ModelDescription(d.GetAssumedCode(), 1).view().substr(0, 20));
+    return d.ModelDescription(d.GetAssumedCode(), 1).str();
 }
 
 std::string hardwareProblem(scale::cScaleDriver& d, int32_t status) {

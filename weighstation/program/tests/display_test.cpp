@@ -1,6 +1,8 @@
 // What the main window shows of a reading.
 #include "weighstation/program/display.hpp"
 
+#include "weighstation/drivers/ktp_drivers.hpp"
+
 #include <gtest/gtest.h>
 
 namespace st = qm::station;
@@ -72,4 +74,16 @@ TEST(ReadingDisplay, InfoPaneByCode) {
         EXPECT_EQ(st::infoPane(code), st::InfoPane::Diagnostic);
     }
     EXPECT_EQ(st::infoPane(8), st::InfoPane::Unchanged);
+}
+
+// The diagnostic and the device line name the whole model, not the 20 characters that the
+// model line of the reading has room for.
+TEST(ReadingDisplay, TheDiagnosticAndTheDeviceLineNameTheWholeModel) {
+    qm::scale::cKestrelonR465Driver r465;
+    const std::string model = "Kestrelon R465 - Counter Mail Scale";
+    const std::string diagnostic = st::diagnosticText(r465, reading(2));
+    EXPECT_NE(diagnostic.find("is expected of a " + model + ".\r\n\r\nTry connecting"),
+              std::string::npos)
+        << diagnostic;
+    EXPECT_EQ(st::propertyLines(r465).text[0], "Device:  " + model);
 }
