@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTextDocument>
@@ -129,6 +131,17 @@ int textRoom(const QLineEdit* e) {
     const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
     const QMargins m = e->textMargins();
     return r.width() - m.left() - m.right() - 2 * kLineEditMargin;
+}
+
+// The width a closed drop list has for the text of its choice.
+int choiceRoom(const QComboBox* c) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.frame = c->hasFrame();
+    return c->style()
+        ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c)
+        .width();
 }
 
 QLineEdit* lineEditOf(QWidget* widget) {
@@ -606,6 +619,10 @@ void DesktopTour::checkPaint(const std::string& caption, QWidget* top) {
 void DesktopTour::checkEntries(const std::string& caption, win::Window& w, qtui::QtUi& ui) {
     for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
         const win::Control& c = w.control(id);
+        if (c.kind == win::ControlKind::DropList && w.onFront(id)) {
+            checkChoices(caption, w, id, qobject_cast<QComboBox*>(ui.widget(w, id)));
+            continue;
+        }
         if ((c.kind != win::ControlKind::Entry && c.kind != win::ControlKind::Spin) ||
             !w.onFront(id)) {
             continue;
@@ -628,6 +645,24 @@ void DesktopTour::checkEntries(const std::string& caption, win::Window& w, qtui:
                       std::to_string(needs));
                 break;
             }
+        }
+    }
+}
+
+void DesktopTour::checkChoices(const std::string& caption, win::Window& w, win::ControlId id,
+                               QComboBox* list) {
+    if (list == nullptr || !list->isVisible()) {
+        return;
+    }
+    const int room = choiceRoom(list);
+    for (size_t row = 1; row <= w.rows(id); ++row) {
+        const std::string text = w.choiceText(id, row);
+        const int needs = list->fontMetrics().horizontalAdvance(QString::fromStdString(text));
+        if (needs > room) {
+            fault(windowName(caption, list->window()) + ": drop list " + w.control(id).label +
+                  " has " + std::to_string(room) + " px for '" + text + "', which needs " +
+                  std::to_string(needs));
+            return;
         }
     }
 }

@@ -8,6 +8,7 @@
 //   - every entry field in front shows the whole of its longest valid value: the widest text
 //     of its picture or range, or the value the tour gives for a field whose picture does not
 //     tell (a ZIP Code);
+//   - every drop list in front has room for the whole text of each of its choices;
 //   - every button, check box, radio and prompt in front shows the whole of its caption;
 //   - the keyboard (Tab, and Ctrl+Tab out of a text area) reaches every control in front that
 //     takes input.
@@ -31,6 +32,7 @@
 
 #include "kit/program/smoke.hpp"
 
+class QComboBox;
 class QMessageBox;
 class QWidget;
 
@@ -97,6 +99,7 @@ class DesktopTour {
     void checkFit(const std::string& name, QWidget* top);
     void checkPaint(const std::string& name, QWidget* top);
     void checkEntries(const std::string& name, win::Window& w, qtui::QtUi& ui);
+    void checkChoices(const std::string& name, win::Window& w, win::ControlId id, QComboBox* list);
     void checkCaptions(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkKeyboard(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void askToShow(int32_t programCode);
