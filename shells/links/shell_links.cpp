@@ -29,10 +29,13 @@ void ShellLinks::showPage(const PageRequest& page) {
         return;
     }
     if (const std::string why = viewer_.unavailable(); !why.empty()) {
-        rt::message(why +
-                        "\n\nThe page opens in the system's web browser instead; your details "
-                        "are not filled in there.",
-                    page.caption, static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Information);
+        // Only a page with a form has details that the browser leaves out.
+        const std::string instead =
+            page.form.empty() ? "\n\nThe page opens in the system's web browser instead."
+                              : "\n\nThe page opens in the system's web browser instead; your "
+                                "details are not filled in there.";
+        rt::message(why + instead, page.caption, static_cast<rt::Buttons>(rt::Button::Ok),
+                    rt::Icon::Information);
         starter_.open(page.address);
         return;
     }
@@ -72,8 +75,9 @@ bool ShellLinks::openUserGuide() {
                     static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Information);
         return false;
     }
-    viewer_.show(
-        {.caption = identity_.productName + " User's Guide", .address = fileAddress(file)});
+    // The guide is a page like the support pages: where the program cannot show pages itself
+    // (the web engine ends a program run as root), it goes to the system's browser.
+    showPage({.caption = identity_.productName + " User's Guide", .address = fileAddress(file)});
     return true;
 }
 

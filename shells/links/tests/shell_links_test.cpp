@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/os/files.hpp"
@@ -119,16 +120,41 @@ TEST_F(Links, TheSystemBrowserSettingOpensPagesUnfilled) {
                                   "https://m.example/support/gotoassist"}));
 }
 
+// Run as root the web engine would end the program: every page, the user's guide as well,
+// goes to the system's browser with a word, which speaks of details only for a form.
 TEST_F(Links, PagesTheProgramCannotShowGoToTheSystemBrowserWithAWord) {
+    std::filesystem::create_directories(dir.file("Data"));
+    testkit::writeFile(dir.file("Data/Almanac.Htm"), "<h1>Guide</h1>");
+    struct Case {
+        std::string name;
+        std::function<void(ShellLinks&)> open;
+        std::string address;
+        bool speaksOfDetails;
+    };
+    const Case cases[] = {
+        {"question form", [](ShellLinks& l) { l.openQuestionForm(); },
+         "https://s.example/cgi-bin/quillmark.cfg/php/enduser/ask.php", true},
+        {"latest version", [](ShellLinks& l) { l.openLatestVersion(); },
+         "https://m.example/LatestVersion/LatestVersionForQMKProducts.asp?"
+         "ALMANACBuildVersion=20.22.07.10",
+         false},
+        {"user's guide", [](ShellLinks& l) { EXPECT_TRUE(l.openUserGuide()); },
+         fileAddress(dir.file("Data/Almanac.Htm")), false},
+    };
     viewer.refusal = "Web pages cannot be shown inside the program while it runs as root.";
-    ShellLinks l = links({.makerSite = "m.example", .supportPortal = "s.example"});
-    l.openQuestionForm();
-    EXPECT_TRUE(viewer.shown.empty());
-    EXPECT_EQ(
-        starter.opened,
-        (std::vector<std::string>{"https://s.example/cgi-bin/quillmark.cfg/php/enduser/ask.php"}));
-    ASSERT_EQ(hooks.messages().size(), 1u);
-    EXPECT_TRUE(hooks.messages()[0].text.starts_with(viewer.refusal)) << hooks.messages()[0].text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        starter.opened.clear();
+        hooks.clear();
+        ShellLinks l = links({.makerSite = "m.example", .supportPortal = "s.example"});
+        c.open(l);
+        EXPECT_TRUE(viewer.shown.empty());
+        EXPECT_EQ(starter.opened, std::vector<std::string>{c.address});
+        ASSERT_EQ(hooks.messages().size(), 1u);
+        const std::string text = hooks.messages()[0].text;
+        EXPECT_TRUE(text.starts_with(viewer.refusal)) << text;
+        EXPECT_EQ(text.find("details") != std::string::npos, c.speaksOfDetails) << text;
+    }
 }
 
 TEST(ProcessStarter, ProgramFileNamesDropTheWindowsEndingOnly) {
