@@ -272,7 +272,8 @@ void ShellWindow::act(const Entry& entry) {
             panel_.openScaleService();
             break;
         case Act::Calendar:
-            common::CalendarPop(common::CalendarPop::Build::Shell).Popup({}, rt::today(), 0, 1, 0);
+            // On today's date, with the months before and after beside it.
+            common::CalendarPop(common::CalendarPop::Build::Shell).Popup({}, rt::today(), 0, 1, 1);
             break;
         case Act::Exit:
             post(win::events::Accepted, control::kClose);

@@ -788,6 +788,10 @@ TEST(ShellWindow, TheCalendarOpensFromItsButtonAndItsMenuItem) {
         run.step([&](win::Window& win) { EXPECT_TRUE(press(win, c.control)); });
         run.ui().then("Calendar", [&](win::Window& cal) {
             calendar = true;
+            // The three-month view: the months before and after are shown beside today's.
+            EXPECT_EQ(cal.text("?DisplayMonth"), "&Display 1 Month");
+            EXPECT_TRUE(cal.shown("?PrevMonthParent"));
+            EXPECT_TRUE(cal.shown("?NextMonthParent"));
             win::user::closeBox(cal);
         });
         run.step([&](win::Window& win) {
