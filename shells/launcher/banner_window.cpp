@@ -88,9 +88,11 @@ win::Level BannerWindow::Init() {
 
 win::Level BannerWindow::Kill() {
     common::launch::writeWindow(launch_.spec.programCode, common::launch::kRunnerWindowKey, 0);
-    // The problem window closed, by its Close button or its close box: nothing is left for the
-    // hidden runner to wait for, and the launcher ends.
-    if (launch_.problemShown && launch_.runner != nullptr) {
+    // The user closed the banner, by the problem window's Close button or by the close box
+    // while it waited: no sign-on can reach the hidden runner any more (its window is no
+    // longer written), so the launcher ends instead of staying on unseen, where it would turn
+    // every later launcher away.
+    if (!launch_.bannerStopped && launch_.runner != nullptr) {
         launch_.runner->post(win::events::CloseWindow);
     }
     const win::Level level = WindowManager::Kill();

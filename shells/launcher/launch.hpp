@@ -25,6 +25,7 @@ struct Launch {
     LaunchServices services;
     bool bannerOff = false;
     bool problemShown = false;
+    bool bannerStopped = false;  // the runner closes the banner itself (sign-on, its Kill Banner)
     win::WindowLink banner{};
     win::WindowManager* runner = nullptr;
     os::WindowHandle runnerWindow = 0;

@@ -99,10 +99,12 @@ void RunnerWindow::startBanner() {
         return;
     }
     launch::writeWindow(launch_.spec.programCode, launch::kRunnerWindowKey, launch_.runnerWindow);
+    launch_.bannerStopped = false;
     launch_.banner = win::startModeless(std::make_unique<BannerWindow>(launch_, settings_));
 }
 
 void RunnerWindow::stopBanner() {
+    launch_.bannerStopped = true;
     launch_.banner.post(win::events::CloseWindow);
 }
 

@@ -36,6 +36,19 @@ class TestClock {
     rt::FixedNow fixed_;
 };
 
+// Runs the launcher to its end, which the steps bring about: the runner's window closes by
+// itself, and the banner is gone with its window no longer written.
+void runUntilTheLauncherEnds(LauncherFixture& f, win::HeadlessUi& ui) {
+    RunnerWindow runner(f.launch, f.settings);
+    EXPECT_EQ(runner.Run(), win::Level::Benign);
+    win::closeModeless();
+    EXPECT_TRUE(ui.problems().empty()) << ui.problems().front();
+    EXPECT_EQ(ui.stepsLeft(), 0u);
+    EXPECT_EQ(ui.unscriptedCloses(), 0);
+    EXPECT_FALSE(f.launch.banner.open());
+    EXPECT_EQ(launch::readWindow(f.launch.spec.programCode, launch::kRunnerWindowKey), 0);
+}
+
 TEST(Launcher, WriteTestNeedsThePrivateFolderAndLeavesNoValue) {
     {
         LauncherFixture f;
@@ -126,14 +139,7 @@ TEST(Launcher, BannerTimingProblemWindowAndItsButtons) {
         EXPECT_TRUE(win::user::click(w, "?CLOSE"));
     });
 
-    RunnerWindow runner(f.launch, f.settings);
-    EXPECT_EQ(runner.Run(), win::Level::Benign);
-    win::closeModeless();
-    EXPECT_TRUE(ui.problems().empty()) << ui.problems().front();
-    EXPECT_EQ(ui.stepsLeft(), 0u);
-    EXPECT_EQ(ui.unscriptedCloses(), 0);
-    EXPECT_FALSE(f.launch.banner.open());
-    EXPECT_EQ(launch::readWindow(12, launch::kRunnerWindowKey), 0);
+    runUntilTheLauncherEnds(f, ui);
 }
 
 TEST(Launcher, ASignOnEndsTheLauncherAlsoAfterTheProblemWindow) {
@@ -149,12 +155,25 @@ TEST(Launcher, ASignOnEndsTheLauncherAlsoAfterTheProblemWindow) {
         EXPECT_TRUE(f.launch.problemShown);
         f.launch.runner->post(kShellSignedOn);
     });
-    RunnerWindow runner(f.launch, f.settings);
-    EXPECT_EQ(runner.Run(), win::Level::Benign);
-    win::closeModeless();
-    EXPECT_TRUE(ui.problems().empty()) << ui.problems().front();
-    EXPECT_EQ(ui.stepsLeft(), 0u);
-    EXPECT_FALSE(f.launch.banner.open());
+    runUntilTheLauncherEnds(f, ui);
+}
+
+// A user who gives up waiting closes the banner with its close box: the launcher ends then,
+// and does not stay on unseen, turning every later launcher away.
+TEST(Launcher, ClosingTheWaitingBannerEndsTheLauncher) {
+    LauncherFixture f;
+    TestClock clock;
+    win::HeadlessUi ui;
+    ui.then("Almanac", [&](win::Window& w) {
+        clock.at(300);
+        win::HeadlessUi::fireTimer(w);
+    });
+    ui.then("Almanac", [&](win::Window& w) {
+        EXPECT_FALSE(w.windowHidden());
+        EXPECT_FALSE(f.launch.problemShown);
+        win::user::closeBox(w);
+    });
+    runUntilTheLauncherEnds(f, ui);
 }
 
 TEST(Launcher, WithoutTheLaunchFileItStartsTheShellAndEnds) {
