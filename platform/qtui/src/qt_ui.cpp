@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -106,12 +107,44 @@ void makeRoomFor(Shown& frame, const QMdiSubWindow& child) {
     }
 }
 
+// A child that the frame placed where another child already stands would hide it (children
+// too large to stand side by side all get the area's corner): it moves down and right by a
+// title bar, as Cascade places them, until it stands where none does.
+void standApart(QMdiSubWindow& child) {
+    const QMdiArea* area = child.mdiArea();
+    if (area == nullptr) {
+        return;
+    }
+    const int step =
+        std::max(1, child.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &child));
+    const QList<QMdiSubWindow*> others = area->subWindowList();
+    const auto taken = [&](QPoint p) {
+        return std::any_of(others.begin(), others.end(), [&](const QMdiSubWindow* o) {
+            return o != &child && o->isVisible() && o->pos() == p;
+        });
+    };
+    QPoint at = child.pos();
+    for (qsizetype i = 0; i < others.size() && taken(at); ++i) {
+        at += QPoint(step, step);
+    }
+    if (at != child.pos()) {
+        child.move(at);
+    }
+}
+
 // A child window's place in its frame: moves and resizes by the user go to the model.
 class ChildFrame final : public QMdiSubWindow {
   public:
     explicit ChildFrame(Shown* s) : s_(s) {}
 
   protected:
+    void showEvent(QShowEvent* e) override {
+        QMdiSubWindow::showEvent(e);
+        if (!shown_) {
+            shown_ = true;
+            standApart(*this);
+        }
+    }
     void moveEvent(QMoveEvent* e) override {
         QMdiSubWindow::moveEvent(e);
         s_->top->reportPlace();
@@ -123,6 +156,7 @@ class ChildFrame final : public QMdiSubWindow {
 
   private:
     Shown* s_;
+    bool shown_ = false;
 };
 
 void applyWindow(Shown& s, Prop prop) {

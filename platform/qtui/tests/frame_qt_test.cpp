@@ -9,6 +9,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <set>
+#include <utility>
 
 #include "platform/qtui/desktop.hpp"
 #include "platform/window/frame.hpp"
@@ -73,13 +75,21 @@ int visibleWindows() {
     return n;
 }
 
-TEST(FrameOnTheDesktop, ChildrenStandInsideTheOneFrameWindowAndItsWindowMenuReachesThem) {
-    testkit::qtApp();
+// A frame open on the desktop, its first events taken.
+class FrameOnTheDesktop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(frame.Init(), win::Level::Benign);
+        frame.run();
+    }
+
+    QApplication& app = testkit::qtApp();
     Desktop desktop;
     QtUi& ui = desktop.ui();
     Frame frame;
-    ASSERT_EQ(frame.Init(), win::Level::Benign);
-    frame.run();
+};
+
+TEST_F(FrameOnTheDesktop, ChildrenStandInsideTheOneFrameWindowAndItsWindowMenuReachesThem) {
     const win::WindowLink one = win::startModeless(std::make_unique<Child>("One", 300, 200));
     const win::WindowLink two = win::startModeless(std::make_unique<Child>("Two", 100, 60));
     pump(200);
@@ -143,13 +153,7 @@ TEST(FrameOnTheDesktop, ChildrenStandInsideTheOneFrameWindowAndItsWindowMenuReac
 // A child window opened before its frame first waits for the user (the program's first
 // window, started as the frame opens) is still held whole once the frame takes the size of
 // its own content.
-TEST(FrameOnTheDesktop, AFrameFittedAtItsFirstWaitKeepsRoomForItsChildren) {
-    testkit::qtApp();
-    Desktop desktop;
-    QtUi& ui = desktop.ui();
-    Frame frame;
-    ASSERT_EQ(frame.Init(), win::Level::Benign);
-    frame.run();
+TEST_F(FrameOnTheDesktop, AFrameFittedAtItsFirstWaitKeepsRoomForItsChildren) {
     const win::WindowLink child = win::startModeless(std::make_unique<Child>("Rates", 300, 200));
     pump(100);
     frame.window().post(win::kFirstUserEvent);
@@ -164,6 +168,26 @@ TEST(FrameOnTheDesktop, AFrameFittedAtItsFirstWaitKeepsRoomForItsChildren) {
     EXPECT_TRUE(area->viewport()->rect().contains(place->geometry()))
         << place->geometry().width() << "x" << place->geometry().height() << " in "
         << area->viewport()->width() << "x" << area->viewport()->height();
+    frame.Kill();
+}
+
+// Children opened one after another without a kept place, too large to stand side by side in
+// the frame, do not stand exactly on one another, where the user would see only the last of
+// them: each stands apart from those already open, as the frame's Cascade would put them.
+TEST_F(FrameOnTheDesktop, ChildrenWithoutAKeptPlaceDoNotHideOneAnother) {
+    std::vector<win::WindowLink> links;
+    for (const char* caption : {"One", "Two", "Three", "Four"}) {
+        links.push_back(win::startModeless(std::make_unique<Child>(caption, 300, 200)));
+    }
+    pump(200);
+    const std::vector<win::Window*> children = win::childWindows(frame.window());
+    ASSERT_EQ(children.size(), 4u);
+    std::set<std::pair<int, int>> corners;
+    for (const win::Window* c : children) {
+        const QPoint at = placeOf(ui, *c)->pos();
+        EXPECT_TRUE(corners.insert({at.x(), at.y()}).second)
+            << c->caption() << " stands on another child at " << at.x() << "," << at.y();
+    }
     frame.Kill();
 }
 
