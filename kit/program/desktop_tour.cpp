@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -583,6 +584,14 @@ void DesktopTour::checkFit(const std::string& caption, QWidget* top) {
     if (minimum.width() > screen.width() || minimum.height() > screen.height()) {
         fault(name + " has a minimum size of " + sizeText(minimum) + ", larger than the " +
               sizeText(screen.size()) + " screen");
+    }
+    // Content scrolls sideways only when the screen is too narrow for it.
+    const auto* content = top->findChild<QScrollArea*>();
+    if (content != nullptr && content->horizontalScrollBar()->maximum() > 0 &&
+        frame.width() < screen.width()) {
+        fault(name + " scrolls its content sideways by " +
+              std::to_string(content->horizontalScrollBar()->maximum()) +
+              " px though the screen has room for it");
     }
 }
 

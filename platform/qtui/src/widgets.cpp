@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -36,6 +37,12 @@ ContentArea::ContentArea(QWidget* parent) : QScrollArea(parent) {
 bool ContentArea::eventFilter(QObject* o, QEvent* e) {
     if (o == widget() && e->type() == QEvent::LayoutRequest) {
         updateGeometry();
+        // The window takes the content's new least size at once: left to its own posted
+        // request it kept the least it had when it was fitted, and content that grew after
+        // (a longer text set by a routine) scrolled sideways by the difference.
+        if (QLayout* l = window()->layout()) {
+            l->activate();
+        }
     }
     return QScrollArea::eventFilter(o, e);
 }
