@@ -107,6 +107,22 @@ void makeRoomFor(Shown& frame, const QMdiSubWindow& child) {
     }
 }
 
+// The window's place and size as the model keeps them, in dialog units.
+void keepPlace(Shown& s) {
+    const QWidget* outer = s.outer();
+    const QRect r = outer->geometry();
+    // A child window's size is its place's in the frame; a window's own, its client area's.
+    const QSize client = s.sub != nullptr ? r.size() : s.body->size();
+    // The place is where the window manager's frame stands, as move() takes it back: the
+    // client area's corner lies a title bar lower, and a window kept by it would creep down
+    // the screen at every start.
+    const QPoint at = outer->pos();
+    s.window->userMovedTo(win::Rect{static_cast<int>(std::lround(at.x() / s.du)),
+                                    static_cast<int>(std::lround(at.y() / s.dv)),
+                                    static_cast<int>(std::lround(client.width() / s.du)),
+                                    static_cast<int>(std::lround(client.height() / s.dv))});
+}
+
 // A child that the frame placed where another child already stands would hide it (children
 // too large to stand side by side all get the area's corner): it moves down and right by a
 // title bar, as Cascade places them, until it stands where none does.
@@ -143,6 +159,9 @@ class ChildFrame final : public QMdiSubWindow {
         if (!shown_) {
             shown_ = true;
             standApart(*this);
+            // The place the frame chose is the child's own from now on: kept when it closes,
+            // it comes back there, not wherever the frame would place a new child then.
+            keepPlace(*s_);
         }
     }
     void moveEvent(QMoveEvent* e) override {
@@ -353,21 +372,10 @@ void TopWidget::showEvent(QShowEvent* e) {
 }
 
 void TopWidget::reportPlace() {
-    const QWidget* outer = s_->outer();
-    if (s_->applying != 0 || !outer->isVisible()) {
+    if (s_->applying != 0 || !s_->outer()->isVisible()) {
         return;
     }
-    const QRect r = outer->geometry();
-    // A child window's size is its place's in the frame; a window's own, its client area's.
-    const QSize client = s_->sub != nullptr ? r.size() : s_->body->size();
-    // The place is where the window manager's frame stands, as move() takes it back: the
-    // client area's corner lies a title bar lower, and a window kept by it would creep down
-    // the screen at every start.
-    const QPoint at = outer->pos();
-    s_->window->userMovedTo(win::Rect{static_cast<int>(std::lround(at.x() / s_->du)),
-                                      static_cast<int>(std::lround(at.y() / s_->dv)),
-                                      static_cast<int>(std::lround(client.width() / s_->du)),
-                                      static_cast<int>(std::lround(client.height() / s_->dv))});
+    keepPlace(*s_);
 }
 
 QWidget* QtUi::Shown::outer() const {

@@ -25,23 +25,35 @@ using testkit::drain;
 using testkit::pump;
 using win::ControlKind;
 
+// A child window; with `kept`, it opens at the place kept there and keeps its place there when
+// it closes, as a program keeps it in its settings.
 class Child final : public win::WindowManager {
   public:
-    Child(std::string caption, int width, int height)
-        : caption_(std::move(caption)), width_(width), height_(height) {}
+    Child(std::string caption, int width, int height, win::Rect* kept = nullptr)
+        : caption_(std::move(caption)), width_(width), height_(height), kept_(kept) {}
     win::Level Init() override {
         window().setCaption(caption_);
         window().add({{.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"}});
         window().setWindowSize(width_, height_);
+        if (kept_ != nullptr && kept_->placed()) {
+            window().setWindowRect({kept_->x, kept_->y, width_, height_});
+        }
         setCloseControl("?CLOSE");
         Open();
         return win::Level::Benign;
+    }
+    win::Level Kill() override {
+        if (kept_ != nullptr) {
+            *kept_ = window().windowRect();
+        }
+        return WindowManager::Kill();
     }
 
   private:
     std::string caption_;
     int width_;
     int height_;
+    win::Rect* kept_;
 };
 
 class Frame final : public win::WindowManager {
@@ -188,6 +200,28 @@ TEST_F(FrameOnTheDesktop, ChildrenWithoutAKeptPlaceDoNotHideOneAnother) {
         EXPECT_TRUE(corners.insert({at.x(), at.y()}).second)
             << c->caption() << " stands on another child at " << at.x() << "," << at.y();
     }
+    frame.Kill();
+}
+
+// A child that the frame placed keeps that place: closed and opened again, it comes back there,
+// not wherever the frame would place a new child by then.
+TEST_F(FrameOnTheDesktop, AChildClosedAndOpenedAgainComesBackToThePlaceTheFrameGaveIt) {
+    win::Rect kept{};
+    const win::WindowLink one = win::startModeless(std::make_unique<Child>("One", 300, 200));
+    const win::WindowLink two = win::startModeless(std::make_unique<Child>("Two", 300, 200, &kept));
+    pump(200);
+    ASSERT_EQ(win::childWindows(frame.window()).size(), 2u);
+    const QPoint stood = placeOf(ui, *win::childWindows(frame.window())[1])->pos();
+    two.post(win::events::CloseWindow);
+    pump(200);
+    ASSERT_EQ(win::childWindows(frame.window()).size(), 1u);
+    EXPECT_TRUE(kept.placed());
+
+    const win::WindowLink again =
+        win::startModeless(std::make_unique<Child>("Two", 300, 200, &kept));
+    pump(200);
+    ASSERT_EQ(win::childWindows(frame.window()).size(), 2u);
+    EXPECT_EQ(placeOf(ui, *win::childWindows(frame.window())[1])->pos(), stood);
     frame.Kill();
 }
 
