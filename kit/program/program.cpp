@@ -103,16 +103,22 @@ std::optional<ProgramIdentity>& registered() {
 }
 
 // The suite's icon from the desktop's icon theme, else the one an installation put under its
-// prefix (<prefix>/lib/quillmark -> <prefix>/share/icons), so that every window carries it.
+// prefix (<prefix>/lib/quillmark -> <prefix>/share/icons), or the build drew beside its
+// program folder (build/bin -> build/icons), so that every window carries it.
 QIcon suiteIcon() {
     const std::filesystem::path programs = std::filesystem::path(os::programPath()).parent_path();
-    const std::filesystem::path icons =
-        programs.parent_path().parent_path() / "share/icons/hicolor";
     QIcon fallback;
-    for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
-        const std::filesystem::path png = icons / size / "apps/quillmark.png";
-        if (std::filesystem::exists(png)) {
-            fallback.addFile(QString::fromStdString(png.string()));
+    for (const std::filesystem::path& icons :
+         {programs.parent_path().parent_path() / "share/icons/hicolor",
+          programs.parent_path() / "icons/hicolor"}) {
+        for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
+            const std::filesystem::path png = icons / size / "apps/quillmark.png";
+            if (std::filesystem::exists(png)) {
+                fallback.addFile(QString::fromStdString(png.string()));
+            }
+        }
+        if (!fallback.isNull()) {
+            break;
         }
     }
     return QIcon::fromTheme(QStringLiteral("quillmark"), fallback);

@@ -75,6 +75,10 @@ struct Cell {
     int columnSpan = 1;
 };
 
+// The icon name of the program's own icon, the one its windows carry: an image that names it
+// shows the program's logo whatever the program is.
+inline constexpr const char* kProgramIcon = "*ProgramIcon";
+
 // One row of a window's declarative table. Only what a row sets differs from the defaults.
 struct ControlDef {
     ControlKind kind = ControlKind::Prompt;

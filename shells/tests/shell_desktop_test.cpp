@@ -1,12 +1,15 @@
 // Both shells on a real X server, on the real bridge and identity library: the customer
-// window of the opening check, the shell, its calendar, About box and customer information
-// window, each looked at for fit, paint and whole entry texts, and the shell shown again by
-// the bridge after it was hidden. The delivered shell shows no test button.
+// window of the opening check, the shell, its calendar, About box (with its logo) and customer
+// information window, each looked at for fit, paint and whole entry texts, and the shell shown
+// again by the bridge after it was hidden. The delivered shell shows no test button.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QWidget>
 #include <filesystem>
+#include <set>
 
 #include "kit/program/desktop_tour.hpp"
 #include "platform/qtui/qt_ui.hpp"
@@ -18,6 +21,16 @@
 
 namespace qm::shells {
 namespace {
+
+size_t colours(const QImage& image) {
+    std::set<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            seen.insert(image.pixel(x, y));
+        }
+    }
+    return seen.size();
+}
 
 // One shell per test: the identity library keeps the first customer file it opened for the
 // life of the process.
@@ -37,6 +50,7 @@ void tour(ShellId id) {
     const std::string& customer = tether::test::kCustomerWindowCaption;
     const std::string about = "  About " + std::string(shell.productName);
     bool testButtonShown = true;
+    size_t logoColours = 0;
     program::DesktopTour t(title);
     t.first([&](program::Smoke& s) {
          tether::test::fillCustomerFields(s.then(customer, t.looker())).press(customer, "?OK");
@@ -47,7 +61,12 @@ void tour(ShellId id) {
                   w.select("?BTNCALENDAR");
               })
         .opens(title, "?BTNCALENDAR", "Calendar")
-        .opens(title, "?HELPABOUT", about)
+        .opensAndStays(title, "?HELPABOUT", about)
+        .then(about,
+              [&](win::Window& w, qtui::QtUi& ui) {
+                  logoColours = colours(ui.widget(w, "?IMAGE1")->grab().toImage());
+              })
+        .close(about)
         .opens(title, "?FILECUSTOMERINFOSCREEN", customer)
         .showsThroughBridge(shell.programCode)
         .screenshot(QM_SCREENSHOT_DIR "/" + std::string(shell.productName) + ".png");
@@ -56,6 +75,8 @@ void tour(ShellId id) {
     EXPECT_EQ(t.seen(),
               (std::vector<std::string>{customer, title, "Calendar", about, customer, title}));
     EXPECT_FALSE(testButtonShown);
+    // The About box shows the maker's logo, not an empty place.
+    EXPECT_GT(logoColours, 2u);
 }
 
 TEST(ShellDesktop, Concierge) {

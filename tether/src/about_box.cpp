@@ -11,7 +11,7 @@ namespace {
 std::vector<win::ControlDef> aboutControls() {
     using K = win::ControlKind;
     return {
-        {.kind = K::Image, .label = "?IMAGE1", .cell = {0, 0, 3, 1}, .icon = "QuillmarkLogo"},
+        {.kind = K::Image, .label = "?IMAGE1", .cell = {0, 0, 3, 1}, .icon = win::kProgramIcon},
         {.kind = K::String, .label = "?LOC:PROGNAME:2", .cell = {0, 1}},
         {.kind = K::String, .label = "?LOC:PROGVERSION", .cell = {1, 1}},
         {.kind = K::String, .label = "?LOC:COPYRIGHT", .cell = {2, 1}},

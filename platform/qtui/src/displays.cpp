@@ -71,7 +71,11 @@ bool applyPrompt(Shown& s, ControlId id, QWidget* w, Prop prop) {
     return true;
 }
 
-// Drawn large and scaled to the control, whatever size it gets.
+// The side of an icon shown as an image, in vertical dialog units (about three text lines).
+constexpr double kImageIconSide = 36;
+
+// A picture file is scaled to the control, whatever size it gets; an icon is drawn at its
+// own square size in the middle of it, never stretched out of shape by a wide control.
 bool applyImage(Shown& s, ControlId id, QWidget* w, Prop prop) {
     if (prop != Prop::Icon) {
         return applyLabel(s, id, w, prop);
@@ -79,8 +83,11 @@ bool applyImage(Shown& s, ControlId id, QWidget* w, Prop prop) {
     auto* l = static_cast<QLabel*>(w);
     const std::string& name = s.c(id).icon;
     const QIcon i = icon(name);
-    l->setScaledContents(true);
-    l->setPixmap(i.isNull() ? QPixmap(QString::fromStdString(name)) : i.pixmap(QSize(64, 64)));
+    l->setScaledContents(i.isNull());
+    l->setAlignment(Qt::AlignCenter);
+    const int side = static_cast<int>(std::lround(kImageIconSide * s.dv));
+    l->setPixmap(i.isNull() ? QPixmap(QString::fromStdString(name))
+                            : i.pixmap(QSize(side, side), l->devicePixelRatioF()));
     return true;
 }
 

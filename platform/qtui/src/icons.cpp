@@ -1,5 +1,6 @@
 #include "platform/qtui/icons.hpp"
 
+#include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,6 +8,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+
+#include "platform/window/control.hpp"
 
 namespace qm::qtui {
 
@@ -137,6 +140,9 @@ Registry& registry() {
 QIcon icon(std::string_view name) {
     if (name.empty()) {
         return {};
+    }
+    if (name == win::kProgramIcon) {
+        return QApplication::windowIcon();
     }
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
