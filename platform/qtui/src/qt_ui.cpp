@@ -125,11 +125,11 @@ void keepPlace(Shown& s) {
 
 // A child that the frame placed where another child already stands would hide it (children
 // too large to stand side by side all get the area's corner): it moves down and right by a
-// title bar, as Cascade places them, until it stands where none does.
-void standApart(QMdiSubWindow& child) {
+// title bar, as Cascade places them, until it stands where none does; true when it moved.
+bool standApart(QMdiSubWindow& child) {
     const QMdiArea* area = child.mdiArea();
     if (area == nullptr) {
-        return;
+        return false;
     }
     const int step =
         std::max(1, child.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &child));
@@ -143,22 +143,27 @@ void standApart(QMdiSubWindow& child) {
     for (qsizetype i = 0; i < others.size() && taken(at); ++i) {
         at += QPoint(step, step);
     }
-    if (at != child.pos()) {
-        child.move(at);
+    if (at == child.pos()) {
+        return false;
     }
+    child.move(at);
+    return true;
 }
 
 // A child window's place in its frame: moves and resizes by the user go to the model.
 class ChildFrame final : public QMdiSubWindow {
   public:
-    explicit ChildFrame(Shown* s) : s_(s) {}
+    ChildFrame(Shown* s, Shown* frame) : s_(s), frame_(frame) {}
 
   protected:
     void showEvent(QShowEvent* e) override {
         QMdiSubWindow::showEvent(e);
         if (!shown_) {
             shown_ = true;
-            standApart(*this);
+            // Moved apart, it gets the room it would get if it were opened there.
+            if (standApart(*this)) {
+                makeRoomFor(*frame_, *this);
+            }
             // The place the frame chose is the child's own from now on: kept when it closes,
             // it comes back there, not wherever the frame would place a new child then.
             keepPlace(*s_);
@@ -175,6 +180,7 @@ class ChildFrame final : public QMdiSubWindow {
 
   private:
     Shown* s_;
+    Shown* frame_;
     bool shown_ = false;
 };
 
@@ -472,7 +478,7 @@ void QtUi::opened(win::Window& w) {
     Shown* frame = w.host() != nullptr ? find(w.host()) : nullptr;
     if (frame != nullptr && frame->mdi != nullptr) {
         s.top = new TopWidget(&s, nullptr, Qt::Widget);
-        s.sub = new ChildFrame(&s);
+        s.sub = new ChildFrame(&s, frame);
         s.sub->setWidget(s.top);
         frame->mdi->addSubWindow(s.sub);
     } else {
@@ -529,9 +535,9 @@ void QtUi::opened(win::Window& w) {
             }
         }
         if (s.sub != nullptr) {
-            // Its frame's area places it (or its own place does), and makes room for it: now,
-            // and again once its layout has given it its first size.
-            makeRoomFor(*frame, *s.sub);
+            // Its frame's area places it (or its own place does), and makes room for it once
+            // its procedure has put it at its place and its layout has given it its first size:
+            // the place the area gives a child still hidden is not where it will stand.
             QTimer::singleShot(0, s.sub, [frame, sub = s.sub] { makeRoomFor(*frame, *sub); });
         } else if (!w.windowRect().placed()) {
             centre(s);

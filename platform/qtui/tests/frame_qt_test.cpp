@@ -25,8 +25,9 @@ using testkit::drain;
 using testkit::pump;
 using win::ControlKind;
 
-// A child window; with `kept`, it opens at the place kept there and keeps its place there when
-// it closes, as a program keeps it in its settings.
+// A child window, opened hidden and shown once open, as a program's are; with `kept`, it is put
+// at the place kept there after it opened, and keeps its place there when it closes, as a
+// program keeps it in its settings.
 class Child final : public win::WindowManager {
   public:
     Child(std::string caption, int width, int height, win::Rect* kept = nullptr)
@@ -35,12 +36,19 @@ class Child final : public win::WindowManager {
         window().setCaption(caption_);
         window().add({{.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"}});
         window().setWindowSize(width_, height_);
+        setCloseControl("?CLOSE");
+        window().hideWindow();
+        Open();
         if (kept_ != nullptr && kept_->placed()) {
             window().setWindowRect({kept_->x, kept_->y, width_, height_});
         }
-        setCloseControl("?CLOSE");
-        Open();
         return win::Level::Benign;
+    }
+    win::Level TakeWindowEvent() override {
+        if (eventCode() == win::events::OpenWindow) {
+            window().showWindow();
+        }
+        return WindowManager::TakeWindowEvent();
     }
     win::Level Kill() override {
         if (kept_ != nullptr) {
@@ -204,24 +212,32 @@ TEST_F(FrameOnTheDesktop, ChildrenWithoutAKeptPlaceDoNotHideOneAnother) {
 }
 
 // A child that the frame placed keeps that place: closed and opened again, it comes back there,
-// not wherever the frame would place a new child by then.
+// not wherever the frame would place a new child by then, and the frame, which made room for it
+// there, needs to grow no further.
 TEST_F(FrameOnTheDesktop, AChildClosedAndOpenedAgainComesBackToThePlaceTheFrameGaveIt) {
     win::Rect kept{};
-    const win::WindowLink one = win::startModeless(std::make_unique<Child>("One", 300, 200));
-    const win::WindowLink two = win::startModeless(std::make_unique<Child>("Two", 300, 200, &kept));
+    std::vector<win::WindowLink> others;
+    for (const char* caption : {"One", "Two"}) {
+        others.push_back(win::startModeless(std::make_unique<Child>(caption, 440, 220)));
+    }
+    const win::WindowLink log = win::startModeless(std::make_unique<Child>("Log", 440, 220, &kept));
+    pump(200);
+    ASSERT_EQ(win::childWindows(frame.window()).size(), 3u);
+    const QPoint stood = placeOf(ui, *win::childWindows(frame.window())[2])->pos();
+    const QSize frameSize = ui.topWidget(frame.window())->window()->size();
+    log.post(win::events::CloseWindow);
     pump(200);
     ASSERT_EQ(win::childWindows(frame.window()).size(), 2u);
-    const QPoint stood = placeOf(ui, *win::childWindows(frame.window())[1])->pos();
-    two.post(win::events::CloseWindow);
-    pump(200);
-    ASSERT_EQ(win::childWindows(frame.window()).size(), 1u);
     EXPECT_TRUE(kept.placed());
 
     const win::WindowLink again =
-        win::startModeless(std::make_unique<Child>("Two", 300, 200, &kept));
+        win::startModeless(std::make_unique<Child>("Log", 440, 220, &kept));
     pump(200);
-    ASSERT_EQ(win::childWindows(frame.window()).size(), 2u);
-    EXPECT_EQ(placeOf(ui, *win::childWindows(frame.window())[1])->pos(), stood);
+    ASSERT_EQ(win::childWindows(frame.window()).size(), 3u);
+    // Places are kept in dialog units: a pixel either way is their rounding.
+    const QPoint at = placeOf(ui, *win::childWindows(frame.window())[2])->pos();
+    EXPECT_LE((at - stood).manhattanLength(), 2) << at.x() << "," << at.y();
+    EXPECT_EQ(ui.topWidget(frame.window())->window()->size(), frameSize);
     frame.Kill();
 }
 
