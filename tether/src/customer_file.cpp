@@ -229,6 +229,12 @@ bool CustomerFile::readFirst() {
 void CustomerFile::stampVersion(const Stamp& stamp) {
     const std::string where = address(kVersionTable);
     if (!version_.isOpen() && !version_.open(where, tps::Access::ReadWrite)) {
+        // A file that is no data file (an empty one, say) is left as it is: a table made in it
+        // would turn it into a data file without the customer's table, reported as missing at
+        // every start after this one.
+        if (version_.errorCode() == tps::kInvalidDataFile) {
+            return;
+        }
         tps::createTable(where, versionLayout(), kFileMode);
         version_.open(where, tps::Access::ReadWrite);
     }

@@ -220,6 +220,16 @@ TEST(CustomerFile, AFileThatCannotBeOpenedIsAFailure) {
         EXPECT_EQ(hooks.messages()[0].text,
                   "Error opening Customer Information\nErrorCode: 36 - Invalid Data File")
             << bytes.size();
+        // Left as it was, the file reads as invalid data also when the customer window opens
+        // it, now and at every later start; no table is made in it.
+        EXPECT_TRUE(testkit::readFile(ws.customerFile()) == bytes) << bytes.size();
+        hooks.clear();
+        EXPECT_FALSE(file.openForWindow());
+        ASSERT_EQ(hooks.messages().size(), 1u) << bytes.size();
+        EXPECT_EQ(hooks.messages()[0].text,
+                  "Could not open the customer information file\nErrorCode: 36 - Invalid Data "
+                  "File")
+            << bytes.size();
     }
 }
 
