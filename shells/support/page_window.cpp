@@ -154,7 +154,9 @@ void PageWindow::loaded(bool ok) {
         const std::string at = state_->view->url().toString().toStdString();
         if (!ok) {
             finish(FillOutcome::LoadFailed, 0,
-                   tr("The page could not be loaded; nothing was filled in."));
+                   state_->request.form.empty()
+                       ? tr("The page could not be loaded.")
+                       : tr("The page could not be loaded; nothing was filled in."));
         } else if (state_->request.form.empty()) {
             finish(FillOutcome::NothingToFill, 0, {});
         } else if (!fillAllowed(state_->request.address, at)) {

@@ -178,15 +178,24 @@ TEST(PageWindow, APageLateForItsLimitIsLeftUnfilled) {
     EXPECT_EQ(*watched.outcome, FillOutcome::TimedOut);
 }
 
+// The notice speaks of details left out only where the page has a form to fill.
 TEST(PageWindow, APageThatDoesNotLoadIsNotFilled) {
     app();
-    Watched watched;
     const std::string address =
         "http://127.0.0.1:" + std::to_string(net::unusedLoopbackPort()) + "/ask.php";
-    std::unique_ptr<PageWindow> w(open(ask(address, {{"p_icf_11", "Pat"}}), watched));
-    ASSERT_TRUE(spinUntil([&] { return watched.outcome.has_value(); }));
-    EXPECT_EQ(*watched.outcome, FillOutcome::LoadFailed);
-    EXPECT_FALSE(w->notice().isEmpty());
+    PageRequest plain = ask(address, {});
+    plain.form.clear();
+    for (const PageRequest& request : {ask(address, {{"p_icf_11", "Pat"}}), plain}) {
+        SCOPED_TRACE(request.form);
+        Watched watched;
+        std::unique_ptr<PageWindow> w(open(request, watched));
+        ASSERT_TRUE(spinUntil([&] { return watched.outcome.has_value(); }));
+        EXPECT_EQ(*watched.outcome, FillOutcome::LoadFailed);
+        EXPECT_TRUE(w->notice().startsWith("The page could not be loaded"))
+            << w->notice().toStdString();
+        EXPECT_EQ(w->notice().contains("filled in"), !request.form.empty())
+            << w->notice().toStdString();
+    }
 }
 
 TEST(PageWindow, OnlyTheAddressAskedForOverHttpsOrLoopbackIsFilled) {
