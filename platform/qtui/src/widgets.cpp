@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyleOptionTab>
@@ -36,12 +37,27 @@ ContentArea::ContentArea(QWidget* parent) : QScrollArea(parent) {
 
 bool ContentArea::eventFilter(QObject* o, QEvent* e) {
     if (o == widget() && e->type() == QEvent::LayoutRequest) {
+        const QSize least = leastOfContent();
+        const bool outgrown = least.width() > width() || least.height() > height();
         updateGeometry();
         // The window takes the content's new least size at once: left to its own posted
         // request it kept the least it had when it was fitted, and content that grew after
         // (a longer text set by a routine) scrolled sideways by the difference.
-        if (QLayout* l = window()->layout()) {
+        QWidget* top = window();
+        if (QLayout* l = top->layout()) {
             l->activate();
+        }
+        // Content that grew past its room (controls a routine showed) has the window grow to
+        // what it asks, as far as the screen allows, rather than scroll in both directions
+        // at its least size.
+        if (outgrown && top->isVisible() && top->isWindow()) {
+            const QScreen* screen = top->screen();
+            const QSize room = screen != nullptr ? screen->availableGeometry().size() : QSize();
+            const QSize frame = top->frameGeometry().size() - top->size();
+            const QSize want = top->sizeHint().expandedTo(top->size()).boundedTo(room - frame);
+            if (want != top->size()) {
+                top->resize(want);
+            }
         }
     }
     return QScrollArea::eventFilter(o, e);

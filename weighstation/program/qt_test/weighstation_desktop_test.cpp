@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <filesystem>
 
 #include "kit/program/desktop_tour.hpp"
@@ -19,6 +20,30 @@ namespace qm::station {
 
 namespace sim = qm::scalesim;
 namespace {
+
+// A scale on the first port, found there by the dialog.
+class ScaleOnFirstPort {
+  public:
+    ScaleOnFirstPort() {
+        const std::string priv = env_.path("private");
+        std::filesystem::create_directories(priv);
+        put(profile::QMINI_GETQMFOLDER() + "/QMKInstall.Ini", "Quillmark", "PrivateDir", priv);
+        put(priv + "/Steelyard.Ini", "SerialPorts", "COM1", scale_.portPath());
+        steelyard_ = priv + "/Steelyard.Ini";
+    }
+    bool valid() const { return scale_.valid(); }
+    // The dialog opens on the scale and its line, as it was last set up.
+    void hookedUp() const { put(steelyard_, "Scale1", "Hookup", "66 66 1 9600 0 8"); }
+
+  private:
+    static void put(const std::string& file, const char* section, const char* key,
+                    const std::string& value) {
+        profile::QMINI_PUT({.section = section, .key = key, .file = file}, value);
+    }
+    testkit::TempEnv env_;
+    sim::Simulator scale_{sim::Protocol::R465, {.pounds = 2.5}};
+    std::string steelyard_;
+};
 
 // The tour of the window and its configuration dialog; the picture only when asked for.
 void tour(const std::string& picture) {
@@ -47,19 +72,40 @@ TEST(WeighStationDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
 // list shows its choice whole.
 TEST(WeighStationDesktop, WithAScaleConnectedTheDialogShowsItsChoicesWhole) {
     testkit::desktopApp();
-    testkit::TempEnv env;
-    sim::Simulator scale(sim::Protocol::R465, {.pounds = 2.5});
+    ScaleOnFirstPort scale;
     ASSERT_TRUE(scale.valid());
-    const std::string priv = env.path("private");
-    std::filesystem::create_directories(priv);
-    const auto put = [](const std::string& file, const char* section, const char* key,
-                        const std::string& value) {
-        profile::QMINI_PUT({.section = section, .key = key, .file = file}, value);
-    };
-    put(profile::QMINI_GETQMFOLDER() + "/QMKInstall.Ini", "Quillmark", "PrivateDir", priv);
-    put(priv + "/Steelyard.Ini", "SerialPorts", "COM1", scale.portPath());
-    put(priv + "/Steelyard.Ini", "Scale1", "Hookup", "66 66 1 9600 0 8");
+    scale.hookedUp();
     tour("");
+}
+
+// Set up in the dialog: the port, then the model, which the dialog finds there; it grows for
+// the line of the model found and the buttons it shows then, its lists whole.
+TEST(WeighStationDesktop, TheDialogGrowsForTheScaleItFinds) {
+    testkit::desktopApp();
+    ScaleOnFirstPort scale;
+    ASSERT_TRUE(scale.valid());
+    const std::string title = windowTitle(0);
+    const std::string configure = "   Configure Scale1";
+    const auto choose = [](const char* list, const char* text) {
+        return [list, text](win::Window& w, qtui::QtUi& ui) {
+            auto* box = qobject_cast<QComboBox*>(ui.widget(w, list));
+            ASSERT_NE(box, nullptr) << list;
+            const int i = box->findText(text, Qt::MatchContains);
+            ASSERT_GE(i, 0) << text;
+            box->setCurrentIndex(i);
+            emit box->activated(i);
+        };
+    };
+    program::DesktopTour tour(title);
+    tour.startsHidden(kProgramCode)
+        .opensAndStays(title, "?SINGLESCALEBTNCONFIGURE", configure)
+        .then(configure, choose("?LISTCOMMPORT", "COM1"))
+        .then(configure, choose("?LISTSCALEMODEL", "R465"))
+        .look(configure)
+        .close(configure);
+    tour.closesWith([](win::Window& w, qtui::QtUi&) { w.post(win::events::CloseDown); });
+    EXPECT_EQ(tour.run(weighStationProgram()), 0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
 }
 
 }  // namespace
