@@ -56,9 +56,10 @@ constexpr const char* kChildMark = "QM_INSTALLED_HOST_CHILD";
 const std::set<std::string> kBuildOnly = {"ratebuild", "zonebuild", "countrybuild", "ScaleSim",
                                           "iconrender", "libqm_load_probe.so",
                                           "libqm_shared_state_probe.so",
-                                          // the bridge's module list, which programs run from
-                                          // the build's folder keep in its shelf there
-                                          "QmkModules.Tps"};
+                                          // the bridge's module list and the customer file,
+                                          // which programs run from the build's folder keep in
+                                          // its shelf and cabinet there
+                                          "QmkModules.Tps", "CustInfo.Tps", "CustInfoSaved003.Tps"};
 
 // Installed beside the programs for the set-up and for trying the web-tools clients, but not
 // programs a user starts: no link on the path.
