@@ -24,7 +24,7 @@ std::string weightText(const SCALEREADING& r) {
 
 // The whole description, its trailing blanks dropped: only the reading's model line is held
 // to 20 characters.
-std::string clippedModel(scale::cScaleDriver& d) {
+std::string modelName(scale::cScaleDriver& d) {
     return d.ModelDescription(d.GetAssumedCode(), 1).str();
 }
 
@@ -98,7 +98,7 @@ std::string diagnosticText(scale::cScaleDriver& d, const SCALEREADING& r) {
             return "The device at " + port + ", does not respond.";
         case reading::kIncorrectResponse:
             return "The device at " + port + ", does not respond as is expected of a " +
-                   clippedModel(d) + "." + kCrLf + kCrLf +
+                   modelName(d) + "." + kCrLf + kCrLf +
                    "Try connecting with different baud rate, etc.";
         case reading::kUnderZero:
             return std::string("Remove everything from the scale. Zero the scale.") + kCrLf +
@@ -121,7 +121,7 @@ std::string diagnosticText(scale::cScaleDriver& d, const SCALEREADING& r) {
 
 PropertyLines propertyLines(scale::cScaleDriver& d) {
     PropertyLines p;
-    p.text[0] = "Device:  " + clippedModel(d);
+    p.text[0] = "Device:  " + modelName(d);
     scale::BYTE userModel = 0;
     const std::string name = d.ModelName(userModel, 0).str();
     if (d.IsModelUnconfirmed() != 0 && userModel == 0) {

@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -27,9 +25,8 @@ int TabWidget::stripWant(int share) const {
     }
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     constexpr int kSlack = 4;  // what the style puts beside the first and last caption
-    const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-    const int room = shown != nullptr ? shown->availableGeometry().width() : 0;
-    return std::min(bar_->captionsWidth() + 2 * frame + kSlack, room / share);
+    return std::min(bar_->captionsWidth() + 2 * frame + kSlack,
+                    availableArea(this).width() / share);
 }
 
 QSize TabWidget::sizeHint() const {

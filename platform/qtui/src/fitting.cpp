@@ -117,23 +117,6 @@ void keepListRows(QAbstractItemView* view) {
     }
 }
 
-// The frame the window manager puts round the window: as it stands once shown, else an
-// estimate from the style's title bar.
-QSize frameOf(QWidget* top) {
-    const QSize known = top->frameGeometry().size() - top->size();
-    if (top->isVisible() && (known.width() > 0 || known.height() > 0)) {
-        return known;
-    }
-    const int title = top->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, top);
-    const int border = top->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, top) * 2;
-    return {2 * border, title + 2 * border};
-}
-
-QRect availableArea(QWidget* top) {
-    QScreen* screen = top->screen() != nullptr ? top->screen() : QApplication::primaryScreen();
-    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
 // The height of the menu bar and toolbars over the content.
 int chromeHeight(Shown& s) {
     QLayout* l = s.top->layout();
@@ -152,6 +135,32 @@ layout::Size sizeOf(QSize q) {
 }
 
 }  // namespace
+
+QSize frameOf(const QWidget* top) {
+    const QSize known = top->frameGeometry().size() - top->size();
+    if (top->isVisible() && (known.width() > 0 || known.height() > 0)) {
+        return known;
+    }
+    const int title = top->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, top);
+    const int border = top->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, top) * 2;
+    return {2 * border, title + 2 * border};
+}
+
+QRect availableArea(const QWidget* w) {
+    QScreen* screen = w->screen() != nullptr ? w->screen() : QApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void growToContent(QWidget* top) {
+    if (!top->isVisible() || !top->isWindow()) {
+        return;
+    }
+    const QSize want =
+        top->sizeHint().expandedTo(top->size()).boundedTo(availableArea(top).size() - frameOf(top));
+    if (want != top->size()) {
+        top->resize(want);
+    }
+}
 
 void applyGrowth(Shown& s) {
     const win::Window& w = *s.window;

@@ -148,6 +148,14 @@ QMenuBar* menuBarOf(Shown& s);
 void layoutSoon(Shown& s);
 
 // ---- Fitting (fitting.cpp) -------------------------------------------------------------
+// The room the screen of a widget has for windows.
+QRect availableArea(const QWidget* w);
+// The frame the window manager puts round a window: as it stands once shown, else an
+// estimate from the style's title bar.
+QSize frameOf(const QWidget* top);
+// A shown window whose content outgrew it (controls a routine showed) grows to what it asks,
+// as far as its screen allows.
+void growToContent(QWidget* top);
 // Row stretch, natural heights and entry widths by the model's layout rules.
 void applyGrowth(Shown& s);
 // Sizes the window as asked (the client area under menu bar and toolbars, in pixels) or to

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QLayout>
 #include <QPainter>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyleOptionTab>
@@ -47,17 +46,9 @@ bool ContentArea::eventFilter(QObject* o, QEvent* e) {
         if (QLayout* l = top->layout()) {
             l->activate();
         }
-        // Content that grew past its room (controls a routine showed) has the window grow to
-        // what it asks, as far as the screen allows, rather than scroll in both directions
-        // at its least size.
-        if (outgrown && top->isVisible() && top->isWindow()) {
-            const QScreen* screen = top->screen();
-            const QSize room = screen != nullptr ? screen->availableGeometry().size() : QSize();
-            const QSize frame = top->frameGeometry().size() - top->size();
-            const QSize want = top->sizeHint().expandedTo(top->size()).boundedTo(room - frame);
-            if (want != top->size()) {
-                top->resize(want);
-            }
+        // Rather than scroll in both directions at its least size.
+        if (outgrown) {
+            growToContent(top);
         }
     }
     return QScrollArea::eventFilter(o, e);
