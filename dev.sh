@@ -19,14 +19,28 @@ cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # configure_and_build DIR [CMAKE ARGS...]
+# compiler_launcher DIR: the launcher arguments for a build directory. Asked after the set-up
+# has installed ccache, and a directory keeps the launcher it was first configured with, so a
+# fresh machine's second command does not configure again and rebuild everything.
+compiler_launcher() {
+  local cache=$1/CMakeCache.txt
+  if [ -f "$cache" ]; then
+    local kept
+    kept=$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$cache")
+    [ -n "$kept" ] && echo "-DCMAKE_C_COMPILER_LAUNCHER=$kept -DCMAKE_CXX_COMPILER_LAUNCHER=$kept"
+    return 0
+  fi
+  if command -v ccache >/dev/null; then
+    echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+  fi
+}
+
 configure_and_build() {
   local dir=$1
   shift
-  local launcher=()
-  if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  fi
   bash scripts/setup.sh
+  local launcher
+  read -r -a launcher <<<"$(compiler_launcher "$dir")"
   cmake -S . -B "$dir" -G Ninja -DQM_WERROR=ON "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
@@ -70,11 +84,8 @@ case "${1:-}" in
     ;;
   fuzz)
     seconds=${2:-120}
-    launcher=()
-    if command -v ccache >/dev/null; then
-      launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    fi
     bash scripts/setup.sh
+    read -r -a launcher <<<"$(compiler_launcher build-fuzz)"
     cmake -S . -B build-fuzz -G Ninja -DQM_WERROR=ON "${launcher[@]}" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DQM_FUZZ=ON -DQM_SANITIZE=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF >/dev/null
