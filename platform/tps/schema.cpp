@@ -81,6 +81,9 @@ std::string TableSchema::problem() const {
             return "field " + f.name + " of table " + name +
                    " has a width that does not fit its type";
         }
+        if (f.bounds && (f.type != FieldType::Real || !(f.bounds->lowest <= f.bounds->highest))) {
+            return "field " + f.name + " of table " + name + " has bounds that hold no number";
+        }
     }
     std::set<std::string_view> in_key;
     for (const std::string& k : key) {

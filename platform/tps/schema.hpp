@@ -4,6 +4,7 @@
 // files (qm::tps::FileBuilder).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,22 @@ enum class FieldType {
     VarBlob,  // a BLOB or MEMO held beside the record: any length, not in the packed bytes
 };
 
+// The values a REAL cell may hold, both ends included. A stored number outside them (an
+// infinity among them) is a damaged file, as a cell without a number is.
+struct RealBounds {
+    double lowest;
+    double highest;
+
+    bool contains(double v) const { return v >= lowest && v <= highest; }
+    bool operator==(const RealBounds&) const = default;
+};
+
 struct Field {
     std::string name;  // own name without the record prefix, e.g. "POSTAGE:Z12"
     FieldType type;
     int width;  // bytes in the packed record (STRING(n): n; LONG 4; SHORT 2; BYTE 1; REAL 8;
                 // VarBlob 0)
+    std::optional<RealBounds> bounds = std::nullopt;  // REAL fields only; none: any number
 
     bool operator==(const Field&) const = default;
 };
@@ -62,8 +74,8 @@ inline Field shrt(std::string name) {
 inline Field byt(std::string name) {
     return {std::move(name), FieldType::Byte, 1};
 }
-inline Field real(std::string name) {
-    return {std::move(name), FieldType::Real, 8};
+inline Field real(std::string name, std::optional<RealBounds> bounds = std::nullopt) {
+    return {std::move(name), FieldType::Real, 8, bounds};
 }
 inline Field blob(std::string name, int n) {
     return {std::move(name), FieldType::Blob, n};

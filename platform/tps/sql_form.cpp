@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
 #include "platform/runtime/fixed_text.hpp"
 
 namespace qm::tps::detail {
@@ -161,6 +165,13 @@ int bindRecord(sqlite3_stmt* st, int first, const Record& rec) {
 
 namespace {
 
+// A number as a message shows it: short, with an exponent where it is huge ("1e+300", "inf").
+std::string shortText(double v) {
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%.15g", v);
+    return std::string(text, static_cast<size_t>(std::max(n, 0)));
+}
+
 // The storage classes a cell of each field kind may hold. A hand-edited file can hold "12,50"
 // or "abc" in a price column; read as a number it would be a price of 12 or 0.
 bool cellFits(FieldType type, int storage) {
@@ -187,6 +198,13 @@ bool readRow(sqlite3_stmt* st, Record& rec, std::string& wrong) {
         const FieldType type = rec.field(i).type;
         if (!cellFits(type, sqlite3_column_type(st, i))) {
             wrong = "field " + rec.field(i).name + " holds no number";
+            return false;
+        }
+        if (const std::optional<RealBounds>& b = rec.field(i).bounds;
+            b && !b->contains(sqlite3_column_double(st, i))) {
+            wrong = "field " + rec.field(i).name + " holds " +
+                    shortText(sqlite3_column_double(st, i)) + ", outside " + shortText(b->lowest) +
+                    " to " + shortText(b->highest);
             return false;
         }
         switch (type) {

@@ -37,8 +37,9 @@ int bindField(sqlite3_stmt* st, int p, const Record& rec, int field);
 // Binds every field in record order to parameters first, first+1, ...
 int bindRecord(sqlite3_stmt* st, int first, const Record& rec);
 // Fills rec from the result columns 0 .. fields-1 of the current row. A number field whose
-// cell holds no number (text, NULL, a group, or a fraction in an integer field) is a damaged
-// file, never a value: false with `wrong` naming the field, and rec is not to be relied on.
+// cell holds no number (text, NULL, a group, or a fraction in an integer field), or a number
+// outside the field's bounds, is a damaged file, never a value: false with `wrong` naming the
+// field (and the number), and rec is not to be relied on.
 bool readRow(sqlite3_stmt* st, Record& rec, std::string& wrong);
 
 // One key component as SQLite holds it, kept to mark a position between calls.

@@ -1,5 +1,6 @@
 #include "tariffcore/catalog/rate_catalog.hpp"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -568,7 +569,10 @@ RateTable toRateTable(const TableSpec& t) {
     schema.name = std::string(t.name);
     schema.prefix = std::string(t.prefix);
     for (const auto& f : t.fields) {
-        schema.fields.push_back({std::string(f.name), f.type, f.width});
+        const bool price = f.type == FieldType::Real &&
+                           std::find(t.key.begin(), t.key.end(), f.name) == t.key.end();
+        schema.fields.push_back({std::string(f.name), f.type, f.width,
+                                 price ? std::optional(kPriceBounds) : std::nullopt});
     }
     for (const auto& k : t.key) {
         schema.key.emplace_back(k);

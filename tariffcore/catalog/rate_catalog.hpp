@@ -16,6 +16,12 @@ namespace qm::tariff {
 // File name of the rate data file, looked for in the folder of the running program.
 inline constexpr std::string_view kRateDataFileName = "Schedula.Tps";
 
+// What a price (a REAL field outside the key) of the rate data may be, in dollars: never
+// negative, and far below infinity: the highest is far above any postage of a mail piece, so
+// that a slip of the decimal point or a garbled number is a damaged file (36), at build time
+// and when the engine reads the row, never a price.
+inline constexpr qm::tps::RealBounds kPriceBounds{.lowest = 0.0, .highest = 10000.0};
+
 // The rate cases the engine knows, by number: RATE014 ... RATE028.
 inline constexpr int kFirstRateCase = 14;
 inline constexpr int kLastRateCase = 28;

@@ -185,9 +185,9 @@ std::string putCell(const RateTable& table, int field, std::string_view cell, Re
             if (!d) {
                 return col + inQuotes(cell) + " is not a number";
             }
-            if (!isKeyField(table, f.name) && (*d < 0.0 || *d > kHighestPrice)) {
-                return col + "price " + std::string(cell) + " is outside 0 to " +
-                       realText(kHighestPrice);
+            if (f.bounds && !f.bounds->contains(*d)) {
+                return col + "price " + std::string(cell) + " is outside " +
+                       realText(f.bounds->lowest) + " to " + realText(f.bounds->highest);
             }
             row.setReal(field, *d);
             return {};

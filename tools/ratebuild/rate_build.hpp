@@ -9,8 +9,8 @@
 // "WEIGHT", "POSTAGE:Z12"), tab-separated, in any order; each further line is one row with one
 // cell per column. A LONG cell is a whole number, a REAL cell a decimal number, a STRING cell
 // any text that fits the field (trailing blanks are not stored). A line ending in CR LF is
-// read like one ending in LF. A price (a REAL field outside the key) lies between 0 and
-// kHighestPrice.
+// read like one ending in LF. A price (a REAL field outside the key) lies within the
+// catalogue's kPriceBounds, as the engine reads it.
 
 #include <cstdint>
 #include <filesystem>
@@ -51,10 +51,6 @@ struct Options {
     bool rows_required = true;
 };
 
-// The highest price a price cell may hold, in dollars: far above any postage of a mail piece,
-// so that a slip of the decimal point or a garbled number is refused at build time. No price
-// may be negative.
-inline constexpr double kHighestPrice = 10000.0;
 // The largest source the builder reads; a source that never ends (a link to a device) or
 // a file that is no source at all is refused before it fills the memory.
 inline constexpr std::uintmax_t kLargestSourceBytes = 64u * 1024u * 1024u;

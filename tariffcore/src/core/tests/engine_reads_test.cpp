@@ -72,6 +72,34 @@ TEST_F(EngineReads, ADamagedCellIsADamagedFileNeverAPrice) {
     EXPECT_EQ(+sound.O_POSTAGE, 3.49);
 }
 
+TEST_F(EngineReads, APriceOutsideTheRateDataBoundsIsADamagedFileNeverAPrice) {
+    struct Case {
+        const char* cell;
+        bool prices;
+    };
+    const Case cases[] = {
+        {"-5", false},       {"-0.01", false}, {"1e300", false}, {"9e999", false},  // infinity
+        {"10000.01", false}, {"10000", true},  {"0.5", true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        execOn(path_, std::string("UPDATE \"Media\" SET \"SINGLEPIECE\" = ") + c.cell +
+                          " WHERE \"RTTBLCODE\" = 'RATE028' AND \"WEIGHT\" = 2");
+        Engine::instance().startWith(path_);
+        const TYPRTQUERYDATA q = mediaParcel(2.0);
+        if (c.prices) {
+            EXPECT_EQ(+q.H_COMPLETIONCODE, 1) << c.cell;
+            EXPECT_EQ(+q.O_POSTAGE, std::stod(c.cell)) << c.cell;
+            continue;
+        }
+        EXPECT_EQ(+q.H_COMPLETIONCODE, -18) << c.cell;
+        EXPECT_EQ(q.H_ERRORDIAGNOSTIC.view(), "I/O Error: Invalid Data File [Media:Mail]")
+            << c.cell;
+        EXPECT_EQ(+q.O_POSTAGE, 0.0) << c.cell;
+        EXPECT_EQ(+mediaParcel(1.0).O_POSTAGE, 3.49) << c.cell << ": the other rows still price";
+    }
+}
+
 TEST_F(EngineReads, RatingsFollowAChangeThroughAHandleOpenForWritingHere) {
     Engine::instance().startWith(path_);
     ASSERT_EQ(+mediaParcel(1.0).O_POSTAGE, 3.49);
