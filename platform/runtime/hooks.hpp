@@ -76,6 +76,11 @@ Button message(std::string_view text, std::string_view caption = {},
 MessageRequest makeMessageRequest(std::string_view text, std::string_view caption, Buttons buttons,
                                   Icon icon, Button defaultButton);
 
+// A message with an OK button that a program shows once: the same text again in the same
+// process shows nothing (a file that is not what it should be is said once, however often it
+// is read). Any thread.
+void messageOnce(std::string_view text, std::string_view caption, Icon icon);
+
 // A hook's answer that is not one of the request's buttons counts as the default button.
 using MessageHook = std::function<Button(const MessageRequest& request)>;
 MessageHook setMessageHook(MessageHook hook);

@@ -50,7 +50,10 @@ class IniDocument {
 };
 
 // The value of key in section of the file at path, or dflt when the file, the section or the
-// key is missing (or the file cannot be read).
+// key is missing (or the file cannot be read). Only a regular file of at most
+// kLargestSettingsFile bytes is read, and opening it never waits; one that is there but cannot
+// be read (a FIFO, a device, a folder, a larger file) is said once per program in a message
+// box naming it (standard error without a window system), and its keys read as dflt.
 std::string iniRead(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view dflt = {});
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/runtime/file_replace.hpp"
 #include "platform/tps/sql_form.hpp"
 
 namespace qm::tps::detail {
@@ -62,20 +63,25 @@ Status statFailure(const std::string& path, int err) {
 // file locks and no system calls per fetch. Files that the suite writes in place are opened
 // for writing by every user and keep SQLite's normal locking.
 //
-// Only regular files are read: a FIFO or a device under a data file's name would block the
-// reader or never end.
+// Only regular files are read (rt::ReadableFile): a FIFO or a device under a data file's name
+// would block the reader or never end.
 class FileImage {
   public:
     static std::optional<FileImage> read(const std::string& path, Status& st) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) {
-            st = statFailure(path, errno);
-            return std::nullopt;
+        const rt::ReadableFile file(path);
+        switch (file.state()) {
+            case rt::ReadableFile::State::Open:
+                break;
+            case rt::ReadableFile::State::NotRegular:
+                st = Status::failure(kInvalidDataFile, path + " " + file.fault());
+                return std::nullopt;
+            case rt::ReadableFile::State::Missing:
+            case rt::ReadableFile::State::Failed:
+                st = statFailure(path, file.error());
+                return std::nullopt;
         }
         FileImage image;
-        const bool ok = image.fill(fd, path, st);
-        ::close(fd);
-        if (!ok) {
+        if (!image.fill(file, path, st)) {
             return std::nullopt;
         }
         return image;
@@ -102,21 +108,12 @@ class FileImage {
   private:
     FileImage() = default;
 
-    bool fill(int fd, const std::string& path, Status& st) {
-        struct stat sb {};
-        if (::fstat(fd, &sb) != 0) {
-            st = statFailure(path, errno);
-            return false;
-        }
-        if (!S_ISREG(sb.st_mode)) {
-            st = Status::failure(kInvalidDataFile, path + " is not a regular file");
-            return false;
-        }
-        if (sb.st_size == 0) {
+    bool fill(const rt::ReadableFile& file, const std::string& path, Status& st) {
+        if (file.size() == 0) {
             st = Status::failure(kInvalidDataFile, path + " is empty");
             return false;
         }
-        size_ = sb.st_size;
+        size_ = file.size();
         bytes_ = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size_)));
         if (bytes_ == nullptr) {
             st = Status::failure(kFileSystemError, path + ": out of memory");
@@ -124,7 +121,8 @@ class FileImage {
         }
         sqlite3_int64 done = 0;
         while (done < size_) {
-            const ssize_t n = ::pread(fd, bytes_ + done, static_cast<size_t>(size_ - done), done);
+            const ssize_t n =
+                ::pread(file.fd(), bytes_ + done, static_cast<size_t>(size_ - done), done);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -136,7 +134,33 @@ class FileImage {
             }
             done += n;
         }
+        if (const sqlite3_int64 whole = declaredSize(); whole > size_) {
+            // SQLite would read what is there and fail only at a missing page, rows later.
+            st =
+                Status::failure(kInvalidDataFile, path + " is cut short: " + std::to_string(size_) +
+                                                      " of " + std::to_string(whole) + " bytes");
+            return false;
+        }
         return true;
+    }
+
+    // The size the file's header gives (its page size times its page count), or 0 when the
+    // header does not give one: no SQLite header, or a count that an older writer left stale.
+    sqlite3_int64 declaredSize() const {
+        constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
+        if (size_ < 100 || std::memcmp(bytes_, kMagic, sizeof kMagic) != 0) {
+            return 0;
+        }
+        const auto be = [this](int at, int n) {
+            sqlite3_int64 v = 0;
+            for (int i = 0; i < n; ++i) {
+                v = v << 8 | bytes_[at + i];
+            }
+            return v;
+        };
+        const sqlite3_int64 pageSize = be(16, 2) == 1 ? 65536 : be(16, 2);
+        const bool countValid = be(92, 4) == be(24, 4);  // version-valid-for = change counter
+        return countValid ? pageSize * be(28, 4) : 0;
     }
 
     unsigned char* bytes_ = nullptr;

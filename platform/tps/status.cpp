@@ -27,7 +27,24 @@ constexpr std::array kTexts{
     Entry{kFileSystemError, "File System Error"},
 };
 
+constexpr std::array kFaults{
+    Entry{kFileNotFound, "is missing"},
+    Entry{kAccessDenied, "may not be read (access denied)"},
+    Entry{kFileLocked, "is locked by another program"},
+    Entry{kInvalidDataFile, "is empty, cut short or no data file of the suite"},
+    Entry{kInvalidRecordDeclaration, "holds its tables in another layout"},
+};
+
 }  // namespace
+
+std::string_view fileFaultOf(int code) {
+    for (const Entry& e : kFaults) {
+        if (e.code == code) {
+            return e.text;
+        }
+    }
+    return "cannot be read";
+}
 
 std::string_view errorTextOf(int code) {
     for (const Entry& e : kTexts) {

@@ -27,6 +27,10 @@ enum ErrorCode : int {
 // The runtime's text of an error number ("" for 0).
 std::string_view errorTextOf(int code);
 
+// What is wrong with a data file whose open failed with the error, in words that follow its
+// name for its user: "is missing", "is empty, cut short or no data file of the suite", ...
+std::string_view fileFaultOf(int code);
+
 struct Status {
     int code = kNoError;
     std::string text;    // errorTextOf(code)

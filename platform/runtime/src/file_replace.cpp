@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qm::rt {
@@ -26,19 +28,48 @@ std::string resolveLink(const std::string& path) {
 
 }  // namespace
 
-ReadResult readWholeFile(const std::string& path, std::string& out) {
+ReadableFile::ReadableFile(std::string path)
+    : path_(std::move(path)),
+      fd_(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
+    struct stat sb {};
+    if (fd_.get() < 0 || ::fstat(fd_.get(), &sb) != 0) {
+        error_ = errno;
+        const bool missing = error_ == ENOENT || error_ == ENOTDIR;
+        state_ = missing ? State::Missing : State::Failed;
+        fault_ = missing ? "is missing" : std::string("cannot be read: ") + std::strerror(error_);
+        fd_.close();
+        return;
+    }
+    if (!S_ISREG(sb.st_mode)) {
+        state_ = State::NotRegular;
+        fault_ = S_ISDIR(sb.st_mode) ? "is a folder" : "is not a regular file";
+        fd_.close();
+        return;
+    }
+    // Reads from here on wait for the disk, as reads of a regular file always do.
+    ::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
+    state_ = State::Open;
+    size_ = sb.st_size;
+}
+
+ReadResult ReadableFile::readAll(std::string& out, std::size_t limit) {
     out.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    if (state_ != State::Open) {
+        return ReadResult::Failed;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(limit) + " bytes";
+    if (static_cast<std::size_t>(size_) > limit) {
+        fault_ = tooLarge;
+        return ReadResult::Failed;
     }
     std::vector<char> buf(64 * 1024);
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        const ssize_t n = ::read(fd_.get(), buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 || out.size() + static_cast<std::size_t>(n) > limit) {
+            fault_ = n < 0 ? std::string("cannot be read: ") + std::strerror(errno) : tooLarge;
             out.clear();
             return ReadResult::Failed;
         }
@@ -47,6 +78,19 @@ ReadResult readWholeFile(const std::string& path, std::string& out) {
         }
         out.append(buf.data(), static_cast<size_t>(n));
     }
+}
+
+ReadResult readWholeFile(const std::string& path, std::string& out, std::size_t limit,
+                         std::string* fault) {
+    out.clear();
+    ReadableFile file(path);
+    const ReadResult result = file.state() == ReadableFile::State::Missing
+                                  ? ReadResult::Missing
+                                  : file.readAll(out, limit);
+    if (fault != nullptr) {
+        *fault = file.fault();
+    }
+    return result;
 }
 
 namespace {

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/runtime/trace.hpp"
 
@@ -123,6 +126,18 @@ Button message(std::string_view text, std::string_view caption, Buttons buttons,
     }
     const Button answer = hook(r);
     return answer != Button::None && hasButton(r.buttons, answer) ? answer : r.defaultButton;
+}
+
+void messageOnce(std::string_view text, std::string_view caption, Icon icon) {
+    static auto* const mu = new std::mutex;  // never destroyed: libraries may say it at exit
+    static auto* const said = new std::set<std::string, std::less<>>;
+    {
+        const std::lock_guard lock(*mu);
+        if (!said->emplace(text).second) {
+            return;
+        }
+    }
+    message(text, caption, static_cast<Buttons>(Button::Ok), icon);
 }
 
 MessageHook setMessageHook(MessageHook hook) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/runtime/file_replace.hpp"
+#include "platform/runtime/hooks.hpp"
 
 namespace qm::rt {
 
@@ -257,10 +258,29 @@ std::string IniDocument::withEnding(std::string line) const {
     return crlf_ ? line + "\r" : line;
 }
 
+namespace {
+
+// A settings file that is there but cannot be taken (a FIFO, a device, a folder, a file far
+// larger than any settings file, one that refuses to be read) is said once per program; its
+// settings read as their defaults.
+void tellUnreadable(const std::string& path, const std::string& fault) {
+    messageOnce("The settings file " + path + " " + fault +
+                    ".\n\nIt is not read: the program goes on with its default settings. Remove "
+                    "it, or put a settings file (a text file) in its place.",
+                "Settings file", Icon::Exclamation);
+}
+
+}  // namespace
+
 std::string iniRead(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view dflt) {
     std::string content;
-    if (readWholeFile(path, content) != ReadResult::Ok) {
+    std::string fault;
+    if (const ReadResult r = readWholeFile(path, content, kLargestSettingsFile, &fault);
+        r != ReadResult::Ok) {
+        if (r == ReadResult::Failed) {
+            tellUnreadable(path, fault);
+        }
         return std::string(dflt);
     }
     const auto v = IniDocument(content).value(section, key);
@@ -282,7 +302,7 @@ bool iniUpdate(const std::string& path, const std::function<bool(IniDocument&)>&
         return false;
     }
     std::string content;
-    if (!fresh && readWholeFile(real, content) == ReadResult::Failed) {
+    if (!fresh && readWholeFile(real, content, kLargestSettingsFile) == ReadResult::Failed) {
         return false;
     }
     IniDocument ini(content);

@@ -10,12 +10,14 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/runtime/file_replace.hpp"
+#include "platform/runtime/hooks.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -300,6 +302,71 @@ TEST(FileReplace, ReadsWholeFilesAndTellsMissingFromFailed) {
     ASSERT_TRUE(qm::rt::replaceFile(dir.file("big"), big));
     EXPECT_EQ(qm::rt::readWholeFile(dir.file("big"), out), qm::rt::ReadResult::Ok);
     EXPECT_EQ(out, big);
+}
+
+// Settings files that are no settings files: each reads as its defaults at once, is said once
+// in a message naming it, and is left as it is by a write.
+TEST(Ini, AFileThatIsNoSettingsFileReadsAsTheDefaultsAndIsSaidOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "is not a regular file"},
+        {"a link to /dev/zero",
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "is not a regular file"},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         "is a folder"},
+        {"a file larger than any settings file",
+         [](const std::string& p) {
+             writeFile(p, "[S]\nK=v\n" + std::string(qm::rt::kLargestSettingsFile, ';'));
+         },
+         "is larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const std::string path = dir.file("Steelyard.Ini");
+        c.make(path);
+        std::vector<qm::rt::MessageRequest> said;
+        const qm::rt::ScopedMessageHook hook([&](const qm::rt::MessageRequest& r) {
+            said.push_back(r);
+            return qm::rt::Button::Ok;
+        });
+        EXPECT_EQ(iniRead(path, "S", "K", "dflt"), "dflt") << c.name;
+        EXPECT_EQ(iniRead(path, "S", "Other", "2"), "2") << c.name;
+        ASSERT_EQ(said.size(), 1u) << c.name << ": once per file";
+        EXPECT_NE(said[0].text.find(path + " " + c.said), std::string::npos) << said[0].text;
+        EXPECT_NE(said[0].text.find("default settings"), std::string::npos) << said[0].text;
+        // A write leaves it as it is (it never puts a file in the place of a FIFO).
+        const auto kind = std::filesystem::symlink_status(path).type();
+        EXPECT_FALSE(iniWrite(path, "S", "K", "new")) << c.name;
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << c.name;
+    }
+}
+
+TEST(FileReplace, OnlyRegularFilesOfBoundedSizeAreReadWhole) {
+    TempFolder dir;
+    std::string out = "stale";
+    std::string problem;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(qm::rt::readWholeFile(fifo, out, 100, &problem), qm::rt::ReadResult::Failed);
+    EXPECT_EQ(problem, "is not a regular file");
+    EXPECT_EQ(qm::rt::readWholeFile("/dev/zero", out, 100, &problem), qm::rt::ReadResult::Failed);
+    EXPECT_TRUE(out.empty());
+
+    writeFile(dir.file("ten"), "0123456789");
+    EXPECT_EQ(qm::rt::readWholeFile(dir.file("ten"), out, 10, &problem), qm::rt::ReadResult::Ok);
+    EXPECT_EQ(out, "0123456789");
+    EXPECT_EQ(qm::rt::readWholeFile(dir.file("ten"), out, 9, &problem), qm::rt::ReadResult::Failed);
+    EXPECT_EQ(problem, "is larger than 9 bytes");
+    EXPECT_TRUE(out.empty());
+    // A file that says it is empty is read to its end all the same.
+    EXPECT_EQ(qm::rt::readWholeFile("/proc/self/stat", out), qm::rt::ReadResult::Ok);
+    EXPECT_FALSE(out.empty());
 }
 
 TEST(FileReplace, ALinkedFileIsReplacedBehindItsLink) {

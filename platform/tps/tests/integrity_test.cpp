@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/tps/frozen_table.hpp"
 #include "platform/tps/tests/fixture.hpp"
 
 namespace qm::tps {
@@ -79,6 +80,40 @@ TEST(TableIntegrity, OnlyRegularFilesAreOpened) {
     }
 }
 
+TEST(TableIntegrity, AFileThatIsNoDataFileIsRefusedAtOpenNotHalfRead) {
+    TempFolder dir;
+    const std::string whole = otherVersion(dir);  // many pages of rows
+    ASSERT_GT(whole.size(), 3u * 4096u);
+    std::string garbage(100 * 1024, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) {
+        garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"empty", "", "is empty"},
+        {"garbage", garbage, "not a database"},
+        {"cut in a page", whole.substr(0, whole.size() / 2 + 100), "is cut short"},
+        {"cut at a page's end", whole.substr(0, whole.size() - 4096), "is cut short"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(std::string(c.name) + ".tps");
+        writeFile(path, c.bytes);
+        Table t(letterSchema());
+        EXPECT_FALSE(t.open(makeAddress(path, t.schema().name))) << c.name;
+        EXPECT_EQ(t.errorCode(), kInvalidDataFile) << c.name;
+        EXPECT_NE(t.errorDetail().find(c.detail), std::string::npos)
+            << c.name << ": " << t.errorDetail();
+        EXPECT_EQ(fileFaultOf(t.errorCode()), "is empty, cut short or no data file of the suite");
+    }
+    writeFile(dir.file("sound.tps"), whole);
+    Table t(letterSchema());
+    EXPECT_TRUE(t.open(makeAddress(dir.file("sound.tps"), t.schema().name)));
+}
+
 // Rewrites one cell of the first letter row with SQLite itself, as a hand edit would.
 void setCell(const std::string& path, const std::string& value_sql) {
     sqlite3* db = nullptr;
@@ -121,6 +156,55 @@ TEST(TableIntegrity, ACellWithoutANumberIsADamagedFileNotAPrice) {
         // The other rows of the table stay readable.
         EXPECT_EQ(stampedAt(t, "RATE028", 2.0), 0.84) << c.cell;
     }
+}
+
+TEST(TableIntegrity, ANumberOutsideItsFieldsBoundsIsADamagedFileNotAValue) {
+    TableSchema bounded = letterSchema();
+    bounded.fields[static_cast<size_t>(bounded.fieldIndex("POSTAGE:STAMPED"))].bounds =
+        RealBounds{.lowest = 0.0, .highest = 100.0};
+    struct Case {
+        const char* cell;
+        const char* detail;  // empty: read as the number
+    };
+    const Case cases[] = {
+        {"-5", "holds -5, outside 0 to 100"},
+        {"1e300", "holds 1e+300, outside 0 to 100"},
+        {"9e999", "holds inf, outside 0 to 100"},
+        {"100.01", "holds 100.01, outside 0 to 100"},
+        {"100", ""},
+        {"0", ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const std::string path = sampleFile(dir);
+        setCell(path, c.cell);
+        // Read through a handle and from the frozen copy alike: a table with such a cell is
+        // not frozen, and its handle reports the cell.
+        Table t(bounded);
+        ASSERT_TRUE(t.open(makeAddress(path, t.schema().name)));
+        EXPECT_EQ(FrozenTable::open(makeAddress(path, bounded.name), bounded) == nullptr,
+                  *c.detail != '\0')
+            << c.cell;
+        const double got = stampedAt(t, "RATE028", 1.0);
+        if (*c.detail == '\0') {
+            EXPECT_EQ(got, std::stod(c.cell)) << c.cell;
+            continue;
+        }
+        EXPECT_EQ(got, -1.0) << c.cell;
+        EXPECT_EQ(t.errorCode(), kInvalidDataFile) << c.cell;
+        EXPECT_NE(t.errorDetail().find(std::string("POSTAGE:STAMPED ") + c.detail),
+                  std::string::npos)
+            << t.errorDetail();
+        EXPECT_EQ(stampedAt(t, "RATE028", 2.0), 0.84) << c.cell;
+    }
+    // The bounds belong to REAL fields and hold a number.
+    TableSchema wrong = letterSchema();
+    wrong.fields[0].bounds = RealBounds{.lowest = 0.0, .highest = 1.0};
+    EXPECT_NE(wrong.problem(), "");
+    wrong = bounded;
+    wrong.fields[static_cast<size_t>(wrong.fieldIndex("POSTAGE:STAMPED"))].bounds =
+        RealBounds{.lowest = 2.0, .highest = 1.0};
+    EXPECT_NE(wrong.problem(), "");
 }
 
 }  // namespace
