@@ -13,6 +13,7 @@
 #include "platform/report/qt/qt_printer.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/window/modeless.hpp"
+#include "platform/window/session.hpp"
 
 namespace qm::program {
 
@@ -129,6 +130,9 @@ int runMainWindow(const ProgramSpec& spec, Context& context, common::cSingleInst
         rt::debugOut(spec.name + ": no main window");
         return kExitNotOpened;
     }
+    if (win::sessionEnding()) {
+        return kExitOk;  // asked to end during start-up: no window opens any more
+    }
     const std::unique_ptr<win::WindowManager> main = spec.mainWindow(context);
     const GuardedWindow guarded(guard, main->window());
     const win::Level init = main->Run();
@@ -172,6 +176,7 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     QApplication::setWindowIcon(suiteIcon());
     rt::setProgramCommandLine(argc, argv);
     qtui::Desktop desktop;
+    const win::ProgramSession session;
     const RealPrinter printer;
 
     common::cSingleInstance guard;
@@ -183,6 +188,9 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
                     spec.iniName);
     if (spec.beforeLibraries && !spec.beforeLibraries(context)) {
         return kExitNotOpened;
+    }
+    if (win::sessionEnding()) {
+        return kExitOk;
     }
     int exitCode = kExitOk;
     {

@@ -7,7 +7,9 @@
 // folder and the program's own INI, the program's own work before its libraries (when it has any),
 // the start-up of the libraries it links (in the order given), its main window run until it closes,
 // the close-down of any modeless window still open, and the libraries' shut-down (in reverse
-// order).
+// order). A termination request (SIGTERM, the end of the desktop session) ends the program at
+// any point of that, also while a start-up message box waits: the box closes, no box after it
+// is shown, no window opens after it, and what has started shuts down in order.
 //
 //   int main(int argc, char** argv) {
 //       return qm::program::run(argc, argv, {

@@ -25,6 +25,19 @@ namespace qm::win {
 void requestSessionEnd();
 bool sessionEnding();
 
+// The life of a program (the program kit holds one from before its start-up to its end).
+// While one lives, a termination request holds until the program ends, also when it comes while
+// no window runs (in start-up, between two windows): message boxes after it are not shown, and
+// a window that opens after it closes right after its opening event. Without one, the end of
+// the session is over once the last running window has closed.
+class ProgramSession {
+  public:
+    ProgramSession();
+    ~ProgramSession();
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+};
+
 // The window whose handler runs now (the innermost one), else the window opened last, is the
 // one told first when the session ends. A second call replaces the first; a target that has
 // closed is forgotten.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "platform/report/report.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/window/modeless.hpp"
+#include "platform/window/session.hpp"
 #include "testkit/process.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/temp_folder.hpp"
@@ -243,6 +245,74 @@ TEST_F(ProgramTest, SigtermEndsTheProgramInOrderWhateverWindowIsOpen) {
         expected.insert(expected.end(), tail.begin(), tail.end());
         EXPECT_EQ(journal(), expected) << c.name;
         EXPECT_TRUE(smoke.problems().empty()) << c.name << ": " << smoke.problems().size();
+    }
+}
+
+// A start-up error box that the termination request closes, and the box its program shows
+// next (as a failed open shows one box after another): the second one is never shown.
+void askTwiceAndBeTerminated() {
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    rt::message("36 - Invalid Data File", "Error", static_cast<rt::Buttons>(rt::Button::Ok),
+                rt::Icon::Stop);
+    journal().push_back("first box closed");
+    bool shown = false;
+    QTimer probe;  // runs only inside a box's own loop, and goes with this scope
+    probe.setSingleShot(true);
+    QObject::connect(&probe, &QTimer::timeout, [&shown] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            box->reject();
+        }
+    });
+    probe.start(0);
+    rt::message("Could not open the customer information file", "Error",
+                static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Stop);
+    journal().push_back(shown ? "second box shown" : "second box not shown");
+}
+
+class AskingMain final : public win::WindowManager {
+  public:
+    win::Level Init() override {
+        journal().push_back("main opens");
+        window().setCaption("Kit Demo");
+        askTwiceAndBeTerminated();
+        Open();
+        return win::Level::Benign;
+    }
+    win::Level Kill() override {
+        journal().push_back("main closed");
+        return WindowManager::Kill();
+    }
+};
+
+TEST_F(ProgramTest, SigtermDuringAStartUpErrorEndsTheProgram) {
+    struct Case {
+        const char* name;
+        bool inLibraryStart;  // else in the main window's Init
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a library's start",
+         true,
+         {"start A with objects", "first box closed", "second box not shown", "stop B", "stop A"}},
+        {"the main window's opening",
+         false,
+         {"start A with objects", "start B with objects", "main opens", "first box closed",
+          "second box not shown", "main closed", "stop B", "stop A"}},
+    };
+    for (const Case& c : cases) {
+        journal().clear();
+        ProgramSpec s = spec();
+        if (c.inLibraryStart) {
+            s.libraries[1].start = [](void*, void*) { askTwiceAndBeTerminated(); };
+        } else {
+            s.mainWindow = [](Context&) { return std::make_unique<AskingMain>(); };
+        }
+        Smoke smoke;
+        EXPECT_EQ(smoke.run(s), kExitOk) << c.name;
+        EXPECT_EQ(journal(), c.expected) << c.name;
+        EXPECT_TRUE(smoke.problems().empty()) << c.name;
+        EXPECT_FALSE(win::sessionEnding()) << c.name << ": over with the program";
     }
 }
 

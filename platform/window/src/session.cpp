@@ -12,6 +12,7 @@ namespace {
 
 struct SessionState {
     bool ending = false;
+    int programs = 0;  // ProgramSession objects alive
     WindowManager* target = nullptr;
 };
 
@@ -43,7 +44,7 @@ void RunningWindows::closed(WindowManager& m) {
     if (session().target == &m) {
         session().target = nullptr;
     }
-    if (state().windows.empty()) {
+    if (state().windows.empty() && session().programs == 0) {
         session().ending = false;
     }
 }
@@ -112,7 +113,7 @@ WindowManager* RunningWindows::current() {
 
 void requestSessionEnd() {
     SessionState& s = session();
-    s.ending = !RunningWindows::state().windows.empty();
+    s.ending = s.programs > 0 || !RunningWindows::state().windows.empty();
     if (s.target != nullptr) {
         s.target->window().postFirst(events::CloseDown);
     }
@@ -126,6 +127,17 @@ void requestSessionEnd() {
 
 bool sessionEnding() {
     return session().ending;
+}
+
+ProgramSession::ProgramSession() {
+    ++session().programs;
+}
+
+ProgramSession::~ProgramSession() {
+    SessionState& s = session();
+    if (--s.programs == 0 && RunningWindows::state().windows.empty()) {
+        s.ending = false;
+    }
 }
 
 void setSessionEndTarget() {
