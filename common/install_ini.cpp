@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
+#include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/ini.hpp"
 
 namespace qm::common {
@@ -12,7 +15,33 @@ namespace {
 
 constexpr const char* kSection = "Quillmark";
 
+// The keys the set-up writes (installEntries), any one of which makes a file install settings.
+constexpr std::string_view kInstallKeys[] = {
+    "PrivateDir",           "Cabinet",
+    "NetCabinet",           "Tools707",
+    "Tools707Data",         "Hub707Data",
+    "Hub707ProgPath",       "WeighStationProgPath",
+    "CONCIERGE707ProgPath", "Almanac707ProgPath",
+};
+
 }  // namespace
+
+std::string installIniFault(const std::string& iniPath) {
+    std::string content;
+    std::string fault;
+    switch (rt::readWholeFile(iniPath, content, rt::kLargestSettingsFile, &fault)) {
+        case rt::ReadResult::Missing:
+            return {};
+        case rt::ReadResult::Failed:
+            return fault;
+        case rt::ReadResult::Ok:
+            break;
+    }
+    const rt::IniDocument ini(content);
+    const bool names = std::any_of(std::begin(kInstallKeys), std::end(kInstallKeys),
+                                   [&](std::string_view k) { return ini.value(kSection, k); });
+    return names ? std::string() : "holds no section [Quillmark] with the suite's folders";
+}
 
 bool makeFolders(const std::string& path, mode_t mode) {
     for (size_t pos = 1; pos <= path.size(); ++pos) {

@@ -43,6 +43,12 @@ std::vector<InstallEntry> installEntries(const InstallFolders& folders);
 // no secrets), so that one system install serves them all.
 bool writeInstallIni(const std::string& iniPath, const InstallFolders& folders);
 
+// What keeps the install INI at iniPath from use, in words that follow its name ("is a
+// folder", "holds no section [Quillmark] with the suite's folders"); empty when it is a
+// settings file that names some folder of the suite, and when there is no file at all (the
+// programs say then that they find no data folder).
+std::string installIniFault(const std::string& iniPath);
+
 // Makes a folder and every missing folder above it; true when it exists afterwards.
 bool makeFolders(const std::string& path, mode_t mode);
 

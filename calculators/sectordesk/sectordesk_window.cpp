@@ -124,6 +124,15 @@ win::Level SectorDeskWindow::Init() {
     w.setValue(kMailingDate, mailingDate_);
     post(win::events::Accepted, kMailingDate);
     w.setText(kMatrixDate, "");
+    const int32_t today = rt::today();
+    int32_t published = 0;
+    for (const int32_t ahead : {90, 30, 0}) {
+        if (published == 0) {
+            published = zones_.publicationDate(today + ahead);
+        }
+    }
+    // No publication for today: the zone data file is not there to say which ZIP Codes exist.
+    zoneData_ = published != 0;
     w.setValue(kFromZip, defaultOrigin_);
     w.setValue(kToZip, "99999");
     checkZip(from_, true);
@@ -131,13 +140,6 @@ win::Level SectorDeskWindow::Init() {
     w.select(kFromZip);
     if (bridge_.signOn(kProgramCode, link_.handle(), 2) != 0) {
         return win::Level::Cancel;
-    }
-    const int32_t today = rt::today();
-    int32_t published = 0;
-    for (const int32_t ahead : {90, 30, 0}) {
-        if (published == 0) {
-            published = zones_.publicationDate(today + ahead);
-        }
     }
     w.setCaption("QMK SectorDesk (" +
                  desktop::pictureDate(published != 0 ? published : today, "@D10-") + ")");
@@ -192,9 +194,11 @@ void SectorDeskWindow::checkZip(Side& side, bool isFrom) {
         w.setFontColour(side.chart, kBlue);
         w.enable(side.chart);
     } else {
-        w.setText(side.city, "*** " + zip + " IS NOT A LEGAL ZIP ***");
+        // Without zone data no ZIP Code is legal: the error line names the file instead.
+        w.setText(side.city,
+                  zoneData_ ? "*** " + zip + " IS NOT A LEGAL ZIP ***" : "*** NO ZONE DATA ***");
         w.setFontColour(side.city, kRed);
-        w.setText(side.chart, zip + " is not a legal ZIP");
+        w.setText(side.chart, zoneData_ ? zip + " is not a legal ZIP" : "No zone chart");
         w.setFontColour(side.chart, kBlack);
         w.disable(side.chart);
         w.select(side.field);

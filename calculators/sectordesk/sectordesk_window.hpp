@@ -89,6 +89,7 @@ class SectorDeskWindow final : public win::WindowManager {
     desktop::BridgePresence bridge_;
     desktop::EarliestDate earliest_;
     int32_t mailingDate_ = 0;
+    bool zoneData_ = true;  // a publication of the zone data is in force today
     Side from_{sectordesk::kFromZip, sectordesk::kFromCity, sectordesk::kFromChart};
     Side to_{sectordesk::kToZip, sectordesk::kToCity, sectordesk::kToChart};
 };

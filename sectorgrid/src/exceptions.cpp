@@ -16,6 +16,12 @@ bool startsASet(const std::string& line) {
     return line.rfind("Set", 0) == 0 || rt::clipView(line).empty();
 }
 
+// The four ZIP Code columns of an exception line (1 to 20) hold digits only.
+bool holdsZipRanges(const std::string& line) {
+    return line.size() >= 20 && std::all_of(line.begin(), line.begin() + 20,
+                                            [](char c) { return c >= '0' && c <= '9'; });
+}
+
 ZoneException readException(const std::string& line, int16_t set) {
     ZoneException e;
     e.set = set;
@@ -39,16 +45,24 @@ bool holds(const rt::FixedText<5>& first, const rt::FixedText<5>& last, std::str
 
 }  // namespace
 
-std::optional<ExceptionList> ExceptionList::parse(std::string_view text) {
+std::optional<ExceptionList> ExceptionList::parse(std::string_view text, std::string* problem) {
     const auto lines = rt::splitLines(text);
     if (lines.empty()) {
         return std::nullopt;
     }
     ExceptionList list;
     int16_t set = 0;
+    size_t number = 0;
     for (std::string_view raw : lines) {
+        ++number;
         const std::string line = rt::sub(raw, 1, kCountedChars);
         if (!startsASet(line)) {
+            if (!holdsZipRanges(line)) {
+                if (problem != nullptr) {
+                    *problem = "line " + std::to_string(number) + " holds no ZIP Code ranges";
+                }
+                return std::nullopt;
+            }
             list.entries_.push_back(readException(line, set));
             continue;
         }

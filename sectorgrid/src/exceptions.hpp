@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,8 +35,11 @@ class ExceptionList {
   public:
     // The exceptions of a file's text, sorted by set, mail type, origin start and end,
     // destination start and end; nullopt when the text has no line. Each set line with a set
-    // number other than 0 is traced.
-    static std::optional<ExceptionList> parse(std::string_view text);
+    // number other than 0 is traced. A text that is no exceptions file (an exception line
+    // whose four ZIP Code columns are not all digits) is refused whole, never half-read:
+    // nullopt, with the line in *problem ("line 3 holds no ZIP Code ranges").
+    static std::optional<ExceptionList> parse(std::string_view text,
+                                              std::string* problem = nullptr);
 
     size_t count() const { return entries_.size(); }
     const std::vector<ZoneException>& entries() const { return entries_; }

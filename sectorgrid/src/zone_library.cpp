@@ -1,12 +1,15 @@
 #include "sectorgrid/src/zone_library.hpp"
 
+#include <filesystem>
 #include <mutex>
 
+#include "common/data_file_problem.hpp"
 #include "common/win_api.hpp"
 #include "platform/runtime/file_replace.hpp"
 #include "platform/tps/table.hpp"
 #include "sectorgrid/catalog/zone_catalog.hpp"
 #include "sectorgrid/src/trace.hpp"
+#include "sectorgrid/zone_status.hpp"
 
 namespace qm::sectorgrid {
 
@@ -21,6 +24,16 @@ constexpr size_t kDiagWidth = 50;
 
 std::string errorOf(const tps::Status& st) {
     return std::to_string(st.code) + " - " + st.text;
+}
+
+// What is wrong with the zone data file at path when a table of it failed to open, in words
+// that follow its name.
+std::string faultOf(const tps::Status& st, const std::string& path, std::string_view table) {
+    std::error_code ec;
+    if (st.code == tps::kFileNotFound && std::filesystem::exists(path, ec)) {
+        return "lacks its table " + std::string(table);
+    }
+    return std::string(tps::fileFaultOf(st.code));
 }
 
 }  // namespace
@@ -57,6 +70,40 @@ void ZoneLibrary::hostInit(void* errorObject, void* settingsObject) {
     }
 }
 
+void ZoneLibrary::tellProblemsOnce() {
+    if (told_.exchange(true)) {
+        return;
+    }
+    std::string zoneFault;
+    std::string exceptionsFault;
+    {
+        std::shared_lock lock(mutex_);
+        zoneFault = zoneFault_;
+        exceptionsFault = exceptionsFault_;
+    }
+    // The boxes wait for the user without the library's lock held.
+    if (!zoneFault.empty()) {
+        common::tellFileProblem({.kind = "zone data file",
+                                 .path = zonePath_,
+                                 .fault = zoneFault,
+                                 .consequence = "No zone can be computed until it is mended.",
+                                 .remedy = common::kShippedFileRemedy});
+    }
+    if (!exceptionsFault.empty()) {
+        common::tellFileProblem(
+            {.kind = "zone exceptions file",
+             .path = exceptionsPath_,
+             .fault = exceptionsFault,
+             .consequence = "Zones are computed from the zone matrix alone, without exceptions.",
+             .remedy = common::kShippedFileRemedy});
+    }
+}
+
+std::string ZoneLibrary::problemOf() const {
+    return zoneFault_.empty() ? std::string()
+                              : "The zone data file " + zonePath_ + " " + zoneFault_;
+}
+
 void ZoneLibrary::hostKill() {
     if (host_.kill()) {
         killed_ = true;
@@ -79,6 +126,7 @@ void ZoneLibrary::openFiles(const rt::CommandLine& commandLine) {
     controlAddress_ = paths_.tableAddress(kZoneDataFileName, zones::controlSchema().name);
     blobAddress_ = paths_.tableAddress(kZoneDataFileName, zones::exceptionBlobSchema().name);
     exceptionsPath_ = paths_.exceptionsPath(kExceptionsFileName);
+    zonePath_ = paths_.exceptionsPath(kZoneDataFileName);
     if (commandLine.hasSwitch(kNewExceptionsSwitch) &&
         common::cWinAPI().FileExists(exceptionsPath_, 0) == 0) {
         recoverExceptions();
@@ -108,10 +156,14 @@ void ZoneLibrary::recoverExceptions() {
 void ZoneLibrary::openTables() {
     trace("): Begin opening files");
     bool failed = false;
-    const auto note = [&failed](const tps::Status& st, std::string_view table) {
+    zoneFault_.clear();
+    const auto note = [this, &failed](const tps::Status& st, std::string_view table) {
         if (!st.ok()) {
             trace("): Error opening " + std::string(table) + ": " + errorOf(st));
             failed = true;
+            if (zoneFault_.empty()) {
+                zoneFault_ = faultOf(st, zonePath_, table);
+            }
         }
     };
     note(store_.openMatrix(matrixAddress_), zones::zoneChartMainSchema().name);
@@ -135,11 +187,19 @@ uint8_t ZoneLibrary::loadQueueFromText() {
 uint8_t ZoneLibrary::loadExceptions() {
     trace("): Start Loading Exception Queue from Text File");
     exceptions_.clear();
+    exceptionsFault_.clear();
     std::string text;
-    if (rt::readWholeFile(exceptionsPath_, text) != rt::ReadResult::Ok) {
+    if (rt::readWholeFile(exceptionsPath_, text, rt::kLargestWholeFile, &exceptionsFault_) !=
+        rt::ReadResult::Ok) {
         return 1;
     }
-    auto parsed = ExceptionList::parse(text);
+    std::string wrongLine;
+    auto parsed = ExceptionList::parse(text, &wrongLine);
+    if (!parsed && !wrongLine.empty()) {
+        exceptionsFault_ = "is no zone exceptions file (" + wrongLine + ")";
+        trace("): Exception File refused: " + wrongLine);
+        return 1;
+    }
     if (!parsed) {
         trace("): No Records found in Exception File");
         return 1;
@@ -156,12 +216,20 @@ void ZoneLibrary::closeFiles() {
 }
 
 uint8_t ZoneLibrary::computeZone(TYPZCQUERY& query) {
+    tellProblemsOnce();
     std::shared_lock lock(mutex_);
     const PublicationInForce p = store_.inForce(query.EFFECTIVEDATE);
     if (!p.found) {
         trace("): Error reading zone control file");
     }
-    return core_.ComputeZone(query, p, store_, exceptions_);
+    const uint8_t ok = core_.ComputeZone(query, p, store_, exceptions_);
+    // A lookup that failed for want of the data file blames the file, not the ZIP Code.
+    if (ok == 0 && !zoneFault_.empty() &&
+        query.FAILUREMSG.str() ==
+            StatusText(kLookupError, query.FROMZIP5.raw(), query.TOZIP5.raw())) {
+        query.FAILUREMSG = "ZC Err #" + std::to_string(-kLookupError) + ": " + problemOf();
+    }
+    return ok;
 }
 
 uint8_t ZoneLibrary::getSetId(TYPSETID& setId) {

@@ -39,7 +39,9 @@ class ZoneLibrary final : public ZoneService {
     static ZoneLibrary& instance();
 
     // Load: traces, finds and opens the data, recovers a missing exceptions file when the
-    // command line asks for it, loads the exceptions. Unload: closes everything.
+    // command line asks for it, loads the exceptions. Unload: closes everything. The first
+    // computation tells the user, once, when the zone data file or the exceptions file cannot
+    // be used (a host that only loads the library, as a test may, is told nothing).
     void setup(const rt::CommandLine& commandLine);
     void shutdown();
 
@@ -62,12 +64,21 @@ class ZoneLibrary final : public ZoneService {
 
     size_t exceptionCount() const;
     const std::string& exceptionsPath() const { return exceptionsPath_; }
+    // What keeps the zone data file from use, naming it ("The zone data file /x/ZoneChart.tps
+    // is missing"); empty when every table of it opened. A computation that fails for want of
+    // it gives this as its failure text after "ZC Err #3: ".
+    std::string problemOf() const;
+    // What is wrong with the exceptions file, in words that follow its name; empty when it
+    // loaded (also without a single exception). A file that is no exceptions file loads none.
+    const std::string& exceptionsFault() const { return exceptionsFault_; }
 
   private:
     void openFiles(const rt::CommandLine& commandLine);
     void recoverExceptions();
     void openTables();
     uint8_t loadExceptions();
+    // Tells the user, at the first call, what problemOf() and exceptionsFault() say.
+    void tellProblemsOnce();
 
     mutable std::shared_mutex mutex_;
     DataPaths paths_;
@@ -76,6 +87,9 @@ class ZoneLibrary final : public ZoneService {
     std::string controlAddress_;
     std::string blobAddress_;
     std::string exceptionsPath_;
+    std::string zonePath_;         // where the zone data file is, or was looked for last
+    std::string zoneFault_;        // what kept a table of it from opening; empty: none
+    std::string exceptionsFault_;  // see exceptionsFault()
     ZoneStore store_;
     ExceptionList exceptions_;
     ZoneChartCore core_;
@@ -87,6 +101,7 @@ class ZoneLibrary final : public ZoneService {
     rt::LibraryHost host_;
     std::atomic<bool> initialised_{false};
     std::atomic<bool> killed_{false};
+    std::atomic<bool> told_{false};
 };
 
 }  // namespace qm::sectorgrid

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "platform/runtime/file_replace.hpp"
+#include "platform/runtime/hook_recorder.hpp"
 #include "sectorgrid/src/exceptions.hpp"
 #include "sectorgrid/src/trace.hpp"
 #include "sectorgrid/tests/zone_fixture.hpp"
@@ -75,7 +78,9 @@ TEST(ZoneDataFolders, ADataFileInNeitherFolderIsNotFoundAndNothingOpensInTheCurr
     ZCINFOTYP info{};
     EXPECT_EQ(lib->getZoneChartInfo(info), 0);
     std::filesystem::current_path(cwd);
-    EXPECT_EQ(q.FAILUREMSG.str(), "ZC Err #3: Table lookup I/O error");
+    // The failure blames the file, not the ZIP Codes.
+    EXPECT_EQ(q.FAILUREMSG.str(),
+              "ZC Err #3: The zone data file " + program.file("ZoneChart.tps") + " is missing");
     EXPECT_EQ(info.ERRORDIAGSTRING.str(), "2 - File Not Found");
     EXPECT_EQ(+info.PUBLICATIONDATEHIGH, 0);
     EXPECT_EQ(lib->exceptionCount(), 0u);
@@ -300,6 +305,103 @@ TEST(ZoneLibraryHost, OnlyTheFirstInitAdoptsTheHostsObjects) {
     EXPECT_FALSE(lib->killed());
     lib->hostKill();
     EXPECT_TRUE(lib->killed());
+}
+
+// A zone data file that cannot serve is named with what is wrong with it: in the failure of
+// each computation (not "not a legal ZIP") and, once, to the user at the first computation.
+TEST(ZoneDataProblems, AFileThatCannotServeIsNamedNotTheZipCode) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string&) {}, "is missing"},
+        {"garbage",
+         [](const std::string& folder) {
+             testkit::writeFile(folder + "/ZoneChart.tps", std::string(8192, '\x5a'));
+         },
+         "is empty, cut short or no data file of the suite"},
+        {"empty",
+         [](const std::string& folder) { testkit::writeFile(folder + "/ZoneChart.tps", ""); },
+         "is empty, cut short or no data file of the suite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::TempFolder program;
+        c.make(program.path().string());
+        testkit::writeFile(program.file("ZcExceptions.txt"), "Set 1\r\n");
+        auto lib = loadLibrary(program.path().string());
+        const std::string named =
+            "The zone data file " + program.file("ZoneChart.tps") + " " + c.fault;
+        EXPECT_EQ(lib->problemOf(), named);
+        rt::HookRecorder hooks;
+        for (int i = 0; i < 2; ++i) {
+            TYPZCQUERY q = fixture::zoneQuery(aug2019(), "60601", "90001");
+            EXPECT_EQ(lib->computeZone(q), 0);
+            EXPECT_EQ(q.FAILUREMSG.str(), "ZC Err #3: " + named);
+        }
+        ASSERT_EQ(hooks.messages().size(), 1u) << "once";
+        EXPECT_EQ(hooks.messages()[0].text.rfind(named + ".\n\nNo zone can be computed", 0), 0u)
+            << hooks.messages()[0].text;
+        EXPECT_NE(hooks.messages()[0].text.find("README"), std::string::npos);
+    }
+    // A sound file: nothing to say, and a ZIP Code the chart lacks is what the failure names.
+    LoadedFiles lf(smallFiles());
+    EXPECT_EQ(lf.library->problemOf(), "");
+    EXPECT_EQ(lf.compute("60601", "12345").FAILUREMSG.str(), "ZC Err #3: Table lookup I/O error");
+}
+
+TEST(ZoneDataProblems, AnExceptionsFileThatIsMissingOrNoneIsNamedAndLoadsNothing) {
+    std::string random(100 * 1024, '\0');
+    uint32_t x = 12345;
+    for (char& ch : random) {
+        x = x * 1103515245u + 12345u;
+        ch = static_cast<char>(x >> 16);
+    }
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;  // none: no file
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, "is missing"},
+        {"random bytes", random, "is no zone exceptions file (line "},  // the line varies
+        {"a line of words",
+         "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 3", "01") +
+             "these are no exceptions\r\n",
+         "is no zone exceptions file (line 3 holds no ZIP Code ranges)"},
+        {"no exceptions", std::string("Set 1\r\n"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZoneFiles f = smallFiles();
+        f.exceptions.clear();
+        testkit::TempFolder program;
+        f.writeTo(program.path().string());
+        if (c.text) {
+            testkit::writeFile(program.file("ZcExceptions.txt"), *c.text);
+        }
+        rt::HookRecorder hooks;
+        auto lib = loadLibrary(program.path().string());
+        EXPECT_TRUE(hooks.messages().empty()) << "nothing said before the first computation";
+        // The fault begins with the case's words (all of them but for the random bytes).
+        EXPECT_EQ(lib->exceptionsFault().rfind(c.fault, 0), 0u) << lib->exceptionsFault();
+        EXPECT_EQ(lib->exceptionsFault().empty(), c.fault.empty()) << lib->exceptionsFault();
+        EXPECT_EQ(lib->exceptionCount(), 0u) << "never half-read";
+        TYPZCQUERY q = fixture::zoneQuery(aug2019(), "60601", "90001");
+        EXPECT_EQ(lib->computeZone(q), 1) << "the matrix alone";
+        if (c.fault.empty()) {
+            EXPECT_TRUE(hooks.messages().empty());
+            continue;
+        }
+        ASSERT_EQ(hooks.messages().size(), 1u);
+        EXPECT_EQ(
+            hooks.messages()[0].text.rfind(
+                "The zone exceptions file " + program.file("ZcExceptions.txt") + " " + c.fault, 0),
+            0u)
+            << hooks.messages()[0].text;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/gen_lib.hpp"
+#include "common/install_ini.hpp"
 #include "common/prod_locator.hpp"
 #include "kit/desktop/private_settings.hpp"
 #include "platform/profile/profile.hpp"
@@ -16,6 +18,11 @@ namespace {
 constexpr std::string_view kSupportSection = "Support";
 constexpr std::string_view kDefaultTelephone = "1-800-555-0199";
 constexpr std::string_view kDefaultEmail = "support@quillmark.example";
+constexpr std::string_view kInstallIniRemedy =
+    "If it is your own (in ~/.config/quillmark), remove it: the install settings in the program "
+    "folder are used then. Else install the suite again (sudo apt install --reinstall "
+    "quillmark), or build it again (cmake --build build); see \"A missing or damaged data "
+    "file\" in the README.";
 
 std::string supportSetting(const std::string& file, std::string_view key, std::string_view dflt) {
     return rt::clip(
@@ -38,6 +45,16 @@ bool startShell(const ShellConstants& shell, program::Context& context, ShellSta
     const std::string core = context.iniPath();
     start.supportTelephone = supportSetting(core, "Telephone", kDefaultTelephone);
     start.supportEmail = supportSetting(core, "Email", kDefaultEmail);
+    // Install settings that are there but no install settings would only say "no data folder".
+    const std::string installIni = common::cGenLib().InstallIniPath();
+    if (const std::string fault = common::installIniFault(installIni); !fault.empty()) {
+        rt::message(
+            boxText("The install settings " + installIni + " " + fault + ".|" +
+                    std::string(shell.productName) + " cannot find its data folder without them. " +
+                    std::string(kInstallIniRemedy) + "||This program will now shut down."),
+            shell.fatalCaption, static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Stop);
+        return false;
+    }
     start.dataFolder =
         rt::clip(common::cProdLocator().DataPath(static_cast<uint8_t>(shell.programCode), 0, 0));
     if (start.dataFolder.empty()) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -513,6 +514,41 @@ TEST(ShellStartUp, WithoutADataFolderTheFatalBoxSaysSoAndNothingGoesOn) {
         EXPECT_EQ(hooks.messages()[0].text, c.text);
         EXPECT_EQ(hooks.messages()[0].icon, rt::Icon::Information);
         EXPECT_EQ(context.iniPath(), env.settings() + "/CoreData707.ini");
+    }
+}
+
+TEST(ShellStartUp, InstallSettingsThatAreNoneAreNamedWithWhatIsWrongAndWhatToDo) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"garbage", [](const std::string& p) { testkit::writeFile(p, "\x7f\x01\x9czq\n=;\n"); },
+         "holds no section [Quillmark] with the suite's folders"},
+        {"another program's settings",
+         [](const std::string& p) { testkit::writeFile(p, "[Other]\nCabinet=/x\n"); },
+         "holds no section [Quillmark] with the suite's folders"},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directories(p); },
+         "is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::TempEnv env;
+        std::filesystem::create_directories(env.settings());
+        const std::string ini = env.settings() + "/QMKInstall.Ini";
+        c.make(ini);
+        program::Context context("Shell", env.settings(), rt::CommandLine("shell", {}),
+                                 kCoreSettingsFile);
+        rt::HookRecorder hooks;
+        ShellStart start;
+        EXPECT_FALSE(startShell(shellConstants(ShellId::Concierge), context, start));
+        ASSERT_EQ(hooks.messages().size(), 1u) << "one box, the one that names the file";
+        EXPECT_EQ(hooks.messages()[0].caption, "CONCIERGE Fatal Error");
+        const std::string& text = hooks.messages()[0].text;
+        EXPECT_EQ(text.rfind("The install settings " + ini + " " + c.fault + ".\n", 0), 0u) << text;
+        EXPECT_NE(text.find("remove it"), std::string::npos) << text;
+        EXPECT_NE(text.find("README"), std::string::npos) << text;
     }
 }
 

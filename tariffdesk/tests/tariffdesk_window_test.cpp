@@ -188,6 +188,16 @@ TEST_F(DeskWindowTest, EveryNamedControlOfTheFrameIsThere) {
     }});
 }
 
+TEST_F(DeskWindowTest, ATitleClaimsRateCaseSupportOnlyOnAUsableRateDataFile) {
+    testkit::TempFolder broken;
+    const std::string damaged = broken.file("Schedula.Tps");
+    testkit::writeFile(damaged, std::string(4096, 'x'));
+    tariff::Engine::instance().startWith(damaged);
+    run({[](TariffDeskWindow& d) {
+        EXPECT_EQ(d.window().caption(), "TariffDesk (2020-11-06) -- No Usable Rate Data");
+    }});
+}
+
 TEST_F(DeskWindowTest, TheWindowOpensOnTheCommercialPriorityMailTabAndRatesOnce) {
     run({[this](TariffDeskWindow& d) {
         const Window& w = d.window();

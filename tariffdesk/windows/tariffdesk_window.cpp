@@ -328,8 +328,13 @@ void TariffDeskWindow::showRateTypeByTab() {
 Level TariffDeskWindow::TakeWindowEvent() {
     win::Window& w = window();
     if (eventCode() == ev::OpenWindow) {
-        w.setCaption(rt::clip(kWindowTitle) + " Supports Rate Case of " +
-                     rt::clip(rt::left(rt::format(TARIFF_LATESTSUPPORTEDRATECASEDATE(), "D3"))));
+        // A rate data file that failed the check supports no rate case (its user was told
+        // why when the engine started).
+        w.setCaption(
+            rateCaseCheck_.ISTESTRATESUCCESS != 0
+                ? rt::clip(kWindowTitle) + " Supports Rate Case of " +
+                      rt::clip(rt::left(rt::format(TARIFF_LATESTSUPPORTEDRATECASEDATE(), "D3")))
+                : rt::clip(kWindowTitle) + " No Usable Rate Data");
         w.unhide("?BTNPERIODICALS");
         // The window opens on the sheet whose option state the first rating uses.
         w.setChoice("?SHEETGENERAL", 2);

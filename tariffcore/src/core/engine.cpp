@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/data_file_problem.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/tps/address.hpp"
@@ -393,6 +394,29 @@ void Engine::closeAllLocked() {
 void Engine::hostInit(void* errorObject, void* settingsObject) {
     if (host_.init(errorObject, settingsObject)) {
         AgreementTariff::instance().init(errorObject, settingsObject);
+        tellUnusableFile();
+    }
+}
+
+std::optional<std::string> Engine::fileFault() {
+    const std::optional<TableProblem> p = unusableTable();
+    const int code = p ? p->failure.code : qm::tps::kNoError;
+    std::error_code ec;
+    // A sound file that lacks a table (or its rows) is the rate-case check's to name.
+    if (code == qm::tps::kNoError ||
+        (code == qm::tps::kFileNotFound && std::filesystem::exists(dataFilePath(), ec))) {
+        return std::nullopt;
+    }
+    return std::string(qm::tps::fileFaultOf(code));
+}
+
+void Engine::tellUnusableFile() {
+    if (const std::optional<std::string> fault = fileFault()) {
+        common::tellFileProblem({.kind = "rate data file",
+                                 .path = dataFilePath(),
+                                 .fault = *fault,
+                                 .consequence = "No postage can be computed until it is mended.",
+                                 .remedy = common::kShippedFileRemedy});
     }
 }
 

@@ -185,7 +185,8 @@ class Engine {
     // TARIFF:EPILOGUE: closes the tables.
     void epilogue();
 
-    // TARIFFCORE:INIT / TARIFFCORE:KILL: once per process each.
+    // TARIFFCORE:INIT / TARIFFCORE:KILL: once per process each. INIT tells the user, once, when
+    // the rate data file itself cannot be used (see fileFault).
     void hostInit(void* errorObject, void* settingsObject);
     void hostKill();
 
@@ -235,6 +236,10 @@ class Engine {
         ReadFailure failure;
     };
     std::optional<TableProblem> unusableTable();
+    // What is wrong with the rate data file itself, in words that follow its path ("is
+    // missing", "is empty, cut short or no data file of the suite"); nullopt when the file can
+    // be read (a table it lacks is the rate-case check's to name).
+    std::optional<std::string> fileFault();
 
   private:
     Engine() = default;
@@ -253,6 +258,7 @@ class Engine {
     }
     void closeAllLocked();
     void buildHandlesLocked();
+    void tellUnusableFile();
 
     mutable std::mutex mutex_;
     std::string dataFilePath_;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "tariffcore/catalog/rate_catalog.hpp"
@@ -150,6 +152,54 @@ TEST(EngineStartup, DamagedOrIncompleteFile) {
         EXPECT_EQ(+c.ISTESTRATESUCCESS, 0) << k.diag;
         EXPECT_EQ(c.ERRORDIAGSTRING.view(), k.diag);
         EXPECT_EQ(c.TPSRATECASESTRING.view(), "RATE028");
+    }
+}
+
+TEST(EngineStartup, SaysWhatIsWrongWithTheFileItself) {
+    testkit::TempFolder folder;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        std::optional<std::string> fault;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string&) {}, "is missing"},
+        {"empty", [](const std::string& p) { std::ofstream{p}; },
+         "is empty, cut short or no data file of the suite"},
+        {"garbage", [](const std::string& p) { std::ofstream(p) << std::string(4096, 'x'); },
+         "is empty, cut short or no data file of the suite"},
+        {"cut short",
+         [](const std::string& p) {
+             testkit::writeRateFile(
+                 p, testkit::everyTable({testkit::retailLetterTable("RATE028")}, ""));
+             std::filesystem::resize_file(p, std::filesystem::file_size(p) - 4096);
+         },
+         "is empty, cut short or no data file of the suite"},
+        {"a table short",
+         [](const std::string& p) {
+             testkit::writeRateFile(
+                 p, testkit::everyTable({testkit::retailLetterTable("RATE028")}, "Media"));
+         },
+         std::nullopt},  // the rate-case check names the table
+        {"a table without rows",
+         [](const std::string& p) {
+             testkit::writeRateFile(p, testkit::everyTable({{"Media", "RTTBLCODE\tWEIGHT\n"},
+                                                            testkit::retailLetterTable("RATE028")},
+                                                           ""));
+         },
+         std::nullopt},
+        {"sound",
+         [](const std::string& p) {
+             testkit::writeRateFile(
+                 p, testkit::everyTable({testkit::retailLetterTable("RATE028")}, ""));
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.file(std::string(c.name) + ".tps");
+        c.make(path);
+        Engine::instance().startWith(path);
+        EXPECT_EQ(Engine::instance().fileFault(), c.fault) << c.name;
     }
 }
 
