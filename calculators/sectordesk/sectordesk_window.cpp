@@ -186,7 +186,8 @@ void SectorDeskWindow::checkZip(Side& side, bool isFrom) {
     query_.SetToZip(zip);
     query_.Compute();
     w.setText(kError, query_.GetFailureMsg());
-    side.legal = (isFrom ? query_.GetHaveLegalFromZip() : query_.GetHaveLegalToZip()) != 0;
+    side.legal =
+        zoneData_ && (isFrom ? query_.GetHaveLegalFromZip() : query_.GetHaveLegalToZip()) != 0;
     if (side.legal) {
         w.setText(side.city, rt::clip(isFrom ? query_.GetFromScfName() : query_.GetToScfName()));
         w.setFontColour(side.city, kGreen);

@@ -12,6 +12,7 @@
 #include "platform/window/user.hpp"
 #include "testkit/labels.hpp"
 #include "testkit/process.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace qm::calculators {
 namespace {
@@ -69,6 +70,26 @@ TEST_F(SectorDesk, OpensOnTheDefaultOriginAndAnIllegalDestination) {
     EXPECT_EQ(run.run(desk), win::Level::Benign);
     EXPECT_EQ(desk.signOnResult(), 0);
     EXPECT_TRUE(run.ui().problems().empty());
+}
+
+TEST(SectorDeskWithoutZoneData, NoZipCodeIsCalledIllegalAndTheErrorNamesTheFile) {
+    const rt::FixedNow now(rt::date(3, 1, 2022), 100);
+    testkit::TempFolder empty;  // no ZoneChart.tps
+    auto library = sectorgrid::fixture::loadLibrary(empty.path().string());
+    FixtureZones zones(*library);
+    CalculatorRun run;
+    SectorDeskWindow desk{run.context(), zones, [] { return 0; }};
+    run.step([&](win::Window& w) {
+        for (const char* city : {kFromCity, kToCity}) {
+            EXPECT_EQ(w.text(city), "*** NO ZONE DATA ***") << city;
+        }
+        EXPECT_TRUE(w.disabled(kFromChart));
+        EXPECT_TRUE(w.disabled(kToChart));
+        EXPECT_EQ(w.text(kError),
+                  "ZC Err #3: The zone data file " + empty.file("ZoneChart.tps") + " is missing");
+        EXPECT_FALSE(w.shown(kResult));
+    });
+    EXPECT_EQ(run.run(desk), win::Level::Benign);
 }
 
 TEST_F(SectorDesk, ZonesBetweenTheZipCodes) {
