@@ -545,7 +545,7 @@ TEST(ShellStartUp, InstallSettingsThatAreNoneAreNamedWithWhatIsWrongAndWhatToDo)
         EXPECT_FALSE(startShell(shellConstants(ShellId::Concierge), context, start));
         ASSERT_EQ(hooks.messages().size(), 1u) << "one box, the one that names the file";
         EXPECT_EQ(hooks.messages()[0].caption, "CONCIERGE Fatal Error");
-        const std::string& text = hooks.messages()[0].text;
+        const std::string text = hooks.messages()[0].text;  // messages() gives a copy
         EXPECT_EQ(text.rfind("The install settings " + ini + " " + c.fault + ".\n", 0), 0u) << text;
         EXPECT_NE(text.find("remove it"), std::string::npos) << text;
         EXPECT_NE(text.find("README"), std::string::npos) << text;
