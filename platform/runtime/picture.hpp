@@ -6,8 +6,8 @@
 //
 // Number pictures  N [$] [-] [fill] width [.decimals] [B]
 //   $        a dollar sign before the digits ("$1,234.50")
-//   -        a leading minus sign for a negative value. Without it a negative value shows its
-//            leading minus all the same: its magnitude alone would read as another amount
+//   -        a leading minus sign for a negative value; WITHOUT it a negative value shows its
+//            magnitude only (the picture is unsigned)
 //   fill     0: leading zeros up to the width ("N04.2": 3.5 -> "3.50", "N03": 7 -> "007");
 //            _: leading blanks. Either fill turns the thousands grouping off.
 //   width    the whole field, sign, dollar sign, commas and point included (1..255)
@@ -68,8 +68,8 @@ class Picture {
     // Number pictures.
     int decimals_ = 0;
     bool currency_ = false;
-    bool signed_ = false;  // written with '-' (which may stand once); the sign shows either way
-    char fill_ = 0;        // 0 none (grouping), '0' zeros, ' ' blanks
+    bool signed_ = false;
+    char fill_ = 0;  // 0 none (grouping), '0' zeros, ' ' blanks
     bool blankWhenZero_ = false;
     // Date and time pictures.
     int form_ = 0;  // index into the form tables

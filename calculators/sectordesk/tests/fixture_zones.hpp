@@ -36,6 +36,7 @@ inline sectorgrid::fixture::ZoneFiles zoneFiles() {
     f.matrix("606").put(900, 8, 2);
     f.matrix("606").put(5, 5, 5);
     f.matrix("606").put(606, 1);
+    f.exceptions = "Set 1\r\n";  // as shipped: set 1 without exceptions
     return f;
 }
 

@@ -248,9 +248,7 @@ std::string Picture::formatNumber(double value) const {
     const std::string_view all(digits);
     const std::string_view whole = all.substr(0, all.find('.'));
     const std::string_view fraction = all.substr(whole.size());
-    // A negative amount keeps its sign in every picture: its magnitude alone would read as
-    // another amount ("5.000" for -5).
-    const bool minus = value < 0 && !zero;
+    const bool minus = signed_ && value < 0 && !zero;
 
     // Sign, dollar sign, zeros of the fill, the whole digits (with commas where they fit) and
     // the fraction, right-justified in the width.
