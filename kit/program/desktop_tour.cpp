@@ -467,6 +467,7 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     QWidget* top = ui.topWidget(w);
     seen_.push_back(w.caption());
     checkPaint(w.caption(), top);
+    checkIcon(w.caption(), top);
     checkFit(w.caption(), top);
     checkEntries(w.caption(), w, ui);
     checkCaptions(w.caption(), w, ui);
@@ -592,6 +593,14 @@ void DesktopTour::checkFit(const std::string& caption, QWidget* top) {
         fault(name + " scrolls its content sideways by " +
               std::to_string(content->horizontalScrollBar()->maximum()) +
               " px though the screen has room for it");
+    }
+}
+
+// The task bar and the window manager's frame show the suite's icon, never the blank one a
+// window without an icon of its own gets.
+void DesktopTour::checkIcon(const std::string& caption, QWidget* top) {
+    if (top->window()->windowIcon().isNull()) {
+        fault(windowName(caption, top) + " carries no icon");
     }
 }
 

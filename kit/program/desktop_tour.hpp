@@ -98,6 +98,7 @@ class DesktopTour {
     void lookAt(win::Window& w, qtui::QtUi& ui);
     void checkFit(const std::string& name, QWidget* top);
     void checkPaint(const std::string& name, QWidget* top);
+    void checkIcon(const std::string& name, QWidget* top);
     void checkEntries(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkChoices(const std::string& name, win::Window& w, win::ControlId id, QComboBox* list);
     void checkCaptions(const std::string& name, win::Window& w, qtui::QtUi& ui);

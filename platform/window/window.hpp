@@ -140,8 +140,11 @@ class Window {
     void unhide(Ref ref) { setHidden(ref, false); }
     void setHidden(Ref ref, bool hidden);
     // Shown: neither it nor a containing control is hidden (the tab a control lies on need
-    // not be the one in front).
+    // not be the one in front), and a menu offers something to choose.
     bool shown(Ref ref) const;
+    // A menu that has an item or a submenu offering one not hidden (or lists the frame's
+    // child windows): a menu left without items is not shown, whatever its own flag says.
+    bool offersChoice(Ref menu) const;
 
     bool disabled(Ref ref) const { return control(ref).disabled; }
     void disable(Ref ref) { setDisabled(ref, true); }

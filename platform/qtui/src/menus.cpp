@@ -133,6 +133,17 @@ Made makeSeparator(Shown& s, ControlId id, QWidget*) {
     return {nullptr, parent != nullptr ? parent->addSeparator() : nullptr};
 }
 
+// A menu shows while it has something to choose: an item hidden or shown again may hide or
+// bring back the menus that hold it.
+void showMenus(Shown& s, ControlId from) {
+    for (ControlId m = from; m != win::kNoControl && s.c(m).kind == win::ControlKind::Menu;
+         m = s.c(m).parent) {
+        if (QAction* a = s.actionAt(m)) {
+            a->setVisible(!s.c(m).hidden && s.window->offersChoice(m));
+        }
+    }
+}
+
 bool applyMenu(Shown& s, ControlId id, QWidget*, Prop prop) {
     QAction* a = s.actionAt(id);
     if (a == nullptr) {
@@ -144,7 +155,12 @@ bool applyMenu(Shown& s, ControlId id, QWidget*, Prop prop) {
             a->setText(QString::fromStdString(c.text));
             break;
         case Prop::Hide:
-            a->setVisible(!c.hidden);
+            if (c.kind == win::ControlKind::Menu) {
+                showMenus(s, id);
+            } else {
+                a->setVisible(!c.hidden);
+                showMenus(s, c.parent);
+            }
             break;
         case Prop::Disable:
             a->setEnabled(!c.disabled);

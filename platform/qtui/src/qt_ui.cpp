@@ -203,9 +203,13 @@ void applyWindow(Shown& s, Prop prop) {
         case Prop::WindowBackground:
             setBackground(s.top, qcolour(w.windowBackground(), s.top->palette()));
             break;
-        case Prop::WindowIcon:
-            s.top->setWindowIcon(icon(w.windowIcon()));
+        case Prop::WindowIcon: {
+            // A name the desktop has no picture for is the program's own icon: every window of
+            // the suite carries it, never the toolkit's blank one.
+            const QIcon own = icon(w.windowIcon());
+            s.top->setWindowIcon(own.isNull() ? QApplication::windowIcon() : own);
             break;
+        }
         case Prop::WindowRect: {
             const win::Rect r = w.windowRect();
             if (r.width != win::kAuto && r.height != win::kAuto) {

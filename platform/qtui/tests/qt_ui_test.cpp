@@ -581,6 +581,46 @@ TEST_F(QtUiTest, MenuItemsAreAcceptedAndFollowHideAndDisable) {
     EXPECT_FALSE(ui().action(w, "?EXIT")->isEnabled());
     w.setText("?FILEMENU", "&Datei");
     EXPECT_EQ(ui().action(w, "?FILEMENU")->text().toStdString(), "&Datei");
+    // A menu left with nothing to choose leaves the menu bar, and comes back with an item.
+    QAction* menu = ui().action(w, "?FILEMENU");
+    EXPECT_TRUE(menu->isVisible());
+    w.hide("?EXIT");
+    EXPECT_FALSE(menu->isVisible());
+    w.unhide("?FILEOPENSTEELYARD");
+    EXPECT_TRUE(menu->isVisible());
+}
+
+TEST_F(QtUiTest, AMenuWithoutItemsIsNotOnTheMenuBar) {
+    Shown s(
+        {{.kind = ControlKind::Menu, .label = "?FILEMENU", .text = "&File"},
+         {.kind = ControlKind::Item, .label = "?EXIT", .text = "E&xit", .parent = "?FILEMENU"},
+         {.kind = ControlKind::Menu, .label = "?HELPMENU", .text = "&Help"},
+         {.kind = ControlKind::Menu, .label = "?UPDATE", .text = "&Update", .parent = "?HELPMENU"},
+         {.kind = ControlKind::Item,
+          .label = "?NOTHING",
+          .text = "&Nothing",
+          .parent = "?UPDATE",
+          .hidden = true}});
+    win::Window& w = s.window();
+    EXPECT_TRUE(ui().action(w, "?FILEMENU")->isVisible());
+    EXPECT_FALSE(ui().action(w, "?HELPMENU")->isVisible());
+    EXPECT_FALSE(ui().action(w, "?UPDATE")->isVisible());
+}
+
+TEST_F(QtUiTest, AWindowWithoutAnIconOfItsOwnCarriesTheProgramsIcon) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::darkGreen);
+    const QIcon before = QApplication::windowIcon();
+    QApplication::setWindowIcon(QIcon(pixmap));
+    for (const char* name : {"", "~Quillmark.Ico", "scale", "today"}) {
+        Shown s({{.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"}});
+        s.window().setWindowIcon(name);
+        const QIcon shown = ui().topWidget(s.window())->windowIcon();
+        EXPECT_FALSE(shown.isNull()) << name;
+        const bool program = shown.pixmap(16, 16).toImage() == pixmap.toImage();
+        EXPECT_EQ(program, std::string(name) != "today") << name;
+    }
+    QApplication::setWindowIcon(before);
 }
 
 TEST_F(QtUiTest, PanelsCreatedWhileTheWindowRunsAppearOnTheirTab) {

@@ -304,12 +304,29 @@ void Window::setHidden(Ref ref, bool hidden) {
 }
 
 bool Window::shown(Ref ref) const {
-    for (ControlId i = id(ref); i != kNoControl; i = control(i).parent) {
+    const ControlId target = id(ref);
+    for (ControlId i = target; i != kNoControl; i = control(i).parent) {
         if (control(i).hidden) {
             return false;
         }
     }
-    return lookup(ref) != kNoControl;
+    return target != kNoControl &&
+           (control(target).kind != ControlKind::Menu || offersChoice(target));
+}
+
+bool Window::offersChoice(Ref menu) const {
+    const Control& m = control(menu);
+    if (m.windowList) {
+        return true;
+    }
+    for (const ControlId child : children(m.id)) {
+        const Control& c = control(child);
+        if (!c.hidden &&
+            (c.kind == ControlKind::Item || (c.kind == ControlKind::Menu && offersChoice(child)))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Window::setDisabled(Ref ref, bool disabled) {

@@ -122,6 +122,30 @@ TEST_F(GroupTest, HideAndDisableOfAGroupReachItsChildrenAndGrandchildren) {
     EXPECT_TRUE(w.reachable("?DIM:LENGTH"));
 }
 
+TEST(Window, AMenuShowsOnlyWhileItHasSomethingToChoose) {
+    Window w{"Menus"};
+    w.add({
+        {.kind = ControlKind::Menu, .label = "?HELP", .text = "&Help"},
+        {.kind = ControlKind::Menu, .label = "?UPDATE", .text = "&Update", .parent = "?HELP"},
+        {.kind = ControlKind::Item, .label = "?FULL", .text = "&Full", .parent = "?UPDATE"},
+        {.kind = ControlKind::Separator, .label = "?LINE", .parent = "?HELP"},
+        {.kind = ControlKind::Menu, .label = "?EMPTY", .text = "&Empty"},
+        {.kind = ControlKind::Menu, .label = "?WINDOWS", .text = "&Window", .windowList = true},
+    });
+    EXPECT_TRUE(w.shown("?HELP"));
+    EXPECT_FALSE(w.shown("?EMPTY"));
+    EXPECT_FALSE(w.hidden("?EMPTY"));  // its own flag stays as it was
+    EXPECT_TRUE(w.shown("?WINDOWS"));  // it lists the frame's child windows
+    // The last item hidden empties its submenu and the menu above it: a separator is no choice.
+    w.hide("?FULL");
+    EXPECT_FALSE(w.shown("?UPDATE"));
+    EXPECT_FALSE(w.shown("?HELP"));
+    EXPECT_FALSE(w.reachable("?HELP"));
+    w.unhide("?FULL");
+    EXPECT_TRUE(w.reachable("?UPDATE"));
+    EXPECT_TRUE(w.reachable("?FULL"));
+}
+
 TEST(Window, OptionChoiceAndRadios) {
     Window w;
     w.add({
