@@ -12,9 +12,15 @@ Entry menu(const char* label, const char* text, const char* parent = "") {
     return {.control = {.kind = ControlKind::Menu, .label = label, .text = text, .parent = parent}};
 }
 
+// An item that does nothing (a service the suite does not offer) is kept in the table, for the
+// procedure that addresses it, but the user never sees it; a menu left without items goes too.
 Entry item(const char* label, const char* text, const char* parent, Action action = {},
            std::string_view stats = {}) {
-    return {.control = {.kind = ControlKind::Item, .label = label, .text = text, .parent = parent},
+    return {.control = {.kind = ControlKind::Item,
+                        .label = label,
+                        .text = text,
+                        .parent = parent,
+                        .hidden = action.act == Act::None},
             .stats = stats,
             .action = action};
 }
@@ -163,8 +169,9 @@ Rows frameRows() {
     };
 }
 
-// The test button does nothing and stands on no tab: the delivered build does not show it.
-// The close button's caption was a placeholder; the user sees what it does.
+// The test button does nothing and stands on no tab: the delivered build does not show it, nor
+// the debug string, which the window still keeps (what was pressed last). The close button's
+// caption was a placeholder; the user sees what it does.
 Rows bottomRows() {
     return {
         {.control = {.kind = ControlKind::Button,
@@ -175,7 +182,8 @@ Rows bottomRows() {
         {.control = {.kind = ControlKind::String,
                      .label = control::kDebug,
                      .text = "*** DEBUG ***",
-                     .cell = {2, 0}}},
+                     .cell = {2, 0},
+                     .hidden = true}},
         {.control = {.kind = ControlKind::Button,
                      .label = control::kClose,
                      .text = "Close",

@@ -28,6 +28,10 @@ std::string userGuideFile(const std::string& dataFolder, std::string_view produc
     return os::joinPath(rt::clip(dataFolder), rt::clip(productName) + ".Htm");
 }
 
+std::string suiteGuideFile(const std::string& programFolder) {
+    return os::joinPath(programFolder, "UsersGuide.html");
+}
+
 std::string fileAddress(std::string_view path) {
     std::string address = "file://";
     for (const unsigned char c : path) {

@@ -17,21 +17,23 @@ struct ReferenceEntry {
     std::string_view control;
     std::string_view caption;
     std::string_view statisticsName;
-    std::string_view file;        // below the program folder; empty for an online entry
-    std::string_view onlinePath;  // on the maker's web site; empty for a file
+    std::string_view file;  // below the program folder; empty for an online entry
+    // On the maker's web site: the online entry's page, or the online edition offered when
+    // the file is not installed.
+    std::string_view onlinePath;
 };
 
 inline constexpr ReferenceEntry kReferenceLibrary[] = {
     {Reference::DmmHtml, "?BTNDMMHTML", "DMM Easy Reference", "BtnDmmHtml",
-     "Reference/Dmm/Html/Dmm/DmmToc.Htm", ""},
+     "Reference/Dmm/Html/Dmm/DmmToc.Htm", "/postalexplorer"},
     {Reference::DmmPdf, "?BTNDMMPDF", "DMM PDF", "BtnDmmPdf", "Reference/Dmm/Pdf/Dmm300/DmmTc.Pdf",
-     ""},
+     "/postalexplorer"},
     {Reference::ImmHtml, "?BTNIMMHTML", "IMM Easy Reference", "BtnImmHtml",
-     "Reference/Imm/Html/ImmToc.Htm", ""},
+     "Reference/Imm/Html/ImmToc.Htm", "/postalexplorer"},
     {Reference::ImmPdf, "?BTNIMMPDF", "IMM PDF", "BtnImmPdf", "Reference/Imm/Pdf/Imm/ImmTc.Pdf",
-     ""},
+     "/postalexplorer"},
     {Reference::SupportRulings, "?BTNCSR", "Customer Support Rulings", "BtnCustSupportRuling",
-     "Reference/Csr/Html/Csr.Htm", ""},
+     "Reference/Csr/Html/Csr.Htm", "/postalexplorer"},
     {Reference::DmmOnline, "?BTNDMMUSPSONLINE", "DMM USPS Online", "BtnDmmUspsOnline", "",
      "/postalexplorer"},
     {Reference::ImmOnline, "?BTNIMMUSPSONLINE", "IMM USPS Online", "BtnImmUspsOnline", "",
@@ -48,6 +50,9 @@ std::optional<std::string> referenceFile(const std::string& programFolder, Refer
 
 // The user's guide of a shell: "<product>.Htm" in its product data folder.
 std::string userGuideFile(const std::string& dataFolder, std::string_view productName);
+
+// The suite's own user's guide, installed in the program folder.
+std::string suiteGuideFile(const std::string& programFolder);
 
 // A file's address for a browser ("file:///a%20b/Guide.Htm").
 std::string fileAddress(std::string_view path);

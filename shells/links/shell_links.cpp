@@ -23,23 +23,55 @@ GCI ShellLinks::customer() const {
     return details;
 }
 
+namespace {
+
+constexpr rt::Buttons kOk = static_cast<rt::Buttons>(rt::Button::Ok);
+
+std::string nothingStarted(const std::string& target) {
+    return "No web browser or viewer could be started for\n" + target +
+           "\n\nThe desktop's opener (xdg-open) is missing or found no program for it. Open "
+           "the address in a web browser yourself.";
+}
+
+}  // namespace
+
 void ShellLinks::showPage(const PageRequest& page) {
     if (sites_.systemBrowser) {
-        starter_.open(page.address);
+        showInBrowser(page, {});
         return;
     }
     if (const std::string why = viewer_.unavailable(); !why.empty()) {
-        // Only a page with a form has details that the browser leaves out.
-        const std::string instead =
-            page.form.empty() ? "\n\nThe page opens in the system's web browser instead."
-                              : "\n\nThe page opens in the system's web browser instead; your "
-                                "details are not filled in there.";
-        rt::message(why + instead, page.caption, static_cast<rt::Buttons>(rt::Button::Ok),
-                    rt::Icon::Information);
-        starter_.open(page.address);
+        showInBrowser(page, why);
         return;
     }
     viewer_.show(page);
+}
+
+void ShellLinks::showInBrowser(const PageRequest& page, const std::string& why) {
+    const bool opened = starter_.open(page.address);
+    if (opened && why.empty()) {
+        return;
+    }
+    std::string text = why.empty() ? std::string() : why + "\n\n";
+    if (!opened) {
+        text += nothingStarted(page.address);
+    } else if (page.form.empty()) {
+        // Only a page with a form has details that the browser leaves out.
+        text += "The page opens in the system's web browser instead.";
+    } else {
+        text +=
+            "The page opens in the system's web browser instead; your details are not "
+            "filled in there.";
+    }
+    rt::message(text, page.caption, kOk, opened ? rt::Icon::Information : rt::Icon::Exclamation);
+}
+
+bool ShellLinks::openWithDesktop(const std::string& target, const std::string& caption) {
+    if (starter_.open(target)) {
+        return true;
+    }
+    rt::message(nothingStarted(target), caption, kOk, rt::Icon::Exclamation);
+    return false;
 }
 
 void ShellLinks::openRemoteSupport() {
@@ -51,7 +83,7 @@ void ShellLinks::openLatestVersion() {
 }
 
 void ShellLinks::openKnowledgeBase() {
-    starter_.open(knowledgeBaseAddress(sites_, identity_));
+    openWithDesktop(knowledgeBaseAddress(sites_, identity_), "Search Knowledge Base");
 }
 
 void ShellLinks::openQuestionForm() {
@@ -60,19 +92,29 @@ void ShellLinks::openQuestionForm() {
 
 bool ShellLinks::openReference(Reference reference) {
     const ReferenceEntry& entry = referenceEntry(reference);
+    const std::string caption(entry.caption);
+    const std::string online = webAddress(sites_.makerSite, entry.onlinePath);
     if (entry.file.empty()) {
-        return starter_.open(webAddress(sites_.makerSite, entry.onlinePath));
+        return openWithDesktop(online, caption);
     }
     const std::string file = *referenceFile(identity_.programFolder, reference);
-    return os::exists(file) && starter_.open(file);
+    if (os::exists(file)) {
+        return openWithDesktop(file, caption);
+    }
+    const rt::Button answer =
+        rt::message("The " + caption + " is not installed (" + file +
+                        ").\n\nOpen its online edition instead?\n" + online,
+                    caption, rt::Button::Yes | rt::Button::No, rt::Icon::Question, rt::Button::Yes);
+    return answer == rt::Button::Yes && openWithDesktop(online, caption);
 }
 
 bool ShellLinks::openUserGuide() {
-    const std::string file = userGuideFile(identity_.dataFolder, identity_.productName);
+    const std::string own = userGuideFile(identity_.dataFolder, identity_.productName);
+    const std::string file = os::exists(own) ? own : suiteGuideFile(identity_.programFolder);
     if (!os::exists(file)) {
         rt::message("Unable to find Help file " + file,
-                    identity_.productName + " User's Guide is Unavailable",
-                    static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Information);
+                    identity_.productName + " User's Guide is Unavailable", kOk,
+                    rt::Icon::Information);
         return false;
     }
     // The guide is a page like the support pages: where the program cannot show pages itself

@@ -32,18 +32,24 @@ class ShellLinks {
     void openKnowledgeBase();
     void openQuestionForm();
 
-    // A manual of the library with the desktop's opener, or its online edition. False when
-    // nothing was opened: an installed manual that is missing opens nothing and says nothing.
+    // A manual of the library with the desktop's opener, or its online edition. A manual that
+    // is not installed says so and offers its online edition. False when nothing was opened;
+    // an opener that cannot be started is said in a message box.
     bool openReference(Reference reference);
 
-    // The user's guide in a window of the program. A missing guide is said in a message box;
-    // false then.
+    // The user's guide in a window of the program: the product's own in its data folder, else
+    // the suite's in the program folder. A missing guide is said in a message box; false then.
     bool openUserGuide();
 
     const LinkIdentity& identity() const { return identity_; }
 
   private:
     void showPage(const PageRequest& page);
+    // The page in the system's browser, after why the program does not show it itself (when
+    // there is a reason); one box says what happens, and the address when no browser starts.
+    void showInBrowser(const PageRequest& page, const std::string& why);
+    // A document or address with the desktop's opener; a box when the opener cannot start.
+    bool openWithDesktop(const std::string& target, const std::string& caption);
     GCI customer() const;
 
     LinkIdentity identity_;

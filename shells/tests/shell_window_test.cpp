@@ -270,7 +270,10 @@ std::vector<ShellSetup> setups() {
          false,
          true,
          false,
-         {"?ONLINESCALEMANUFACTURERWEBSITE", "?ONLINESEPARATOR", "?BTNTEST"},
+         {"?ONLINESCALEMANUFACTURERWEBSITE", "?ONLINESEPARATOR", "?BTNTEST", "?STRDEBUG",
+          "?HELPUPDATEPROGRAMCHANGESONLY", "?HELPUPDATEPROGRAMUPDATEDESTINATIONFILESONLY",
+          "?HELPSEARCHKNOWLEDGEBASE", "?HELPGETSUPPORT:EMAILREQUEST",
+          "?HELPGETSUPPORT:MAKESUGGESTION", "?HELPGETSUPPORT:SUBMITQUESTION"},
          {
              {"?BTNDOMESTICRATESCALC", "BtnDomRatesCalc", {"start ~/bin/TariffDesk CalledBy=5"}},
              {"?BTNSECTORDESK", "BtnSectorDesk", {"start ~/bin/SectorDesk CalledBy=5"}},
@@ -293,10 +296,7 @@ std::vector<ShellSetup> setups() {
              {"?ONLINEORDERUSPSSUPPLIES", "", {"open https://store.usps.com/"}},
              {"?HELPUSERSGUIDE", "", {"show file://~/data/Concierge.Htm"}},
              {"?HELPCHECKFORUPDATES", "", {"show " + latest + "CONCIERGEBuildVersion=20.22.07.10"}},
-             {"?HELPUPDATEPROGRAMCHANGESONLY", "", {}},
              {"?HELPUPDATEPROGRAMFULLDOWNLOAD", "", {maker + "/softwareupdates/Concierge.asp"}},
-             {"?HELPUPDATEPROGRAMUPDATEDESTINATIONFILESONLY", "", {}},
-             {"?HELPSEARCHKNOWLEDGEBASE", "", {}},
              {"?HELPGETSUPPORT:JOINSUPPORTSESSION",
               "",
               {"show " + remote +
@@ -327,7 +327,7 @@ std::vector<ShellSetup> setups() {
              {"?BTNLEDGERWISE", "BtnLedgerwise", {maker + "/ledgerwise"}},
              {"?HELPCHECKFORUPDATES", "", {"open " + latest + "CONCIERGEBuildVersion=20.22.07.10"}},
              {"?HELPGETSUPPORT:JOINSUPPORTSESSION", "", {"open " + remote}},
-             {"?HELPUSERSGUIDE", "", {noGuide + "~/data/Concierge.Htm"}},
+             {"?HELPUSERSGUIDE", "", {noGuide + "~/bin/UsersGuide.html"}},
          }},
         {"Concierge for Grisdale without the suite's tools",
          ShellId::Concierge,
@@ -349,7 +349,8 @@ std::vector<ShellSetup> setups() {
          false,
          true,
          false,
-         {"?GRPORVALE", "?BTNROUTEWELL2010", "?BTNLABELCRAFT", "?BTNTEST"},
+         {"?GRPORVALE", "?BTNROUTEWELL2010", "?BTNLABELCRAFT", "?BTNTEST", "?STRDEBUG",
+          "?HELPUPDATEPROGRAMCHANGESONLY", "?HELPUPDATEPROGRAMUPDATEDESTINATIONFILESONLY"},
          {
              {"?BTNDOMESTICRATESCALC1", "BtnDomRatesCalc", {"start ~/bin/TariffDesk CalledBy=12"}},
              {"?BTNDOMESTICRATESCALC2", "BtnDomRatesCalc", {"start ~/bin/TariffDesk CalledBy=12"}},
@@ -407,13 +408,24 @@ std::vector<ShellSetup> setups() {
              {"?BTNROUTEWELL2010", "BtnRoutewell2010", {"start ~/partner/Routewell"}},
              {"?BTNLABELCRAFT", "BtnLabelcraft", {partner + "/prodserv/software/labelcraft.asp"}},
              {"?BTNOPENSTEELYARD", "BtnSteelyard", kOpenScale0},
-             {"?BTNDMMPDF", "BtnDmmPdf", {}},
-             {"?BTNCSR", "BtnCustSupportRuling", {}},
+             // A manual that is not installed offers its online edition.
+             {"?BTNDMMPDF",
+              "BtnDmmPdf",
+              {maker + "/postalexplorer",
+               "box DMM PDF: The DMM PDF is not installed "
+               "(~/bin/Reference/Dmm/Pdf/Dmm300/DmmTc.Pdf).\n\nOpen its online edition "
+               "instead?\nhttps://www.quillmark.example/postalexplorer"}},
+             {"?BTNCSR",
+              "BtnCustSupportRuling",
+              {maker + "/postalexplorer",
+               "box Customer Support Rulings: The Customer Support Rulings is not installed "
+               "(~/bin/Reference/Csr/Html/Csr.Htm).\n\nOpen its online edition "
+               "instead?\nhttps://www.quillmark.example/postalexplorer"}},
              {"?BTNIMMUSPSONLINE", "BtnImmUspsOnline", {maker + "/postalexplorer"}},
              {"?HELPUSERSGUIDE",
               "",
               {"box Almanac User's Guide is Unavailable: Unable to find Help file "
-               "~/data/Almanac.Htm"}},
+               "~/bin/UsersGuide.html"}},
          }},
     };
 }

@@ -54,37 +54,101 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, EveryInstalledManualOpensWithTheDesktopsOpener) {
     ShellLinks l = links();
+    const std::string online = "https://www.maker.example/postalexplorer";
     for (const ReferenceEntry& e : kReferenceLibrary) {
+        SCOPED_TRACE(std::string(e.caption));
         starter.opened.clear();
+        hooks.clear();
         if (!e.file.empty()) {
-            EXPECT_FALSE(l.openReference(e.reference)) << e.caption << ": not installed yet";
-            EXPECT_TRUE(starter.opened.empty()) << e.caption;
+            // Not installed: the box says so and offers the online edition.
+            const std::string file = dir.file("Program/" + std::string(e.file));
+            hooks.answerMessage(rt::Button::No);
+            EXPECT_FALSE(l.openReference(e.reference));
+            EXPECT_TRUE(starter.opened.empty());
+            ASSERT_EQ(hooks.messages().size(), 1u);
+            EXPECT_EQ(hooks.messages()[0].text,
+                      "The " + std::string(e.caption) + " is not installed (" + file +
+                          ").\n\nOpen its online edition instead?\n" + online);
+            EXPECT_EQ(hooks.messages()[0].buttons, rt::Button::Yes | rt::Button::No);
+            hooks.answerMessage(rt::Button::Yes);
+            EXPECT_TRUE(l.openReference(e.reference));
+            EXPECT_EQ(starter.opened, std::vector<std::string>{online});
+            starter.opened.clear();
+            hooks.clear();
             install(std::string(e.file));
         }
-        EXPECT_TRUE(l.openReference(e.reference)) << e.caption;
-        const std::string expected = e.file.empty() ? "https://www.maker.example/postalexplorer"
-                                                    : dir.file("Program/" + std::string(e.file));
-        EXPECT_EQ(starter.opened, std::vector<std::string>{expected}) << e.caption;
+        EXPECT_TRUE(l.openReference(e.reference));
+        const std::string expected =
+            e.file.empty() ? online : dir.file("Program/" + std::string(e.file));
+        EXPECT_EQ(starter.opened, std::vector<std::string>{expected});
+        EXPECT_TRUE(hooks.messages().empty()) << "an installed manual opens without a word";
     }
-    EXPECT_TRUE(hooks.messages().empty());
     EXPECT_TRUE(viewer.shown.empty());
     EXPECT_TRUE(starter.runs.empty());
+}
+
+TEST_F(Links, WhatNoBrowserCanOpenIsSaidWithItsAddress) {
+    starter.answer = false;
+    install("Reference/Csr/Html/Csr.Htm");
+    struct Case {
+        std::string name;
+        std::function<bool(ShellLinks&)> open;
+        std::string target;
+        std::string refusal;  // why the program does not show it itself
+    };
+    const Case cases[] = {
+        {"an online manual", [](ShellLinks& l) { return l.openReference(Reference::DmmOnline); },
+         "https://m.example/postalexplorer", ""},
+        {"an installed manual",
+         [](ShellLinks& l) { return l.openReference(Reference::SupportRulings); },
+         dir.file("Program/Reference/Csr/Html/Csr.Htm"), ""},
+        {"a page the program cannot show",
+         [](ShellLinks& l) {
+             l.openLatestVersion();
+             return false;
+         },
+         "https://m.example/LatestVersion/LatestVersionForQMKProducts.asp?"
+         "ALMANACBuildVersion=20.22.07.10",
+         "Web pages cannot be shown inside the program while it runs as root."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hooks.clear();
+        viewer.refusal = c.refusal;
+        ShellLinks l = links({.makerSite = "m.example", .supportPortal = "s.example"});
+        EXPECT_FALSE(c.open(l));
+        ASSERT_EQ(hooks.messages().size(), 1u) << "one box, not one before and one after";
+        const std::string text = hooks.messages()[0].text;
+        EXPECT_TRUE(text.starts_with(c.refusal)) << text;
+        EXPECT_NE(text.find("No web browser or viewer could be started for\n" + c.target),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("opens in the system's web browser"), std::string::npos) << text;
+        EXPECT_EQ(hooks.messages()[0].icon, rt::Icon::Exclamation);
+    }
+    EXPECT_TRUE(viewer.shown.empty());
 }
 
 TEST_F(Links, UserGuideIsShownInAWindowOrMissedInABox) {
     ShellLinks l = links();
     EXPECT_FALSE(l.openUserGuide());
     ASSERT_EQ(hooks.messages().size(), 1u);
-    EXPECT_EQ(hooks.messages()[0].text, "Unable to find Help file " + dir.file("Data/Almanac.Htm"));
+    EXPECT_EQ(hooks.messages()[0].text,
+              "Unable to find Help file " + dir.file("Program/UsersGuide.html"));
     EXPECT_EQ(hooks.messages()[0].caption, "Almanac User's Guide is Unavailable");
     EXPECT_TRUE(viewer.shown.empty());
 
+    // The suite's guide in the program folder, unless the product's own is in its data folder.
+    install("UsersGuide.html");
+    EXPECT_TRUE(l.openUserGuide());
     std::filesystem::create_directories(dir.file("Data"));
     testkit::writeFile(dir.file("Data/Almanac.Htm"), "<h1>Guide</h1>");
     EXPECT_TRUE(l.openUserGuide());
-    ASSERT_EQ(viewer.shown.size(), 1u);
-    EXPECT_EQ(viewer.shown[0].address, fileAddress(dir.file("Data/Almanac.Htm")));
-    EXPECT_TRUE(viewer.shown[0].form.empty());
+    ASSERT_EQ(viewer.shown.size(), 2u);
+    EXPECT_EQ(viewer.shown[0].address, fileAddress(dir.file("Program/UsersGuide.html")));
+    EXPECT_EQ(viewer.shown[1].address, fileAddress(dir.file("Data/Almanac.Htm")));
+    EXPECT_EQ(viewer.shown[1].caption, "Almanac User's Guide");
+    EXPECT_TRUE(viewer.shown[1].form.empty());
     EXPECT_EQ(hooks.messages().size(), 1u);
     EXPECT_TRUE(starter.opened.empty());
 }
