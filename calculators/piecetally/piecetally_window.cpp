@@ -311,8 +311,11 @@ void PieceTallyWindow::modeTexts() {
 void PieceTallyWindow::chooseTab() {
     win::Window& w = window();
     int tab = kNormalTab;
+    // A scale service with no scale connected has no scale to judge: the page that says so
+    // and opens the scale service, not the one that calls the scale unfit for counting.
     if (w.disabled(frame::kConfigure) ||
-        (w.disabled(frame::kPrimaryRadio) && w.disabled(frame::kOtherRadio))) {
+        (w.disabled(frame::kPrimaryRadio) && w.disabled(frame::kOtherRadio)) ||
+        properties().ISCONNECTEDSCALE == 0) {
         tab = kBlankTab;
     } else if (noHighResolution_) {
         tab = kWrongScaleTab;

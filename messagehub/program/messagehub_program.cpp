@@ -60,7 +60,11 @@ program::ProgramSpec messageHubProgram(BuildSwitches switches, HubWatch watch) {
                     watch(w->state(), *w);
                 }
                 return w;
-            }};
+            },
+            .backgroundNote =
+                "MessageHub runs in the background as the suite's communications program, with "
+                "its window hidden (the suite's programs ask it to show the window). It ends "
+                "when the last program of the suite that uses it closes."};
 }
 
 }  // namespace qm::hub

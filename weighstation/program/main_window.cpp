@@ -80,7 +80,12 @@ std::vector<ControlDef> controls() {
          .label = "?SINGLESCALEBTNRESET",
          .text = "Reset",
          .cell = {5, 2}},
-        {.kind = ControlKind::Sheet, .label = "?SHEETINFO", .cell = {6, 0, 1, 3}},
+        // The reading chooses its page (the scale's properties, a diagnostic, how to
+        // connect one): no tabs to click.
+        {.kind = ControlKind::Sheet,
+         .label = "?SHEETINFO",
+         .cell = {6, 0, 1, 3},
+         .tabStrip = false},
         {.kind = ControlKind::Tab,
          .label = "?SHEETINFO:TABNORMAL",
          .text = "Properties",
@@ -165,10 +170,12 @@ std::vector<ControlDef> controls() {
                         .parent = group,
                         .cell = {3, 2}});
     }
+    // The wizard's button starts nothing: kept for the window's routines, never shown.
     rows.push_back({.kind = ControlKind::Button,
                     .label = "?BTNRUNWIZARD",
                     .text = "Run Scale Setup Wizard",
                     .cell = {2, 0},
+                    .hidden = true,
                     .disabled = true});
     rows.push_back(
         {.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close", .cell = {2, 1}});

@@ -51,7 +51,12 @@ program::ProgramSpec weighStationProgram(ConfigureHook configure) {
             .libraries = {{"Switchboard", SWITCHBOARD_INIT, SWITCHBOARD_KILL}},
             .mainWindow = [configure](program::Context& c) -> std::unique_ptr<win::WindowManager> {
                 return std::make_unique<StationWindow>(c, configure);
-            }};
+            },
+            .backgroundNote =
+                "WeighStation runs in the background as the suite's scale service, with its "
+                "window hidden: \"Open Steelyard\" in Concierge, Almanac or a weight calculator "
+                "shows the window. It ends when the last program of the suite that uses it "
+                "closes."};
 }
 
 }  // namespace qm::station

@@ -165,27 +165,34 @@ TEST(PieceTally, TheScaleChoosesTheTab) {
         const char* status1;
         const char* status2;
         const char* status3;
+        bool connected;  // a scale is set up in the scale service
     };
     const Case cases[] = {
         {kCounting, true, kNormalTab, "STEELYARD: Set to High Resolution mode",
          "PROPERTIES: Scale can be set to High Resolution mode",
-         "SETTING: Scale is set to High Resolution mode"},
+         "SETTING: Scale is set to High Resolution mode", true},
         {1 | kSetToClassifier, true, kWrongScaleTab,
          "STEELYARD: Defaulted to Postal Classifier mode",
          "PROPERTIES: Scale has NO high resolution mode",
-         "SETTING: Scale is set to Postal Classifier mode"},
+         "SETTING: Scale is set to Postal Classifier mode", true},
         {kCanBeHighResolution | kSetToClassifier | kForcedToClassifier, true, kForcedTab,
          "STEELYARD: Forced to Postal Classifier mode by postal app(s)",
          "PROPERTIES: Scale can be set to High Resolution mode",
-         "SETTING: Scale is set to Postal Classifier mode"},
+         "SETTING: Scale is set to Postal Classifier mode", true},
         {kCanBeHighResolution, true, kNormalTab, "STEELYARD: Defaulted to Postal Classifier mode",
          "PROPERTIES: Scale can be set to High Resolution mode",
-         "PROPERTIES: Scale is set to neither mode"},
-        {kCounting, false, kBlankTab, nullptr, nullptr, nullptr},
+         "PROPERTIES: Scale is set to neither mode", true},
+        {kCounting, false, kBlankTab, nullptr, nullptr, nullptr, true},
+        // The scale service runs with no scale: the start-up page, not "cannot be used".
+        {0, true, kBlankTab, nullptr, nullptr, nullptr, false},
     };
     Counter s;
     s.run.step([&](win::Window& w) {
         for (const Case& c : cases) {
+            s.scale->readingCode(1);
+            if (!c.connected) {
+                s.scale->noScale();
+            }
             s.scale->properties(c.properties);
             s.scale->service(c.service);
             s.tool.refresh();
@@ -197,6 +204,7 @@ TEST(PieceTally, TheScaleChoosesTheTab) {
             }
         }
         // The cause gone, tab 1 returns with the remembered control selected.
+        s.scale->readingCode(1);
         s.scale->service(true);
         s.scale->properties(kCounting);
         s.tool.refresh();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "messagehub/program/menu_tools.hpp"
@@ -105,6 +106,22 @@ TEST_F(HubWindow, StartsHiddenSignedOnWithItsStartupLineAndTheScan) {
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(again[0], "STARTUP -- UseTestServer=0 EnableDebugging=1");
     EXPECT_EQ(again[1], "--");
+}
+
+TEST_F(HubWindow, ItsMenuBarOffersOnlyMenusWithSomethingToChoose) {
+    std::map<std::string, bool> reachable;
+    run(kDelivered, {on([&](win::Window& w) {
+            for (const char* m :
+                 {"?FILEMENU", "?SOAPMENU", "?VIEWMENU", "?WINDOWMENU", "?HELPMENU"}) {
+                reachable[m] = w.reachable(m);
+            }
+        })});
+    const std::map<std::string, bool> expected = {{"?FILEMENU", true},
+                                                  {"?SOAPMENU", true},
+                                                  {"?VIEWMENU", true},
+                                                  {"?WINDOWMENU", true},
+                                                  {"?HELPMENU", false}};
+    EXPECT_EQ(reachable, expected) << "the Help menu has no item";
 }
 
 // Other programs reach the hidden frame through the bridge: the show signal and the text

@@ -1,6 +1,7 @@
 // The main window's poll with a scale that is slow to answer: timer ticks that come while a
 // read is out pass without a poll and leave nothing queued behind it; ticks under the
-// configure dialog start no read of the driver it works.
+// configure dialog start no read of the driver it works. And what the opened window offers:
+// no button that does nothing, no tabs over the pages the reading chooses.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -107,5 +108,20 @@ TEST(ConfigureDialog, TicksUnderItStartNoReadOfTheDriver) {
     // A read started under the dialog would still be out, its result not yet taken.
     EXPECT_TRUE(w.startPoll()) << "a tick under the dialog started a read of its driver";
     runEvents(w, true);
+    w.Kill();
+}
+
+TEST(MainWindow, OffersNoButtonThatDoesNothingAndNoTabsOverThePagesTheReadingChooses) {
+    qm::testkit::TempEnv env;
+    st::Station station(env.path("Steelyard.Ini"));
+    qm::program::Context context("WeighStation", env.path("settings"), qm::rt::CommandLine());
+    st::MainWindow w(context, station);
+    ASSERT_EQ(w.Init(), win::Level::Benign);
+    runEvents(w);
+    w.window().showWindow();
+    EXPECT_FALSE(w.window().reachable("?BTNRUNWIZARD"));
+    EXPECT_TRUE(w.window().reachable("?CLOSE"));
+    EXPECT_FALSE(w.window().control("?SHEETINFO").tabStrip);
+    EXPECT_EQ(w.window().choice("?SHEETINFO"), 3);  // no scale: how to connect one
     w.Kill();
 }

@@ -1,6 +1,8 @@
 // WeighStation run as a program, with the simulator's KTP-9 behind COM1 and readers in other
 // processes that see only what the bridge's scale area holds.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -162,6 +164,42 @@ TEST_F(WeighStationService, SigtermEndsItAndClearsTheArea) {
 }
 
 // The reader's side of readArea().
+// A person who starts the service at a terminal hears how it runs; it still runs hidden.
+TEST_F(WeighStationService, APersonAtATerminalIsToldThatItRunsInTheBackground) {
+    int terminal = -1;
+    int person = -1;
+    ASSERT_EQ(::openpty(&terminal, &person, nullptr, nullptr, nullptr), 0);
+    const std::string program = testkit::binFile("WeighStation");
+    testkit::PipedChild service([&](int) {
+        ::dup2(person, STDIN_FILENO);
+        ::dup2(person, STDERR_FILENO);
+        ::close(terminal);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        return 127;
+    });
+    ::close(person);
+    std::string said;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (said.find("ends it now.)") == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+        pollfd p{.fd = terminal, .events = POLLIN, .revents = 0};
+        if (::poll(&p, 1, 100) == 1) {
+            char buffer[256];
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            said.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    EXPECT_NE(said.find("WeighStation runs in the background"), std::string::npos) << said;
+    EXPECT_NE(said.find("\"kill " + std::to_string(service.pid()) + "\""), std::string::npos)
+        << said;
+    EXPECT_FALSE(service.ended(0ms)) << "it went on running";
+    service.stop(5s);
+    ::close(terminal);
+}
+
 TEST(AreaReader, DISABLED_Reads) {
     const char* out = std::getenv("QM_AREA_OUT");
     ASSERT_NE(out, nullptr);
