@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/runtime/library_host.hpp"
 #include "platform/runtime/trace.hpp"
 
 #ifndef QM_SUITE_VERSION
@@ -34,16 +35,14 @@ std::string versionText(const ProgramAbout& about) {
 }
 
 bool answerAboutRequest(int argc, const char* const* argv, const ProgramAbout& about) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a == "--help" || a == "--version") {
-            const std::string text = a == "--help" ? helpText(about) : versionText(about);
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            std::fflush(stdout);
-            return true;
-        }
+    const std::string_view asked = rt::aboutRequest(argc, argv);
+    if (asked.empty()) {
+        return false;
     }
-    return false;
+    const std::string text = asked == "--help" ? helpText(about) : versionText(about);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return true;
 }
 
 }  // namespace qm::common

@@ -1,7 +1,13 @@
 #include "kit/program/program.hpp"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QIcon>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -12,6 +18,7 @@
 #include "platform/qtui/desktop.hpp"
 #include "platform/report/qt/qt_printer.hpp"
 #include "platform/runtime/hooks.hpp"
+#include "platform/runtime/trace.hpp"
 #include "platform/window/modeless.hpp"
 #include "platform/window/session.hpp"
 
@@ -98,6 +105,60 @@ class GuardedWindow {
     const common::WindowLink link_;
 };
 
+// Qt's own lines (the web engine's start-up, a page's script console, the toolkit's warnings)
+// are trace lines like the program's: they reach standard error only when traces were asked
+// for. A fatal one is always said.
+class QtLines {
+  public:
+    QtLines() : previous_(qInstallMessageHandler(&QtLines::take)) {}
+    ~QtLines() { qInstallMessageHandler(previous_); }
+    QtLines(const QtLines&) = delete;
+    QtLines& operator=(const QtLines&) = delete;
+
+  private:
+    static void take(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type != QtFatalMsg && !rt::tracingRequested()) {
+            return;
+        }
+        const QByteArray line = qFormatLogMessage(type, context, text).toLocal8Bit() + '\n';
+        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    }
+    QtMessageHandler previous_;
+};
+
+// Chromium inside the web engine logs on its own, not through Qt: quiet unless traces were
+// asked for, or its flags were set by whoever started the program. Before the application.
+void quietWebEngine() {
+    if (!rt::tracingRequested()) {
+        ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-logging --log-level=3", 0);
+    }
+}
+
+// Top-level windows the program made itself beside its window procedures (the support pages)
+// close, in the order they were opened, while the application that they need still stands.
+void closeLeftWindows() {
+    QWidgetList left = QApplication::topLevelWidgets();
+    left.removeIf([](const QWidget* w) { return !w->testAttribute(Qt::WA_DeleteOnClose); });
+    for (QWidget* w : left) {
+        w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A service started by hand from a terminal runs hidden: it says so once, to standard error.
+void sayBackgroundNote(const ProgramSpec& spec) {
+    if (spec.backgroundNote.empty() ||
+        !startedFromATerminal(rt::programCommandLine(), ::isatty(STDIN_FILENO) == 1,
+                              ::isatty(STDERR_FILENO) == 1)) {
+        return;
+    }
+    const std::string pid = std::to_string(::getpid());
+    const std::string line =
+        spec.backgroundNote + "\n(Process " + pid + "; \"kill " + pid + "\" ends it now.)\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 std::optional<ProgramIdentity>& registered() {
     static std::optional<ProgramIdentity> identity;
     return identity;
@@ -159,6 +220,20 @@ ProgramIdentity programIdentity(const ProgramSpec& spec) {
     return {.about = {.name = spec.name}, .desktopEntry = "quillmark-" + spec.name};
 }
 
+std::string windowClass(const ProgramIdentity& identity) {
+    constexpr std::string_view kPrefix = "quillmark-";
+    const std::string& entry = identity.desktopEntry;
+    return entry.starts_with(kPrefix) && entry.size() > kPrefix.size()
+               ? entry.substr(kPrefix.size())
+               : identity.about.name;
+}
+
+bool startedFromATerminal(const rt::CommandLine& commandLine, bool inputIsATerminal,
+                          bool errorIsATerminal) {
+    return inputIsATerminal && errorIsATerminal && !commandLine.hasValue("CalledBy") &&
+           !commandLine.hasValue("BridgeStartup");
+}
+
 bool answeredAbout(int argc, char** argv) {
     const std::string name =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("program");
@@ -170,8 +245,10 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     if (common::answerAboutRequest(argc, argv, identity.about)) {
         return kExitOk;
     }
+    const QtLines qtLines;
+    quietWebEngine();
     Application app(argc, argv);
-    QApplication::setApplicationName(QString::fromStdString(spec.name));
+    QApplication::setApplicationName(QString::fromStdString(windowClass(identity)));
     QGuiApplication::setDesktopFileName(QString::fromStdString(identity.desktopEntry));
     QApplication::setWindowIcon(suiteIcon());
     rt::setProgramCommandLine(argc, argv);
@@ -192,12 +269,14 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     if (win::sessionEnding()) {
         return kExitOk;
     }
+    sayBackgroundNote(spec);
     int exitCode = kExitOk;
     {
         StartedLibraries libraries(spec.libraries, context);
         exitCode = runMainWindow(spec, context, guard);
         // A window beside the main one may still use a library: it ends first.
         win::closeModeless();
+        closeLeftWindows();
     }
     return exitCode;
 }

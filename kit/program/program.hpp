@@ -80,6 +80,9 @@ struct ProgramSpec {
     std::vector<Library> libraries{};
     // Makes the main window's procedure; run() runs it until its window closes.
     std::function<std::unique_ptr<win::WindowManager>(Context&)> mainWindow{};
+    // For a program that runs with its window hidden (a service of the other programs): what
+    // it tells a person who started it from a terminal, where it would otherwise say nothing.
+    std::string backgroundNote{};
 };
 
 // What the build records about a program beside its code (qm_program): what --help says, and
@@ -98,6 +101,17 @@ class ProgramRegistration {
 // What the running program recorded; a program that recorded nothing (a test) is described by
 // the name in its ProgramSpec alone.
 ProgramIdentity programIdentity(const ProgramSpec& spec);
+
+// The class of the program's windows (their WM_CLASS on X11, and the entry's StartupWMClass):
+// the program its desktop entry is named after ("Concierge" for quillmark-Concierge), so that
+// docks group a launcher's windows and its shell's under the one entry.
+std::string windowClass(const ProgramIdentity& identity);
+
+// Whether a person started the program from a terminal: its input and its standard error are
+// a terminal, and no program of the suite (CalledBy=) nor the bridge (BridgeStartup=) started
+// it.
+bool startedFromATerminal(const rt::CommandLine& commandLine, bool inputIsATerminal,
+                          bool errorIsATerminal);
 
 // Answers --help or --version from what the program recorded (its file name when nothing);
 // true when it did. For a main() with work of its own before run(), which answers them too.

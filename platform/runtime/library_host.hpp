@@ -14,6 +14,7 @@
 // All members may be called from any thread.
 
 #include <mutex>
+#include <string_view>
 
 namespace qm::rt {
 
@@ -40,6 +41,11 @@ class LibraryHost {
     bool killDone_ = false;
 };
 
+// "--help" or "--version" when an argument after the program's name asks for what the program
+// says about itself (the first such argument), else empty. Such a program prints and ends
+// before it does anything else, and no library starts in it.
+std::string_view aboutRequest(int argc, const char* const* argv);
+
 }  // namespace qm::rt
 
 // QM_LIBRARY_LOAD(start, stop): `start()` runs when the shared library is loaded (before
@@ -52,15 +58,20 @@ class LibraryHost {
 //   void stopEngine() { Engine::instance().shutdown(); }
 //   QM_LIBRARY_LOAD(startEngine, stopEngine)
 //
-// Neither may depend on another library's static objects.
-#define QM_LIBRARY_LOAD(start, stop)                                \
-    namespace {                                                     \
-    struct QmLibraryUnloadGuard {                                   \
-        ~QmLibraryUnloadGuard() { (stop)(); }                       \
-    };                                                              \
-    __attribute__((constructor)) void qmLibraryLoad() {             \
-        (start)();                                                  \
-        /* Made after start's objects, so destroyed before them. */ \
-        static QmLibraryUnloadGuard guard;                          \
-    }                                                               \
+// Neither may depend on another library's static objects. In a program asked for --help or
+// --version neither runs (the C library hands load-time starts the program's arguments), so
+// that the program touches no file before it ends.
+#define QM_LIBRARY_LOAD(start, stop)                                                 \
+    namespace {                                                                      \
+    struct QmLibraryUnloadGuard {                                                    \
+        ~QmLibraryUnloadGuard() { (stop)(); }                                        \
+    };                                                                               \
+    __attribute__((constructor)) void qmLibraryLoad(int argc, char** argv, char**) { \
+        if (!::qm::rt::aboutRequest(argc, argv).empty()) {                           \
+            return;                                                                  \
+        }                                                                            \
+        (start)();                                                                   \
+        /* Made after start's objects, so destroyed before them. */                  \
+        static QmLibraryUnloadGuard guard;                                           \
+    }                                                                                \
     }

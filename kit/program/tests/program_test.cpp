@@ -8,13 +8,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "common/single_instance.hpp"
 #include "kit/program/smoke.hpp"
@@ -22,6 +25,7 @@
 #include "platform/report/qt/qt_printer.hpp"
 #include "platform/report/report.hpp"
 #include "platform/runtime/hooks.hpp"
+#include "platform/runtime/trace.hpp"
 #include "platform/window/modeless.hpp"
 #include "platform/window/session.hpp"
 #include "testkit/process.hpp"
@@ -203,16 +207,76 @@ TEST_F(ProgramTest, HelpAndVersionAreAnsweredBeforeAnythingStarts) {
 TEST_F(ProgramTest, WindowsBelongToTheProgramsDesktopEntryAndCarryAnIcon) {
     Smoke smoke;
     QString entry;
+    QString windowsClass;
     smoke
         .then("Kit Demo",
-              [&](win::Window&, qtui::QtUi&) { entry = QGuiApplication::desktopFileName(); })
+              [&](win::Window&, qtui::QtUi&) {
+                  entry = QGuiApplication::desktopFileName();
+                  windowsClass = QCoreApplication::applicationName();
+              })
         .press("Kit Demo", "?CLOSE");
     EXPECT_EQ(smoke.run(spec()), kExitOk);
     EXPECT_EQ(entry.toStdString(), "quillmark-KitDemo");
-    const ProgramRegistration recorded({.about = {.name = "KitDemo", .summary = "Shows a demo"},
-                                        .desktopEntry = "quillmark-Demo"});
+    EXPECT_EQ(windowsClass.toStdString(), "KitDemo");
+    // A launcher's windows take the class of the shell whose entry they belong to.
+    const ProgramRegistration recorded(
+        {.about = {.name = "KitDemoStarter", .summary = "Shows a demo"},
+         .desktopEntry = "quillmark-Demo"});
     EXPECT_EQ(programIdentity(spec()).desktopEntry, "quillmark-Demo");
     EXPECT_EQ(programIdentity(spec()).about.summary, "Shows a demo");
+    EXPECT_EQ(windowClass(programIdentity(spec())), "Demo");
+    EXPECT_EQ(windowClass({.about = {.name = "Tool"}, .desktopEntry = ""}), "Tool");
+}
+
+TEST_F(ProgramTest, QtsOwnLinesReachStandardErrorOnlyWhenTracesAreAskedFor) {
+    for (const bool asked : {false, true}) {
+        env.set(rt::kTraceVariable, asked ? std::optional<std::string>("1") : std::nullopt);
+        Smoke smoke;
+        smoke
+            .then("Kit Demo",
+                  [](win::Window&, qtui::QtUi&) {
+                      static const QLoggingCategory engine("qt.webenginecontext");
+                      qCInfo(engine) << "GL Type: disabled";
+                      qWarning("js: Uncaught ReferenceError");
+                  })
+            .press("Kit Demo", "?CLOSE");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(smoke.run(spec()), kExitOk);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("GL Type: disabled") != std::string::npos, asked) << err;
+        EXPECT_EQ(err.find("js: Uncaught ReferenceError") != std::string::npos, asked) << err;
+    }
+}
+
+TEST_F(ProgramTest, WindowsOfTheProgramsOwnCloseBeforeTheApplicationGoes) {
+    QPointer<QWidget> page;
+    Smoke smoke;
+    smoke.then("Kit Demo", [&](win::Window&, qtui::QtUi&) {
+        page = new QWidget;
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        page->show();
+        ::raise(SIGTERM);
+    });
+    EXPECT_EQ(smoke.run(spec()), kExitOk);
+    EXPECT_TRUE(page.isNull()) << "a support page outlived the program's close-down";
+}
+
+TEST(StartedFromATerminal, OnlyAPersonAtATerminalIsTold) {
+    const struct {
+        std::string tail;
+        bool input, error, told;
+    } cases[] = {
+        {"", true, true, true},
+        {"/debug", true, true, true},
+        {"", false, true, false},
+        {"", true, false, false},
+        {"CalledBy=5", true, true, false},
+        {"BridgeStartup=5", true, true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(startedFromATerminal(rt::CommandLine::fromTail(c.tail), c.input, c.error), c.told)
+            << c.tail << " " << c.input << c.error;
+    }
 }
 
 TEST_F(ProgramTest, SigtermEndsTheProgramInOrderWhateverWindowIsOpen) {

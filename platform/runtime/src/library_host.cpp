@@ -2,6 +2,16 @@
 
 namespace qm::rt {
 
+std::string_view aboutRequest(int argc, const char* const* argv) {
+    for (int i = 1; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "--version") {
+            return a;
+        }
+    }
+    return {};
+}
+
 bool LibraryHost::init(void* errorObject, void* settingsObject) {
     std::lock_guard lock(mutex_);
     if (initDone_) {

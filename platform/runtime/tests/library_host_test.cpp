@@ -2,10 +2,13 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -72,6 +75,55 @@ TEST(LibraryLoad, StartsAtLoadAndStopsAtUnload) {
     ASSERT_NE(std::getenv("QM_LOAD_PROBE_STOPPED"), nullptr);
     EXPECT_STREQ(std::getenv("QM_LOAD_PROBE_STOPPED"), "1") << "stopped once";
     ::unsetenv("QM_LOAD_PROBE_STOPPED");
+}
+
+TEST(LibraryLoad, TheArgumentsThatAskWhatTheProgramIsAreFound) {
+    const struct {
+        std::vector<const char*> argv;
+        std::string_view asked;
+    } cases[] = {
+        {{"TariffDesk"}, ""},
+        {{"TariffDesk", "CalledBy=5"}, ""},
+        {{"TariffDesk", "--help"}, "--help"},
+        {{"TariffDesk", "CalledBy=5", "--version", "--help"}, "--version"},
+        {{"--help"}, ""},  // the program's own name
+        {{"TariffDesk", "-help", "--helpme", "/help"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = c.argv;
+        argv.push_back(nullptr);
+        EXPECT_EQ(qm::rt::aboutRequest(static_cast<int>(c.argv.size()), argv.data()), c.asked)
+            << c.argv.back();
+    }
+}
+
+// In the child below, started with --version: the probe loaded and unloaded, its starts and
+// stops as the exit code.
+TEST(LibraryLoadChild, DISABLED_LoadsTheProbe) {
+    ::unsetenv("QM_LOAD_PROBE_STOPPED");
+    void* lib = dlopen(QM_LOAD_PROBE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto* starts = reinterpret_cast<int (*)()>(dlsym(lib, "QM_LOAD_PROBE_STARTS"));
+    ASSERT_NE(starts, nullptr);
+    const int started = starts();
+    dlclose(lib);
+    std::_Exit(started * 10 + (std::getenv("QM_LOAD_PROBE_STOPPED") != nullptr ? 1 : 0));
+}
+
+TEST(LibraryLoad, AProgramAskedForItsVersionStartsAndStopsNoLibrary) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const char* argv[] = {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                              "--gtest_filter=LibraryLoadChild.DISABLED_LoadsTheProbe", "--version",
+                              nullptr};
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        std::_Exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: started, 1: stopped";
 }
 
 QM_PACKED_BEGIN
