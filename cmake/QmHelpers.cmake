@@ -285,6 +285,21 @@ function(qm_program_about target)
   set(QM_MAN_VERSION "${PROJECT_VERSION}")
   set(QM_MAN_ARGS "${man_args}")
   string(REPLACE "-" "\\-" QM_MAN_ARGS "${QM_MAN_ARGS}")
+  # What the page says of the program alone: the files it keeps beyond those of every program
+  # (packaging/man/NAME.files, items of FILES) and sections of its own (NAME.sections).
+  foreach(part files sections)
+    set(text "")
+    set(source ${PROJECT_SOURCE_DIR}/packaging/man/${target}.${part})
+    if(EXISTS ${source})
+      file(READ ${source} text)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    endif()
+    if(text STREQUAL "")
+      set(text ".\\\"")  # a comment: no blank line in the page
+    endif()
+    string(TOUPPER ${part} upper)
+    set(QM_MAN_${upper} "${text}")
+  endforeach()
   set(page ${PROJECT_BINARY_DIR}/man/${target}.1)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/program.1.in ${page} @ONLY)
   add_custom_command(OUTPUT ${page}.gz
@@ -295,11 +310,15 @@ function(qm_program_about target)
 endfunction()
 
 # qm_install_program(TARGET [NOLINK] [DESKTOP "Name shown"] [ENTRY id] [COMMENT ...] [USAGE ...]
-# [ARGS ...] [KEYWORDS "a,b"]): the program in the program folder, and unless NOLINK (a tool
-# for tests, not for users) its link in <prefix>/bin with its manual page; with DESKTOP a
-# desktop entry quillmark-<id>.desktop (id: ENTRY, else the target) that starts it.
+# [ARGS ...] [KEYWORDS "a,b"] [CATEGORIES "A,B"] [DESCRIPTION "..."] [SCREENSHOT file.png]):
+# the program in the program folder, and unless NOLINK (a tool for tests, not for users) its
+# link in <prefix>/bin with its manual page; with DESKTOP a desktop entry
+# quillmark-<id>.desktop (id: ENTRY, else the target) that starts it, in the menu's CATEGORIES,
+# and the software centres' description of it (DESCRIPTION, one paragraph; SCREENSHOT, a
+# picture of docs/). The windows that belong to the entry have the window class <id>.
 function(qm_install_program target)
-  cmake_parse_arguments(A "NOLINK" "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS" "ARGS" ${ARGN})
+  cmake_parse_arguments(A "NOLINK"
+    "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS;CATEGORIES;DESCRIPTION;SCREENSHOT" "ARGS" ${ARGN})
   install(TARGETS ${target} RUNTIME DESTINATION ${QM_INSTALL_DIR})
   set(noman)
   if(A_NOLINK)
@@ -322,16 +341,60 @@ function(qm_install_program target)
     set(QM_DESKTOP_NAME "${A_DESKTOP}")
     set(QM_DESKTOP_COMMENT "${A_COMMENT}")
     set(QM_DESKTOP_EXEC "${target}")
-    # KEYWORDS come comma-separated (a CMake list would split them on the way here).
+    # KEYWORDS and CATEGORIES come comma-separated (a CMake list would split them on the way
+    # here), and a DESCRIPTION holds no semicolon for the same reason.
     set(keywords "${A_KEYWORDS}")
     if(NOT keywords)
       set(keywords "postage,mail")
     endif()
     string(REPLACE "," ";" QM_DESKTOP_KEYWORDS "${keywords};")
+    if(NOT A_CATEGORIES OR NOT A_DESCRIPTION)
+      message(FATAL_ERROR "the menu entry of ${target} needs its CATEGORIES and DESCRIPTION")
+    endif()
+    string(REPLACE "," ";" QM_DESKTOP_CATEGORIES "${A_CATEGORIES};")
+    set(QM_DESKTOP_CLASS "${id}")
     set(entry ${PROJECT_BINARY_DIR}/desktop/quillmark-${id}.desktop)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/program.desktop.in ${entry} @ONLY)
     install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    qm_metainfo(${id} "${A_DESKTOP}" "${A_COMMENT}" "${A_DESCRIPTION}" "${A_CATEGORIES}"
+      "${keywords}" "${target}" "${A_SCREENSHOT}")
   endif()
+endfunction()
+
+# The AppStream description of a menu entry (share/metainfo/invalid.quillmark.<id>.metainfo.xml),
+# with the suite's paragraph after the program's own and its picture from docs/ when it has one.
+function(qm_metainfo id name summary description categories keywords binary screenshot)
+  set(QM_APP_ID ${id})
+  set(QM_APP_NAME "${name}")
+  set(QM_APP_SUMMARY "${summary}")
+  set(QM_APP_DESCRIPTION "${description}")
+  set(QM_APP_BINARY ${binary})
+  set(QM_APP_CATEGORIES "")
+  string(REPLACE "," ";" categories "${categories}")
+  foreach(c ${categories})
+    string(APPEND QM_APP_CATEGORIES "    <category>${c}</category>\n")
+  endforeach()
+  set(QM_APP_KEYWORDS "")
+  string(REPLACE "," ";" keywords "${keywords}")
+  foreach(k ${keywords})
+    string(APPEND QM_APP_KEYWORDS "    <keyword>${k}</keyword>\n")
+  endforeach()
+  set(QM_APP_SCREENSHOTS "")
+  if(screenshot)
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/docs/${screenshot})
+      message(FATAL_ERROR "${id}'s screenshot docs/${screenshot} is not there")
+    endif()
+    string(CONCAT QM_APP_SCREENSHOTS
+      "  <screenshots>\n"
+      "    <screenshot type=\"default\">\n"
+      "      <caption>${name}</caption>\n"
+      "      <image>https://quillmark.invalid/docs/${screenshot}</image>\n"
+      "    </screenshot>\n"
+      "  </screenshots>\n")
+  endif()
+  set(file ${PROJECT_BINARY_DIR}/metainfo/invalid.quillmark.${id}.metainfo.xml)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/program.metainfo.xml.in ${file} @ONLY)
+  install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endfunction()
 
 # The arguments every program of the start-up kit takes, before its own.
@@ -341,11 +404,14 @@ set(QM_KIT_ARGS
   "/debug" "the shared helpers' detailed trace lines (written when QM_TRACE=1 is set)")
 
 # qm_program(NAME SOURCES ... [LIBS ...] [DESKTOP "Name shown"] [ENTRY id] [COMMENT "What it
-# does"] [USAGE ...] [ARGS ...] [KEYWORDS ...]): one program of the suite, on the program
+# does"] [USAGE ...] [ARGS ...] [KEYWORDS ...] [CATEGORIES ...] [DESCRIPTION ...]
+# [SCREENSHOT ...]): one program of the suite, on the program
 # start-up kit, installed with qm_install_program. Its windows belong to the desktop entry
 # quillmark-<id> (ENTRY, else its own name), whether or not it installs that entry itself.
 function(qm_program name)
-  cmake_parse_arguments(A "" "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(A ""
+    "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS;CATEGORIES;DESCRIPTION;SCREENSHOT" "SOURCES;LIBS;ARGS"
+    ${ARGN})
   set(identity ${CMAKE_CURRENT_BINARY_DIR}/${name}_identity.cpp)
   set(id ${name})
   if(A_ENTRY)
@@ -367,7 +433,8 @@ const qm::program::ProgramRegistration registration({
   qm_warnings(${name})
   set(desktop)
   if(A_DESKTOP)
-    set(desktop DESKTOP "${A_DESKTOP}" KEYWORDS "${A_KEYWORDS}")
+    set(desktop DESKTOP "${A_DESKTOP}" KEYWORDS "${A_KEYWORDS}" CATEGORIES "${A_CATEGORIES}"
+      DESCRIPTION "${A_DESCRIPTION}" SCREENSHOT "${A_SCREENSHOT}")
   endif()
   if(A_ENTRY)
     list(APPEND desktop ENTRY ${A_ENTRY})

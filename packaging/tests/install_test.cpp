@@ -18,12 +18,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -115,6 +117,45 @@ std::set<std::string> filesIn(const fs::path& folder) {
         }
     }
     return names;
+}
+
+// A key's value in a desktop entry ("" when it has none).
+std::string entryValue(const std::string& entry, const std::string& key) {
+    const auto at = entry.find("\n" + key + "=");
+    if (at == std::string::npos) {
+        return {};
+    }
+    const auto start = at + key.size() + 2;
+    return entry.substr(start, entry.find('\n', start) - start);
+}
+
+// How a window stands on the X server: its class (the second word of WM_CLASS) and whether
+// it carries an icon for the task bar and the window manager.
+struct XLook {
+    std::string windowClass;
+    bool icon = false;
+};
+
+std::vector<XLook> xLooks(const std::string& display, const std::string& search) {
+    const std::string x = "DISPLAY=" + display + " ";
+    std::istringstream ids(
+        qm::testkit::commandOutput(x + "xdotool search --onlyvisible " + search + " 2>/dev/null"));
+    std::vector<XLook> looks;
+    for (std::string id; std::getline(ids, id);) {
+        const std::string wmClass =
+            qm::testkit::commandOutput(x + "xprop -notype -id " + id + " WM_CLASS 2>/dev/null");
+        const auto last = wmClass.rfind('"');
+        const auto first = last == std::string::npos ? last : wmClass.rfind('"', last - 1);
+        XLook look;
+        if (first != std::string::npos) {
+            look.windowClass = wmClass.substr(first + 1, last - first - 1);
+        }
+        look.icon =
+            qm::testkit::commandOutput(x + "xprop -len 16 -id " + id + " _NET_WM_ICON 2>/dev/null")
+                .find("_NET_WM_ICON(CARDINAL) =") != std::string::npos;
+        looks.push_back(look);
+    }
+    return looks;
 }
 
 class Installed : public ::testing::Test {
@@ -214,6 +255,45 @@ TEST_F(Installed, EveryProgramHasItsLinkInBin) {
         const std::string text = qm::testkit::commandOutput("gzip -dc '" + page.string() + "'");
         EXPECT_NE(text.find(".TH " + program + " 1"), std::string::npos) << text;
         EXPECT_NE(text.find("QM_TRACE"), std::string::npos) << text;
+        // Where it keeps things, and documents that are there.
+        EXPECT_NE(text.find("\n.SH FILES\n.TP\n.I $XDG_CONFIG_HOME/quillmark\n"), std::string::npos)
+            << program;
+        EXPECT_NE(text.find("\n.I $XDG_DATA_HOME/quillmark\n"), std::string::npos) << program;
+        for (const char* document : {"README.md", "UsersGuide.html"}) {
+            EXPECT_NE(text.find("/usr/share/doc/quillmark/" + std::string(document)),
+                      std::string::npos)
+                << program;
+            EXPECT_TRUE(fs::is_regular_file(prefix() / "share/doc/quillmark" / document))
+                << document;
+        }
+        // The page reads without a complaint of the formatter.
+        EXPECT_EQ(qm::testkit::commandOutput("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 "
+                                             "-l -Tutf8 -Z '" +
+                                             page.string() + "' 2>&1 >/dev/null"),
+                  "")
+            << program;
+    }
+    // A serial scale's user learns of the group, a USB scale's of the rule.
+    const std::string station = qm::testkit::commandOutput(
+        "gzip -dc '" + (prefix() / "share/man/man1/WeighStation.1.gz").string() + "'");
+    for (const char* says :
+         {".SH SCALE ACCESS", ".B dialout", "60\\-quillmark\\-scales.rules", "Steelyard.Ini"}) {
+        EXPECT_NE(station.find(says), std::string::npos) << says << "\n" << station;
+    }
+}
+
+TEST_F(Installed, HelpFindsTheUsersGuideInTheProgramFolderAndTheDocumentsHoldItWithTheReadme) {
+    const std::string guide = qm::testkit::readFile(QM_BUILD_DIR "/bin/UsersGuide.html");
+    ASSERT_NE(guide.find("<h1>Quillmark User's Guide</h1>"), std::string::npos);
+    EXPECT_EQ(qm::testkit::readFile((programFolder() / "UsersGuide.html").string()), guide);
+    const fs::path docs = prefix() / "share/doc/quillmark";
+    EXPECT_EQ(qm::testkit::readFile((docs / "UsersGuide.html").string()), guide);
+    const std::string readme = qm::testkit::readFile((docs / "README.md").string());
+    EXPECT_EQ(readme.rfind("# Quillmark mailing suite", 0), 0u);
+    // The README's pictures beside it, where its links look for them.
+    for (size_t at = 0; (at = readme.find("](docs/", at)) != std::string::npos; ++at) {
+        const std::string picture = readme.substr(at + 2, readme.find(')', at) - at - 2);
+        EXPECT_TRUE(fs::is_regular_file(docs / picture)) << picture;
     }
 }
 
@@ -221,6 +301,7 @@ TEST_F(Installed, DesktopEntriesStartProgramsThroughTheirLinksWithTheSuitesIcon)
     const fs::path apps = prefix() / "share" / "applications";
     ASSERT_TRUE(fs::is_directory(apps)) << "no program with a window declares a desktop entry";
     std::map<std::string, std::string> started;  // entry name -> program
+    std::set<std::string> categories;
     for (const auto& e : fs::directory_iterator(apps)) {
         const std::string text = qm::testkit::readFile(e.path().string());
         SCOPED_TRACE(e.path().string());
@@ -240,9 +321,31 @@ TEST_F(Installed, DesktopEntriesStartProgramsThroughTheirLinksWithTheSuitesIcon)
         const std::string shown = text.substr(name + 6, text.find('\n', name + 1) - name - 6);
         EXPECT_FALSE(shown.empty()) << "a desktop entry needs a name";
         EXPECT_TRUE(started.emplace(shown, program).second) << "two entries named " << shown;
-        // The windows of the program tie themselves to the entry by its file name.
+        // The windows of the program tie themselves to the entry by its file name and their
+        // class.
         EXPECT_EQ(e.path().filename().string(), "quillmark-" + shown + ".desktop");
+        EXPECT_EQ(entryValue(text, "StartupWMClass"), shown);
+        categories.insert(entryValue(text, "Categories"));
+        // The software centres describe it, with its picture where the README has one.
+        const fs::path metainfo =
+            prefix() / "share/metainfo" / ("invalid.quillmark." + shown + ".metainfo.xml");
+        ASSERT_TRUE(fs::is_regular_file(metainfo)) << metainfo;
+        const std::string described = qm::testkit::readFile(metainfo.string());
+        EXPECT_NE(described.find("<launchable type=\"desktop-id\">" + e.path().filename().string() +
+                                 "</launchable>"),
+                  std::string::npos);
+        EXPECT_NE(described.find("<binary>" + program + "</binary>"), std::string::npos);
+        std::string lower = shown;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        EXPECT_EQ(described.find("docs/" + lower + ".png</image>") != std::string::npos,
+                  fs::exists(fs::path(QM_SOURCE_DIR) / "docs" / (lower + ".png")))
+            << described;
+        const std::string validated = qm::testkit::commandOutput(
+            "appstreamcli validate --no-net '" + metainfo.string() + "' 2>&1; echo status=$?");
+        EXPECT_NE(validated.find("status=0\n"), std::string::npos) << validated;
     }
+    EXPECT_GT(categories.size(), 3u) << "every program in the one category";
     std::map<std::string, std::string> expected = {{"Concierge", "ConciergeStarter"},
                                                    {"Almanac", "AlmanacStarter"}};
     for (const auto& [program, caption] : kWindowPrograms) {
@@ -257,10 +360,6 @@ TEST_F(Installed, DesktopEntriesStartProgramsThroughTheirLinksWithTheSuitesIcon)
         ASSERT_TRUE(fs::is_regular_file(png)) << png;
         EXPECT_EQ(qm::testkit::readFile(png.string()).substr(1, 3), "PNG") << png;
     }
-    const fs::path metainfo = prefix() / "share/metainfo/invalid.quillmark.Concierge.metainfo.xml";
-    EXPECT_EQ(qm::testkit::commandOutput("appstreamcli validate --no-net '" + metainfo.string() +
-                                         "' >/dev/null 2>&1; echo status=$?"),
-              "status=0\n");
     const std::string rule =
         qm::testkit::readFile((prefix() / "lib/udev/rules.d/60-quillmark-scales.rules").string());
     EXPECT_NE(rule.find("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"1241\", "
@@ -445,6 +544,8 @@ TEST_F(InstalledForAll, EveryProgramAnswersHelpAndVersionWithoutAWindow) {
     for (const std::string& t : kNotOnThePath) {
         tools.push_back((programFolder() / t).string());
     }
+    // What the account's home holds before: the runtime folder its session made.
+    const other::Snapshot home = other::snapshot(nobody.home());
     for (const std::string& name : tools) {
         const std::string path = name.front() == '/' ? name : (prefix() / "bin" / name).string();
         const std::string base = fs::path(path).filename().string();
@@ -457,6 +558,15 @@ TEST_F(InstalledForAll, EveryProgramAnswersHelpAndVersionWithoutAWindow) {
             const std::string head =
                 ask == "--help" ? "Usage: " + base : base + " (Quillmark) 1.0.0\n";
             EXPECT_EQ(out.rfind(head, 0), 0u) << base << " " << ask << ": " << out;
+            // It prints and ends: no settings folder, no shelf, no module list.
+            const other::Snapshot after = other::snapshot(nobody.home());
+            for (const auto& [entry, state] : after) {
+                if (!home.contains(entry)) {
+                    ADD_FAILURE() << base << " " << ask << " made " << entry;
+                }
+            }
+            fs::remove_all(nobody.home() + "/.config");
+            fs::remove_all(nobody.home() + "/.local");
         }
     }
 }
@@ -474,6 +584,15 @@ TEST_F(InstalledForAll, EveryWindowProgramOpensAndKeepsWhatItWritesInTheUsersFol
             EXPECT_TRUE(x.waitForWindow(p.pid(), caption, 30s, seen))
                 << "windows seen: " << ::testing::PrintToString(seen);
             EXPECT_FALSE(p.ended(0ms)) << "ended with " << p.status();
+            // Its windows are of its desktop entry's class (StartupWMClass=<program>), with
+            // the suite's icon.
+            const std::vector<XLook> looks =
+                xLooks(x.display(), "--pid " + std::to_string(p.pid()));
+            EXPECT_FALSE(looks.empty());
+            for (const XLook& look : looks) {
+                EXPECT_EQ(look.windowClass, program);
+                EXPECT_TRUE(look.icon) << "a window without the suite's icon";
+            }
             p.stop(5s);
         }
         EXPECT_TRUE(fs::is_directory(account.home() + "/.config/quillmark"));
@@ -513,6 +632,14 @@ TEST_F(InstalledForAll, TheLaunchersStartTheirShellWhichAsksForTheCustomerDetail
         std::vector<std::string> seen;
         EXPECT_TRUE(x.waitForWindow(0, "Customer Information", 40s, seen))
             << "windows seen: " << ::testing::PrintToString(seen);
+        // The shell's window (another process) belongs to the launcher's entry, with the icon.
+        const std::string shellName = launcher.substr(0, launcher.find("Starter"));
+        const std::vector<XLook> looks = xLooks(x.display(), "--name 'Customer Information'");
+        ASSERT_FALSE(looks.empty());
+        for (const XLook& look : looks) {
+            EXPECT_EQ(look.windowClass, shellName);
+            EXPECT_TRUE(look.icon);
+        }
         // The shell runs in a process of its own: the one that shows the window.
         const std::string shell = qm::testkit::commandOutput(
             "DISPLAY=" + x.display() +
