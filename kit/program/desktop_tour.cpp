@@ -596,14 +596,6 @@ void DesktopTour::checkFit(const std::string& caption, QWidget* top) {
     }
 }
 
-// The task bar and the window manager's frame show the suite's icon, never the blank one a
-// window without an icon of its own gets.
-void DesktopTour::checkIcon(const std::string& caption, QWidget* top) {
-    if (top->window()->windowIcon().isNull()) {
-        fault(windowName(caption, top) + " carries no icon");
-    }
-}
-
 void DesktopTour::checkPaint(const std::string& caption, QWidget* top) {
     QElapsedTimer waited;
     waited.start();
@@ -631,6 +623,14 @@ void DesktopTour::checkPaint(const std::string& caption, QWidget* top) {
               "% of what it draws");
     } else if (colourCount(shown, 2) < 2) {
         fault(name + " is one flat colour");
+    }
+}
+
+// The task bar and the window manager's frame show the suite's icon, never the blank one a
+// window without an icon of its own gets.
+void DesktopTour::checkIcon(const std::string& caption, QWidget* top) {
+    if (top->window()->windowIcon().isNull()) {
+        fault(windowName(caption, top) + " carries no icon");
     }
 }
 

@@ -261,6 +261,7 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
         guard.Check(spec.instanceGuard, 0, spec.bringFirstToFront ? 1 : 0) == 0) {
         return kExitOtherInstance;
     }
+    sayBackgroundNote(spec);
     Context context(spec.name, profile::QMINI_GETQMFOLDER(), rt::programCommandLine(),
                     spec.iniName);
     if (spec.beforeLibraries && !spec.beforeLibraries(context)) {
@@ -269,7 +270,6 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     if (win::sessionEnding()) {
         return kExitOk;
     }
-    sayBackgroundNote(spec);
     int exitCode = kExitOk;
     {
         StartedLibraries libraries(spec.libraries, context);
