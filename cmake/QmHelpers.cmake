@@ -315,10 +315,11 @@ endfunction()
 # link in <prefix>/bin with its manual page; with DESKTOP a desktop entry
 # quillmark-<id>.desktop (id: ENTRY, else the target) that starts it, in the menu's CATEGORIES,
 # and the software centres' description of it (DESCRIPTION, one paragraph; SCREENSHOT, a
-# picture of docs/). The windows that belong to the entry have the window class <id>.
+# picture of docs/; MODALIAS, the hardware it serves). The windows that belong to the entry
+# have the window class <id>.
 function(qm_install_program target)
   cmake_parse_arguments(A "NOLINK"
-    "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS;CATEGORIES;DESCRIPTION;SCREENSHOT" "ARGS" ${ARGN})
+    "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS;CATEGORIES;DESCRIPTION;SCREENSHOT;MODALIAS" "ARGS" ${ARGN})
   install(TARGETS ${target} RUNTIME DESTINATION ${QM_INSTALL_DIR})
   set(noman)
   if(A_NOLINK)
@@ -357,18 +358,21 @@ function(qm_install_program target)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/program.desktop.in ${entry} @ONLY)
     install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     qm_metainfo(${id} "${A_DESKTOP}" "${A_COMMENT}" "${A_DESCRIPTION}" "${A_CATEGORIES}"
-      "${keywords}" "${target}" "${A_SCREENSHOT}")
+      "${keywords}" "${target}" "${A_SCREENSHOT}" "${A_MODALIAS}")
   endif()
 endfunction()
 
 # The AppStream description of a menu entry (share/metainfo/invalid.quillmark.<id>.metainfo.xml),
 # with the suite's paragraph after the program's own and its picture from docs/ when it has one.
-function(qm_metainfo id name summary description categories keywords binary screenshot)
+function(qm_metainfo id name summary description categories keywords binary screenshot modalias)
   set(QM_APP_ID ${id})
   set(QM_APP_NAME "${name}")
   set(QM_APP_SUMMARY "${summary}")
   set(QM_APP_DESCRIPTION "${description}")
-  set(QM_APP_BINARY ${binary})
+  set(QM_APP_PROVIDES "    <binary>${binary}</binary>\n")
+  if(modalias)
+    string(APPEND QM_APP_PROVIDES "    <modalias>${modalias}</modalias>\n")
+  endif()
   set(QM_APP_CATEGORIES "")
   string(REPLACE "," ";" categories "${categories}")
   foreach(c ${categories})
@@ -410,7 +414,8 @@ set(QM_KIT_ARGS
 # quillmark-<id> (ENTRY, else its own name), whether or not it installs that entry itself.
 function(qm_program name)
   cmake_parse_arguments(A ""
-    "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS;CATEGORIES;DESCRIPTION;SCREENSHOT" "SOURCES;LIBS;ARGS"
+    "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS;CATEGORIES;DESCRIPTION;SCREENSHOT;MODALIAS"
+    "SOURCES;LIBS;ARGS"
     ${ARGN})
   set(identity ${CMAKE_CURRENT_BINARY_DIR}/${name}_identity.cpp)
   set(id ${name})
@@ -434,7 +439,7 @@ const qm::program::ProgramRegistration registration({
   set(desktop)
   if(A_DESKTOP)
     set(desktop DESKTOP "${A_DESKTOP}" KEYWORDS "${A_KEYWORDS}" CATEGORIES "${A_CATEGORIES}"
-      DESCRIPTION "${A_DESCRIPTION}" SCREENSHOT "${A_SCREENSHOT}")
+      DESCRIPTION "${A_DESCRIPTION}" SCREENSHOT "${A_SCREENSHOT}" MODALIAS "${A_MODALIAS}")
   endif()
   if(A_ENTRY)
     list(APPEND desktop ENTRY ${A_ENTRY})
