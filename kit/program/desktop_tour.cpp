@@ -522,11 +522,28 @@ void DesktopTour::checkKeyboard(const std::string& caption, win::Window& w, qtui
         return;
     }
     QWidget* start = keyboardIn(top);
-    if (start == nullptr) {
+    const std::string name = windowName(caption, top);
+    // An entry that takes the focus has its whole text selected, so that typing replaces it.
+    const auto selectsAll = [&](QWidget* focused, const char* how) {
+        for (const auto& [id, widget] : wanted) {
+            const win::ControlKind k = w.kind(id);
+            QLineEdit* edit = lineEditOf(widget);
+            if ((k != win::ControlKind::Entry && k != win::ControlKind::Spin) || edit == nullptr ||
+                (focused != widget && !widget->isAncestorOf(focused))) {
+                continue;
+            }
+            if (!edit->text().isEmpty() && edit->selectedText() != edit->text()) {
+                fault(name + ": entry " + w.control(id).label + " takes the focus " + how +
+                      " with its text '" + edit->text().toStdString() + "' not selected");
+            }
+        }
+    };
+    if (start != nullptr) {
+        selectsAll(start, "from the program");
+    } else {
         wanted.front().second->setFocus(Qt::OtherFocusReason);
         start = keyboardIn(top);
     }
-    const std::string name = windowName(caption, top);
     if (start == nullptr) {
         fault(name + " takes no keyboard focus");
         return;
@@ -554,6 +571,7 @@ void DesktopTour::checkKeyboard(const std::string& caption, win::Window& w, qtui
         if (next == start) {
             break;
         }
+        selectsAll(next, "by Tab");
         reached.insert(next);
         at = next;
     }

@@ -11,7 +11,8 @@
 //   - every drop list in front has room for the whole text of each of its choices;
 //   - every button, check box, radio and prompt in front shows the whole of its caption;
 //   - the keyboard (Tab, and Ctrl+Tab out of a text area) reaches every control in front that
-//     takes input.
+//     takes input, and an entry that takes the focus (from the program, or by Tab) has its
+//     whole text selected.
 // A fault names the window and its size.
 //
 //   qm::program::DesktopTour tour("QMK SectorDesk (2019-08-01)");

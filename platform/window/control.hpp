@@ -130,6 +130,10 @@ struct Control {
 
     std::string text{};
     Value value;
+    // Entries and spin boxes: a text the user typed that does not read through the picture
+    // stays shown for correction, with why it was refused, while the value stays as it was.
+    std::string typed{};
+    std::string refusal{};
     std::string picture{};
     Rect rect;
     Cell cell;

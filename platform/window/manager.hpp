@@ -7,8 +7,9 @@
 //   Init()                       - build and Open() the window, restore its placement;
 //                                  any level but Benign ends the run before a single event
 //   events, one at a time, in the order they were queued; each goes to TakeEvent():
-//     an event of a control   -> TakeAccepted / TakeNewSelection / TakeSelected by kind,
-//                                then, unless that returned Notify or Fatal, TakeFieldEvent
+//     an event of a control   -> TakeAccepted / TakeNewSelection / TakeSelected / TakeRefused
+//                                by kind, then, unless that returned Notify or Fatal,
+//                                TakeFieldEvent
 //     an event of the window  -> TakeWindowEvent (OpenWindow, CloseWindow, Timer, user events)
 //   Kill()                       - always, also when Init failed, so that it can tell whether
 //                                  the window had been opened
@@ -86,6 +87,9 @@ class WindowManager {
     virtual Level TakeAccepted();
     virtual Level TakeNewSelection();
     virtual Level TakeSelected();
+    // A text typed into an entry did not read (events::Refused): the user is told why, in a
+    // message box that quotes it, and the field gets the focus back with the text to correct.
+    virtual Level TakeRefused();
     virtual Level TakeFieldEvent();
     virtual Level TakeWindowEvent();
 

@@ -149,6 +149,8 @@ inline constexpr EventCode DoubleClick = 5;
 // A list's row edited in place: the user ended the edit, or dropped it.
 inline constexpr EventCode EditCompleted = 6;
 inline constexpr EventCode EditCancelled = 7;
+// What the user typed into an entry or spin box was refused (Window::refusal says why).
+inline constexpr EventCode Refused = 8;
 // Events of the window.
 inline constexpr EventCode OpenWindow = 101;
 inline constexpr EventCode CloseWindow = 102;

@@ -18,12 +18,13 @@ namespace qm::win::user {
 // choice and accepts the option), or a tab (which comes to the front: NewSelection on its
 // sheet).
 bool click(Window& w, Ref control);
-// Types into an entry or spin box: the text is read through the picture into the value (a
-// spin box holds it within its range, except an emptied box, which reads 0). The value is
-// accepted when the user leaves the field or presses Enter; until then only a field marked
-// immediate raises an event: a NewSelection for every edit.
+// Types into an entry or spin box: the text is read through the picture and range into the
+// value (readTyped). A text that does not read is kept in the field with its refusal and
+// leaves the value as it was. The value is accepted when the user leaves the field or presses
+// Enter; until then only a field marked immediate raises an event: a NewSelection for every
+// edit that reads.
 bool type(Window& w, Ref control, std::string_view text);
-// type() followed by the Accepted of the field.
+// type() followed by the Accepted of the field, or its Refused when the text does not read.
 bool enter(Window& w, Ref control, std::string_view text);
 // Steps a spin box by `steps` steps of its range (negative steps down), held within the
 // range; NewSelection on the spin box.

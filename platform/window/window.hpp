@@ -132,8 +132,14 @@ class Window {
     Value value(Ref ref) const { return control(ref).value; }
     void setValue(Ref ref, Value value);
     // What the user sees: the value through the picture for entries, spin boxes and strings
-    // with a picture, else the text.
+    // with a picture (an entry's refused text while it holds one), else the text.
     std::string displayText(Ref ref) const;
+    // Why the text typed into an entry or spin box was refused (it does not read through the
+    // picture and range: readTyped), or empty. The field shows the refused text for correction
+    // while its value stays the one before; setting the value drops the refused text.
+    std::string refusal(Ref ref) const { return control(ref).refusal; }
+    // The first entry or spin box that holds a refused text, or kNoControl.
+    ControlId refusedField() const;
 
     bool hidden(Ref ref) const { return control(ref).hidden; }
     void hide(Ref ref) { setHidden(ref, true); }
@@ -303,8 +309,10 @@ class Window {
     // The user moved or resized the window: the model takes the place without telling the
     // backend back.
     void userMovedTo(Rect r) { rect_ = r; }
-    // The user typed into an entry: the value without telling the backend back.
-    void userTyped(ControlId id, Value v);
+    // The user typed into an entry: the text read through its picture and range into the
+    // value, or kept as a refused text (refusal), without telling the backend back. True when
+    // it reads.
+    bool userTyped(ControlId id, std::string_view text);
     // The texts the user typed into a row edited in place.
     void userEdited(ControlId list, std::vector<std::string> texts);
 

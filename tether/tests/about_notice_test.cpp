@@ -148,6 +148,25 @@ TEST_F(Notice, ShowsTheVersionsOpensTheHomePageAndStoresTheReminder) {
     EXPECT_EQ(get("DisableVersionControl"), "0");
 }
 
+// Days that do not read as a number are refused, and the period stored stays the one shown
+// before.
+TEST_F(Notice, AReminderPeriodThatIsNoNumberIsRefusedAndNotStored) {
+    put("RemindWaitPeriod", "7");
+    rt::FixedNow now(rt::date(4, 1, 2022), 0);
+    HeadlessUi ui;
+    ui.then([](Window& w) { user::enter(w, "?LREMINDWAITPERIOD", "abc"); });
+    ui.then([](Window& w) {
+        EXPECT_EQ(w.displayText("?LREMINDWAITPERIOD"), "abc");
+        user::click(w, "?CLOSE");
+    });
+    EXPECT_TRUE(show());
+    EXPECT_TRUE(ui.problems().empty());
+    ASSERT_EQ(hooks_.messages().size(), 1U);
+    EXPECT_EQ(hooks_.messages()[0].text, "\"abc\" is not a number.");
+    EXPECT_EQ(get("RemindWaitPeriod"), "7");
+    EXPECT_EQ(get("RemindMeAgainDate"), std::to_string(rt::date(4, 8, 2022)));
+}
+
 TEST_F(Notice, TheReminderPeriodKeepsItClosedUntilItsDate) {
     put("RemindWaitPeriod", "0");
     {

@@ -1,6 +1,7 @@
 // The desktop tour itself on a real X server, over small windows of its own: what it must find
 // (a caption cut by the width its window gives it) and what it must not stop on (a sheet whose
-// pages the window chooses itself, which the keyboard passes by).
+// pages the window chooses itself, which the keyboard passes by; entries that take the focus
+// with their text selected).
 
 #include <gtest/gtest.h>
 
@@ -21,28 +22,34 @@ using win::ControlKind;
 
 class TableWindow final : public win::WindowManager {
   public:
-    explicit TableWindow(std::vector<ControlDef> controls) : controls_(std::move(controls)) {}
+    TableWindow(std::vector<ControlDef> controls, std::string firstField)
+        : controls_(std::move(controls)), firstField_(std::move(firstField)) {}
     win::Level Init() override {
         window().setCaption("Tour Window");
         window().add(controls_);
         window().add({.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"});
         setCloseControl("?CLOSE");
+        if (!firstField_.empty()) {
+            window().setFirstField(firstField_);
+        }
         Open();
         return win::Level::Benign;
     }
 
   private:
     std::vector<ControlDef> controls_;
+    std::string firstField_;
 };
 
-std::vector<std::string> faultsOf(std::vector<ControlDef> controls) {
+std::vector<std::string> faultsOf(std::vector<ControlDef> controls, std::string firstField = {}) {
     testkit::desktopApp();
     testkit::TempEnv env;
     DesktopTour tour("Tour Window");
-    ProgramSpec spec{.name = "TourTest",
-                     .mainWindow = [controls](Context&) -> std::unique_ptr<win::WindowManager> {
-                         return std::make_unique<TableWindow>(controls);
-                     }};
+    ProgramSpec spec{
+        .name = "TourTest",
+        .mainWindow = [controls, firstField](Context&) -> std::unique_ptr<win::WindowManager> {
+            return std::make_unique<TableWindow>(controls, firstField);
+        }};
     EXPECT_EQ(tour.run(spec), 0);
     return tour.faults();
 }
@@ -73,6 +80,22 @@ TEST(DesktopTourTest, TheKeyboardPassesAPageSheetAndReachesWhatFollows) {
         {.kind = ControlKind::Entry, .label = "?ON:PAGE", .parent = "?PAGE1", .picture = "@n5"},
         {.kind = ControlKind::Button, .label = "?AFTER", .text = "After"},
     });
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// The program gives the weight the focus at the start, the user tabs to the zone: typing
+// replaces what each one shows.
+TEST(DesktopTourTest, EntriesTakeTheFocusWithTheirWholeTextSelected) {
+    const std::vector<std::string> faults = faultsOf(
+        {
+            {.kind = ControlKind::Entry, .label = "?WEIGHT", .picture = "@n9.4", .value = 1},
+            {.kind = ControlKind::Spin,
+             .label = "?ZONE",
+             .picture = "@n2",
+             .value = 4,
+             .range = {.low = 0, .high = 9, .step = 1}},
+        },
+        "?WEIGHT");
     EXPECT_EQ(faults, std::vector<std::string>{});
 }
 

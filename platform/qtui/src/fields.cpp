@@ -1,8 +1,13 @@
 // What the user types into: entries and spin boxes. Typing keeps the model's value current;
-// leaving the field (or Enter) accepts it; a field marked immediate reports every edit.
+// leaving the field (or Enter) accepts it; a field marked immediate reports every edit. A field
+// holds at most what its picture shows and takes only the characters the picture reads; when
+// the program gives it the focus, its whole text is selected, so that typing replaces it.
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QValidator>
+#include <algorithm>
 #include <functional>
 
 #include "platform/qtui/src/adapter.hpp"
@@ -17,6 +22,71 @@ namespace user = win::user;
 
 namespace {
 
+bool takesAll(const std::string& picture, const QString& text) {
+    const std::string t = text.toStdString();
+    return std::all_of(t.begin(), t.end(),
+                       [&picture](char c) { return win::pictureTakes(picture, c); });
+}
+
+// Refuses a keystroke or a paste that the picture cannot read.
+class PictureValidator final : public QValidator {
+  public:
+    using QValidator::QValidator;
+    std::string picture;
+    State validate(QString& text, int&) const override {
+        return takesAll(picture, text) ? Acceptable : Invalid;
+    }
+};
+
+void fitPicture(QLineEdit* e, const std::string& picture) {
+    const size_t length = win::pictureLength(picture);
+    e->setMaxLength(length == 0 ? 32767 : static_cast<int>(length));
+    auto* v = e->findChild<PictureValidator*>();
+    if (v == nullptr) {
+        v = new PictureValidator(e);
+        e->setValidator(v);
+    }
+    v->picture = picture;
+}
+
+// The text the model shows; a field whose whole text was selected keeps it selected, so that
+// a value the program puts in after giving it the focus is still replaced by typing.
+void showText(QLineEdit* e, const QString& text) {
+    if (e->text() == text) {
+        return;
+    }
+    const bool whole = e->hasSelectedText() && e->selectedText() == e->text();
+    e->setText(text);
+    if (whole) {
+        e->selectAll();
+    }
+}
+
+// The program gives the field the focus. A field that has it already (the user clicked into
+// it) keeps its caret.
+void takeFocus(QWidget* field, QLineEdit* e) {
+    if (field->hasFocus()) {
+        return;
+    }
+    field->setFocus(Qt::TabFocusReason);
+    e->selectAll();
+}
+
+// A line edit that selects its whole text whenever the focus comes to it from the keyboard,
+// the program or the window's coming to the front; only a click places the caret.
+class EntryEdit final : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+
+  protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        if (e->reason() != Qt::MouseFocusReason && e->reason() != Qt::PopupFocusReason) {
+            selectAll();
+        }
+    }
+};
+
 // The edit line of an entry or of a spin box, and the signal that says the user left it.
 template <class Finished>
 void connectEdit(Shown& s, ControlId id, QLineEdit* e, Finished finished) {
@@ -27,8 +97,7 @@ void connectEdit(Shown& s, ControlId id, QLineEdit* e, Finished finished) {
         if (!sp->users()) {
             return;
         }
-        win->userTyped(id, win::readValue(win->picture(id), text.toStdString()));
-        if (win->control(id).immediate) {
+        if (win->userTyped(id, text.toStdString()) && win->control(id).immediate) {
             win->post(win::events::NewSelection, id);
         }
     });
@@ -80,7 +149,7 @@ void connectTextBox(Shown& s, ControlId id, TextBox* box) {
         }
         box->document()->setModified(true);
         const std::string text = typedText(box->toPlainText(), win->value(id).text());
-        win->userTyped(id, win::Value(text));
+        win->userTyped(id, text);
         if (win->control(id).immediate) {
             win->post(win::events::NewSelection, id);
         }
@@ -97,7 +166,7 @@ Made makeEntry(Shown& s, ControlId id, QWidget* host) {
     if (s.c(id).multiLine) {
         return {new TextBox(host)};
     }
-    auto* e = new QLineEdit(host);
+    auto* e = new EntryEdit(host);
     if (s.c(id).masked) {
         e->setEchoMode(QLineEdit::Password);
     }
@@ -127,7 +196,12 @@ bool applyEntry(Shown& s, ControlId id, QWidget* w, Prop prop) {
     }
     auto* e = static_cast<QLineEdit*>(w);
     if (showsValue(prop)) {
-        e->setText(QString::fromStdString(s.window->displayText(id)));
+        fitPicture(e, s.c(id).picture);
+        showText(e, QString::fromStdString(s.window->displayText(id)));
+        return true;
+    }
+    if (prop == Prop::Focus) {
+        takeFocus(e, e);
         return true;
     }
     if (prop == Prop::Align) {
@@ -156,11 +230,20 @@ void connectSpin(Shown& s, ControlId id, QWidget* w) {
 
 // The arrows step only while the value can still go that way within the range.
 bool applySpin(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    auto* spin = static_cast<SpinEdit*>(w);
+    QLineEdit* edit = spin->findChild<QLineEdit*>();
+    if (prop == Prop::Focus) {
+        takeFocus(spin, edit);
+        return true;
+    }
     if (!showsValue(prop)) {
         return false;
     }
-    auto* spin = static_cast<SpinEdit*>(w);
-    spin->findChild<QLineEdit*>()->setText(QString::fromStdString(s.window->displayText(id)));
+    const std::string picture = s.c(id).picture;
+    const size_t length = win::pictureLength(picture);
+    edit->setMaxLength(length == 0 ? 32767 : static_cast<int>(length));
+    spin->takes = [picture](const QString& text) { return takesAll(picture, text); };
+    showText(edit, QString::fromStdString(s.window->displayText(id)));
     const win::Range r = s.c(id).range;
     const double v = s.c(id).value.real();
     spin->setLimits(!r.set() || v > std::min(r.low, r.high),

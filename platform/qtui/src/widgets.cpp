@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -543,6 +545,13 @@ void ListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     }
     if (onEditEnd) {
         onEditEnd(hint != Hint::RevertModelCache);
+    }
+}
+
+void SpinEdit::focusInEvent(QFocusEvent* e) {
+    QAbstractSpinBox::focusInEvent(e);
+    if (e->reason() != Qt::MouseFocusReason && e->reason() != Qt::PopupFocusReason) {
+        selectAll();
     }
 }
 

@@ -200,9 +200,16 @@ class SpinEdit final : public QAbstractSpinBox {
             onStep(steps);
         }
     }
-    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+    // Whether the box takes a text typed or pasted into it (its picture's characters).
+    std::function<bool(const QString&)> takes;
+    QValidator::State validate(QString& text, int&) const override {
+        return !takes || takes(text) ? QValidator::Acceptable : QValidator::Invalid;
+    }
 
   protected:
+    // The focus from the keyboard, the program or the window's coming to the front selects the
+    // whole text; only a click places the caret.
+    void focusInEvent(QFocusEvent* e) override;
     StepEnabled stepEnabled() const override {
         StepEnabled e = StepNone;
         if (canDown_) {

@@ -1,6 +1,7 @@
 #include "platform/window/manager.hpp"
 
 #include "platform/report/report.hpp"
+#include "platform/runtime/hooks.hpp"
 #include "platform/window/frame.hpp"
 #include "platform/window/running.hpp"
 #include "platform/window/src/frames.hpp"
@@ -146,6 +147,9 @@ Level WindowManager::TakeEvent() {
         case events::Selected:
             l = TakeSelected();
             break;
+        case events::Refused:
+            l = TakeRefused();
+            break;
         default:
             break;
     }
@@ -189,6 +193,16 @@ Level WindowManager::TakeNewSelection() {
 }
 
 Level WindowManager::TakeSelected() {
+    return Level::Benign;
+}
+
+Level WindowManager::TakeRefused() {
+    const std::string why = window_.refusal(event_.control);
+    if (!why.empty()) {
+        rt::message(why, window_.caption(), static_cast<rt::Buttons>(rt::Button::Ok),
+                    rt::Icon::Exclamation);
+        window_.select(event_.control);
+    }
     return Level::Benign;
 }
 

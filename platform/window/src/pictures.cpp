@@ -1,11 +1,203 @@
 #include "platform/window/pictures.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 
+#include "platform/runtime/dates.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
 
 namespace qm::win {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string_view trimmed(std::string_view s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Whole digits grouped by threes with commas, as a number picture shows them ("12,345").
+bool groupedRight(std::string_view whole) {
+    size_t group = 0;
+    for (size_t i = whole.size(); i-- > 0;) {
+        if (whole[i] == ',') {
+            if (group != 3) {
+                return false;
+            }
+            group = 0;
+        } else {
+            ++group;
+        }
+    }
+    return group >= 1 && group <= 3;
+}
+
+// A typed number: its sign and its digits, or why it is not one.
+struct Reading {
+    double magnitude = 0;
+    bool negative = false;
+    std::string refusal;
+};
+
+Reading readDigits(std::string_view typed) {
+    Reading r;
+    std::string_view t = trimmed(typed);
+    if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
+        r.negative = true;
+        t = t.substr(1, t.size() - 2);
+    } else if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+        r.negative = t.front() == '-';
+        t.remove_prefix(1);
+    } else if (!t.empty() && t.back() == '-') {
+        r.negative = true;
+        t.remove_suffix(1);
+    }
+    t = trimmed(t);
+    if (!t.empty() && t.front() == '$') {
+        t = trimmed(t.substr(1));
+    }
+    const size_t point = t.find('.');
+    const std::string_view whole = t.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : t.substr(point + 1);
+    const auto digitsOnly = [](std::string_view s, bool commas) {
+        return std::all_of(s.begin(), s.end(),
+                           [commas](char c) { return isDigit(c) || (commas && c == ','); });
+    };
+    if (whole.empty() && fraction.empty()) {
+        r.refusal = quoted(typed) + " is not a number.";
+        return r;
+    }
+    const std::string commaFirst =
+        quoted(typed) + " is not a number: a point, not a comma, comes before the decimals (1.5).";
+    if (!digitsOnly(whole, true) || !digitsOnly(fraction, false)) {
+        r.refusal = fraction.find(',') != std::string_view::npos && digitsOnly(whole, true)
+                        ? commaFirst
+                        : quoted(typed) + " is not a number.";
+        return r;
+    }
+    if (whole.find(',') != std::string_view::npos && !groupedRight(whole)) {
+        r.refusal = commaFirst;
+        return r;
+    }
+    std::string plain;
+    for (const char c : whole) {
+        if (c != ',') {
+            plain.push_back(c);
+        }
+    }
+    plain += "." + std::string(fraction);
+    if (plain == ".") {
+        r.refusal = quoted(typed) + " is not a number.";
+        return r;
+    }
+    if (plain.front() == '.') {
+        plain.insert(plain.begin(), '0');
+    }
+    std::from_chars(plain.data(), plain.data() + plain.size(), r.magnitude);
+    return r;
+}
+
+// The places a number picture shows after its point, and whether it shows a minus sign.
+int decimalsOf(const rt::Picture& p) {
+    const std::string one = p.format(1);
+    const size_t point = one.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(one.size() - point - 1);
+}
+
+bool isSigned(const rt::Picture& p) {
+    return p.format(-1).find('-') != std::string::npos;
+}
+
+// The largest value a number picture shows, as it shows it ("9999.9999" for "@n9.4").
+std::string largestShown(const rt::Picture& p) {
+    const int decimals = decimalsOf(p);
+    for (int whole = p.width() - (decimals > 0 ? decimals + 1 : 0); whole > 0; --whole) {
+        std::string nines(static_cast<size_t>(whole), '9');
+        if (decimals > 0) {
+            nines += "." + std::string(static_cast<size_t>(decimals), '9');
+        }
+        const std::string shown = p.format(rt::toNumber(nines));
+        if (shown.find('#') == std::string::npos) {
+            return rt::clip(rt::left(shown));
+        }
+    }
+    return "0";
+}
+
+std::string boundText(const std::optional<rt::Picture>& p, double v) {
+    if (p && p->kind() != rt::Picture::Kind::Number) {
+        return rt::clip(rt::left(p->format(v)));
+    }
+    return rt::numberText(v);
+}
+
+Typed within(Typed t, std::string_view picture, std::string_view typed, const Range& range) {
+    if (!t.ok() || !range.set()) {
+        return t;
+    }
+    const double low = std::min(range.low, range.high);
+    const double high = std::max(range.low, range.high);
+    const double v = t.value.real();
+    if (v < low || v > high) {
+        // A bound that its picture cannot show (the day before the first date) names none.
+        const std::optional<rt::Picture> p = rt::Picture::parse(picture);
+        const std::string from = boundText(p, low);
+        const std::string to = boundText(p, high);
+        t.refusal = quoted(typed) +
+                    (from.empty() ? " is later than " + to
+                     : to.empty() ? " is earlier than " + from
+                                  : " is outside the range " + from + " to " + to) +
+                    ".";
+    }
+    return t;
+}
+
+Typed readNumber(const rt::Picture& p, std::string_view typed) {
+    const Reading r = readDigits(typed);
+    if (!r.refusal.empty()) {
+        return {.value = Value(0), .refusal = r.refusal};
+    }
+    if (r.negative && r.magnitude != 0 && !isSigned(p)) {
+        return {.value = Value(0),
+                .refusal = quoted(typed) + " is not taken here: the number cannot be negative."};
+    }
+    const double v = r.negative ? -r.magnitude : r.magnitude;
+    const std::string shown = p.format(v);
+    if (shown.find('#') != std::string::npos) {
+        return {.value = Value(0),
+                .refusal = quoted(typed) + " has more digits than this field holds (at most " +
+                           largestShown(p) + ")."};
+    }
+    // What is used is what the field shows: the number rounded to the picture's places.
+    return {.value = Value(r.magnitude == 0 ? 0.0 : p.deformat(shown)), .refusal = {}};
+}
+
+Typed readDateOrTime(const rt::Picture& p, std::string_view typed) {
+    const double v = p.deformat(typed);
+    if (v != 0) {
+        return {.value = Value(v), .refusal = {}};
+    }
+    const bool date = p.kind() == rt::Picture::Kind::Date;
+    const double example = date ? rt::date(12, 31, 2026) : rt::timeOf(17, 30);
+    return {.value = Value(0),
+            .refusal = quoted(typed) + " is not a " + (date ? "date" : "time") + ": type it as " +
+                       rt::clip(rt::left(p.format(example))) + "."};
+}
+
+}  // namespace
 
 std::optional<size_t> textPictureWidth(std::string_view picture) {
     if (!picture.empty() && picture.front() == '@') {
@@ -35,14 +227,45 @@ std::string showValue(std::string_view picture, const Value& value) {
     return value.text();
 }
 
-Value readValue(std::string_view picture, std::string_view text) {
-    if (textPictureWidth(picture)) {
-        return Value(text);
+Typed readTyped(std::string_view picture, std::string_view text, const Range& range) {
+    if (const auto width = textPictureWidth(picture)) {
+        return {.value = Value(text.substr(0, std::min(text.size(), *width))), .refusal = {}};
     }
-    if (const auto p = rt::Picture::parse(picture)) {
-        return Value(p->deformat(text));
+    const std::optional<rt::Picture> p = rt::Picture::parse(picture);
+    if (!p) {
+        return {.value = Value(text), .refusal = {}};
     }
-    return Value(text);
+    if (trimmed(text).empty()) {
+        return {.value = Value(0), .refusal = {}};
+    }
+    if (p->kind() == rt::Picture::Kind::Number) {
+        return within(readNumber(*p, text), picture, text, range);
+    }
+    return within(readDateOrTime(*p, text), picture, text, range);
+}
+
+size_t pictureLength(std::string_view picture) {
+    if (const auto width = textPictureWidth(picture)) {
+        return *width;
+    }
+    const std::optional<rt::Picture> p = rt::Picture::parse(picture);
+    return p ? static_cast<size_t>(p->width()) : 0;
+}
+
+bool pictureTakes(std::string_view picture, char c) {
+    const std::optional<rt::Picture> p = rt::Picture::parse(picture);
+    if (!p || textPictureWidth(picture)) {
+        return true;
+    }
+    const std::string_view allowed = p->kind() == rt::Picture::Kind::Number ? "0123456789.,-+()$ "
+                                     : p->kind() == rt::Picture::Kind::Date ? "0123456789/.-_, "
+                                                                            : "0123456789: APMapm";
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    // A date picture with month names ("Jul 10, 2022") takes letters.
+    const bool monthNames =
+        p->kind() == rt::Picture::Kind::Date &&
+        p->format(rt::date(1, 1, 2001)).find_first_of("Jj") != std::string::npos;
+    return allowed.find(c) != std::string_view::npos || (letter && monthNames);
 }
 
 }  // namespace qm::win

@@ -63,23 +63,30 @@ bool type(Window& w, Ref ref, std::string_view text) {
     if (c == kNoControl || !isField(w.kind(c)) || !w.reachable(c)) {
         return false;
     }
-    Value v = readValue(w.picture(c), text);
-    // A value typed beyond a spin box's range is held at its end; an emptied box stays empty.
-    if (w.kind(c) == ControlKind::Spin && w.range(c).set() && v.real() != 0) {
-        v = Value(held(w.range(c), v.real()));
+    if (!w.userTyped(c, text)) {
+        return true;  // refused: the text stays for correction, the value as it was
     }
-    w.setValue(c, std::move(v));
+    w.setValue(c, w.value(c));  // shown through its picture, as it is used
     if (w.control(c).immediate) {
         w.post(events::NewSelection, c);
     }
     return true;
 }
 
+namespace {
+
+// The field is accepted, or its refused text reported.
+void accept(Window& w, ControlId c) {
+    w.post(w.refusal(c).empty() ? events::Accepted : events::Refused, c);
+}
+
+}  // namespace
+
 bool enter(Window& w, Ref ref, std::string_view text) {
     if (!type(w, ref, text)) {
         return false;
     }
-    w.post(events::Accepted, ref);
+    accept(w, w.id(ref));
     return true;
 }
 
@@ -215,7 +222,7 @@ bool press(Window& w, Key key) {
     }
     if (key == Key{KeyCode::Enter, NoModifier} && isField(w.kind(w.focus())) &&
         w.reachable(w.focus())) {
-        w.post(events::Accepted, w.focus());
+        accept(w, w.focus());
         return true;
     }
     return false;

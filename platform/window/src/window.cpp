@@ -245,6 +245,8 @@ void Window::setText(Ref ref, std::string text) {
 void Window::setValue(Ref ref, Value value) {
     if (Control* c = find(ref)) {
         c->value = std::move(value);
+        c->typed.clear();
+        c->refusal.clear();
         syncDropRow(*c);
         notify(c->id, Prop::Value);
     }
@@ -273,10 +275,29 @@ std::string Window::dropText(const Control& c, size_t row) const {
     return cell(c.id, row, 1);
 }
 
-void Window::userTyped(ControlId i, Value v) {
-    if (Control* c = find(i)) {
-        c->value = std::move(v);
+bool Window::userTyped(ControlId i, std::string_view text) {
+    Control* c = find(i);
+    if (c == nullptr) {
+        return false;
     }
+    Typed t = readTyped(c->picture, text, c->range);
+    if (t.ok()) {
+        c->value = std::move(t.value);
+        c->typed.clear();
+    } else {
+        c->typed = std::string(text);
+    }
+    c->refusal = std::move(t.refusal);
+    return c->refusal.empty();
+}
+
+ControlId Window::refusedField() const {
+    for (const Control& c : controls_) {
+        if (!c.refusal.empty()) {
+            return c.id;
+        }
+    }
+    return kNoControl;
 }
 
 std::string Window::displayText(Ref ref) const {
@@ -284,6 +305,9 @@ std::string Window::displayText(Ref ref) const {
     switch (c.kind) {
         case ControlKind::Entry:
         case ControlKind::Spin:
+            if (!c.refusal.empty()) {
+                return c.typed;
+            }
             return c.picture.empty() ? c.value.text() : showValue(c.picture, c.value);
         case ControlKind::String:
         case ControlKind::Text:

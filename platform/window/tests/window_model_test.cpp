@@ -243,10 +243,12 @@ TEST(Window, EntriesReadAndShowThroughTheirPictures) {
     EXPECT_TRUE(user::type(w, "?NWEIGHTINPUT", " 1,234.5"));
     EXPECT_DOUBLE_EQ(w.value("?NWEIGHTINPUT").real(), 1234.5);
     EXPECT_EQ(w.displayText("?NWEIGHTINPUT"), "1234.50");
-    // A typed date beyond the spin box's range is held at its end.
+    // A typed date beyond the spin box's range is refused; the arrows stop at its end.
+    EXPECT_TRUE(user::type(w, "?GOTO", "12/30/2099"));
     EXPECT_TRUE(user::type(w, "?GOTO", "01/01/2100"));
-    EXPECT_EQ(w.value("?GOTO").toLong(), 109211);
-    EXPECT_EQ(w.displayText("?GOTO"), "12/31/2099");
+    EXPECT_EQ(w.value("?GOTO").toLong(), 109210);
+    EXPECT_EQ(w.displayText("?GOTO"), "01/01/2100");
+    EXPECT_EQ(w.refusal("?GOTO"), "\"01/01/2100\" is later than 12/31/2099.");
     EXPECT_TRUE(user::spin(w, "?GOTO", 5));
     EXPECT_EQ(w.value("?GOTO").toLong(), 109211);
     EXPECT_TRUE(user::spin(w, "?GOTO", -2));

@@ -1,0 +1,172 @@
+// Typed input: the one reader of what a user types into a field (readTyped), the field that
+// keeps a refused text for correction, and the window manager that says why it was refused.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/dates.hpp"
+#include "platform/runtime/hook_recorder.hpp"
+#include "platform/window/headless.hpp"
+#include "platform/window/manager.hpp"
+#include "platform/window/pictures.hpp"
+#include "platform/window/user.hpp"
+
+namespace qm::win {
+namespace {
+
+struct ReadCase {
+    const char* picture;
+    Range range;
+    const char* typed;
+    std::optional<double> value;  // nullopt: refused
+    const char* refusal = "";     // the start of the refusal
+};
+
+TEST(TypedInput, ANumberReadsOnlyAsThePictureShowsIt) {
+    const Range zones{.low = 0, .high = 9, .step = 1};
+    const ReadCase cases[] = {
+        {"@n9.4", {}, "2.5", 2.5},
+        {"@n9.4", {}, " 1,234.5 ", 1234.5},  // as the field shows it
+        {"@n9.4", {}, ".5", 0.5},
+        {"@n9.4", {}, "", 0},
+        {"@n9.4", {}, "2.123456", 2.1235},  // what is used is what the field shows
+        {"@n$10.2", {}, "$1,250.00", 1250},
+        {"@n-8.2", {}, "-3.5", -3.5},
+        {"@n-8.2", {}, "(3.5)", -3.5},
+        {"@n9.4",
+         {},
+         "1,5",
+         std::nullopt,
+         "\"1,5\" is not a number: a point, not a comma, comes before the decimals"},
+        {"@n9.4", {}, "1.234,5", std::nullopt, "\"1.234,5\" is not a number: a point"},
+        {"@n9.4", {}, "12,34", std::nullopt, "\"12,34\" is not a number: a point"},
+        {"@n9.4", {}, "abc", std::nullopt, "\"abc\" is not a number."},
+        {"@n9.4", {}, "1e308", std::nullopt, "\"1e308\" is not a number."},
+        {"@n9.4", {}, "1.2.3", std::nullopt, "\"1.2.3\" is not a number."},
+        {"@n9.4", {}, "-", std::nullopt, "\"-\" is not a number."},
+        {"@n9.4", {}, "-1", std::nullopt, "\"-1\" is not taken here: the number cannot be"},
+        {"@n9.4",
+         {},
+         "99999999",
+         std::nullopt,
+         "\"99999999\" has more digits than this field holds (at most 9999.9999)"},
+        {"@n2", zones, "9", 9},
+        {"@n2", zones, "12", std::nullopt, "\"12\" is outside the range 0 to 9."},
+        {"@n2", zones, "-1", std::nullopt, "\"-1\" is not taken here"},
+        {"@n3", {}, "abc", std::nullopt, "\"abc\" is not a number."},
+        {"@d2", {}, "12/16/2026", rt::date(12, 16, 2026)},
+        {"@d1", {}, "13/45/26", std::nullopt, "\"13/45/26\" is not a date: type it as 12/31/26."},
+        {"@s5", {}, "Cuthbert", std::nullopt},  // a text: cut, never refused (below)
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " '" + c.typed + "'");
+        const Typed t = readTyped(c.picture, c.typed, c.range);
+        if (c.value) {
+            EXPECT_TRUE(t.ok()) << t.refusal;
+            EXPECT_DOUBLE_EQ(t.value.real(), *c.value);
+        } else if (std::string(c.picture) == "@s5") {
+            EXPECT_TRUE(t.ok());
+            EXPECT_EQ(t.value.text(), "Cuthb");
+        } else {
+            EXPECT_FALSE(t.ok());
+            EXPECT_EQ(t.refusal.rfind(c.refusal, 0), 0U) << t.refusal;
+        }
+    }
+}
+
+TEST(TypedInput, APictureLimitsWhatAFieldTakes) {
+    EXPECT_EQ(pictureLength("@s10"), 10U);
+    EXPECT_EQ(pictureLength("@n9.4"), 9U);
+    EXPECT_EQ(pictureLength("@d2"), 10U);
+    EXPECT_EQ(pictureLength(""), 0U);
+    for (const char c : std::string("0123456789.,-")) {
+        EXPECT_TRUE(pictureTakes("@n3", c)) << c;
+    }
+    for (const char c : std::string("abcXe")) {
+        EXPECT_FALSE(pictureTakes("@n3", c)) << c;
+        EXPECT_FALSE(pictureTakes("@d2", c)) << c;
+        EXPECT_TRUE(pictureTakes("@s10", c)) << c;
+        EXPECT_TRUE(pictureTakes("", c)) << c;
+    }
+    EXPECT_TRUE(pictureTakes("@d3", 'J'));  // month names
+}
+
+TEST(TypedInput, ARefusedTextStaysInTheFieldAndTheValueStaysTheOneUsed) {
+    Window w;
+    w.add({
+        {.kind = ControlKind::Entry, .label = "?WEIGHT", .picture = "@n9.4", .value = 1},
+        {.kind = ControlKind::Entry, .label = "?ZIP", .picture = "@s10"},
+    });
+    for (const char* typed : {"1,5", "-1", "99999999"}) {
+        EXPECT_TRUE(user::enter(w, "?WEIGHT", typed));
+        EXPECT_DOUBLE_EQ(w.value("?WEIGHT").real(), 1);
+        EXPECT_EQ(w.displayText("?WEIGHT"), typed);
+        EXPECT_NE(w.refusal("?WEIGHT"), "");
+        EXPECT_EQ(w.refusedField(), w.id("?WEIGHT"));
+        Event e;
+        ASSERT_TRUE(w.takeEvent(e));
+        EXPECT_EQ(e.code, events::Refused);
+        EXPECT_FALSE(w.takeEvent(e));
+    }
+    EXPECT_TRUE(user::enter(w, "?WEIGHT", "2.5"));
+    EXPECT_EQ(w.displayText("?WEIGHT"), "   2.5000");
+    EXPECT_EQ(w.refusal("?WEIGHT"), "");
+    EXPECT_EQ(w.refusedField(), kNoControl);
+    // The program's own value replaces a refused text.
+    EXPECT_TRUE(user::type(w, "?WEIGHT", "abc"));
+    w.setValue("?WEIGHT", 3);
+    EXPECT_EQ(w.refusal("?WEIGHT"), "");
+    EXPECT_EQ(w.displayText("?WEIGHT"), "   3.0000");
+    // A text field holds what its picture holds.
+    EXPECT_TRUE(user::type(w, "?ZIP", std::string(60, '9')));
+    EXPECT_EQ(w.value("?ZIP").text(), std::string(10, '9'));
+}
+
+class Entry final : public WindowManager {
+  public:
+    std::vector<std::string> accepted;
+    Level Init() override {
+        window().setCaption("Weights");
+        window().add({
+            {.kind = ControlKind::Entry, .label = "?WEIGHT", .picture = "@n9.4", .value = 1},
+            {.kind = ControlKind::Entry, .label = "?OTHER", .picture = "@n9.4"},
+        });
+        Open();
+        return Level::Benign;
+    }
+    Level TakeAccepted() override {
+        accepted.push_back(window().displayText(field()));
+        return WindowManager::TakeAccepted();
+    }
+};
+
+TEST(TypedInput, TheUserIsToldWhyAndTheFieldGetsTheFocusBackToCorrectIt) {
+    rt::HookRecorder rec;
+    HeadlessUi ui;
+    Entry w;
+    ui.then([](Window& win) {
+        user::focus(win, "?WEIGHT");
+        user::type(win, "?WEIGHT", "1,5");
+        user::focus(win, "?OTHER");  // Tab out of it: it is left
+        user::press(win, Key{KeyCode::Enter, NoModifier});
+        user::enter(win, "?WEIGHT", "1,5");
+    });
+    ui.then([](Window& win) {
+        EXPECT_EQ(win.focus(), win.id("?WEIGHT"));
+        EXPECT_EQ(win.displayText("?WEIGHT"), "1,5");
+        user::enter(win, "?WEIGHT", "1.5");
+    });
+    w.Run();
+    ASSERT_EQ(rec.messages().size(), 1U);
+    EXPECT_EQ(rec.messages()[0].caption, "Weights");
+    EXPECT_EQ(rec.messages()[0].text.rfind("\"1,5\" is not a number", 0), 0U);
+    EXPECT_EQ(rec.messages()[0].icon, rt::Icon::Exclamation);
+    // Only what reads is accepted: the other field's Enter and the corrected weight.
+    EXPECT_EQ(w.accepted, (std::vector<std::string>{"   0.0000", "   1.5000"}));
+}
+
+}  // namespace
+}  // namespace qm::win
