@@ -167,12 +167,19 @@ bool OptionRoutines::setMailingDate() {
 bool OptionRoutines::checkMailingDate() {
     // The effective date of the oldest rate case.
     const int32_t oldest = rt::date(1, 26, 2014);
-    choose(label::kDateOption, kCalendarRadio);
-    const int32_t today = rt::today();
-    const int32_t chosen = common::CalendarPop().Popup({}, today, 0, 1, 1);
-    if (chosen == today) {
+    // Without a start date the calendar opens on today and gives 0 when it is cancelled: a
+    // cancelled calendar changes nothing.
+    const int32_t chosen = common::CalendarPop().Popup({}, 0, 0, 1, 1);
+    if (chosen == 0) {
+        return false;
+    }
+    if (chosen == rt::today()) {
+        // Today from the calendar is the Today choice, with its newest rate case when none
+        // serves today.
+        choose(label::kDateOption, 1);
         return setMailingDate();
     }
+    choose(label::kDateOption, kCalendarRadio);
     if (chosen < oldest) {
         rt::message("Date cannot be earlier than " + formatDate("D2-", oldest) + ".",
                     "Unsupported Mailing Date", static_cast<rt::Buttons>(rt::Button::Ok),

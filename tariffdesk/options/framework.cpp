@@ -149,6 +149,10 @@ void OptionRoutines::flush() {
 // ---- Shared steps -------------------------------------------------------------------------
 
 bool OptionRoutines::beginTab(const TabFrame& tab) {
+    // A nonstandard-size class belongs to the piece that was classified: a size-priced tab
+    // classifies its own piece again, any other tab has none.
+    memory_.nonstandardCount = 0;
+    memory_.nonstandardClasses = {};
     s_.dimMode = tab.dimMode;
     if (tab.dimMode != 0) {
         const std::array<double, 3>& set =
@@ -349,22 +353,17 @@ bool OptionRoutines::takeDimensions() {
     return (this->*kModeRoutines[static_cast<size_t>(s_.dimMode)])();
 }
 
+// The tab routines that a new zone reruns put the focus on the weight entry; the window keeps
+// it in the zone entry, as in every entry the user types into.
 bool OptionRoutines::takeZone() {
-    // The tab routines that a new zone reruns put the focus on the weight entry; the user who
-    // steps the zone with the arrow keys goes on stepping it.
-    const win::ControlId focus = w_.focus();
-    bool stop = false;
     if (s_.lastPmCommercial != 0) {
-        stop = takeRateType();
-    } else if (s_.lastPmRetail != 0) {
-        stop = retailPriorityMailOptions();
-    } else {
-        requestCompute();
+        return takeRateType();
     }
-    if (focus != win::kNoControl && w_.focus() != focus) {
-        w_.select(focus);
+    if (s_.lastPmRetail != 0) {
+        return retailPriorityMailOptions();
     }
-    return stop;
+    requestCompute();
+    return false;
 }
 
 // ---- Rate type ----------------------------------------------------------------------------

@@ -31,6 +31,10 @@ bool OptionRoutines::computeSimpleSamples() {
         enableIf("?CHCK_C_SIMPSAM:DAL", choices.hiLevelPrep == 2);
     }
     frame_.query().Reset();
+    // A sample is priced by its volume: no weight of the class before stands for it.
+    w_.setText("?PRMP:EFFECTIVEWEIGHT", "Effective Weight N/A");
+    w_.setText("?PRMP:MINWEIGHT", "Minimum Weight N/A");
+    w_.setText("?PRMP:MAXWEIGHT", "Maximum Weight N/A");
     char id[7];
     TARIFF_RATECASEFORDATE(id, s_.mailingDate);
     w_.setText(label::kRateCaseLine, "Using Rate Case of " +

@@ -289,7 +289,7 @@ TEST_F(DeskWindowTest, TheIMpbCheckAddsItsBitAndAFailureShowsTheBanners) {
              const Window& w = d.window();
              EXPECT_EQ(w.text("?PROMPT:ERRMSG"), "Error #4: Bad price type: 105");
              EXPECT_TRUE(w.shown("?PROMPT:ERRORTOP"));
-             EXPECT_EQ(w.focus(), w.id("?PROMPT:ERRORTOP"));
+             EXPECT_NE(w.focus(), w.id("?PROMPT:ERRORTOP"));  // the banner takes no focus
              EXPECT_EQ(w.text("?SPOSTAGE"), "N/A");
              EXPECT_EQ(w.text("?SPERPIECEPRICE"), "N/A");
              EXPECT_EQ(w.cell("?LSTT3:QUERYPARAMS", 1, 2),

@@ -36,13 +36,23 @@ bool among(const T (&set)[N], T v) {
     return std::find(std::begin(set), std::end(set), v) != std::end(set);
 }
 
-// "label value unit", or "label N/A".
+// "label value unit", or "label N/A". The value stands left-justified in seven characters;
+// one too wide for them takes the weight entry's room, so that every weight the entry takes
+// shows as a number.
 std::string weightLine(std::string_view label, double value, const std::string& unit,
                        bool unknown) {
     if (unknown || value == 0) {
         return std::string(label) + "N/A";
     }
-    return std::string(label) + rt::left(rt::format(value, "N7.4")) + " " + unit;
+    std::string shown = rt::left(rt::format(value, "N7.4"));
+    if (shown.find('#') != std::string::npos) {
+        shown = rt::clip(rt::left(rt::format(value, "N9.4")));
+    }
+    return std::string(label) + shown + " " + unit;
+}
+
+bool isField(win::ControlKind k) {
+    return k == win::ControlKind::Entry || k == win::ControlKind::Spin;
 }
 
 }  // namespace
@@ -295,9 +305,20 @@ Level TariffDeskWindow::TakeFieldEvent() {
 }
 
 Level TariffDeskWindow::TakeEvent() {
+    // The routines put the focus on the weight entry after a choice; a user who types from
+    // entry to entry goes where his Tab or click sent him.
+    const bool typed = (eventCode() == ev::Accepted || eventCode() == ev::NewSelection) &&
+                       isField(window().kind(field()));
+    const win::ControlId focus = window().focus();
     const Level l = WindowManager::TakeEvent();
+    if (typed && focus != win::kNoControl && window().focus() != focus) {
+        window().select(focus);
+    }
     if (l == Level::Fatal || !opened()) {
         return l;
+    }
+    if (eventCode() == ev::Refused) {
+        requestRate();  // no price stands beside a number that was not rated
     }
     if (run(plugin_.highlightRateType)) {
         return Level::Benign;
@@ -391,6 +412,10 @@ bool TariffDeskWindow::ComputeRate() {
     if (state_.simpleSamplesTab != 0) {
         return false;
     }
+    if (const win::ControlId refused = w.refusedField(); refused != win::kNoControl) {
+        showRefusal(refused);
+        return false;
+    }
     switch (w.choice("?OPTWEIGHT")) {
         case 1:
             q.SetWeightPounds(state_.weightLbs);
@@ -474,12 +499,28 @@ void TariffDeskWindow::setResultTexts(const std::string& all) {
     }
 }
 
+// The banners are shown; the focus stays in the field the user was in.
 void TariffDeskWindow::showFailure() {
     win::Window& w = window();
     setResultTexts("N/A");
     w.unhide("?PROMPT:ERRORTOP");
     w.unhide("?PROMPT:ERRORBOTTOM");
-    w.select("?PROMPT:ERRORTOP");
+}
+
+// An entry holds a text that does not read: the piece is not rated until it is corrected.
+void TariffDeskWindow::showRefusal(win::ControlId refused) {
+    win::Window& w = window();
+    enableRateTableButtons(false);
+    extras_.free();
+    w.setText("?PRMP:T3:ITEMDESCRIPTION", "Mailed item = N/A");
+    w.setText("?PROMPT:ERRMSG", w.refusal(refused));
+    w.setText("?PROMPT:ERRMSGDETAIL", "");
+    showFailure();
+    // The query was reset for this rating: no weight stands in the weight lines.
+    ShowEffectiveWeight();
+    ShowMinimumWeight();
+    ShowMaximumWeight();
+    redrawLists();
 }
 
 void TariffDeskWindow::showSuccess() {

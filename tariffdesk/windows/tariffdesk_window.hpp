@@ -83,6 +83,7 @@ class TariffDeskWindow final : public win::WindowManager, public DeskFrame {
     void createRateTypeMarks();
     void showRateTypeByTab();
     void showFailure();
+    void showRefusal(win::ControlId refused);
     void showSuccess();
     void showDimensionResult();
     void setResultTexts(const std::string& all);

@@ -141,6 +141,46 @@ TEST_F(MailingDate, TodayAfterEveryRateCaseOpensOnTheNewest) {
     EXPECT_EQ(ui.problems(), std::vector<std::string>{});
 }
 
+// A calendar closed without a date (Cancel, Escape) leaves the date choice as it was; today
+// chosen in it is the Today choice, with the newest rate case when none serves today.
+TEST_F(MailingDate, ACancelledCalendarChangesNothingAndItsTodayIsTheTodayChoice) {
+    today = day(12, 16, 2026);
+    const std::string rate027 = "Using Rate Case of 01/09/2022 (RATE027)";
+    win::HeadlessUi ui;
+    Desk desk({.error = &error, .settings = &settings}, optionPlugin());
+    ui.then([&](win::Window& w) { EXPECT_TRUE(win::user::click(w, "?OPT:SETEFFDATE:3")); });
+    const auto unchanged = [&](win::Window& w) {
+        EXPECT_EQ(w.choice("?OPT:SETEFFDATE"), 3);
+        EXPECT_EQ(desk.state().mailingDate, testkit::effectiveDate(27));
+        EXPECT_EQ(w.text("?PRMP:T3:RATECASE"), rate027);
+        EXPECT_TRUE(rated(desk)) << w.text("?PROMPT:ERRMSG");
+    };
+    for (const win::HeadlessUi::Step& close : std::vector<win::HeadlessUi::Step>{
+             [](win::Window& c) { win::user::click(c, "?Cancel"); },
+             [](win::Window& c) { win::user::press(c, {win::KeyCode::Escape}); }}) {
+        ui.then([&](win::Window& w) {
+            unchanged(w);
+            EXPECT_TRUE(win::user::click(w, "?BTNOPENCALENDAR"));
+        });
+        ui.then("Calendar", close);
+    }
+    ui.then([&](win::Window& w) {
+        unchanged(w);
+        EXPECT_TRUE(win::user::click(w, "?BTNOPENCALENDAR"));
+    });
+    ui.then("Calendar", [](win::Window& c) { win::user::click(c, "?SelectButton"); });
+    ui.then([&](win::Window& w) {
+        EXPECT_EQ(w.choice("?OPT:SETEFFDATE"), 1);
+        EXPECT_EQ(desk.state().mailingDate, testkit::effectiveDate(28));
+        EXPECT_EQ(w.text("?PRMP:T3:RATECASE"),
+                  "Today is after the newest rate case; using Jul 10, 2022 (RATE028)");
+        EXPECT_TRUE(rated(desk)) << w.text("?PROMPT:ERRMSG");
+        win::user::closeBox(w);
+    });
+    desk.Run();
+    EXPECT_EQ(ui.problems(), std::vector<std::string>{});
+}
+
 // The sixth radio stands for the calendar's date; it has no caption of its own, and the
 // calendar button right beside it on its line names it.
 TEST_F(MailingDate, TheCalendarRadioStandsJustBeforeTheCalendarButton) {

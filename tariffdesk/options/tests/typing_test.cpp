@@ -1,0 +1,166 @@
+// What a user types into the main window: numbers that do not read are refused and never
+// rated, the focus follows the user's Tab between entries, and the result lines belong to the
+// piece on the screen.
+
+#include <string>
+
+#include "tariffdesk/options/extras.hpp"
+#include "tariffdesk/options/tests/option_window.hpp"
+
+namespace qm::tariffdesk::options::test {
+namespace {
+
+class Typing : public OptionWindowTest {
+  protected:
+    // Retail Priority Mail, in pounds.
+    static void retailPriority(Desk& d) {
+        tab(d, "?SHEETGENERAL", 1);
+        tab(d, "?SHEETRETAIL", 2);
+    }
+    static void enter(Desk& d, std::string_view field, std::string_view text) {
+        EXPECT_TRUE(win::user::focus(d.window(), field));
+        EXPECT_TRUE(win::user::enter(d.window(), field, text));
+    }
+    // Nothing is priced, and the error line says why the text was refused.
+    static void refused(Desk& d, std::string_view field, const std::string& typed) {
+        const win::Window& w = d.window();
+        EXPECT_EQ(w.displayText(field), typed);
+        EXPECT_EQ(w.text("?PROMPT:ERRMSG").rfind("\"" + typed + "\"", 0), 0U)
+            << w.text("?PROMPT:ERRMSG");
+        EXPECT_EQ(w.text("?SPOSTAGE"), "N/A");
+        EXPECT_TRUE(w.shown("?PROMPT:ERRORTOP"));
+        EXPECT_EQ(w.text("?PRMP:EFFECTIVEWEIGHT"), "Effective Weight N/A");
+        EXPECT_EQ(w.focus(), w.id(field));  // back in the field, to correct it
+    }
+};
+
+TEST_F(Typing, AZoneOutsideZeroToNineIsRefusedAndNotPriced) {
+    run(day(3, 1, 2022),
+        {[](Desk& d) { retailPriority(d); }, [](Desk& d) { enter(d, "?NWEIGHTINPUT", "11"); },
+         [](Desk& d) {
+             EXPECT_TRUE(rated(d));
+             enter(d, "?NZONE", "12");
+         },
+         [this](Desk& d) {
+             refused(d, "?NZONE", "12");
+             EXPECT_EQ(d.window().value("?NZONE").toLong(), 4);
+             ASSERT_EQ(hooks.messages().size(), 1U);
+             EXPECT_EQ(hooks.messages()[0].text, "\"12\" is outside the range 0 to 9.");
+             enter(d, "?NZONE", "-1");
+         },
+         [](Desk& d) {
+             refused(d, "?NZONE", "-1");
+             enter(d, "?NZONE", "9");
+         },
+         [](Desk& d) {
+             EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
+             EXPECT_EQ(+d.query().group().I_ZONE, 9);
+             EXPECT_EQ(d.window().displayText("?NZONE"), " 9");
+             EXPECT_FALSE(d.window().shown("?PROMPT:ERRORTOP"));
+         }});
+}
+
+TEST_F(Typing, AWeightThatDoesNotReadIsRefusedWithItsTextKept) {
+    std::vector<Step> steps = {[](Desk& d) { retailPriority(d); }};
+    for (const char* typed : {"1,5", "abc", "-1", "99999999", "1e308", "1.00002.5"}) {
+        steps.push_back([typed](Desk& d) { enter(d, "?NWEIGHTINPUT", typed); });
+        steps.push_back([typed](Desk& d) {
+            SCOPED_TRACE(typed);
+            refused(d, "?NWEIGHTINPUT", typed);
+            EXPECT_EQ(d.state().weightLbs, 1);
+        });
+    }
+    steps.push_back([](Desk& d) { enter(d, "?NWEIGHTINPUT", "2.5"); });
+    steps.push_back([](Desk& d) {
+        EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
+        EXPECT_EQ(d.state().weightLbs, 2.5);
+        EXPECT_EQ(+d.query().group().I_WEIGHT, 2.5);
+        EXPECT_EQ(d.window().displayText("?NWEIGHTINPUT"), "   2.5000");
+        EXPECT_EQ(d.window().text("?PRMP:EFFECTIVEWEIGHT"), "Effective Weight 3.0000  Pounds");
+        enter(d, "?NWEIGHTINPUT", "9999.9999");  // the most the entry takes
+    });
+    steps.push_back([](Desk& d) {
+        EXPECT_EQ(d.window().displayText("?NWEIGHTINPUT"), "9999.9999");
+        EXPECT_EQ(d.window().text("?PRMP:EFFECTIVEWEIGHT").find('#'), std::string::npos)
+            << d.window().text("?PRMP:EFFECTIVEWEIGHT");
+    });
+    run(day(3, 1, 2022), steps);
+}
+
+// Length, Tab, Width, Tab, Height: each size goes into its own entry.
+TEST_F(Typing, TabFromEntryToEntryKeepsTheFocusWhereTheUserWent) {
+    const auto tabOut = [](std::string_view from, std::string_view to, const char* text) {
+        return [=](Desk& d) {
+            EXPECT_EQ(d.window().focus(), d.window().id(from));
+            EXPECT_TRUE(win::user::enter(d.window(), from, text));  // left by Tab
+            EXPECT_TRUE(win::user::focus(d.window(), to));
+        };
+    };
+    run(day(3, 1, 2022),
+        {[](Desk& d) {
+             tab(d, "?SHEETCOMMERCIAL", 6);
+             tab(d, "?SHEETPS", 2);
+         },
+         [](Desk& d) { EXPECT_TRUE(win::user::focus(d.window(), "?DIM:LENGTH")); },
+         tabOut("?DIM:LENGTH", "?DIM:WIDTH", "23"), tabOut("?DIM:WIDTH", "?DIM:HEIGHT", "6"),
+         tabOut("?DIM:HEIGHT", "?BTN:EXTSVC:RESETALL", "5"),
+         [](Desk& d) {
+             const win::Window& w = d.window();
+             EXPECT_EQ(w.focus(), w.id("?BTN:EXTSVC:RESETALL"));
+             EXPECT_EQ(d.state().dimWeightSet, (std::array<double, 3>{23, 6, 5}));
+             EXPECT_EQ(d.state().weightLbs, 1);
+             EXPECT_EQ(w.value("?NZONE").toLong(), 4);
+             // A choice still brings the focus to the weight.
+             radio(d, "?OPT_C_PS_DST:ENTRY", 2);
+         },
+         [](Desk& d) { EXPECT_EQ(d.window().focus(), d.window().id("?NWEIGHTINPUT")); }});
+}
+
+TEST_F(Typing, AFailedRatingShowsItsBannerWithoutTakingTheFocus) {
+    run(day(3, 1, 2022),
+        {[](Desk& d) { retailPriority(d); }, [](Desk& d) { enter(d, "?NWEIGHTINPUT", "900"); },
+         [](Desk& d) {
+             const win::Window& w = d.window();
+             EXPECT_FALSE(rated(d));
+             EXPECT_TRUE(w.shown("?PROMPT:ERRORTOP"));
+             EXPECT_EQ(w.focus(), w.id("?NWEIGHTINPUT"));
+         }});
+}
+
+TEST_F(Typing, ResultLinesBelongToThePieceOnTheScreen) {
+    run(day(5, 2, 2022),
+        {[](Desk& d) {
+             tab(d, "?SHEETCOMMERCIAL", 6);
+             tab(d, "?SHEETPS", 2);
+         },
+         [](Desk& d) {
+             EXPECT_TRUE(win::user::enter(d.window(), "?DIM:LENGTH", "25"));
+             EXPECT_TRUE(win::user::enter(d.window(), "?DIM:WIDTH", "10"));
+             EXPECT_TRUE(win::user::enter(d.window(), "?DIM:HEIGHT", "10"));
+         },
+         [](Desk& d) {
+             EXPECT_EQ(d.window().text("?DIM:NONSTDFEE"), "L1");
+             EXPECT_NE(d.query().group().I_EXSVC_INPUTINDICATORS & kNonstandardFeeBit, 0);
+             tab(d, "?SHEETCOMMERCIAL", 2);
+         },
+         [](Desk& d) { click(d, "?OPT_C:RATETYPE:COMMPLUS"); },
+         [](Desk& d) { tab(d, "?SHEETPM", 3); },
+         [](Desk& d) {
+             EXPECT_TRUE(d.window().shown("?GRP:DIMENSIONS"));  // the cubic piece, 6 x 6 x 6
+             EXPECT_EQ(d.query().group().I_EXSVC_INPUTINDICATORS & kNonstandardFeeBit, 0);
+             for (size_t row = 1; row <= d.window().rows("?LSTT3:EXTRAS"); ++row) {
+                 EXPECT_EQ(d.window().cell("?LSTT3:EXTRAS", row, 2).find("Nonstandard"),
+                           std::string::npos);
+             }
+             tab(d, "?SHEETCOMMERCIAL", 11);
+         },
+         [](Desk& d) {
+             const win::Window& w = d.window();
+             EXPECT_EQ(w.text("?PRMP:EFFECTIVEWEIGHT"), "Effective Weight N/A");
+             EXPECT_EQ(w.text("?PRMP:MINWEIGHT"), "Minimum Weight N/A");
+             EXPECT_EQ(w.text("?PRMP:MAXWEIGHT"), "Maximum Weight N/A");
+         }});
+}
+
+}  // namespace
+}  // namespace qm::tariffdesk::options::test
