@@ -513,6 +513,7 @@ void TariffDeskWindow::showRefusal(win::ControlId refused) {
     enableRateTableButtons(false);
     extras_.free();
     w.setText("?PRMP:T3:ITEMDESCRIPTION", "Mailed item = N/A");
+    w.setText("?PRMP:T3:QUERYSTRING", "Query Parameters: N/A");
     w.setText("?PROMPT:ERRMSG", w.refusal(refused));
     w.setText("?PROMPT:ERRMSGDETAIL", "");
     showFailure();

@@ -3,6 +3,7 @@
 // holds at most what its picture shows and takes only the characters the picture reads; when
 // the program gives it the focus, its whole text is selected, so that typing replaces it.
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,6 +105,10 @@ void connectEdit(Shown& s, ControlId id, QLineEdit* e, Finished finished) {
     finished([=] {
         if (sp->users() && e->isModified()) {
             e->setModified(false);
+            QWidget* f = QApplication::focusWidget();
+            if (f != nullptr && (f == e || f->isAncestorOf(e))) {
+                sp->entered = id;  // Enter, not a focus that left
+            }
             user::enter(*win, id, e->text().toStdString());
         }
     });

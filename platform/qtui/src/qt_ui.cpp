@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/qtui/icons.hpp"
 #include "platform/qtui/src/adapter.hpp"
@@ -349,6 +350,12 @@ void TopWidget::closeEvent(QCloseEvent* e) {
 
 void TopWidget::keyPressEvent(QKeyEvent* e) {
     const win::Key k = fromQt(*e);
+    const ControlId entered = std::exchange(s_->entered, win::kNoControl);
+    if (k == win::Key{win::KeyCode::Enter, win::NoModifier} && entered != win::kNoControl &&
+        entered == s_->window->focus() && s_->window->controlForKey(k) == win::kNoControl) {
+        e->accept();  // the entry took its Enter
+        return;
+    }
     if (!k.empty() && user::press(*s_->window, k)) {
         e->accept();
         return;

@@ -49,6 +49,9 @@ struct QtUi::Shown {
     double du = 1;
     double dv = 1;
     int applying = 0;  // programmatic changes under way: the widgets' signals are not the user's
+    // The field whose Enter has just accepted (or refused) what was typed: the key goes on to
+    // the window, which must not accept the field a second time.
+    win::ControlId entered = win::kNoControl;
     bool allowClose = false;
     bool layoutQueued = false;
     // Events of the window being handled now, and the controls hidden or shown meanwhile,

@@ -515,6 +515,52 @@ TEST_F(QtUiTest, ClicksAndTypingReachTheModel) {
     EXPECT_FALSE(ui().widget(w, "?GO")->isEnabled());
 }
 
+// Keys as the user presses them on the widget (they go on to its window when it leaves them).
+void typeKeys(QWidget* to, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(to, &press);
+    }
+}
+void pressKey(QWidget* to, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(to, &release);
+}
+std::vector<win::EventCode> codes(const std::vector<win::Event>& events) {
+    std::vector<win::EventCode> out;
+    for (const win::Event& e : events) {
+        if (e.code != win::events::Selected) {
+            out.push_back(e.code);
+        }
+    }
+    return out;
+}
+
+TEST_F(QtUiTest, AnEntryTakesWhatItsPictureReadsAndItsEnterOnce) {
+    Shown s({{.kind = ControlKind::Entry, .label = "?AMT", .picture = "@n7.2"},
+             {.kind = ControlKind::Entry, .label = "?ZIP", .picture = "@s5"}});
+    win::Window& w = s.window();
+    auto* amount = qobject_cast<QLineEdit*>(ui().widget(w, "?AMT"));
+    auto* zip = qobject_cast<QLineEdit*>(ui().widget(w, "?ZIP"));
+    amount->setFocus();
+    pump();
+    drain(w);
+    amount->selectAll();
+    typeKeys(amount, "1a,5e");  // no letters in a number
+    EXPECT_EQ(amount->text().toStdString(), "1,5");
+    pressKey(amount, Qt::Key_Return);
+    EXPECT_EQ(codes(drain(w)), std::vector<win::EventCode>{win::events::Refused});
+    EXPECT_EQ(amount->text().toStdString(), "1,5");  // kept for correction
+    amount->selectAll();
+    typeKeys(amount, "2.5");
+    pressKey(amount, Qt::Key_Return);
+    EXPECT_EQ(codes(drain(w)), std::vector<win::EventCode>{win::events::Accepted});
+    EXPECT_EQ(amount->text().toStdString(), "   2.50");
+    EXPECT_EQ(zip->maxLength(), 5);
+}
+
 TEST_F(QtUiTest, AMaskedEntryShowsBulletsAndHoldsTheTypedText) {
     Shown s({{.kind = ControlKind::Entry, .label = "?PASSWORD", .masked = true},
              {.kind = ControlKind::Entry, .label = "?USER"}});

@@ -30,6 +30,7 @@ class Typing : public OptionWindowTest {
         EXPECT_EQ(w.text("?SPOSTAGE"), "N/A");
         EXPECT_TRUE(w.shown("?PROMPT:ERRORTOP"));
         EXPECT_EQ(w.text("?PRMP:EFFECTIVEWEIGHT"), "Effective Weight N/A");
+        EXPECT_EQ(w.text("?PRMP:T3:QUERYSTRING"), "Query Parameters: N/A");
         EXPECT_EQ(w.focus(), w.id(field));  // back in the field, to correct it
     }
 };
