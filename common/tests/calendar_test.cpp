@@ -339,9 +339,9 @@ TEST_F(PopupTest, GoToMovesToTheTypedDateWithinItsLimits) {
     };
     const Case cases[] = {
         {"07/04/2022", D(7, 4, 2022)},
-        {"01/01/2100", D(12, 31, 2099)},  // beyond the box's range: its last date
-        {"", D(5, 17, 2021)},             // emptied: today
-        {"not a date", D(5, 17, 2021)},
+        {"01/01/2100", D(9, 30, 2015)},  // beyond the box's range: refused, the date stays
+        {"", D(5, 17, 2021)},            // emptied: today
+        {"not a date", D(9, 30, 2015)},  // refused
     };
     for (const Case& c : cases) {
         ui.then("Calendar", [](Window& w) { user::click(w, "?GoToButton"); });

@@ -117,8 +117,16 @@ int decimalsOf(const rt::Picture& p) {
     return point == std::string::npos ? 0 : static_cast<int>(one.size() - point - 1);
 }
 
-bool isSigned(const rt::Picture& p) {
-    return p.format(-1).find('-') != std::string::npos;
+// A number picture takes a sign when its '-' follows the N and the dollar sign ("@n-8.2").
+bool isSigned(std::string_view picture) {
+    if (!picture.empty() && picture.front() == '@') {
+        picture.remove_prefix(1);
+    }
+    picture.remove_prefix(std::min<size_t>(picture.size(), 1));
+    if (!picture.empty() && picture.front() == '$') {
+        picture.remove_prefix(1);
+    }
+    return !picture.empty() && picture.front() == '-';
 }
 
 // The largest value a number picture shows, as it shows it ("9999.9999" for "@n9.4").
@@ -165,12 +173,12 @@ Typed within(Typed t, std::string_view picture, std::string_view typed, const Ra
     return t;
 }
 
-Typed readNumber(const rt::Picture& p, std::string_view typed) {
+Typed readNumber(const rt::Picture& p, std::string_view picture, std::string_view typed) {
     const Reading r = readDigits(typed);
     if (!r.refusal.empty()) {
         return {.value = Value(0), .refusal = r.refusal};
     }
-    if (r.negative && r.magnitude != 0 && !isSigned(p)) {
+    if (r.negative && r.magnitude != 0 && !isSigned(picture)) {
         return {.value = Value(0),
                 .refusal = quoted(typed) + " is not taken here: the number cannot be negative."};
     }
@@ -239,7 +247,7 @@ Typed readTyped(std::string_view picture, std::string_view text, const Range& ra
         return {.value = Value(0), .refusal = {}};
     }
     if (p->kind() == rt::Picture::Kind::Number) {
-        return within(readNumber(*p, text), picture, text, range);
+        return within(readNumber(*p, picture, text), picture, text, range);
     }
     return within(readDateOrTime(*p, text), picture, text, range);
 }
