@@ -112,6 +112,9 @@ struct ControlDef {
     bool masked = false;     // an Entry whose text is shown as bullets (a password)
     // An Entry of several lines (a text box): Enter starts a new line; leaving it accepts it.
     bool multiLine = false;
+    // Hidden, it keeps its room in its container's grid: what the program shows and hides
+    // while the user works (an error banner, a box of dimensions) moves nothing beside it.
+    bool reserved = false;
     ListFormat format{};
     // The fixed choices of a DropList, '|' between them ("Envelope|Package"); a drop list
     // without them shows the rows of the source it is given (setSource).
@@ -157,6 +160,7 @@ struct Control {
     Standard standard = Standard::None;
     bool windowList = false;
     bool multiLine = false;
+    bool reserved = false;
 
     int choice = 0;                     // Option: chosen radio; Sheet: shown tab (1-based, 0 none)
     int selectedRow = 0;                // List and DropList: 1-based, 0 none

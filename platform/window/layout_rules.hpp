@@ -48,6 +48,10 @@ Cell gridCell(const Window& w, ControlId id);
 // Where radio `index` (from 0) of an option of `count` radios stands in the option's grid.
 inline constexpr int kLongOption = 12;
 Cell radioCell(int index, int count);
+// The same for an option whose radios stand in as many columns as keep it at most `mostRows`
+// high, each column as full as the first, filled one after another: a form of many choices
+// that must fit a laptop's screen. A limit of 0 or less keeps one column.
+Cell radioCell(int index, int count, int mostRows);
 
 // True when the control can use more height than its natural one: a list or a multi-line
 // text without a fixed height, or a container with such a control shown in it.

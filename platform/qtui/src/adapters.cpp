@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -76,6 +77,9 @@ QWidget* hostOf(Shown& s, ControlId parent) {
     return hostOf(s, s.c(parent).parent);
 }
 
+// The gap between grid rows as a share of a text line's height.
+constexpr int kRowGapPerLine = 5;
+
 QGridLayout* gridOf(QWidget* host) {
     if (auto* g = qobject_cast<QGridLayout*>(host->layout())) {
         return g;
@@ -83,7 +87,11 @@ QGridLayout* gridOf(QWidget* host) {
     if (host->layout() != nullptr) {
         return nullptr;
     }
-    return new QGridLayout(host);
+    // Rows of check boxes, radios and entries stand closer than the style's spacing between
+    // whole widgets would put them: a window of many options stays within a laptop's screen.
+    auto* grid = new QGridLayout(host);
+    grid->setVerticalSpacing(std::max(2, host->fontMetrics().height() / kRowGapPerLine));
+    return grid;
 }
 
 QMenuBar* menuBarOf(Shown& s) {
@@ -111,6 +119,11 @@ void build(Shown& s, ControlId id) {
     }
     if (!a.ownsEverything && !a.placesItself) {
         place(s, id, host, made.widget);
+    }
+    if (c.reserved) {
+        QSizePolicy policy = made.widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        made.widget->setSizePolicy(policy);
     }
     if (a.connect != nullptr) {
         a.connect(s, id, made.widget);

@@ -310,5 +310,33 @@ TEST_F(LayoutQtTest, SmokeAModalWindowOverATallWindowPaintsOnTheScreen) {
     EXPECT_GT(colours.size(), 3u) << "the modal window is one flat colour on the screen";
 }
 
+// What the program shows and hides while the user works (an error banner, a box of
+// dimensions) keeps its room: nothing beside or under it moves when it comes or goes.
+TEST_F(LayoutQtTest, AReservedControlShownOrHiddenMovesNothingBesideIt) {
+    Shown s(
+        {{.kind = ControlKind::Group,
+          .label = "?DIMS",
+          .text = "Dimensions",
+          .cell = {0, 0},
+          .hidden = true,
+          .reserved = true},
+         {.kind = ControlKind::Entry, .label = "?LENGTH", .parent = "?DIMS", .picture = "@n6.2"},
+         {.kind = ControlKind::Entry, .label = "?WIDTH", .parent = "?DIMS", .picture = "@n6.2"},
+         {.kind = ControlKind::Prompt, .label = "?ZONE", .text = "Zone", .cell = {0, 1}},
+         {.kind = ControlKind::Check, .label = "?CHK", .text = "Certified", .cell = {1, 0}}});
+    win::Window& w = s.window();
+    pump();
+    const QRect zone = inTop(w, "?ZONE");
+    const QRect check = inTop(w, "?CHK");
+    w.unhide("?DIMS");
+    pump();
+    EXPECT_TRUE(ui().widget(w, "?DIMS")->isVisible());
+    EXPECT_EQ(inTop(w, "?ZONE"), zone) << "the prompt beside it moved";
+    EXPECT_EQ(inTop(w, "?CHK"), check) << "the check box under it moved";
+    w.hide("?DIMS");
+    pump();
+    EXPECT_EQ(inTop(w, "?CHK"), check);
+}
+
 }  // namespace
 }  // namespace qm::qtui

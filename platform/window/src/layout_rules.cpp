@@ -103,6 +103,12 @@ Cell radioCell(int index, int count) {
     return {index % perColumn, index / perColumn};
 }
 
+Cell radioCell(int index, int count, int mostRows) {
+    const int columns = mostRows > 0 ? std::max(1, (count + mostRows - 1) / mostRows) : 1;
+    const int perColumn = std::max(1, (count + columns - 1) / columns);
+    return {index % perColumn, index / perColumn};
+}
+
 Cell gridCell(const Window& w, ControlId id) {
     for (const Placed& p : gridItems(w, gridOf(w, id))) {
         if (p.id == id) {

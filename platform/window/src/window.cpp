@@ -96,6 +96,7 @@ ControlId Window::add(const ControlDef& def) {
     c.standard = def.standard;
     c.windowList = def.windowList;
     c.multiLine = def.multiLine;
+    c.reserved = def.reserved;
     c.format = def.format;
     if (c.kind == ControlKind::Check && def.value == Value()) {
         c.value = Value(0);

@@ -140,6 +140,22 @@ TEST(LayoutRules, ALongOptionsRadiosStandInTwoColumnsTheFirstHalfOnTheLeft) {
     }
 }
 
+TEST(LayoutRules, AnOptionKeptLowStandsInEvenColumnsFilledOneAfterAnother) {
+    struct Case {
+        int index, count, mostRows, row, column;
+    };
+    for (const Case& c : {Case{2, 3, 4, 2, 0},                          // short: one column
+                          Case{3, 8, 4, 3, 0}, Case{4, 8, 4, 0, 1},     // two columns of four
+                          Case{3, 7, 4, 3, 0}, Case{6, 7, 4, 2, 1},     // four, then three
+                          Case{3, 13, 4, 3, 0}, Case{12, 13, 4, 0, 3},  // four columns
+                          Case{2, 6, 4, 2, 0}, Case{3, 6, 4, 0, 1},     // even: three and three
+                          Case{1, 2, 0, 1, 0}}) {                       // no limit: one column
+        const Cell cell = radioCell(c.index, c.count, c.mostRows);
+        EXPECT_EQ(cell.row, c.row) << c.index << " of " << c.count << " in " << c.mostRows;
+        EXPECT_EQ(cell.column, c.column) << c.index << " of " << c.count << " in " << c.mostRows;
+    }
+}
+
 TEST(LayoutRules, ContainersAtTheirNaturalHeightStandAtTheTopOfTheirCell) {
     Window w;
     w.add({def(K::Option, "?O", "", {0, 0}), def(K::Radio, "?R", "?O"),
