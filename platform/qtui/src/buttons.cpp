@@ -69,7 +69,7 @@ bool applyButton(Shown& s, ControlId id, QWidget* w, Prop prop) {
     auto* b = static_cast<QAbstractButton*>(w);
     const win::Control& c = s.c(id);
     if (showsValue(prop)) {
-        b->setText(QString::fromStdString(c.text));
+        b->setText(caption(c.text));
         return true;
     }
     if (prop == Prop::Icon) {

@@ -1,6 +1,7 @@
 // What holds other controls: option groups, frames, sheets with their tabs, and toolbars.
 
 #include <QAbstractButton>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QStyle>
 #include <QToolBar>
@@ -53,9 +54,15 @@ int tabIndex(Shown& s, ControlId tab) {
     return it == m.end() ? -1 : static_cast<int>(it - m.begin());
 }
 
-// A frame with its caption, or a bare area when it has no box.
+// A frame with its caption, or a bare area when it has no box: an area only arranges its
+// children, and adds no margin round them beside its neighbours' own.
 Made makeFrame(Shown& s, ControlId id, QWidget* host) {
-    return {s.c(id).boxed ? new QGroupBox(host) : new QWidget(host)};
+    if (s.c(id).boxed) {
+        return {new QGroupBox(host)};
+    }
+    auto* area = new QWidget(host);
+    gridOf(area)->setContentsMargins(0, 0, 0, 0);
+    return {area};
 }
 
 bool applyFrame(Shown& s, ControlId id, QWidget* w, Prop prop) {
@@ -63,7 +70,7 @@ bool applyFrame(Shown& s, ControlId id, QWidget* w, Prop prop) {
         return false;
     }
     if (auto* g = qobject_cast<QGroupBox*>(w)) {
-        g->setTitle(QString::fromStdString(s.c(id).text));
+        g->setTitle(caption(s.c(id).text));
     }
     return true;
 }
@@ -120,8 +127,15 @@ bool applySheet(Shown& s, ControlId id, QWidget* w, Prop prop) {
     return true;
 }
 
+// The gap a page keeps round its controls, as a share of a text line's height: the sheet's
+// frame already sets the page apart, and sheets inside sheets would otherwise add the style's
+// margin at every level.
+constexpr int kPageMarginPerLine = 4;
+
 Made makeTab(Shown& s, ControlId id, QWidget*) {
     auto* page = new QWidget();
+    const int margin = page->fontMetrics().height() / kPageMarginPerLine;
+    gridOf(page)->setContentsMargins(margin, margin, margin, margin);
     if (TabWidget* sheet = sheetOf(s, id)) {
         sheet->addTab(page, QString());
     }
@@ -137,7 +151,7 @@ bool applyTab(Shown& s, ControlId id, QWidget*, Prop prop) {
     const win::Control& c = s.c(id);
     switch (prop) {
         case Prop::Text:
-            sheet->setTabText(i, QString::fromStdString(c.text));
+            sheet->setTabText(i, caption(c.text));
             break;
         case Prop::Hide:
             sheet->setTabVisible(i, !c.hidden);

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 #include <iostream>
 
 #include "platform/qtui/src/session_end.hpp"
+#include "platform/qtui/src/shown.hpp"
 #include "platform/window/session.hpp"
 
 namespace qm::qtui {
@@ -54,6 +56,19 @@ QMessageBox::Icon qtIcon(rt::Icon i) {
     return QMessageBox::NoIcon;
 }
 
+// A box is as wide as its text and buttons ask, and the desktop's title bar cuts a longer
+// caption ("USER INFORM…ION MISSING"): the box keeps room for the caption whole beside the title
+// bar's own buttons.
+void keepRoomForCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    grid->addItem(
+        new QSpacerItem(detail::captionRoom(&box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+        grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 // A box shown while a handler runs stands over its window as the handler has left it so far.
 void showHeldChanges() {
     if (auto* q = dynamic_cast<QtUi*>(&win::ui())) {
@@ -89,6 +104,7 @@ rt::Button showMessage(const rt::MessageRequest& request) {
             }
         }
     }
+    keepRoomForCaption(box);
     box.exec();
     for (const auto& [pb, b] : buttons) {
         if (box.clickedButton() == pb) {
@@ -112,6 +128,7 @@ rt::StopChoice showStop(const std::string& message) {
     QPushButton* goOn = box.addButton(QStringLiteral("&Go On"), QMessageBox::AcceptRole);
     box.setDefaultButton(goOn);
     box.setEscapeButton(goOn);
+    keepRoomForCaption(box);
     box.exec();
     return box.clickedButton() == end ? rt::StopChoice::EndProgram : rt::StopChoice::GoOn;
 }

@@ -19,6 +19,10 @@ Made makeLabel(Shown&, ControlId, QWidget* host) {
     return {new QLabel(host)};
 }
 
+Made makeDisplay(Shown&, ControlId, QWidget* host) {
+    return {new DisplayLabel(host)};
+}
+
 Made makeTextLabel(Shown&, ControlId, QWidget* host) {
     auto* l = new QLabel(host);
     l->setWordWrap(true);
@@ -67,7 +71,7 @@ bool applyPrompt(Shown& s, ControlId id, QWidget* w, Prop prop) {
     }
     auto* l = static_cast<QLabel*>(w);
     const std::string& text = s.c(id).text;
-    l->setText(l->buddy() != nullptr ? QString::fromStdString(text) : withoutMnemonic(text));
+    l->setText(l->buddy() != nullptr ? caption(text) : withoutMnemonic(text));
     return true;
 }
 
@@ -113,7 +117,7 @@ bool applyProgress(Shown& s, ControlId id, QWidget* w, Prop prop) {
 constinit const Adapter kPromptAdapter{
     .kind = win::ControlKind::Prompt, .make = makeLabel, .apply = applyPrompt};
 constinit const Adapter kStringAdapter{
-    .kind = win::ControlKind::String, .make = makeLabel, .apply = applyLabel};
+    .kind = win::ControlKind::String, .make = makeDisplay, .apply = applyLabel};
 constinit const Adapter kTextAdapter{
     .kind = win::ControlKind::Text, .make = makeTextLabel, .apply = applyLabel};
 constinit const Adapter kImageAdapter{

@@ -10,8 +10,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <utility>
 
 #include "platform/qtui/src/adapter.hpp"
 #include "platform/window/layout_rules.hpp"
@@ -136,6 +138,12 @@ layout::Size sizeOf(QSize q) {
 
 }  // namespace
 
+int captionRoom(const QWidget* top) {
+    const QFontMetrics fm(top->font());
+    constexpr int kTitleBarButtonLines = 8;  // the window's icon and buttons, in text lines
+    return fm.horizontalAdvance(top->windowTitle()) + kTitleBarButtonLines * fm.height();
+}
+
 QSize frameOf(const QWidget* top) {
     const QSize known = top->frameGeometry().size() - top->size();
     if (top->isVisible() && (known.width() > 0 || known.height() > 0)) {
@@ -217,8 +225,13 @@ void fitWindow(Shown& s, std::optional<QSize> client) {
     s.body->updateGeometry();  // what the content asks for may have changed since
     s.top->layout()->invalidate();
     s.top->layout()->activate();  // the window's minimum follows its content before resizing
+    // A size the window was given (a saved one) never makes it smaller than what its content
+    // asks for: a dialog whose content grew since keeps its fields and buttons whole.
+    const QSize asked = s.top->layout()->sizeHint();
+    // Nor narrower than its caption: the desktop's title bar would cut it.
     const QSize wanted =
-        client ? QSize(client->width(), client->height() + chrome) : s.top->layout()->sizeHint();
+        (client ? QSize(client->width(), client->height() + chrome).expandedTo(asked) : asked)
+            .expandedTo(QSize(captionRoom(s.top), 0));
     const layout::Fit f =
         layout::fit(sizeOf(wanted), sizeOf(s.top->layout()->minimumSize()), sizeOf(room));
     s.top->resize(f.size.width, f.size.height);
@@ -245,14 +258,57 @@ void keepOnScreen(Shown& s) {
     if (size != top->size()) {
         top->resize(size);
     }
+    // Until the desktop has framed the window its place is its client area's, and the frame
+    // will stand round it, the title bar above: the client keeps room for them on the screen.
+    const bool framed = top->isVisible() && top->frameGeometry() != top->geometry();
+    const QPoint lead =
+        framed ? QPoint(0, 0) : QPoint(frame.width() / 2, frame.height() - frame.width() / 2);
     const QPoint at = top->pos();
     const QSize outer = size + frame;
-    const QPoint fitted(
-        std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
-        std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    const QPoint least = area.topLeft() + lead;
+    const QPoint most =
+        QPoint(area.right() + 1, area.bottom() + 1) + lead - QPoint(outer.width(), outer.height());
+    const QPoint fitted(std::clamp(at.x(), least.x(), std::max(least.x(), most.x())),
+                        std::clamp(at.y(), least.y(), std::max(least.y(), most.y())));
     if (fitted != at) {
         top->move(fitted);
     }
+}
+
+namespace {
+
+// How often and how long a shown window waits for the desktop's frame.
+constexpr int kFramingStepMs = 20;
+constexpr int kFramingSteps = 100;
+
+}  // namespace
+
+void watchFraming(Shown& s) {
+    if (s.sub != nullptr || s.framing != nullptr) {
+        return;
+    }
+    auto* watch = new QTimer(s.top);
+    watch->setInterval(kFramingStepMs);
+    s.framing = watch;
+    QObject::connect(watch, &QTimer::timeout, [sp = &s, watch, left = kFramingSteps]() mutable {
+        QWidget* top = sp->top;
+        const bool framed = top->isVisible() && top->frameGeometry() != top->geometry();
+        if (!framed && --left > 0) {
+            return;
+        }
+        watch->stop();
+        watch->deleteLater();
+        sp->framing = nullptr;
+        const std::optional<QPoint> asked = std::exchange(sp->askedAt, std::nullopt);
+        if (!framed) {
+            return;  // no window manager frames it: it stands where it was put
+        }
+        if (asked && top->pos() != *asked) {
+            top->move(*asked);
+        }
+        keepOnScreen(*sp);
+    });
+    watch->start();
 }
 
 }  // namespace qm::qtui::detail

@@ -138,20 +138,53 @@ QKeySequence sequence(win::Key k) {
                : QKeySequence(QKeyCombination(qtModifiers(k.modifiers), static_cast<Qt::Key>(key)));
 }
 
-QString withoutMnemonic(const std::string& text) {
+namespace {
+
+// Walks a caption as the Parts write it: "&" before a letter or digit marks the mnemonic,
+// "&&" is one ampersand, and so is any other "&" ("Keys & IDs"), which marks nothing. Each
+// character shown goes to `shown`, the marked one to `marked` instead.
+template <class Shown, class Marked>
+void readCaption(const std::string& text, Shown shown, Marked marked) {
     const QString in = QString::fromStdString(text);
-    QString out;
     for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in[i] == '&') {
-            if (i + 1 < in.size() && in[i + 1] == '&') {
-                out += '&';
-                ++i;
-            }
-            continue;
+        const bool amp = in[i] == '&' && i + 1 < in.size();
+        if (amp && in[i + 1] == '&') {
+            shown(in[++i]);
+        } else if (amp && in[i + 1].isLetterOrNumber()) {
+            marked(in[++i]);
+        } else {
+            shown(in[i]);
         }
-        out += in[i];
     }
+}
+
+}  // namespace
+
+QString caption(const std::string& text) {
+    QString out;
+    readCaption(
+        text, [&out](QChar c) { out += c == '&' ? QStringLiteral("&&") : QString(c); },
+        [&out](QChar c) { out += QStringLiteral("&") + c; });
     return out;
+}
+
+QString withoutMnemonic(const std::string& text) {
+    QString out;
+    const auto add = [&out](QChar c) { out += c; };
+    readCaption(text, add, add);
+    return out;
+}
+
+QChar mnemonicOf(const std::string& text) {
+    QChar letter;
+    readCaption(
+        text, [](QChar) {},
+        [&letter](QChar c) {
+            if (letter.isNull()) {
+                letter = c.toUpper();
+            }
+        });
+    return letter;
 }
 
 namespace {

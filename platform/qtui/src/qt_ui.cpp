@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -155,6 +156,7 @@ bool standApart(QMdiSubWindow& child) {
 class ChildFrame final : public QMdiSubWindow {
   public:
     ChildFrame(Shown* s, Shown* frame) : s_(s), frame_(frame) {}
+    Shown* shown() const { return s_; }
 
   protected:
     void showEvent(QShowEvent* e) override {
@@ -184,6 +186,47 @@ class ChildFrame final : public QMdiSubWindow {
     Shown* frame_;
     bool shown_ = false;
 };
+
+// The mnemonics of a window's controls, as its Part gives them.
+std::set<QChar> lettersOf(const Shown& s) {
+    std::set<QChar> letters;
+    for (size_t i = 1; i <= s.window->count(); ++i) {
+        const Control& c = s.c(static_cast<ControlId>(i));
+        if (c.kind != ControlKind::Menu && c.kind != ControlKind::Item) {
+            if (const QChar l = mnemonicOf(c.text); !l.isNull()) {
+                letters.insert(l);
+            }
+        }
+    }
+    return letters;
+}
+
+// A frame's menus give way to the mnemonics of the child windows open in it: Alt and a letter
+// that a child's button carries works that button, and the menu of the same letter shows its
+// caption without one meanwhile.
+void yieldMenuLetters(Shown& frame) {
+    if (frame.mdi == nullptr) {
+        return;
+    }
+    std::set<QChar> taken;
+    for (QMdiSubWindow* sub : frame.mdi->subWindowList()) {
+        if (const auto* child = dynamic_cast<const ChildFrame*>(sub)) {
+            const std::set<QChar> letters = lettersOf(*child->shown());
+            taken.insert(letters.begin(), letters.end());
+        }
+    }
+    for (size_t i = 1; i <= frame.window->count(); ++i) {
+        const ControlId id = static_cast<ControlId>(i);
+        const Control& c = frame.c(id);
+        QAction* a = frame.actionAt(id);
+        if (c.kind != ControlKind::Menu || c.parent != win::kNoControl || a == nullptr) {
+            continue;
+        }
+        const bool yields = taken.contains(mnemonicOf(c.text));
+        a->setText(yields ? withoutMnemonic(c.text).replace(QChar('&'), QStringLiteral("&&"))
+                          : caption(c.text));
+    }
+}
 
 void applyWindow(Shown& s, Prop prop) {
     Applying guard(s);
@@ -237,8 +280,12 @@ void applyWindow(Shown& s, Prop prop) {
             }
             if (r.placed()) {
                 s.askedPlace = true;
-                s.outer()->move(static_cast<int>(std::lround(r.x * s.du)),
+                const QPoint at(static_cast<int>(std::lround(r.x * s.du)),
                                 static_cast<int>(std::lround(r.y * s.dv)));
+                if (s.sub == nullptr) {
+                    s.askedAt = at;
+                }
+                s.outer()->move(at);
             }
             keepOnScreen(s);
             layoutSoon(s);
@@ -386,6 +433,9 @@ void TopWidget::resizeEvent(QResizeEvent* e) {
 void TopWidget::showEvent(QShowEvent* e) {
     layoutSoon(*s_);
     QWidget::showEvent(e);
+    if (isWindow()) {
+        watchFraming(*s_);
+    }
 }
 
 void TopWidget::reportPlace() {
@@ -492,6 +542,7 @@ void QtUi::opened(win::Window& w) {
         s.sub = new ChildFrame(&s, frame);
         s.sub->setWidget(s.top);
         frame->mdi->addSubWindow(s.sub);
+        yieldMenuLetters(*frame);
     } else {
         s.top = new TopWidget(&s, parent, parent != nullptr ? Qt::Dialog : Qt::Window);
     }
@@ -567,6 +618,11 @@ void QtUi::closed(win::Window& w) {
     }
     std::unique_ptr<Shown> s = std::move(*it);
     shown_.erase(it);
+    // The place it closes at is the one kept, whether or not the user moved it: the next
+    // opening puts it back there rather than wherever a first opening would.
+    if (s->outer()->isVisible()) {
+        keepPlace(*s);
+    }
     s->allowClose = true;
     s->applying = 1;
     if (s->loop != nullptr) {
@@ -585,7 +641,12 @@ void QtUi::closed(win::Window& w) {
             other->sub = nullptr;
         }
     }
+    Shown* frame =
+        s->sub != nullptr && s->window->host() != nullptr ? find(s->window->host()) : nullptr;
     delete s->outer();
+    if (frame != nullptr) {
+        yieldMenuLetters(*frame);
+    }
 }
 
 void QtUi::changed(win::Window& w, ControlId id, Prop prop) {

@@ -63,6 +63,10 @@ struct QtUi::Shown {
     // placed the window; the window is fitted again once its procedure has set it up.
     std::optional<QSize> askedClient;
     bool askedPlace = false;
+    // Where the model asked the frame to stand, until the desktop has framed the window, and
+    // the watch that waits for the frame.
+    std::optional<QPoint> askedAt;
+    QTimer* framing = nullptr;
     bool settled = false;
 
     QWidget* at(win::ControlId id) const {
@@ -136,8 +140,13 @@ QColor qcolour(win::Colour c, const QPalette& pal);
 QFont qfont(const win::Font& f, const QFont& base);
 win::Key fromQt(const QKeyEvent& e);
 QKeySequence sequence(win::Key k);
+// A caption as a widget that underlines mnemonics takes it: only "&" before a letter or digit
+// marks one; any other "&" ("Keys & IDs") shows as itself, as does "&&".
+QString caption(const std::string& text);
 // A prompt without a field to name shows its text without the mnemonic mark ("&&" is "&").
 QString withoutMnemonic(const std::string& text);
+// The letter a caption's mnemonic marks, upper-cased ("&Check": C), or none.
+QChar mnemonicOf(const std::string& text);
 void setForeground(QWidget* w, QColor c);
 void setBackground(QWidget* w, QColor c);
 
@@ -153,6 +162,8 @@ void layoutSoon(Shown& s);
 // ---- Fitting (fitting.cpp) -------------------------------------------------------------
 // The room the screen of a widget has for windows.
 QRect availableArea(const QWidget* w);
+// The width a window's title bar needs for its caption whole beside its own buttons.
+int captionRoom(const QWidget* top);
 // The frame the window manager puts round a window: as it stands once shown, else an
 // estimate from the style's title bar.
 QSize frameOf(const QWidget* top);
@@ -169,6 +180,10 @@ void keepOnScreen(Shown& s);
 // Centres a window that the model did not place over the window it stands over, or on its
 // screen.
 void centre(Shown& s);
+// Once the desktop has framed a shown window (some time after it was mapped, and only then is
+// it known where the frame stands), the frame goes where the model asked it to stand, and the
+// whole frame within the screen.
+void watchFraming(Shown& s);
 
 // The widgets take the visibility of every control held while an event was handled, where
 // it ended otherwise than their own.

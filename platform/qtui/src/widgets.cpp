@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 
 namespace qm::qtui::detail {
@@ -90,6 +92,29 @@ QSize ContentArea::sizeHint() const {
 QSize ContentArea::minimumSizeHint() const {
     const QSize least = leastOfContent();
     return capped(least, least);
+}
+
+// ---- Display texts --------------------------------------------------------------------
+
+bool DisplayLabel::cut() const {
+    if (wordWrap()) {
+        return false;
+    }
+    const int room = contentsRect().width() - 2 * margin() - std::max(indent(), 0);
+    for (const QString& line : text().split('\n')) {
+        if (fontMetrics().horizontalAdvance(line) > room) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DisplayLabel::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && cut()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(e);
 }
 
 // ---- Areas and lines ------------------------------------------------------------------
@@ -181,7 +206,12 @@ void ColourTabBar::paintEvent(QPaintEvent*) {
         }
         QStyleOptionTab opt;
         initStyleOption(&opt, i);
-        const Look l = look(i);
+        // A disabled tab looks disabled: the window's colours mark the tabs in use only.
+        const bool enabled = isTabEnabled(i);
+        const Look l = enabled ? look(i) : Look{QColor(), QColor(), look(i).bold};
+        if (!enabled) {
+            opt.palette.setCurrentColorGroup(QPalette::Disabled);
+        }
         if (l.background.isValid()) {
             opt.palette.setColor(QPalette::Button, l.background);
             opt.palette.setColor(QPalette::Window, l.background);

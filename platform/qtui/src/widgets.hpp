@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
@@ -38,6 +39,18 @@ class AreaWidget final : public QWidget {
   private:
     QColor fill_;
     QColor line_;
+};
+
+// A display text. One that its place cuts short (a status line longer than its window is
+// wide) shows its whole text as its tip, unless the window gave it a tip of its own.
+class DisplayLabel final : public QLabel {
+  public:
+    explicit DisplayLabel(QWidget* parent) : QLabel(parent) {}
+    // True when a line of the text is wider than the label has room for.
+    bool cut() const;
+
+  protected:
+    bool event(QEvent* e) override;
 };
 
 // A line across its rectangle: horizontal when it is flat, vertical when it is thin.

@@ -30,11 +30,16 @@ using win::ControlKind;
 // program keeps it in its settings.
 class Child final : public win::WindowManager {
   public:
-    Child(std::string caption, int width, int height, win::Rect* kept = nullptr)
-        : caption_(std::move(caption)), width_(width), height_(height), kept_(kept) {}
+    Child(std::string caption, int width, int height, win::Rect* kept = nullptr,
+          std::string closeText = "Close")
+        : caption_(std::move(caption)),
+          width_(width),
+          height_(height),
+          kept_(kept),
+          closeText_(std::move(closeText)) {}
     win::Level Init() override {
         window().setCaption(caption_);
-        window().add({{.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close"}});
+        window().add({{.kind = ControlKind::Button, .label = "?CLOSE", .text = closeText_}});
         window().setWindowSize(width_, height_);
         setCloseControl("?CLOSE");
         window().hideWindow();
@@ -62,6 +67,7 @@ class Child final : public win::WindowManager {
     int width_;
     int height_;
     win::Rect* kept_;
+    std::string closeText_;
 };
 
 class Frame final : public win::WindowManager {
@@ -239,6 +245,24 @@ TEST_F(FrameOnTheDesktop, AChildClosedAndOpenedAgainComesBackToThePlaceTheFrameG
     EXPECT_LE((at - stood).manhattanLength(), 2) << at.x() << "," << at.y();
     EXPECT_EQ(ui.topWidget(frame.window())->window()->size(), frameSize);
     frame.Kill();
+}
+
+// A child window's mnemonic works inside its frame: the frame's menu of the same letter gives
+// way while the child is open, and takes its letter back when the child closes.
+TEST_F(FrameOnTheDesktop, AMenuGivesWayToTheMnemonicOfAChildWindowAndTakesItBack) {
+    QAction* menu = ui.action(frame.window(), "?WINDOWMENU");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->text().toStdString(), "&Window");
+    const win::WindowLink child =
+        win::startModeless(std::make_unique<Child>("Check", 200, 80, nullptr, "&Wait"));
+    const win::WindowLink other = win::startModeless(std::make_unique<Child>("Other", 200, 80));
+    pump(200);
+    ASSERT_EQ(win::childWindows(frame.window()).size(), 2u);
+    EXPECT_EQ(menu->text().toStdString(), "Window") << "both take Alt+W";
+    child.post(win::events::CloseWindow);
+    pump(200);
+    ASSERT_EQ(win::childWindows(frame.window()).size(), 1u);
+    EXPECT_EQ(menu->text().toStdString(), "&Window");
 }
 
 }  // namespace

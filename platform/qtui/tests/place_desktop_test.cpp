@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QWidget>
+#include <cmath>
 
 #include "platform/qtui/desktop.hpp"
 #include "testkit/shown_window.hpp"
@@ -29,17 +31,28 @@ bool framed(QWidget* top) {
     return false;
 }
 
-TEST(PlaceUnderAWindowManager, AWindowOpenedAtItsKeptPlaceStandsWhereItWas) {
-    testkit::desktopApp();
-    testkit::TempEnv env;  // the window manager's own files stay in the test's folder
-    env.desktopHome();
+class PlaceUnderAWindowManager : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(manager.running()); }
+    QApplication& app = testkit::desktopApp();
+    testkit::TempEnv env;
+    // The window manager's own files stay in the test's folder.
+    const std::string home = env.desktopHome();
     const testkit::FramingWindowManager manager;
-    ASSERT_TRUE(manager.running());
     Desktop desktop;
     QtUi& ui = desktop.ui();
     const std::vector<win::ControlDef> controls{
         {.kind = ControlKind::Button, .label = "?OK", .text = "OK"}};
+};
 
+// The kept place in the window's pixels: where its frame stood.
+QPoint keptPlace(const QtUi& ui, const win::Window& w) {
+    const auto [du, dv] = ui.dialogUnit(w);
+    return {static_cast<int>(std::lround(w.windowRect().x * du)),
+            static_cast<int>(std::lround(w.windowRect().y * dv))};
+}
+
+TEST_F(PlaceUnderAWindowManager, AWindowOpenedAtItsKeptPlaceStandsWhereItWas) {
     testkit::OpenedWindow first(controls, {60, 40, 120, 60});
     QWidget* top = ui.topWidget(first.window());
     ASSERT_TRUE(framed(top));
@@ -52,6 +65,48 @@ TEST(PlaceUnderAWindowManager, AWindowOpenedAtItsKeptPlaceStandsWhereItWas) {
     EXPECT_EQ(next->frameGeometry().topLeft(), stood);
     EXPECT_EQ(again.window().windowRect().x, kept.x);
     EXPECT_EQ(again.window().windowRect().y, kept.y);
+}
+
+// A dialog over its window keeps its place by the same rule: opened again and again at its
+// kept place it stands still, rather than a title bar higher at every opening.
+TEST_F(PlaceUnderAWindowManager, ADialogOpenedAgainAndAgainAtItsKeptPlaceStandsStill) {
+    testkit::OpenedWindow main(controls, {10, 10, 200, 120});
+    ASSERT_TRUE(framed(ui.topWidget(main.window())));
+    win::Rect kept{80, 60, 120, 60};
+    QPoint stood;
+    for (int opening = 0; opening < 3; ++opening) {
+        testkit::OpenedWindow dialog(controls, kept);
+        QWidget* top = ui.topWidget(dialog.window());
+        ASSERT_TRUE(framed(top));
+        if (opening > 0) {
+            EXPECT_EQ(top->frameGeometry().topLeft(), stood) << "opening " << opening;
+        }
+        stood = top->frameGeometry().topLeft();
+        dialog.Kill();
+        kept = dialog.window().windowRect();
+    }
+}
+
+// With no kept place a window opens with its whole frame on the screen, a window as high as
+// the screen too; the place it closes at is kept though the user never moved it.
+TEST_F(PlaceUnderAWindowManager, AFirstOpeningShowsTheWholeFrameAndTheCloseKeepsItsPlace) {
+    std::vector<win::ControlDef> tall;
+    for (int i = 1; i <= 60; ++i) {
+        tall.push_back(
+            {.kind = ControlKind::Check, .label = "?C" + std::to_string(i), .text = "Check"});
+    }
+    testkit::OpenedWindow w(tall);
+    QWidget* top = ui.topWidget(w.window());
+    ASSERT_TRUE(framed(top));
+    const QRect frame = top->frameGeometry();
+    const QRect screen = top->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << "frame at " << frame.x() << "," << frame.y() << " "
+                                        << frame.width() << "x" << frame.height();
+    w.Kill();
+    ASSERT_TRUE(w.window().windowRect().placed()) << "no place kept";
+    const QPoint kept = keptPlace(ui, w.window());
+    EXPECT_NEAR(kept.x(), frame.x(), 2);
+    EXPECT_NEAR(kept.y(), frame.y(), 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
 #include <atomic>
@@ -484,6 +487,48 @@ TEST_F(QtUiTest, TabsTakeCaptionVisibilityColourAndWeight) {
     EXPECT_EQ(w.choice("?SHEET"), 1);
 }
 
+// A tab the window has disabled looks disabled, also one the window has given a colour of
+// its own (the class tabs' black captions).
+TEST_F(QtUiTest, ADisabledTabLooksDisabledWhateverItsColours) {
+    Shown s({{.kind = ControlKind::Sheet, .label = "?SHEET"},
+             {.kind = ControlKind::Tab, .label = "?T1", .text = "Regular", .parent = "?SHEET"},
+             {.kind = ControlKind::Tab, .label = "?T2", .text = "Cubic", .parent = "?SHEET"}});
+    win::Window& w = s.window();
+    w.setFont("?T2", win::Font{.colour = win::colours::Black});
+    auto* sheet = qobject_cast<QTabWidget*>(ui().widget(w, "?SHEET"));
+    ASSERT_NE(sheet, nullptr);
+    QTabBar* bar = sheet->tabBar();
+    pump();
+    const QRect tab = bar->tabRect(1);
+    const QImage enabled = bar->grab(tab).toImage();
+    w.disable("?T2");
+    pump();
+    EXPECT_FALSE(bar->isTabEnabled(1));
+    EXPECT_NE(bar->grab(tab).toImage(), enabled) << "the disabled tab is drawn as an enabled one";
+}
+
+// Only "&" before a letter marks a mnemonic: the "&" of "Keys & IDs" is shown as itself, in
+// every kind of caption, and "&Print" still underlines its P.
+TEST_F(QtUiTest, AnAmpersandThatMarksNoMnemonicIsShownAsItself) {
+    Shown s({{.kind = ControlKind::Sheet, .label = "?SHEET"},
+             {.kind = ControlKind::Tab, .label = "?T1", .text = "Keys & IDs", .parent = "?SHEET"},
+             {.kind = ControlKind::Group, .label = "?G", .text = "Keys & IDs", .parent = "?T1"},
+             {.kind = ControlKind::Radio, .label = "?R", .text = "Keys & IDs", .parent = "?G"},
+             {.kind = ControlKind::Check, .label = "?C", .text = "A && B", .parent = "?G"},
+             {.kind = ControlKind::Button, .label = "?B", .text = "&Print", .parent = "?G"},
+             {.kind = ControlKind::Prompt, .label = "?P", .text = "Rock & Roll"}});
+    win::Window& w = s.window();
+    auto* sheet = qobject_cast<QTabWidget*>(ui().widget(w, "?SHEET"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->tabText(0).toStdString(), "Keys && IDs");
+    EXPECT_EQ(qobject_cast<QGroupBox*>(ui().widget(w, "?G"))->title().toStdString(), "Keys && IDs");
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(ui().widget(w, "?R"))->text().toStdString(),
+              "Keys && IDs");
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(ui().widget(w, "?C"))->text().toStdString(), "A && B");
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(ui().widget(w, "?B"))->text().toStdString(), "&Print");
+    EXPECT_EQ(qobject_cast<QLabel*>(ui().widget(w, "?P"))->text().toStdString(), "Rock & Roll");
+}
+
 TEST_F(QtUiTest, ClicksAndTypingReachTheModel) {
     Shown s({{.kind = ControlKind::Check, .label = "?CHK", .text = "&Balloon"},
              {.kind = ControlKind::Entry, .label = "?AMT", .picture = "@n7.2"},
@@ -926,6 +971,52 @@ TEST_F(QtUiTest, MessageBoxesAndTheStopDialogAreRealDialogs) {
     answerBox("&Go On");
     rt::stop("Unknown rate case");  // going on returns here
     SUCCEED();
+}
+
+// A box with a short text under a long caption is as wide as the caption, which the desktop's
+// title bar would otherwise cut.
+TEST_F(QtUiTest, AMessageBoxHasRoomForItsWholeCaption) {
+    const QString caption = QStringLiteral("USER INFORMATION MISSING FROM THE CUSTOMER FILE");
+    int width = 0;
+    int needs = 0;
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (box != nullptr && box->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                width = box->width();
+                needs = box->fontMetrics().horizontalAdvance(caption);
+                box->accept();
+                return;
+            }
+        }
+    });
+    poll->start(20);
+    rt::message("Missing.", caption.toStdString());
+    EXPECT_GT(needs, 0);
+    EXPECT_GT(width, needs) << "the box is narrower than its caption";
+}
+
+// A display text cut short by its place shows its whole text as its tip.
+TEST_F(QtUiTest, ADisplayTextCutShortShowsItsWholeTextAsItsTip) {
+    const std::string status = "Could not resolve host: services.example.invalid (port 37493)";
+    Shown s({{.kind = ControlKind::String, .label = "?STATUS", .at = {.width = 40}},
+             {.kind = ControlKind::String, .label = "?SHORT", .text = "Ready"}});
+    win::Window& w = s.window();
+    w.setText("?STATUS", status);
+    pump();
+    auto* cut = dynamic_cast<detail::DisplayLabel*>(ui().widget(w, "?STATUS"));
+    auto* whole = dynamic_cast<detail::DisplayLabel*>(ui().widget(w, "?SHORT"));
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(cut->cut());
+    EXPECT_FALSE(whole->cut());
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), cut->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(cut, &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), status);
+    QToolTip::hideText();
 }
 
 TEST_F(QtUiTest, AMessageFromAWorkerThreadIsShownOnTheGuiThread) {
