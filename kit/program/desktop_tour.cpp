@@ -6,10 +6,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -52,6 +56,8 @@ constexpr double kPaintedShare = 0.97;
 constexpr int kBoxWatchMs = 200;
 // QLineEdit keeps this many pixels free on each side of its text.
 constexpr int kLineEditMargin = 2;
+// The screen on which a main window's content must show without scrolling.
+constexpr QSize kLaptopScreen(1366, 768);
 
 std::string sizeText(QSize s) {
     return std::to_string(s.width()) + "x" + std::to_string(s.height());
@@ -375,6 +381,53 @@ DesktopTour& DesktopTour::closesWith(Smoke::Act act) {
     return *this;
 }
 
+DesktopTour& DesktopTour::fitsWithoutScrolling(const std::string& caption) {
+    unscrolled_.insert(caption);
+    return *this;
+}
+
+DesktopTour& DesktopTour::keepsPlaces(const std::string& caption, Smoke::Act first,
+                                      Smoke::Act second) {
+    auto before = std::make_shared<Places>();
+    plan_.push_back([this, caption, first, second, before](Smoke& s) {
+        s.then(caption, [first, before](win::Window& w, qtui::QtUi& ui) {
+             first(w, ui);
+             pumpFor(200);  // the window lays out what the step changed
+             *before = placesIn(w, ui);
+         }).then(caption, [this, second, before](win::Window& w, qtui::QtUi& ui) {
+            second(w, ui);
+            pumpFor(200);
+            checkPlaces(w.caption(), ui.topWidget(w), w, *before, placesIn(w, ui));
+        });
+    });
+    return *this;
+}
+
+DesktopTour::Places DesktopTour::placesIn(win::Window& w, qtui::QtUi& ui) {
+    Places out;
+    QWidget* top = ui.topWidget(w);
+    for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        QWidget* widget = ui.widget(w, id);
+        if (widget != nullptr && widget != top && w.onFront(id) && widget->isVisible()) {
+            out[id] = QRect(widget->mapTo(top, QPoint(0, 0)), widget->size());
+        }
+    }
+    return out;
+}
+
+void DesktopTour::checkPlaces(const std::string& caption, QWidget* top, const win::Window& w,
+                              const Places& before, const Places& after) {
+    for (const auto& [id, was] : before) {
+        const auto now = after.find(id);
+        if (now == after.end() || now->second.topLeft() == was.topLeft()) {
+            continue;
+        }
+        fault(windowName(caption, top) + ": " + w.control(id).label + " moved from " +
+              std::to_string(was.x()) + "," + std::to_string(was.y()) + " to " +
+              std::to_string(now->second.x()) + "," + std::to_string(now->second.y()));
+    }
+}
+
 DesktopTour& DesktopTour::screenshot(std::string path) {
     plan_.push_back([this, path](Smoke& s) {
         s.then(main_, [this, path](win::Window& w, qtui::QtUi& ui) {
@@ -469,6 +522,11 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     checkPaint(w.caption(), top);
     checkIcon(w.caption(), top);
     checkFit(w.caption(), top);
+    checkTitleBar(w.caption(), top);
+    checkLetters(w.caption(), top);
+    if (unscrolled_.contains(w.caption())) {
+        checkUnscrolled(w.caption(), top);
+    }
     checkEntries(w.caption(), w, ui);
     checkCaptions(w.caption(), w, ui);
     checkKeyboard(w.caption(), w, ui);
@@ -611,6 +669,90 @@ void DesktopTour::checkFit(const std::string& caption, QWidget* top) {
         fault(name + " scrolls its content sideways by " +
               std::to_string(content->horizontalScrollBar()->maximum()) +
               " px though the screen has room for it");
+    }
+}
+
+void DesktopTour::checkUnscrolled(const std::string& caption, QWidget* top) {
+    const QRect screen = top->screen()->geometry();
+    const bool laptop =
+        screen.width() >= kLaptopScreen.width() && screen.height() >= kLaptopScreen.height();
+    const auto* content = top->findChild<QScrollArea*>();
+    if (!laptop || top->devicePixelRatioF() > 1 || content == nullptr) {
+        return;  // a smaller screen or a larger scale may scroll
+    }
+    const int down = content->verticalScrollBar()->maximum();
+    const int across = content->horizontalScrollBar()->maximum();
+    if (down > 0 || across > 0) {
+        fault(windowName(caption, top) + " scrolls its content by " + std::to_string(across) + "x" +
+              std::to_string(down) + " px on a " + sizeText(screen.size()) +
+              " screen at the normal scale");
+    }
+}
+
+// Under a window manager the frame's title bar holds the window's buttons: a window placed so
+// that it stands above or left of the screen cannot be moved or closed by them.
+void DesktopTour::checkTitleBar(const std::string& caption, QWidget* top) {
+    if (!top->isWindow()) {
+        return;
+    }
+    const QRect screen = top->screen()->availableGeometry();
+    const QRect frame = top->frameGeometry();
+    const QRect titleBar(frame.topLeft(),
+                         QSize(frame.width(), top->geometry().top() - frame.top()));
+    if (titleBar.top() < screen.top() || titleBar.left() < screen.left() ||
+        titleBar.right() > screen.right()) {
+        fault(windowName(caption, top) + ": its title bar stands off the screen at " +
+              std::to_string(titleBar.x()) + "," + std::to_string(titleBar.y()));
+    }
+}
+
+namespace {
+
+QChar letterOf(const QString& text) {
+    const QKeySequence m = QKeySequence::mnemonic(text);
+    return m.isEmpty() ? QChar() : QChar(m[0].key()).toUpper();
+}
+
+// The mnemonic letters a window's own widgets take, by the caption that takes each.
+std::map<QChar, QString> lettersIn(const QWidget* top) {
+    std::map<QChar, QString> out;
+    const auto take = [&out](const QString& text) {
+        if (const QChar l = letterOf(text); !l.isNull()) {
+            out.emplace(l, readText(text));
+        }
+    };
+    for (const QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
+        take(b->text());
+    }
+    for (const QLabel* l : top->findChildren<QLabel*>()) {
+        if (l->buddy() != nullptr) {
+            take(l->text());
+        }
+    }
+    for (const QGroupBox* g : top->findChildren<QGroupBox*>()) {
+        take(g->title());
+    }
+    return out;
+}
+
+}  // namespace
+
+void DesktopTour::checkLetters(const std::string& caption, QWidget* top) {
+    if (top->isWindow()) {
+        return;
+    }
+    const auto* bar = top->window()->findChild<QMenuBar*>();
+    if (bar == nullptr) {
+        return;
+    }
+    const std::map<QChar, QString> own = lettersIn(top);
+    for (const QAction* menu : bar->actions()) {
+        const QChar l = letterOf(menu->text());
+        if (const auto it = own.find(l); !l.isNull() && it != own.end()) {
+            fault(windowName(caption, top) + ": Alt+" + QString(l).toStdString() +
+                  " is taken by its '" + it->second.toStdString() + "' and by the frame's menu '" +
+                  readText(menu->text()).toStdString() + "'");
+        }
     }
 }
 

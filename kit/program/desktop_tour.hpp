@@ -2,7 +2,13 @@
 // The desktop test of a program: its real windows on a real X server (made by
 // testkit::desktopApp), each looked at as a user meets it. For every window the tour reaches,
 // from the main window through the buttons and menu items that open the others:
-//   - the window and its minimum size fit the screen, and the window stands on it;
+//   - the window and its minimum size fit the screen, and the window stands on it, its title
+//     bar included;
+//   - a child window inside a frame takes no mnemonic letter that one of the frame's menus
+//     takes too (Alt and the letter would only move the focus between the two);
+//   - where keepsPlaces asks, no control moves between two steps (two ratings);
+//   - a window named by fitsWithoutScrolling shows all of its content without scrolling at
+//     the normal scale on a laptop's screen;
 //   - the X server shows what the window draws (a window that stays black, or shows what lay
 //     there before, is not painted), and that is not one flat colour;
 //   - every entry field in front shows the whole of its longest valid value: the widest text
@@ -25,9 +31,11 @@
 //
 // GUI thread only, after testkit::desktopApp().
 
+#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +84,15 @@ class DesktopTour {
     // How the main window is ended at the end of the tour, when its close box does not end it
     // (a service that only hides itself); its close box by default.
     DesktopTour& closesWith(Smoke::Act act);
+    // The window with the caption shows its whole content without scrolling at the desktop's
+    // normal scale on a screen of 1366x768 or more, as a main window must (everything one
+    // task needs on screen at once); at a larger scale or on a smaller screen it may scroll.
+    DesktopTour& fitsWithoutScrolling(const std::string& caption);
+    // Takes `first` in the window with the caption (a rating), notes where each of its
+    // controls in front stands, takes `second` (another rating), and names every control
+    // that stands elsewhere now: a layout that moves while the user works makes him click
+    // the wrong control.
+    DesktopTour& keepsPlaces(const std::string& caption, Smoke::Act first, Smoke::Act second);
     // A picture of the main window as the X server shows it (PNG).
     DesktopTour& screenshot(std::string path);
 
@@ -104,6 +121,13 @@ class DesktopTour {
     void checkChoices(const std::string& name, win::Window& w, win::ControlId id, QComboBox* list);
     void checkCaptions(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkKeyboard(const std::string& name, win::Window& w, qtui::QtUi& ui);
+    void checkUnscrolled(const std::string& name, QWidget* top);
+    void checkTitleBar(const std::string& name, QWidget* top);
+    void checkLetters(const std::string& name, QWidget* top);
+    using Places = std::map<win::ControlId, QRect>;
+    static Places placesIn(win::Window& w, qtui::QtUi& ui);
+    void checkPlaces(const std::string& name, QWidget* top, const win::Window& w,
+                     const Places& before, const Places& after);
     void askToShow(int32_t programCode);
     void takeBox(QMessageBox* box);
     void fault(std::string text) { faults_.push_back(std::move(text)); }
@@ -114,6 +138,7 @@ class DesktopTour {
     std::vector<Plan> plan_;
     Smoke::Act closing_;
     std::map<std::string, std::string> longest_;
+    std::set<std::string> unscrolled_;  // captions of the windows that must not scroll
     std::vector<std::string> faults_;
     std::vector<std::string> seen_;
     std::vector<std::string> printed_;
