@@ -155,7 +155,8 @@ void parcelTabs(LayoutRows& r) {
 void sharedAreas(LayoutRows& r) {
     r.option(label::kRateType, "?AREA:RATETYPE", {" Commercial Base ", " Commercial Plus "})
         .nameRadio(label::kRateType, 1, label::kRateTypeFirst)
-        .nameRadio(label::kRateType, 2, label::kRateTypeSecond);
+        .nameRadio(label::kRateType, 2, label::kRateTypeSecond)
+        .radiosAcross(label::kRateType, 2);
     r.option(label::kWeightUnit, "?AREA:WEIGHT", {"Lbs", "Oz", "No Weight"})
         .prompt(label::kWeightPrompt, "No Weight", "?AREA:WEIGHT");
     constexpr std::string_view kDims = label::kDimensions;
@@ -163,29 +164,34 @@ void sharedAreas(LayoutRows& r) {
            .label = std::string(kDims),
            .text = "Dimensions",
            .parent = "?AREA:DIMENSIONS",
-           .hidden = true});
-    r.prompt(label::kDimCaption, "Dimensional Weight", kDims);
+           .hidden = true,
+           .reserved = true});
+    // Each prompt beside what it names, so that the box is no higher than the weight's.
+    r.put(rows::prompt(label::kDimCaption, "Dimensional Weight", kDims, {0, 0, 1, 2}));
+    int line = 0;
+    const auto pair = [&](std::string_view prompt, std::string_view text, win::ControlDef shown) {
+        ++line;
+        shown.parent = std::string(kDims);
+        shown.cell = {line, 1};
+        r.put(rows::prompt(prompt, text, kDims, {line, 0})).put(std::move(shown));
+    };
     for (auto [entry, name] : {std::pair{label::kLength, "Length"},
                                {label::kWidth, "Width"},
                                {label::kHeight, "Height"}}) {
-        r.prompt(std::string("?PRMP") + std::string(entry.substr(1)), name, kDims)
-            .add({.kind = ControlKind::Entry,
-                  .label = std::string(entry),
-                  .parent = std::string(kDims),
-                  .picture = "n6.2",
-                  .value = 0});
+        pair(std::string("?PRMP") + std::string(entry.substr(1)), name,
+             {.kind = ControlKind::Entry,
+              .label = std::string(entry),
+              .picture = "n6.2",
+              .value = 0});
     }
-    r.prompt(label::kDimResultPrompt, "Eff. Volume", kDims)
-        .add({.kind = ControlKind::String,
-              .label = "?DIM:RESULT",
-              .text = "N/A",
-              .parent = std::string(kDims)})
-        .prompt(label::kNonstandardPrompt, "Nonstandard Size", kDims)
-        .add({.kind = ControlKind::String,
-              .label = std::string(label::kNonstandardFee),
-              .text = "N/A",
-              .parent = std::string(kDims),
-              .hidden = true});
+    pair(label::kDimResultPrompt, "Eff. Volume",
+         {.kind = ControlKind::String, .label = "?DIM:RESULT", .text = "N/A"});
+    pair(label::kNonstandardPrompt, "Nonstandard Size",
+         {.kind = ControlKind::String,
+          .label = std::string(label::kNonstandardFee),
+          .text = "N/A",
+          .hidden = true,
+          .reserved = true});
     r.prompt(label::kSelectedService, "", "?AREA:SERVICE");
 }
 
@@ -232,7 +238,7 @@ void extrasArea(LayoutRows& r) {
         r.put(rows::button(b.label, "$" + std::to_string(b.amount), kGroup, {line, n++ % 3}));
     }
     r.put(rows::button("?BTN:EXTSVC:RESETALL", "Reset All", kGroup, {line, 2}));
-    r.add(rows::button(label::kCopyQueryString, "Copy", "?AREA:EXTRAS"));
+    r.put(rows::button(label::kCopyQueryString, "Copy", "?GRP:BUTTONS", {0, 4}));
 }
 
 void dateArea(LayoutRows& r) {
@@ -240,8 +246,10 @@ void dateArea(LayoutRows& r) {
              {" Today", " Jul 2022 Rate", " Jan 2022 Rate", " Aug 2021 Rate", " Oct 2020 Rate", ""},
              "Set Mailing Date: ")
         .disableRadio(label::kDateOption, 6)
+        .radiosAcross(label::kDateOption, 6)
         // The sixth radio stands for the calendar's date: the button beside it names it.
-        .put(rows::button(label::kOpenCalendar, "Open Calendar", label::kDateOption, {5, 1}))
+        .put(rows::button(label::kOpenCalendar, "Open Calendar", label::kDateOption, {0, 6}))
+        .span(label::kDateOption, 2)
         .prompt(label::kShowDate, "", "?AREA:DATE");
 }
 

@@ -38,7 +38,8 @@ TEST_F(TariffDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
     program::DesktopTour tour(kCaption);
     // A rating on a date the rate data serves enables the rate table buttons.
     // The picture shows the window as it opens, before the rating moves the keyboard.
-    tour.screenshot(QM_SCREENSHOT_DIR "/TariffDesk.png")
+    tour.fitsWithoutScrolling(kCaption)
+        .screenshot(QM_SCREENSHOT_DIR "/TariffDesk.png")
         .then(kCaption,
               [&](win::Window&, qtui::QtUi&) {
                   ASSERT_NE(desk, nullptr);
@@ -57,6 +58,29 @@ TEST_F(TariffDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
     const std::string text = testkit::pdfText(tour.printed().front());
     EXPECT_NE(text.find("Priority Mail"), std::string::npos) << text;
     EXPECT_NE(text.find("Zone 9"), std::string::npos) << text;
+}
+
+// Under a window manager, as a user starts it for the first time: the whole frame, title bar
+// and all, stands on the screen, and everything one rating needs is on it without scrolling.
+TEST_F(TariffDeskDesktop, UnderAWindowManagerTheFirstStartShowsTheWholeFrameOnTheScreen) {
+    env.desktopHome();
+    const testkit::FramingWindowManager manager;
+    ASSERT_TRUE(manager.running());
+    TariffDeskWindow* desk = nullptr;
+    program::DesktopTour tour(kCaption);
+    // A priced rating, then one that fails with long error texts and its banners: no control
+    // moves between the two.
+    tour.fitsWithoutScrolling(kCaption)
+        .keepsPlaces(
+            kCaption,
+            [&](win::Window&, qtui::QtUi&) {
+                ASSERT_NE(desk, nullptr);
+                test::rateCommercialPriority(*desk, "304");
+            },
+            [&](win::Window&, qtui::QtUi&) { test::rateCommercialPriority(*desk, "399"); })
+        .look(kCaption);
+    EXPECT_EQ(tour.run(programSpec([&desk](TariffDeskWindow& w) { desk = &w; })), program::kExitOk);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -219,6 +219,30 @@ LayoutRows& LayoutRows::disableRadio(std::string_view option, int n) {
     return *this;
 }
 
+LayoutRows& LayoutRows::radiosAcross(std::string_view option, int perRow) {
+    int n = 0;
+    for (win::ControlDef& r : rows_) {
+        if (r.kind == win::ControlKind::Radio && r.parent == option) {
+            r.cell = {n / perRow, n % perRow};
+            ++n;
+        }
+    }
+    if (n == 0) {
+        throw std::logic_error("no radios of " + std::string(option) + " among the rows");
+    }
+    return *this;
+}
+
+LayoutRows& LayoutRows::span(std::string_view label, int columns) {
+    for (win::ControlDef& r : rows_) {
+        if (r.label == label) {
+            r.cell.columnSpan = columns;
+            return *this;
+        }
+    }
+    throw std::logic_error("no row " + std::string(label) + " among the rows");
+}
+
 win::ControlDef& LayoutRows::radio(std::string_view option, int n) {
     const std::string label = std::string(option) + ":" + std::to_string(n);
     for (win::ControlDef& r : rows_) {

@@ -72,6 +72,11 @@ class LayoutRows {
     LayoutRows& nameRadio(std::string_view option, int n, std::string_view label);
     LayoutRows& hideRadio(std::string_view option, int n);
     LayoutRows& disableRadio(std::string_view option, int n);
+    // The option's radios side by side, `perRow` to a line, for a short choice that is wider
+    // than high (a row of dates, two rate types).
+    LayoutRows& radiosAcross(std::string_view option, int perRow);
+    // The row with the label takes `columns` columns of its parent's grid.
+    LayoutRows& span(std::string_view label, int columns);
 
     // The rows, the ones of parents with several options moved into their columns.
     std::vector<win::ControlDef> take();

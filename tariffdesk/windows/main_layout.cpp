@@ -23,24 +23,43 @@ ControlDef radio(const char* text, const char* option, int column) {
     return rows::radio(text, option, {0, column});
 }
 
-// The window stands in two halves side by side, so that a screen wider than it is high shows
-// most of it at once: on the left the mailing date, the class tabs and the lists of the
-// rating; on the right what is weighed and added, what it costs and the rating, with the
-// buttons at the foot. Each half's rows are about as high as the other's beside them.
-constexpr int kRight = 2;  // the right half's first column
-constexpr int kListRow = 3;
+// The window stands in two halves side by side, so that everything one rating needs is on a
+// laptop's screen at once: on the left the mailing date, the class tabs and, under them, the
+// lists and the lines of the rating side by side; on the right a column of what is weighed
+// and added, what it costs and the buttons. The right half is an area of its own, so that its
+// rows do not stretch the left half's, and the rating's lines wrap within a width of their
+// own: a long text moves nothing beside it.
+constexpr int kRight = 3;  // the right half's column
+constexpr int kTabsRow = 1;
+constexpr int kListRow = 2;
+constexpr int kRatingWidth = 228;  // dialog units: some fifty-five characters to a line
 
 ControlDef classTabs() {
-    ControlDef def = sheet("?SHEETGENERAL", "", 1);
-    def.cell.rowSpan = kListRow - 1;
+    ControlDef def = sheet("?SHEETGENERAL", "", kTabsRow);
+    def.cell.columnSpan = kRight;
+    return def;
+}
+
+// A line of the rating that the window rewrites at every rating: it wraps, never wider than
+// its column.
+ControlDef ratingLine(const char* label, win::Cell cell) {
+    ControlDef def = display(label, "?GRP:RATING", cell);
+    def.kind = ControlKind::Text;
+    def.at.width = kRatingWidth;
+    return def;
+}
+
+// What the program shows and hides while the user works keeps its room meanwhile.
+ControlDef reserved(ControlDef def) {
+    def.reserved = true;
     return def;
 }
 
 // The sheets and tabs, and the areas that the option routines fill.
 std::vector<ControlDef> frameRows() {
     return {
-        area("?AREA:DATE", "", {0, 0}),
-        area("?AREA:SERVICE", "", {0, 1}),
+        area("?AREA:DATE", "", {0, 0, 1, kRight}),
+        area("?AREA:SERVICE", "?AREA:DATE", {1, 1}),
         classTabs(),
         tab("?TAB1", "Retail", "?SHEETGENERAL"),
         tab("?TAB8", "Commercial", "?SHEETGENERAL"),
@@ -75,10 +94,12 @@ std::vector<ControlDef> frameRows() {
         tab("?TAB_C_PS_LW", "Lightweight", "?SHEETPS"),
         tab("?TAB_C_PS_DST", "Destination Entry", "?SHEETPS"),
         tab("?TAB6", "Ground", "?SHEETPS"),
-        group("?GRP:INPUTS", "Weight and Zone", "", {0, kRight}),
+        area("?AREA:RIGHT", "", {0, kRight, kListRow + 2, 1}),
+        group("?GRP:INPUTS", "Weight and Zone", "?AREA:RIGHT", {0, 0}),
         area("?AREA:WEIGHT", "?GRP:INPUTS", {0, 2, 2, 1}),
-        area("?AREA:DIMENSIONS", "", {0, kRight + 1}),
-        area("?AREA:EXTRAS", "", {1, kRight, 1, 2}),
+        area("?AREA:DIMENSIONS", "?AREA:RIGHT", {0, 1}),
+        area("?AREA:EXTRAS", "?AREA:RIGHT", {1, 0, 1, 2}),
+        area("?GRP:BUTTONS", "?AREA:RIGHT", {3, 0, 1, 2}),
     };
 }
 
@@ -129,8 +150,8 @@ std::vector<ControlDef> inputRows() {
          .parent = "?GRP:INPUTS",
          .cell = {0, 1},
          .picture = "@n9.4"},
-        button("?BTNWEIGHT:LESS330", "<= 3.30", "?GRP:INPUTS", {1, 0}),
-        button("?BTNWEIGHT:OVER330", "> 3.30", "?GRP:INPUTS", {1, 1}),
+        reserved(button("?BTNWEIGHT:LESS330", "<= 3.30", "?GRP:INPUTS", {1, 0})),
+        reserved(button("?BTNWEIGHT:OVER330", "> 3.30", "?GRP:INPUTS", {1, 1})),
         prompt("?PROMPT:NZONE", "Zone", "?GRP:INPUTS", {2, 0}),
         {.kind = ControlKind::Spin,
          .label = "?NZONE",
@@ -145,7 +166,7 @@ std::vector<ControlDef> inputRows() {
 // The prices, the lines that describe the rating, the two lists and the buttons.
 std::vector<ControlDef> resultRows() {
     return {
-        group("?GRP:RESULTS", "Postage", "", {2, kRight, 1, 2}),
+        group("?GRP:RESULTS", "Postage", "?AREA:RIGHT", {2, 0, 1, 2}),
         prompt("?PROMPT1:1", "Per-Piece", "?GRP:RESULTS", {0, 1}),
         prompt("?PROMPT1:11", "Per-Pound", "?GRP:RESULTS", {0, 2}),
         prompt("?PROMPT1:3", "Extras", "?GRP:RESULTS", {0, 3}),
@@ -168,38 +189,40 @@ std::vector<ControlDef> resultRows() {
          .parent = "?GRP:RESULTS",
          .cell = {1, 4},
          .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
-         .hidden = true},
-        group("?GRP:RATING", "Rating", "", {kListRow, kRight, 1, 2}),
-        display("?PRMP:T3:RATECASE", "?GRP:RATING", {0, 0, 1, 2}),
-        display("?PRMP:T3:ITEMDESCRIPTION", "?GRP:RATING", {1, 0, 1, 2}),
-        display("?PRMP:T3:QUERYSTRING", "?GRP:RATING", {2, 0, 1, 2}),
+         .hidden = true,
+         .reserved = true},
+        group("?GRP:RATING", "Rating", "", {kListRow, 2, 2, 1}),
+        ratingLine("?PRMP:T3:RATECASE", {0, 0, 1, 2}),
+        ratingLine("?PRMP:T3:ITEMDESCRIPTION", {1, 0, 1, 2}),
+        ratingLine("?PRMP:T3:QUERYSTRING", {2, 0, 1, 2}),
         display("?PRMP:EFFECTIVEWEIGHT", "?GRP:RATING", {3, 0}),
         display("?PRMP:MINWEIGHT", "?GRP:RATING", {3, 1}),
         display("?PRMP:MAXWEIGHT", "?GRP:RATING", {4, 1}),
-        {.kind = ControlKind::String,
+        {.kind = ControlKind::Text,
          .label = "?PROMPT:ERRMSG",
+         .at = {.width = kRatingWidth},
          .parent = "?GRP:RATING",
          .cell = {5, 0, 1, 2},
          .font = {.colour = win::colours::Red}},
-        display("?PROMPT:ERRMSGDETAIL", "?GRP:RATING", {6, 0, 1, 2}),
+        ratingLine("?PROMPT:ERRMSGDETAIL", {6, 0, 1, 2}),
         {.kind = ControlKind::List,
          .label = "?LSTT3:QUERYPARAMS",
-         .cell = {kListRow, 0, 2, 1},
+         .cell = {kListRow, 0},
          .format = {.columns = {{.field = 1, .heading = "Code", .width = 24, .picture = "@n03"},
                                 {.field = 2, .heading = "Parameter Description", .width = 200}}}},
         {.kind = ControlKind::List,
          .label = "?LSTT3:EXTRAS",
-         .cell = {kListRow, 1, 2, 1},
+         .cell = {kListRow, 1},
          .format = {.columns =
                         {{.field = 1, .heading = "Amount", .width = 40, .align = win::Align::Right},
                          {.field = 2, .heading = "Description of Extras", .width = 200}}}},
         {.kind = ControlKind::Prompt,
          .label = "?PROMPT:ERRORBOTTOM",
          .text = "** ERROR **",
-         .cell = {kListRow + 2, 0},
+         .cell = {kListRow + 1, 0, 1, 2},
          .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
-         .hidden = true},
-        group("?GRP:BUTTONS", "", "", {kListRow + 1, kRight, 1, 2}),
+         .hidden = true,
+         .reserved = true},
         button("?BTNDISPLAYRATETABLE", "Display Rate Table", "?GRP:BUTTONS", {0, 0}),
         button("?BTNPRINTRATETABLE", "Print Rate Table", "?GRP:BUTTONS", {0, 1}),
         {.kind = ControlKind::Button,
@@ -207,7 +230,8 @@ std::vector<ControlDef> resultRows() {
          .text = "Periodicals",
          .parent = "?GRP:BUTTONS",
          .cell = {0, 2},
-         .hidden = true},
+         .hidden = true,
+         .reserved = true},
         button("?CLOSE", "Close", "?GRP:BUTTONS", {0, 3}),
     };
 }

@@ -116,6 +116,7 @@ std::string describe(const ControlDef& d) {
         .flag("flat", d.flat, fresh.flat)
         .flag("immediate", d.immediate, fresh.immediate)
         .flag("masked", d.masked, fresh.masked)
+        .flag("reserved", d.reserved, fresh.reserved)
         .field("format", text(d.format), text(fresh.format))
         .field("from", quoted(d.from), quoted(fresh.from));
     return line.str() + r.str();
