@@ -118,11 +118,17 @@ int32_t codeOf(std::span<const int32_t> codes, int choice) {
 // The effective-date choices 2 to 5: the rate cases they stand for.
 constexpr const char* kRateCaseChoices[] = {"RATE028", "RATE027", "RATE026", "RATE025"};
 
+// An option's radios stand in columns at most this many high, so that the window's every
+// choice is on a laptop's screen at once; a short option stands in one line.
+constexpr int kMostRadioRows = 4;
+constexpr int kOneLine = 1;
+
 struct OptionGroup {
     const char* label;
     const char* parent;
     win::Cell cell;
     std::vector<const char*> choices;
+    int mostRows = kMostRadioRows;
 };
 
 std::vector<OptionGroup> optionGroups() {
@@ -130,10 +136,11 @@ std::vector<OptionGroup> optionGroups() {
         {kEffDate,
          "",
          {0, 0, 1, 2},
-         {"Today", "Jul 2022 Rate", "Jan 2022 Rate", "Aug 2021 Rate", "Jan 2021 Rate", ""}},
-        {kMailPiece, "", {3, 0}, {"Letter", "Flat", "Parcel"}},
-        {kAgriculture, "", {3, 1}, {"Regular", "Science of Agriculture"}},
-        {kAdvertising, "", {3, 2}, {"Advertising", "Editorial"}},
+         {"Today", "Jul 2022 Rate", "Jan 2022 Rate", "Aug 2021 Rate", "Jan 2021 Rate", ""},
+         kOneLine},
+        {kMailPiece, "", {3, 0}, {"Letter", "Flat", "Parcel"}, kOneLine},
+        {kAgriculture, "", {3, 1}, {"Regular", "Science of Agriculture"}, kOneLine},
+        {kAdvertising, "", {3, 2}, {"Advertising", "Editorial"}, kOneLine},
         {kEntryZone,
          kOutsideTab,
          {0, 0, 1, 2},
@@ -193,10 +200,10 @@ constexpr Shown kShownValues[] = {
     {kInCountyPoundPrice, "Pound:", kWithinTab, {2, 2}},
     {kDduDiscount, "DDU Per-Piece Discount:", kWithinTab, {3, 0}},
     {kRideAlongPiece, "Ride-along addr. piece:", "", {6, 0}},
-    {kRideAlongFirm, "Ride-along firm bundle:", "", {7, 0}},
-    {kNonAdvert, "Nonadvert adjust factor:", "", {8, 0}},
-    {kFsim, "FSIM Discount:", "", {9, 0}},
-    {kPreferred, "Preferred Discount:", "", {10, 0}},
+    {kRideAlongFirm, "Ride-along firm bundle:", "", {6, 2}},
+    {kNonAdvert, "Nonadvert adjust factor:", "", {7, 0}},
+    {kFsim, "FSIM Discount:", "", {7, 2}},
+    {kPreferred, "Preferred Discount:", "", {8, 0}},
 };
 struct QueryText {
     const char* label;
@@ -227,7 +234,7 @@ std::vector<ControlDef> optionRows(const OptionGroup& g) {
                         .label = radio(g.label, n),
                         .text = choice,
                         .parent = g.label,
-                        .cell = win::layout::radioCell(n - 1, count)});
+                        .cell = win::layout::radioCell(n - 1, count, g.mostRows)});
     }
     return rows;
 }
@@ -257,10 +264,11 @@ std::vector<ControlDef> layoutRows() {
         {.kind = ControlKind::Prompt,
          .label = kErrorLabel,
          .text = "** ERROR **",
-         .cell = {11, 0},
-         .font = {.weight = win::kWeightBold, .colour = 0x0000FF}},
-        {.kind = ControlKind::Prompt, .label = kErrorPrompt, .cell = {11, 1, 1, 2}},
-        {.kind = ControlKind::Button, .label = kClose, .text = "Close", .cell = {12, 2}},
+         .cell = {9, 0},
+         .font = {.weight = win::kWeightBold, .colour = 0x0000FF},
+         .reserved = true},
+        {.kind = ControlKind::Prompt, .label = kErrorPrompt, .cell = {9, 1, 1, 2}},
+        {.kind = ControlKind::Button, .label = kClose, .text = "Close", .cell = {9, 3}},
     };
     for (const OptionGroup& g : optionGroups()) {
         const std::vector<ControlDef> option = optionRows(g);
@@ -272,7 +280,7 @@ std::vector<ControlDef> layoutRows() {
                     .label = kCalendar,
                     .text = "Calendar...",
                     .parent = kEffDate,
-                    .cell = {kCalendarChoice - 1, 1}});
+                    .cell = {0, kCalendarChoice}});
     for (const Shown& s : kShownValues) {
         rows.push_back(
             {.kind = ControlKind::Prompt, .text = s.caption, .parent = s.parent, .cell = s.cell});

@@ -61,7 +61,11 @@ namespace {
 
 const std::array<CustomerWindow::NumberRule, 5>& numberRules();
 
-// The window's table. No coordinates: the cells lay it out.
+// The window's table. No coordinates: the cells lay it out, the address and the postmaster on
+// the left, the two contacts beside them, so that the whole form with every part shown stands
+// on a laptop's screen.
+constexpr int kContacts = 4;  // the column of the contact groups
+
 std::vector<win::ControlDef> customerControls() {
     using K = ControlKind;
     return {
@@ -92,7 +96,13 @@ std::vector<win::ControlDef> customerControls() {
          .label = "?FACILITYTEXT",
          .text = "Please check here if you are\na United States Postal Service\nfacility.",
          .cell = {6, 2, 1, 2}},
-        {.kind = K::Group, .label = "?GROUPUSPS", .text = "Postmaster", .cell = {7, 0, 1, 4}},
+        // Shown for a USPS facility only, it keeps its room meanwhile: checking the box moves
+        // nothing and grows nothing.
+        {.kind = K::Group,
+         .label = "?GROUPUSPS",
+         .text = "Postmaster",
+         .cell = {7, 0, 1, 4},
+         .reserved = true},
         {.kind = K::Prompt, .text = "Postmaster:", .parent = "?GROUPUSPS", .cell = {0, 0}},
         {.kind = K::Entry,
          .label = "?CUS:POSTMASTERCONTACT",
@@ -114,7 +124,7 @@ std::vector<win::ControlDef> customerControls() {
         {.kind = K::Group,
          .label = "?USERGROUP",
          .text = "User Contact Information",
-         .cell = {8, 0, 1, 4}},
+         .cell = {0, kContacts, 5, 1}},
         {.kind = K::Prompt,
          .text = "Please specify principal user or technical expert",
          .parent = "?USERGROUP",
@@ -152,7 +162,7 @@ std::vector<win::ControlDef> customerControls() {
         {.kind = K::Group,
          .label = "?PURCHASEGROUP",
          .text = "Purchase Contact Information",
-         .cell = {9, 0, 1, 4}},
+         .cell = {5, kContacts, 5, 1}},
         {.kind = K::Check,
          .label = "?LOC:SAMECONTACTINFO",
          .text = " Same as User Contact Information",
@@ -189,13 +199,16 @@ std::vector<win::ControlDef> customerControls() {
          .cell = {4, 1, 1, 3},
          .picture = "@s50"},
         {.kind = K::Prompt, .text = "C&omments:", .cell = {10, 0}},
-        {.kind = K::Entry, .label = "?CUS:COMMENTS", .cell = {10, 1, 1, 3}, .picture = "@s500"},
+        {.kind = K::Entry,
+         .label = "?CUS:COMMENTS",
+         .cell = {10, 1, 1, kContacts},
+         .picture = "@s500"},
         {.kind = K::Prompt, .text = "Program information:", .cell = {11, 0}},
         {.kind = K::String, .label = "?LOC:PROGRAMNAME", .cell = {11, 1}},
         {.kind = K::String, .label = "?GLO:DLLVERSIONDISPLAYMSG", .cell = {11, 2, 1, 2}},
         {.kind = K::Prompt, .text = "*  Required", .cell = {12, 0}},
-        {.kind = K::Button, .label = "?OK", .text = "Save", .cell = {12, 2}},
-        {.kind = K::Button, .label = "?CANCEL", .text = "&Cancel", .cell = {12, 3}},
+        {.kind = K::Button, .label = "?OK", .text = "Save", .cell = {12, 3}},
+        {.kind = K::Button, .label = "?CANCEL", .text = "&Cancel", .cell = {12, kContacts}},
     };
 }
 

@@ -19,7 +19,12 @@ constexpr const char* kTypedOnly = "?LOC:SPECIFIEDMODEL2";
 constexpr const char* kWeight = "?LOC:SPECIFIEDMAXWEIGHT";
 
 void addButtons(win::Window& w, int row) {
-    w.add({.kind = ControlKind::Button, .label = kOk, .text = "OK", .cell = {row, 0}});
+    // OK is the dialog's default button: Enter in its field answers it.
+    w.add({.kind = ControlKind::Button,
+           .label = kOk,
+           .text = "OK",
+           .cell = {row, 0},
+           .key = {win::KeyCode::Enter, win::NoModifier}});
     w.add({.kind = ControlKind::Button, .label = kCancel, .text = "Cancel", .cell = {row, 1}});
 }
 
