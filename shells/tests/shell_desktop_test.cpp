@@ -52,9 +52,13 @@ void tour(ShellId id) {
     bool testButtonShown = true;
     size_t logoColours = 0;
     program::DesktopTour t(title);
-    t.first([&](program::Smoke& s) {
-         tether::test::fillCustomerFields(s.then(customer, t.looker())).press(customer, "?OK");
-     })
+    // The customer window keeps the Postmaster's room while it is hidden: with it, every part
+    // of the form is on the screen at once.
+    t.fitsWithoutScrolling(title)
+        .fitsWithoutScrolling(customer)
+        .first([&](program::Smoke& s) {
+            tether::test::fillCustomerFields(s.then(customer, t.looker())).press(customer, "?OK");
+        })
         .then(title,
               [&](win::Window& w, qtui::QtUi& ui) {
                   testButtonShown = ui.widget(w, "?BTNTEST")->isVisible();

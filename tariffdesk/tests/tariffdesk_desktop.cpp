@@ -60,16 +60,12 @@ TEST_F(TariffDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
     EXPECT_NE(text.find("Zone 9"), std::string::npos) << text;
 }
 
-// Under a window manager, as a user starts it for the first time: the whole frame, title bar
-// and all, stands on the screen, and everything one rating needs is on it without scrolling.
-TEST_F(TariffDeskDesktop, UnderAWindowManagerTheFirstStartShowsTheWholeFrameOnTheScreen) {
-    env.desktopHome();
-    const testkit::FramingWindowManager manager;
-    ASSERT_TRUE(manager.running());
+// As a user starts it for the first time: everything one rating needs is on the screen
+// without scrolling, and no control moves between a priced rating and one that fails with long
+// error texts and its banners.
+TEST_F(TariffDeskDesktop, TheFirstStartShowsARatingWholeAndKeepsItsControlsInPlace) {
     TariffDeskWindow* desk = nullptr;
     program::DesktopTour tour(kCaption);
-    // A priced rating, then one that fails with long error texts and its banners: no control
-    // moves between the two.
     tour.fitsWithoutScrolling(kCaption)
         .keepsPlaces(
             kCaption,

@@ -29,7 +29,8 @@ TEST_F(GazetteDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
     std::filesystem::create_directories(QM_SCREENSHOT_DIR);
     program::DesktopTour tour(caption);
     // The picture shows the window as it opens, before the calendar moves the keyboard.
-    tour.screenshot(QM_SCREENSHOT_DIR "/GazetteDesk.png")
+    tour.fitsWithoutScrolling(caption)
+        .screenshot(QM_SCREENSHOT_DIR "/GazetteDesk.png")
         .opens(caption, gazettedesk::kCalendar, "Calendar");
     EXPECT_EQ(tour.run(gazetteDeskProgram()), 0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});

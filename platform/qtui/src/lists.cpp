@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QTreeView>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -94,10 +95,14 @@ bool applyList(Shown& s, ControlId id, QWidget* w, Prop prop) {
             // The view's columns are those of a row's last line.
             const win::RowLines& lines = model->lines();
             const auto& cols = c.format.columns;
+            // A column is never narrower than its heading, which would lose its start when
+            // it stands to the right ("Saturation" cut on the left).
             for (size_t i = 0; i < lines.columns.size(); ++i) {
                 const int width = cols[static_cast<size_t>(lines.columns[i] - 1)].width;
-                view->setColumnWidth(static_cast<int>(i),
-                                     static_cast<int>(std::lround(width * s.du)));
+                const int heading = view->header()->sectionSizeHint(static_cast<int>(i));
+                view->setColumnWidth(
+                    static_cast<int>(i),
+                    std::max(static_cast<int>(std::lround(width * s.du)), heading));
             }
             std::vector<win::ListGroup> groups;
             for (const win::ListGroup& g : c.format.groups) {

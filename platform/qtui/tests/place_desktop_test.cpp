@@ -45,11 +45,10 @@ class PlaceUnderAWindowManager : public ::testing::Test {
         {.kind = ControlKind::Button, .label = "?OK", .text = "OK"}};
 };
 
-// The kept place in the window's pixels: where its frame stood.
-QPoint keptPlace(const QtUi& ui, const win::Window& w) {
-    const auto [du, dv] = ui.dialogUnit(w);
-    return {static_cast<int>(std::lround(w.windowRect().x * du)),
-            static_cast<int>(std::lround(w.windowRect().y * dv))};
+// The kept place in the window's pixels, by the dialog unit it had while shown.
+QPoint keptPlace(std::pair<double, double> unit, const win::Window& w) {
+    return {static_cast<int>(std::lround(w.windowRect().x * unit.first)),
+            static_cast<int>(std::lround(w.windowRect().y * unit.second))};
 }
 
 TEST_F(PlaceUnderAWindowManager, AWindowOpenedAtItsKeptPlaceStandsWhereItWas) {
@@ -102,9 +101,10 @@ TEST_F(PlaceUnderAWindowManager, AFirstOpeningShowsTheWholeFrameAndTheCloseKeeps
     const QRect screen = top->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(frame)) << "frame at " << frame.x() << "," << frame.y() << " "
                                         << frame.width() << "x" << frame.height();
+    const std::pair<double, double> unit = ui.dialogUnit(w.window());
     w.Kill();
     ASSERT_TRUE(w.window().windowRect().placed()) << "no place kept";
-    const QPoint kept = keptPlace(ui, w.window());
+    const QPoint kept = keptPlace(unit, w.window());
     EXPECT_NEAR(kept.x(), frame.x(), 2);
     EXPECT_NEAR(kept.y(), frame.y(), 2);
 }

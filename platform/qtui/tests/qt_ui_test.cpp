@@ -1019,6 +1019,28 @@ TEST_F(QtUiTest, ADisplayTextCutShortShowsItsWholeTextAsItsTip) {
     QToolTip::hideText();
 }
 
+// A column narrower in the format than its heading is as wide as the heading: a heading that
+// stands to the right would otherwise lose its start.
+TEST_F(QtUiTest, AListColumnIsNeverNarrowerThanItsHeading) {
+    rt::Queue<Row> rows;
+    Shown s({{.kind = ControlKind::List,
+              .label = "?TABLE",
+              .format = {.columns = {{.field = 1,
+                                      .heading = "Saturation",
+                                      .width = 8,
+                                      .align = win::Align::Right,
+                                      .headingAlign = win::Align::Right},
+                                     {.field = 2, .heading = "Code", .width = 40}}}}});
+    win::Window& w = s.window();
+    w.setSource("?TABLE",
+                win::queueSource<Row>(rows, {win::field(&Row::price), win::field(&Row::code)}));
+    pump();
+    auto* view = qobject_cast<QTreeView*>(ui().widget(w, "?TABLE"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(view->columnWidth(0), view->fontMetrics().horizontalAdvance("Saturation"));
+    EXPECT_EQ(view->columnWidth(1), static_cast<int>(std::lround(40 * ui().dialogUnit(w).first)));
+}
+
 TEST_F(QtUiTest, AMessageFromAWorkerThreadIsShownOnTheGuiThread) {
     std::atomic<int> answer{-1};
     std::atomic<bool> done{false};
