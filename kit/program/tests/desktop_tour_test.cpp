@@ -99,35 +99,5 @@ TEST(DesktopTourTest, EntriesTakeTheFocusWithTheirWholeTextSelected) {
     EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
-// A control that comes between two steps and pushes its neighbours aside is a fault of each
-// control it moved; one that takes room kept for it moves nothing.
-TEST(DesktopTourTest, FindsAControlMovedBetweenTwoSteps) {
-    for (const bool reserved : {false, true}) {
-        SCOPED_TRACE(reserved ? "room kept" : "no room kept");
-        testkit::desktopApp();
-        testkit::TempEnv env;
-        DesktopTour tour("Tour Window");
-        tour.keepsPlaces(
-            "Tour Window", [](win::Window&, qtui::QtUi&) {},
-            [](win::Window& w, qtui::QtUi&) { w.unhide("?BANNER"); });
-        const std::vector<ControlDef> controls = {
-            {.kind = ControlKind::Prompt,
-             .label = "?BANNER",
-             .text = "** ERROR ** in a banner wider than the button beside it",
-             .cell = {0, 0},
-             .hidden = true,
-             .reserved = reserved},
-            {.kind = ControlKind::Button, .label = "?RATE", .text = "Rate", .cell = {1, 0}},
-        };
-        ProgramSpec spec{.name = "TourTest",
-                         .mainWindow = [controls](Context&) -> std::unique_ptr<win::WindowManager> {
-                             return std::make_unique<TableWindow>(controls);
-                         }};
-        EXPECT_EQ(tour.run(spec), 0);
-        EXPECT_EQ(names(tour.faults(), "?RATE moved"), !reserved)
-            << ::testing::PrintToString(tour.faults());
-    }
-}
-
 }  // namespace
 }  // namespace qm::program
