@@ -15,6 +15,7 @@
 #include <QStylePainter>
 #include <QTimer>
 #include <QToolTip>
+#include <QtGui/QHelpEvent>
 #include <algorithm>
 
 namespace qm::qtui::detail {
