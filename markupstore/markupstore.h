@@ -160,9 +160,15 @@ QM_EXPORT uint8_t MARKUP_TOOLSTATUS(int32_t tool);
 QM_EXPORT void MARKUP_LOADEDFILENAME(char* out, int32_t tool);
 QM_EXPORT uint8_t MARKUP_LOADFROMXMLFILE(int32_t tool, const char* file);
 QM_EXPORT uint8_t MARKUP_LOADFROMQMZFILE(int32_t tool, const char* file);
+/* The QMZ loads with a limit of their use on the text a form expands to: a form whose text
+ * is longer than maxTextBytes is refused before it is inflated (the loads without a limit
+ * take up to 1 GiB). */
+QM_EXPORT uint8_t MARKUP_LOADFROMQMZFILEUPTO(int32_t tool, const char* file, int32_t maxTextBytes);
 QM_EXPORT uint8_t MARKUP_LOADFROMINIFILE(int32_t tool, const char* iniFile, const char* rootName);
 QM_EXPORT uint8_t MARKUP_LOADXMLFROMGSTRING(int32_t tool, const CGString* xml);
 QM_EXPORT uint8_t MARKUP_LOADQMZFROMGSTRING(int32_t tool, const CGString* qmz);
+QM_EXPORT uint8_t MARKUP_LOADQMZFROMGSTRINGUPTO(int32_t tool, const CGString* qmz,
+                                                int32_t maxTextBytes);
 /* The text ends at its first NUL or after size bytes. */
 QM_EXPORT uint8_t MARKUP_LOADXMLFROMCSTRING(int32_t tool, const char* xml, int32_t size);
 QM_EXPORT uint8_t MARKUP_LOADQMZFROMCSTRING(int32_t tool, const char* qmz, int32_t size,

@@ -182,6 +182,11 @@ bool cXmlElement::buildContent(std::string_view text, int32_t first, int32_t las
             continue;
         }
         if (scan.IDENTCODE == kScanText) {
+            // Text after children would have no place in the tree.
+            if (built > 0) {
+                return fail(kParseContents,
+                            "Parse Contents Err#:" + std::to_string(kTextBesideElement));
+            }
             M_VAL.assign(rt::clipView(trimLeft(span(text, scan.VAL_B, scan.VAL_E))));
         } else if (scan.IDENTCODE == 0) {
             return fail(kUnidentified, "Parsed Contents Unidentified");

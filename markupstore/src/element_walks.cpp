@@ -36,6 +36,7 @@ void cXmlElement::startTag(std::string& line) const {
 struct cXmlElement::LineWalk {
     cXmlTool& tool;
     std::string* direct;
+    cXmlReader* file;  // the reader whose output buffer `direct` is
     bool excludeProtected;
     bool countOnly;
     bool addStartLines;
@@ -57,6 +58,9 @@ struct cXmlElement::LineWalk {
         if (direct != nullptr) {
             length = direct->size() - from;
             direct->append("\r\n");
+            if (file != nullptr && file->OutputBlockFull()) {
+                file->WriteOutputBlocks();
+            }
         } else {
             const std::string_view text = rt::clipView(line);
             length = text.size();
@@ -77,6 +81,7 @@ int64_t cXmlElement::WriteXml(bool excludeProtected, bool countOnly, bool addSta
     }
     LineWalk walk{*M_TOOLREF,
                   countOnly ? nullptr : M_TOOLREF->DisplayText(),
+                  countOnly ? nullptr : M_TOOLREF->DisplayFile(),
                   excludeProtected,
                   countOnly,
                   addStartLines,

@@ -1,5 +1,7 @@
 // The exported calls of the library frame and of documents, loading and saving: one check of
 // the arguments each, then one operation of the slot's document.
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "common/gstring.hpp"
@@ -8,6 +10,7 @@
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/queue.hpp"
 
+using qm::markup::cXmlReader;
 using qm::markup::cXmlTool;
 using qm::markup::Library;
 using qm::markup::SlotLookup;
@@ -46,6 +49,11 @@ cXmlTool* documentOf(int32_t tool, bool& good) {
 std::string_view bytesOf(const CGString& s) {
     return s.StringSize() > 0 ? std::string_view(s.StringPtr(), static_cast<size_t>(s.StringSize()))
                               : std::string_view();
+}
+
+// A caller's limit on a form's text: none above the library's own, nothing below 0.
+uint32_t textLimit(int32_t maxTextBytes) {
+    return std::min(static_cast<uint32_t>(std::max(maxTextBytes, 0)), cXmlReader::kAnyTextLength);
 }
 
 }  // namespace
@@ -125,6 +133,11 @@ uint8_t MARKUP_LOADFROMQMZFILE(int32_t tool, const char* file) {
     return loadInto(tool, [&](cXmlTool& t) { return t.LoadQmzFile(textOf(file)); });
 }
 
+uint8_t MARKUP_LOADFROMQMZFILEUPTO(int32_t tool, const char* file, int32_t maxTextBytes) {
+    return loadInto(
+        tool, [&](cXmlTool& t) { return t.LoadQmzFile(textOf(file), textLimit(maxTextBytes)); });
+}
+
 uint8_t MARKUP_LOADFROMINIFILE(int32_t tool, const char* iniFile, const char* rootName) {
     return loadInto(tool,
                     [&](cXmlTool& t) { return t.LoadIniFile(textOf(iniFile), textOf(rootName)); });
@@ -137,9 +150,14 @@ uint8_t MARKUP_LOADXMLFROMGSTRING(int32_t tool, const CGString* xml) {
 }
 
 uint8_t MARKUP_LOADQMZFROMGSTRING(int32_t tool, const CGString* qmz) {
+    return MARKUP_LOADQMZFROMGSTRINGUPTO(tool, qmz, INT32_MAX);
+}
+
+uint8_t MARKUP_LOADQMZFROMGSTRINGUPTO(int32_t tool, const CGString* qmz, int32_t maxTextBytes) {
     return loadInto(tool, [&](cXmlTool& t) {
         const std::string_view bytes = qmz != nullptr ? bytesOf(*qmz) : std::string_view();
-        return t.LoadQmzCString(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return t.LoadQmzCString(bytes.data(), static_cast<int32_t>(bytes.size()),
+                                textLimit(maxTextBytes));
     });
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/compress/codec.hpp"
 #include "platform/runtime/file_replace.hpp"
 
 namespace qm::markup {
@@ -26,6 +27,8 @@ enum ReaderError : int32_t {
     kQmzFileFailed = 16003,
     kEmptyQmzString = 16004,
     kQmzStringFailed = 16005,
+    kQmzFileTooLarge = 16006,
+    kQmzStringTooLarge = 16007,
     kNoXmlFile = 17001,
     kEmptyXmlFile = 17002,
     kCannotOpenXml = 17003,
@@ -99,13 +102,29 @@ class cXmlReader {
 
     bool ReadXmlFile(std::string_view path);
     bool ReadIniFile(std::string_view path);
-    bool ReadQmzFile(std::string_view path);
-    bool ReadQmzString(const void* bytes, int32_t length);
+    // A QMZ form is read with the limit of its use on the length of its text: a form that
+    // would expand to more is refused (16006, 16007) before any of it is inflated.
+    bool ReadQmzFile(std::string_view path) { return ReadQmzFile(path, kAnyTextLength); }
+    bool ReadQmzFile(std::string_view path, uint32_t maxText);
+    bool ReadQmzString(const void* bytes, int32_t length) {
+        return ReadQmzString(bytes, length, kAnyTextLength);
+    }
+    bool ReadQmzString(const void* bytes, int32_t length, uint32_t maxText);
+    static constexpr uint32_t kAnyTextLength = compress::kMaxOriginalSize;
 
     bool CreateOutputFile(std::string_view path);
     // Writes the text without its trailing blanks and CR LF, until a write has failed.
     void WriteOutputLine(std::string_view text);
-    // Puts the written file in place; a failure there is the write error 19002.
+    // The output file's bytes collect here and go to the file in whole blocks, so that a
+    // document of many short lines costs a write call per block, not one per line. A writer
+    // may put its bytes here itself, calling WriteOutputBlocks when OutputBlockFull.
+    static constexpr size_t kOutputBlock = 256 * 1024;
+    std::string& OutputBuffer() { return M_OUTPBUFFER; }
+    bool OutputBlockFull() const { return M_OUTPBUFFER.size() >= kOutputBlock; }
+    // Writes the whole blocks the buffer holds; the rest stays for what comes next.
+    void WriteOutputBlocks();
+    // Writes the rest of the buffer and puts the written file in place, flushed to disk, in
+    // one rename: until then the old file stays whole. A failure is the write error 19002.
     void CloseOutputFile();
     void CloseIniFile() {}
     bool OutputFileOpen() const { return M_OUTPFILE != nullptr; }
@@ -119,8 +138,9 @@ class cXmlReader {
     // Room enough for the QMZ form of a text of n bytes and the blank after it.
     static size_t QmzFormBound(size_t n);
     // Reads the QMZ form from a file or from memory into the line queue.
-    bool DecompressQmz(std::string_view inputPath, bool fromMemory, int32_t length,
-                       const void* form);
+    enum class QmzRead { Ok, Failed, TooLarge };
+    QmzRead DecompressQmz(std::string_view inputPath, bool fromMemory, int32_t length,
+                          const void* form, uint32_t maxText = kAnyTextLength);
 
     int32_t ErrNo() const { return M_ERRNO; }
     const std::string& ErrMsg() const { return M_ERRMSG; }
@@ -132,7 +152,9 @@ class cXmlReader {
     bool fail(int32_t number, std::string_view text);
     bool failQuoted(int32_t number, std::string_view text);
     void clearError();
-    bool decodeQmz(std::string_view form);
+    QmzRead decodeQmz(std::string_view form, uint32_t maxText);
+    // Bytes to the output file; false (and the write error set) once a write has failed.
+    bool writeOut(std::string_view bytes);
 
     cXmlTool* M_TOOLREF = nullptr;
     // Puts a rewritten text in the line's place: over the old one when it fits, else at the
@@ -155,6 +177,7 @@ class cXmlReader {
     std::string M_INPFILEPATH;
     std::string M_OUTPFILEPATH;
     std::unique_ptr<rt::FileReplacement> M_OUTPFILE;
+    std::string M_OUTPBUFFER;
     bool M_WRITEOUTFAILED = false;
     int64_t M_INPFILESIZE = 0;
     int64_t M_INPUTXMLTEXTSIZE = 0;

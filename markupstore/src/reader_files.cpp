@@ -44,6 +44,7 @@ void cXmlReader::Reset() {
     M_ERRMSG.clear();
     M_INPFILESIZE = 0;
     M_OUTPFILE.reset();
+    std::string().swap(M_OUTPBUFFER);
     M_INPQINX = 0;
     M_ERRNO = 0;
     ClearInputQ();
@@ -130,7 +131,7 @@ bool cXmlReader::ReadIniFile(std::string_view path) {
     return true;
 }
 
-bool cXmlReader::ReadQmzFile(std::string_view path) {
+bool cXmlReader::ReadQmzFile(std::string_view path, uint32_t maxText) {
     Reset();
     M_INPFILEPATH = rt::clip(path);
     if (!cXmlFileIO::FileExists(M_INPFILEPATH)) {
@@ -140,19 +141,32 @@ bool cXmlReader::ReadQmzFile(std::string_view path) {
     if (size == 0) {
         return failQuoted(kEmptyQmzFile, "Zero-length QMZ file: ");
     }
-    if (size > INT32_MAX ||
-        !DecompressQmz(M_INPFILEPATH, false, static_cast<int32_t>(size), nullptr)) {
+    const QmzRead read =
+        size > INT32_MAX
+            ? QmzRead::TooLarge
+            : DecompressQmz(M_INPFILEPATH, false, static_cast<int32_t>(size), nullptr, maxText);
+    if (read == QmzRead::TooLarge) {
+        return failQuoted(kQmzFileTooLarge,
+                          "QMZ file expands beyond " + std::to_string(maxText) + " bytes: ");
+    }
+    if (read != QmzRead::Ok) {
         return failQuoted(kQmzFileFailed, "QMZ file decompression failed: ");
     }
     return true;
 }
 
-bool cXmlReader::ReadQmzString(const void* bytes, int32_t length) {
+bool cXmlReader::ReadQmzString(const void* bytes, int32_t length, uint32_t maxText) {
     Reset();
     if (length <= 0) {
         return fail(kEmptyQmzString, "Zero-length QMZ String");
     }
-    if (bytes == nullptr || !DecompressQmz({}, true, length, bytes)) {
+    const QmzRead read =
+        bytes == nullptr ? QmzRead::Failed : DecompressQmz({}, true, length, bytes, maxText);
+    if (read == QmzRead::TooLarge) {
+        return fail(kQmzStringTooLarge,
+                    "QMZ string expands beyond " + std::to_string(maxText) + " bytes");
+    }
+    if (read != QmzRead::Ok) {
         return fail(kQmzStringFailed, "QMZ string decompression failed");
     }
     return true;
@@ -169,6 +183,7 @@ bool cXmlReader::CreateOutputFile(std::string_view path) {
         M_WRITEOUTFAILED = true;
         return fail(kCannotCreateOutput, "Could not create output file " + M_OUTPFILEPATH);
     }
+    M_OUTPBUFFER.reserve(kOutputBlock + kOutputBlock / 4);
     return true;
 }
 
@@ -176,19 +191,41 @@ void cXmlReader::WriteOutputLine(std::string_view text) {
     if (M_WRITEOUTFAILED || !M_OUTPFILE) {
         return;
     }
-    if (!cXmlFileIO::WriteLine(*M_OUTPFILE, text, true)) {
-        fail(kCannotWriteOutput, "Write error for output file " + M_OUTPFILEPATH);
-        M_OUTPFILE.reset();
-        M_WRITEOUTFAILED = true;
+    M_OUTPBUFFER.append(rt::clipView(text)).append("\r\n");
+    if (OutputBlockFull()) {
+        WriteOutputBlocks();
     }
 }
 
+bool cXmlReader::writeOut(std::string_view bytes) {
+    if (M_WRITEOUTFAILED || !M_OUTPFILE) {
+        return false;
+    }
+    if (!cXmlFileIO::WriteBlock(*M_OUTPFILE, bytes)) {
+        fail(kCannotWriteOutput, "Write error for output file " + M_OUTPFILEPATH);
+        M_OUTPFILE.reset();
+        M_WRITEOUTFAILED = true;
+        return false;
+    }
+    return true;
+}
+
+void cXmlReader::WriteOutputBlocks() {
+    const size_t whole = M_OUTPBUFFER.size() / kOutputBlock * kOutputBlock;
+    if (whole == 0) {
+        return;
+    }
+    writeOut(std::string_view(M_OUTPBUFFER).substr(0, whole));
+    M_OUTPBUFFER.erase(0, whole);
+}
+
 void cXmlReader::CloseOutputFile() {
-    if (M_OUTPFILE && !cXmlFileIO::CloseFile(M_OUTPFILE)) {
+    if (M_OUTPFILE && writeOut(M_OUTPBUFFER) && !cXmlFileIO::CloseFile(M_OUTPFILE)) {
         fail(kCannotWriteOutput, "Write error for output file " + M_OUTPFILEPATH);
         M_WRITEOUTFAILED = true;
     }
     M_OUTPFILE.reset();
+    std::string().swap(M_OUTPBUFFER);  // a block's room is not kept between files
 }
 
 }  // namespace qm::markup

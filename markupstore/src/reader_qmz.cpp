@@ -69,37 +69,44 @@ bool cXmlReader::CompressToQmz(std::string_view outputPath, std::string_view tex
     return file && cXmlFileIO::WriteBlock(*file, bytes) && cXmlFileIO::CloseFile(file);
 }
 
-bool cXmlReader::DecompressQmz(std::string_view inputPath, bool fromMemory, int32_t length,
-                               const void* form) {
+cXmlReader::QmzRead cXmlReader::DecompressQmz(std::string_view inputPath, bool fromMemory,
+                                              int32_t length, const void* form, uint32_t maxText) {
     if ((fromMemory ? form == nullptr : form != nullptr) || length <= 0) {
-        return false;
+        return QmzRead::Failed;
     }
     if (fromMemory) {
-        return decodeQmz(std::string_view(static_cast<const char*>(form), length));
+        return decodeQmz(std::string_view(static_cast<const char*>(form), length), maxText);
+    }
+    // No form of a text within the limit is longer than this.
+    if (static_cast<size_t>(length) > QmzFormBound(maxText)) {
+        return QmzRead::TooLarge;
     }
     os::File file = cXmlFileIO::OpenForRead(inputPath);
     std::string bytes(static_cast<size_t>(length), '\0');
     const int64_t got = cXmlFileIO::ReadBlock(file, bytes.data(), bytes.size());
     if (got < 0) {
-        return false;
+        return QmzRead::Failed;
     }
     bytes.resize(static_cast<size_t>(got));
-    return decodeQmz(bytes);
+    return decodeQmz(bytes, maxText);
 }
 
-bool cXmlReader::decodeQmz(std::string_view form) {
+cXmlReader::QmzRead cXmlReader::decodeQmz(std::string_view form, uint32_t maxText) {
     const auto body = compress::open(compress::kQmz, bytesOf(form));
     if (!body || compress::originalSize(*body) == 0) {
-        return false;
+        return QmzRead::Failed;
     }
-    const auto text = compress::unpack(*body);
+    if (compress::originalSize(*body) > maxText) {
+        return QmzRead::TooLarge;
+    }
+    const auto text = compress::unpack(*body, maxText);
     if (!text) {
-        return false;
+        return QmzRead::Failed;
     }
     const std::string_view xml(reinterpret_cast<const char*>(text->data()), text->size());
     ReadInXmlCString(xml);
     M_INPFILESIZE = static_cast<int64_t>(text->size());
-    return true;
+    return QmzRead::Ok;
 }
 
 }  // namespace qm::markup

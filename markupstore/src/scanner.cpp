@@ -292,6 +292,47 @@ bool cXmlScanner::FindStartTag(ContentScan& scan) {
     return true;
 }
 
+int32_t cXmlScanner::FindClosingTag(std::string_view text, std::string_view name, int32_t first,
+                                    int32_t last) {
+    const Range r = rangeOf(text, first, last);
+    const std::string_view s = text.substr(0, r.end);  // positions stay the text's
+    const size_t n = name.size();
+    size_t open = 1;
+    size_t p = r.begin;
+    while (p < s.size()) {
+        const size_t lt = s.find('<', p);
+        if (lt == std::string_view::npos) {
+            return 0;
+        }
+        const std::string_view tag = s.substr(lt + 1);
+        if (!tag.empty() && tag.front() == '/') {
+            if (tag.size() > n + 1 && tag[n + 1] == '>' && tag.substr(1, n) == name) {
+                if (--open == 0) {
+                    return static_cast<int32_t>(lt) + 1;
+                }
+                p = lt + n + 3;
+            } else {
+                p = lt + 2;
+            }
+            continue;
+        }
+        // Only a start tag runs to its '>'; any other '<' is refused where its content is read.
+        if (tag.empty() || !IsLetter(tag.front())) {
+            p = lt + 1;
+            continue;
+        }
+        if (tag.size() > n && (tag[n] == ' ' || tag[n] == '>') && tag.substr(0, n) == name) {
+            ++open;
+        }
+        const size_t gt = s.find('>', lt + 1);
+        if (gt == std::string_view::npos) {
+            return 0;
+        }
+        p = gt + 1;
+    }
+    return 0;
+}
+
 bool cXmlScanner::FindElement(ContentScan& scan) {
     const std::string_view text = scan.XMLSTR;
     if (scan.INX_B == 0 || IsAllBlank(text, scan.INX_B, scan.INX_E)) {
@@ -301,15 +342,14 @@ bool cXmlScanner::FindElement(ContentScan& scan) {
     if (!FindStartTag(scan)) {
         return scan.IDENTCODE == kScanText;
     }
-    // The end tag is put together on the stack: the name is never longer than its width.
+    // Text before the element would have no place in the tree.
+    if (!IsAllBlank(text, scan.INX_B, scan.STARTTAG_B - 1)) {
+        scan.ERRSUBCODE = kTextBesideElement;
+        scan.ERRINX = scan.INX_B;
+        return false;
+    }
     const std::string_view name = rt::clipView(scan.NAME);
-    std::array<char, kScannedNameWidth + 3> tagBytes;
-    tagBytes[0] = '<';
-    tagBytes[1] = '/';
-    std::memcpy(tagBytes.data() + 2, name.data(), name.size());
-    tagBytes[name.size() + 2] = '>';
-    const std::string_view endTag(tagBytes.data(), name.size() + 3);
-    const int32_t end = findIn(text, endTag, scan.STARTTAG_E, scan.INX_E);
+    const int32_t end = FindClosingTag(text, name, scan.STARTTAG_E + 1, scan.INX_E);
     if (end == 0) {
         scan.ERRSUBCODE = kNoEndTag;
         scan.ERRINX = scan.INX_E;
@@ -323,10 +363,9 @@ bool cXmlScanner::FindElement(ContentScan& scan) {
     scan.IDENTCODE = kScanElement;
     scan.ERRSUBCODE = 0;
     scan.ERRINX = 0;
-    scan.REM_B = end + static_cast<int32_t>(endTag.size());
+    scan.REM_B = end + static_cast<int32_t>(name.size()) + 3;
     scan.REM_E = scan.INX_E;
-    // A rest of a single character is dropped, as the blank rest is.
-    if (scan.REM_B >= scan.INX_E || IsAllBlank(text, scan.REM_B, scan.REM_E)) {
+    if (scan.REM_B > scan.INX_E || IsAllBlank(text, scan.REM_B, scan.REM_E)) {
         scan.REM_B = scan.REM_E = 0;
     }
     scan.CONT_B = scan.STARTTAG_E + 1;

@@ -63,6 +63,8 @@ inline constexpr int32_t kBackslashInName = 2003;
 inline constexpr int32_t kTagOpenAtSpanEnd = 2004;
 inline constexpr int32_t kTagNotClosed = 2005;
 inline constexpr int32_t kNameEndsInSlash = 2006;
+// Text beside an element in a span: the tree keeps a value or children, never both.
+inline constexpr int32_t kTextBesideElement = 1002;
 
 // One tag identification (GTR).
 struct TagIdent {
@@ -98,7 +100,15 @@ class cXmlScanner {
     static bool ValidValue(std::string_view value);
 
     static bool FindStartTag(ContentScan& scan);
+    // An element's end is the end tag of its name that closes it: every start tag of the same
+    // name inside it opens one more that must close first.
     static bool FindElement(ContentScan& scan);
+    // Position of the '<' of the end tag that closes an element of this name whose start tag
+    // ends before `first`, the span first..last being its content and what follows; 0 when
+    // the span holds none. A tag runs from its '<' to its first '>', so what a start tag's
+    // attribute text holds opens nothing.
+    static int32_t FindClosingTag(std::string_view text, std::string_view name, int32_t first,
+                                  int32_t last);
     // The text begins at the '<' of a tag.
     static bool IdentifyTag(std::string_view text, TagIdent& tag);
 

@@ -27,13 +27,18 @@ class cXmlClipboard;
 inline constexpr char kParseSuffixMark = '\x01';
 inline constexpr size_t kParseSuffixLength = 6;
 
+class cXmlReader;
+
 // A caller's buffer that rendered lines go into: always NUL-terminated, cut at its size. With
-// `text` set the lines go into that string instead, which grows to hold them all.
+// `text` set the lines go into that string instead, which grows to hold them all; with `file`
+// also set, that string is the reader's output buffer, and its full blocks go to the file as
+// the lines come.
 struct DisplayBuffer {
     char* address = nullptr;
     size_t size = 0;
     size_t length = 0;
     std::string* text = nullptr;
+    cXmlReader* file = nullptr;
 };
 
 // How the document came into the tool.
@@ -86,8 +91,10 @@ class cXmlTool {
     // ---- Loading (tool_load.cpp, tool_ini.cpp) ----
     bool LoadXmlFile(std::string_view fileName);
     bool LoadXmlCString(std::string_view text);
-    bool LoadQmzFile(std::string_view fileName);
-    bool LoadQmzCString(const void* bytes, int32_t length);
+    // maxText: the most bytes of text the form may expand to; a form of more is refused.
+    bool LoadQmzFile(std::string_view fileName, uint32_t maxText = cXmlReader::kAnyTextLength);
+    bool LoadQmzCString(const void* bytes, int32_t length,
+                        uint32_t maxText = cXmlReader::kAnyTextLength);
     bool LoadIniFile(std::string_view fileName, std::string_view rootName);
     bool ConstructRoot(std::string_view rootName);
 
@@ -152,6 +159,8 @@ class cXmlTool {
     // The string that lines are rendered into, when they go to one: a writer may put its
     // lines there itself, each with its CR LF, instead of handing them over one by one.
     std::string* DisplayText() const { return M_WRITETODISPLAY ? M_SHOWXMLSTRREF.text : nullptr; }
+    // The reader whose output buffer that string is, when the lines go to its file.
+    cXmlReader* DisplayFile() const { return M_WRITETODISPLAY ? M_SHOWXMLSTRREF.file : nullptr; }
 
     // ---- Errors of the operations (also for the library frame) ----
     bool fail(int32_t number, std::string text);
@@ -187,13 +196,17 @@ class cXmlTool {
     bool buildRoot(int32_t initError, int32_t noXmlError, bool withDetail);
     // Takes the lines from the reader as it splits the text (see tool_load.cpp).
     class Intake;
-    int32_t AppendLine(std::string_view line, bool& rootEnded);
+    int32_t AppendLine(std::string_view line);
+    // After the intake: the root ends at the end tag that closes it, and nothing follows.
+    bool endRoot(int32_t error);
     int32_t IniLinesToXml(std::string_view rootName);
     struct IniLine;
     IniLine ParseIniSectionLine(std::string_view line);
     IniLine ParseIniKeyLine(std::string_view line);
     bool beginOutput(int32_t firstError);
     bool renderXml(std::string& out);
+    // The XML text form into the string; with a reader, its full blocks go to its file.
+    void renderXmlInto(std::string& out, cXmlReader* file);
 
     ElementCache M_ELEMENTCACHEQ;  // before the root: elements leave it as they go
     cXmlReader M_XMLINPUT;
@@ -214,7 +227,6 @@ class cXmlTool {
     PathTable paths_;  // before the root: its elements hold paths of it
     std::unique_ptr<cXmlElement> M_ROOT;
     ElementInit M_ROOTINITINFO;
-    std::string rootEndTag_;  // the root's end tag, looked for in every line of the intake
     bool M_LOADINHIBIT = false;
     bool M_WRITEINHIBIT = false;
     bool M_WRITETODISPLAY = false;

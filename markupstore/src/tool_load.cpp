@@ -19,8 +19,8 @@ enum Intake : int32_t {
     kHeadTagError = 2,
     kIllegalStopTag = 3,
     kConsistency = 4,
-    kEndTagError = 5,
 };
+// x008: the root's end tag, found once the whole text is in (see endRoot).
 
 // The second error's text: what it adds after its fixed part.
 enum class ReadDetail { None, FileName, FileNameAndReader, ReaderText };
@@ -41,7 +41,7 @@ struct cXmlTool::LoadForm {
     bool parseErrorWithLine;
 };
 
-// The intake's side of the split: the first error or the root's end tag stops it.
+// The intake's side of the split: every line goes into the document text until one fails.
 class cXmlTool::Intake final : public LineSink {
   public:
     explicit Intake(cXmlTool& tool) : tool_(tool) {}
@@ -49,10 +49,8 @@ class cXmlTool::Intake final : public LineSink {
     bool Take(std::string_view line, int32_t lineNo) override {
         ++lines_;
         tool_.M_CURRXMLSRCINPUTLINE = lineNo;
-        if (!containsText(line, "<?")) {
-            result_ = tool_.AppendLine(line, rootEnded_);
-        }
-        return result_ == kIntakeOk && !rootEnded_;
+        result_ = tool_.AppendLine(line);
+        return result_ == kIntakeOk;
     }
     int32_t result() const { return result_; }
     size_t lines() const { return lines_; }
@@ -60,7 +58,6 @@ class cXmlTool::Intake final : public LineSink {
   private:
     cXmlTool& tool_;
     int32_t result_ = kIntakeOk;
-    bool rootEnded_ = false;
     size_t lines_ = 0;
 };
 
@@ -117,9 +114,11 @@ bool cXmlTool::loadFrame(const LoadForm& form, std::string_view fileName,
                 : "Append Line: " + parse,
             "Append Line: Illegal stop tag",
             "Append Line: Consistenchy check failed",
-            "Append Line: " + parse,
         };
         return finish(fail(form.base + 3 + intake.result(), texts[intake.result()]));
+    }
+    if (M_HAVEXML && !endRoot(form.base + 8)) {
+        return finish(false);
     }
     M_XMLINFO_E = static_cast<int32_t>(rt::clipView(M_XMLINFO).size());
     if (!buildRoot(form.base + 10, form.base + 11, true)) {
@@ -163,86 +162,107 @@ bool cXmlTool::LoadXmlCString(std::string_view text) {
     return loadFrame(form, {}, [&] { return M_XMLINPUT.ReadInXmlCString(text); });
 }
 
-bool cXmlTool::LoadQmzFile(std::string_view fileName) {
+bool cXmlTool::LoadQmzFile(std::string_view fileName, uint32_t maxText) {
     static constexpr LoadForm form{4000,
                                    "Read/Decompression Failed for QMZ file: ",
                                    ReadDetail::FileName,
                                    "Zero-length decompressed XML text for: ",
                                    true,
                                    false};
-    return loadFrame(form, fileName, [&] { return M_XMLINPUT.ReadQmzFile(fileName); });
+    return loadFrame(form, fileName, [&] { return M_XMLINPUT.ReadQmzFile(fileName, maxText); });
 }
 
-bool cXmlTool::LoadQmzCString(const void* bytes, int32_t length) {
+bool cXmlTool::LoadQmzCString(const void* bytes, int32_t length, uint32_t maxText) {
     static constexpr LoadForm form{7000,
                                    "Read Failed for QMZ CString: ",
                                    ReadDetail::ReaderText,
                                    "Zero-length QMZ CString",
                                    false,
                                    true};
-    return loadFrame(form, {}, [&] { return M_XMLINPUT.ReadQmzString(bytes, length); });
+    return loadFrame(form, {}, [&] { return M_XMLINPUT.ReadQmzString(bytes, length, maxText); });
 }
 
 // ---- Intake -----------------------------------------------------------------------------
 
-int32_t cXmlTool::AppendLine(std::string_view line, bool& rootEnded) {
+namespace {
+
+// The line without the processing instructions at its head (the declaration among them),
+// which the tree has no place for; empty when an instruction does not end on the line.
+std::string_view withoutInstructions(std::string_view line) {
+    while (line.starts_with("<?")) {
+        const size_t end = findText(line, "?>");
+        if (end == std::string_view::npos) {
+            return {};
+        }
+        line = trimLeft(line.substr(end + 2));
+    }
+    return line;
+}
+
+}  // namespace
+
+int32_t cXmlTool::AppendLine(std::string_view line) {
     // The reader's lines are clipped and left-justified.
+    line = withoutInstructions(line);
     if (line.empty()) {
         return kIntakeOk;
     }
     std::string& text = M_XMLINFO;
-    const auto length = [&text] { return static_cast<int32_t>(rt::clipView(text).size()); };
-    if (M_XMLTREE_B == 0) {
-        TagIdent tag;
-        const size_t p = line.find('<');
-        if (p == std::string_view::npos) {
-            return kFirstCharNotLess;
-        }
-        if (!cXmlScanner::IdentifyTag(line.substr(p), tag)) {
-            M_PARSEERRNO = tag.ERRSUBCODE;
-            return kHeadTagError;
-        }
-        if (tag.IDENTCODE == kComment) {
-            return kIntakeOk;
-        }
-        if (tag.IDENTCODE == kEndTag) {
-            return kIllegalStopTag;
-        }
-        M_HAVEXML = true;
-        M_ROOTINITINFO.MYNAME = tag.NAME;
-        rootEndTag_ = "</" + rt::clip(tag.NAME) + ">";
-        M_ROOTINITINFO.MYATTRIBUTE = tag.ATTRIBUTE;
-        const int32_t n = length();
-        M_XMLTREE_B = n + 1;
-        M_ROOTINITINFO.INX_B = n + tag.LEN + 1;
-        text.append(line.substr(p, static_cast<size_t>(tag.LEN)));
-        const std::string name = rt::clip(tag.NAME);
-        const std::string head(text.substr(M_XMLTREE_B - 1, name.size() + 1));
-        if (head != "<" + name) {
-            rt::message("[" + head + "] ~= [<" + name + "]", "Err#4");
-            return kConsistency;
-        }
-        return kIntakeOk;
-    }
-    const size_t p = findText(line, rootEndTag_);
-    if (p == std::string_view::npos) {
+    if (M_XMLTREE_B != 0) {
         text.append(line);
         return kIntakeOk;
     }
     TagIdent tag;
+    const size_t p = line.find('<');
+    if (p == std::string_view::npos) {
+        return kFirstCharNotLess;
+    }
     if (!cXmlScanner::IdentifyTag(line.substr(p), tag)) {
         M_PARSEERRNO = tag.ERRSUBCODE;
-        return kEndTagError;
+        return kHeadTagError;
     }
-    const int32_t n = length();
-    M_ROOTINITINFO.INX_E = n;
-    M_XMLTREE_E = n + tag.LEN;
+    if (tag.IDENTCODE == kComment) {
+        return kIntakeOk;
+    }
+    if (tag.IDENTCODE == kEndTag) {
+        return kIllegalStopTag;
+    }
+    M_HAVEXML = true;
+    M_ROOTINITINFO.MYNAME = tag.NAME;
+    M_ROOTINITINFO.MYATTRIBUTE = tag.ATTRIBUTE;
+    const auto n = static_cast<int32_t>(rt::clipView(text).size());
+    M_XMLTREE_B = n + 1;
+    M_ROOTINITINFO.INX_B = n + tag.LEN + 1;
     text.append(line.substr(p, static_cast<size_t>(tag.LEN)));
-    rootEnded = true;
+    const std::string name = rt::clip(tag.NAME);
+    const std::string head(text.substr(M_XMLTREE_B - 1, name.size() + 1));
+    if (head != "<" + name) {
+        rt::message("[" + head + "] ~= [<" + name + "]", "Err#4");
+        return kConsistency;
+    }
+    // What follows the start tag on its line is the root's content, as any later line is.
+    text.append(trimmed(line.substr(p + static_cast<size_t>(tag.LEN))));
+    return kIntakeOk;
+}
+
+bool cXmlTool::endRoot(int32_t error) {
+    const std::string name = rt::clip(M_ROOTINITINFO.MYNAME);
+    const auto length = static_cast<int32_t>(rt::clipView(M_XMLINFO).size());
+    const int32_t end = cXmlScanner::FindClosingTag(M_XMLINFO, name, M_ROOTINITINFO.INX_B, length);
+    if (end == 0) {
+        return fail(error, "Append Line: No end tag for the root <" + name + ">");
+    }
+    M_ROOTINITINFO.INX_E = end - 1;
+    M_XMLTREE_E = end + static_cast<int32_t>(name.size()) + 2;
+    // A document is taken whole: nothing may follow its root but what the reader drops.
+    if (!cXmlScanner::IsAllBlank(M_XMLINFO, M_XMLTREE_E + 1, length)) {
+        return fail(error, "Append Line: Text after the end tag of the root <" + name + ">");
+    }
+    M_XMLINFO.resize(static_cast<size_t>(M_XMLTREE_E));
     if (M_ROOTINITINFO.INX_E < M_ROOTINITINFO.INX_B) {
         M_ROOTINITINFO.INX_B = M_ROOTINITINFO.INX_E = 0;
     }
-    return kIntakeOk;
+    return true;
 }
 
 // ---- A new empty root -------------------------------------------------------------------

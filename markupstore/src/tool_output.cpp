@@ -87,13 +87,18 @@ bool cXmlTool::beginOutput(int32_t firstError) {
 bool cXmlTool::renderXml(std::string& out) {
     out.clear();
     out.reserve(M_XMLINFO.size() + M_XMLINFO.size() / 2 + 512);
-    M_SHOWXMLSTRREF = {nullptr, 0, 0, &out};
+    renderXmlInto(out, nullptr);
+    return true;
+}
+
+void cXmlTool::renderXmlInto(std::string& out, cXmlReader* file) {
+    M_SHOWXMLSTRREF = {nullptr, 0, 0, &out, file};
     M_WRITETODISPLAY = true;
     WriteLine(cXmlReader::XmlDeclaration());
     M_ROOT->WriteXml(false, false, false);
     EndDisplay();
     M_SHOWXMLSTRREF.text = nullptr;
-    return true;
+    M_SHOWXMLSTRREF.file = nullptr;
 }
 
 std::optional<std::string> cXmlTool::GetXmlForm() {
@@ -154,8 +159,8 @@ bool cXmlTool::WriteXmlFile(std::string_view fileName) {
         M_WRITEINHIBIT = false;
         return fail(10004, failed);
     }
-    WriteLine(cXmlReader::XmlDeclaration());
-    M_ROOT->WriteXml(false, false, false);
+    // The lines are put together in the reader's output buffer, which writes whole blocks.
+    renderXmlInto(M_XMLINPUT.OutputBuffer(), &M_XMLINPUT);
     M_XMLINPUT.CloseOutputFile();
     M_WRITEINHIBIT = false;
     // A line that could not be written leaves the old file in place; the caller hears of it.

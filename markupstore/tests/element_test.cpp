@@ -19,27 +19,6 @@ const cXmlElement& child(const cXmlElement& e, size_t i) {
     return *e.Children().at(i).CHILDREF;
 }
 
-TEST(Element, TextAfterTheLastChildIsAHiddenValue) {
-    Tree t("<a><b>1</b>tail</a>");
-    ASSERT_TRUE(t.ok) << t.root->ErrMsg();
-    cXmlElement& a = *t.root;
-    ASSERT_EQ(a.Children().size(), 1u);
-    EXPECT_EQ(a.Type(), kWrap);
-    EXPECT_EQ(a.Value(), "");
-    EXPECT_EQ(a.ValueLength(), 0);
-    EXPECT_EQ(t.lines(), "<a>\r\n  <b>1</b>\r\n</a>\r\n") << "nor is it written";
-    EXPECT_TRUE(a.DeleteChild(&child(a, 0)));
-    EXPECT_EQ(a.Type(), kData);
-    EXPECT_EQ(a.Value(), "tail");
-}
-
-TEST(Element, TextBeforeAChildIsDropped) {
-    Tree t("<a>head<b>1</b></a>");
-    ASSERT_TRUE(t.ok);
-    EXPECT_EQ(t.root->Children().size(), 1u);
-    EXPECT_FALSE(t.root->HasValue());
-}
-
 TEST(Element, ContentsGiveTypes) {
     struct Case {
         std::string xml;
@@ -60,15 +39,24 @@ TEST(Element, ContentsGiveTypes) {
     }
 }
 
-TEST(Element, NamesNestedInTheirOwnNameFail) {
-    Tree t("<r><b><b>1</b></b></r>");
-    EXPECT_FALSE(t.ok);
-    EXPECT_EQ(t.root->ErrNo(), kChildFailed);
-    EXPECT_EQ(t.root->ErrMsg(),
-              "Child Init Failed for r\\b\r\nChild Init Err#3: Parse Contents Err#:1001");
-    const cXmlElement& b = child(*t.root, 0);
-    EXPECT_EQ(b.ErrNo(), kParseContents);
-    EXPECT_EQ(b.ErrMsg(), "Parse Contents Err#:1001");
+TEST(Element, NamesNestedInTheirOwnNameBuildTheirTree) {
+    Tree t("<r><b><b>1</b></b><b>2</b></r>");
+    ASSERT_TRUE(t.ok) << t.root->ErrMsg();
+    ASSERT_EQ(t.root->Children().size(), 2u);
+    const cXmlElement& outer = child(*t.root, 0);
+    ASSERT_EQ(outer.Children().size(), 1u);
+    EXPECT_EQ(child(outer, 0).Value(), "1");
+    EXPECT_EQ(child(*t.root, 1).Value(), "2");
+}
+
+// The tree holds a value or children: text beside a child has no place in it.
+TEST(Element, TextBesideChildrenFails) {
+    for (const char* xml : {"<r><b>1</b>tail</r>", "<r>head<b>1</b></r>", "<r><b>1</b>x</r>"}) {
+        Tree t(xml);
+        EXPECT_FALSE(t.ok) << xml;
+        EXPECT_EQ(t.root->ErrNo(), kParseContents) << xml;
+        EXPECT_EQ(t.root->ErrMsg(), "Parse Contents Err#:1002") << xml;
+    }
 }
 
 TEST(Element, InitializeErrors) {

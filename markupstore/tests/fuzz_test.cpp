@@ -21,7 +21,7 @@ const std::vector<std::string> kSeedsXml = {
     "<?xml version=\"1.0\"?>\n<Doc a='1'>\n  <A>1</A>\n  <B k=\"v\"><C/></B>\n</Doc>\n",
     "<R>\n<!-- c -->\n<QMK-IDENT:Envelope><x>1</x></QMK-IDENT:Envelope>\n<e x='1'/>\n</R>",
     "<QMK-WRAP:Envelope><QMK-WRAP:Body><d>v</d></QMK-WRAP:Body></QMK-WRAP:Envelope>",
-    "<a>\r\n\t<b>t\tail</b>tail\r\n<c >x</c>\n</a>",
+    "<a>\r\n\t<b>t\tail</b>\r\n<c >x</c>\n</a>",
 };
 
 constexpr std::string_view kAlphabet = "<>/!-= \"'\t\r\n\\?a1Q:";
@@ -84,25 +84,14 @@ std::string written(cXmlTool& tool) {
     return tool.GetXmlForm().value_or("<failed>");
 }
 
-// What one loaded document must satisfy: its written form reads back to the same form. A
-// root that holds only a value is the exception: it is written on one line, and the rest of
-// the root's line is not read back (the text form's known loss), so that form settles after
-// one more round.
+// What one loaded document must satisfy: its written form reads back to the same form.
 void checkAccepted(cXmlTool& tool, const std::string& input) {
     const std::string out = written(tool);
     EXPECT_EQ(tool.OutputSize(false), static_cast<int64_t>(out.size()));
-    const bool rootIsValue = tool.Root()->Children().empty();
     cXmlTool again;
     ASSERT_TRUE(again.LoadXmlCString(out))
         << "input: " << input << "\nwritten: " << out << "\nerror: " << again.ErrMsg();
-    const std::string out2 = written(again);
-    if (!rootIsValue) {
-        EXPECT_EQ(out2, out) << input;
-        return;
-    }
-    cXmlTool third;
-    ASSERT_TRUE(third.LoadXmlCString(out2));
-    EXPECT_EQ(written(third), out2) << input;
+    EXPECT_EQ(written(again), out) << input;
 }
 
 TEST(Fuzz, MutatedXmlNeverBreaksTheLoader) {

@@ -30,11 +30,11 @@ struct Outcome {
 
 TEST(ReadBack, EachReproducerIsRefusedOrReadsBackAsWritten) {
     const Outcome outcomes[] = {
-        {"slashes_end_tag.xml", 6006},  // an end tag first
-        {"slashes_start_tag.xml", 0},   // a root named "a" and 64 slashes, without content
-        {"text_under_root.xml", 0},     // the root's value ">"
-        {"empty.xml", 6003},            // zero length
-        {"key_no_name.ini", 8007},      // "/" would be written as the tag "<Z_/>"
+        {"slashes_end_tag.xml", 6006},    // an end tag first
+        {"slashes_start_tag.xml", 6008},  // a root named "a" and 64 slashes, never ended
+        {"text_under_root.xml", 0},       // the root's value ">"
+        {"empty.xml", 6003},              // zero length
+        {"key_no_name.ini", 8007},        // "/" would be written as the tag "<Z_/>"
     };
     size_t seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kReproducers)) {
@@ -88,6 +88,34 @@ TEST(ReadBack, TextDirectlyUnderTheRootKeepsItsValue) {
     }
 }
 
+// An element ends at the end tag that closes it, the root as any other, however often its
+// name comes back inside it; a document is loaded whole or refused.
+TEST(ReadBack, ANameThatComesBackInsideItsElementKeepsEverything) {
+    struct Case {
+        const char* text;
+        const char* body;  // the written form after the declaration
+    };
+    const Case cases[] = {
+        {"<Settings><Settings>on</Settings><Width>330</Width></Settings>",
+         "<Settings>\r\n  <Settings>on</Settings>\r\n  <Width>330</Width>\r\n</Settings>\r\n"},
+        {"<a><a>\n></a\n></a>", "<a>\r\n  <a>></a>\r\n</a>\r\n"},
+        {"<r>\n<b><b><r>1</r></b></b>\n<b k='<r '>2</b>\n</r>",
+         "<r>\r\n  <b>\r\n    <b>\r\n      <r>1</r>\r\n    </b>\r\n  </b>\r\n"
+         "  <b k='<r '>2</b>\r\n</r>\r\n"},
+        {"<R>v</R>", "<R>\r\n  v\r\n</R>\r\n"},
+    };
+    for (const Case& c : cases) {
+        cXmlTool tool;
+        ASSERT_TRUE(tool.LoadXmlCString(c.text)) << c.text << ": " << tool.ErrMsg();
+        const auto written = tool.GetXmlForm();
+        ASSERT_TRUE(written) << c.text;
+        EXPECT_EQ(*written, std::string(cXmlReader::XmlDeclaration()) + "\r\n" + c.body);
+        cXmlTool again;
+        ASSERT_TRUE(again.LoadXmlCString(*written)) << *written << ": " << again.ErrMsg();
+        EXPECT_EQ(again.GetXmlForm(), written) << c.text;
+    }
+}
+
 TEST(ReadBack, IniNamesThatWouldNotReadBackAreRefused) {
     using namespace std::string_literals;
     struct Case {
@@ -108,6 +136,9 @@ TEST(ReadBack, IniNamesThatWouldNotReadBackAreRefused) {
         {"[Main]\nK\0ey=1\n"s, 8007},
         {"[Main]\nK=v\0w\n"s, 8007},
         {";\xc1\0a comment\n[Main]\nK=1\n"s, 0},
+        // Names of the root come back inside it.
+        {"Settings=1\n", 0},
+        {"[Settings]\nSettings=1\nWidth=330\n", 0},
     };
     testkit::TempFolder dir;
     for (const Case& c : cases) {
@@ -121,6 +152,11 @@ TEST(ReadBack, IniNamesThatWouldNotReadBackAreRefused) {
         cXmlTool again;
         ASSERT_TRUE(again.LoadXmlCString(*tool.GetXmlForm())) << c.text;
         EXPECT_EQ(again.GetXmlForm(), tool.GetXmlForm()) << c.text;
+        std::vector<TreeRow> first;
+        std::vector<TreeRow> second;
+        tool.FillTreeQueue(first, true);
+        again.FillTreeQueue(second, true);
+        EXPECT_EQ(first.size(), second.size()) << c.text;
     }
 }
 
@@ -136,8 +172,9 @@ TEST(ReadBack, ANameEndingInTheSlashOfABareTagIsRefused) {
     const Case cases[] = {
         {"/>/xml v ?x <aRt/>/S1 at</R> /S/Si", false},
         {"<r>\n<a>x /> <b/>y</b/></a>\n</r>", false},
-        {"<r>\n<a>x /> <b//>y</b//></a>\n</r>", true},
-        {"<r>\n<a>x /> <b></b></a>\n</r>", true},
+        {"<r>\n<a><c /> <b/>y</b/></a>\n</r>", false},
+        {"<r>\n<a><c /> <b//>y</b//></a>\n</r>", true},
+        {"<r>\n<a><c /> <b></b></a>\n</r>", true},
     };
     for (const Case& c : cases) {
         cXmlTool tool;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -208,8 +209,8 @@ TEST(ReaderQmz, WrongArgumentsAndEmptyTextsFail) {
     EXPECT_FALSE(
         reader.CompressToQmz({}, std::string_view("\0<a></a>", 8), true, &length, buffer, 256));
     EXPECT_EQ(length, 0);
-    EXPECT_FALSE(reader.DecompressQmz({}, true, 10, nullptr));
-    EXPECT_FALSE(reader.DecompressQmz("x", false, 10, buffer));
+    EXPECT_EQ(reader.DecompressQmz({}, true, 10, nullptr), cXmlReader::QmzRead::Failed);
+    EXPECT_EQ(reader.DecompressQmz("x", false, 10, buffer), cXmlReader::QmzRead::Failed);
 }
 
 TEST(ReaderQmz, ABufferTooSmallIsNeverOverrun) {
@@ -263,6 +264,48 @@ TEST(ReaderQmz, DamagedFormsAreRefused) {
     EXPECT_FALSE(reader.ReadQmzFile(dir.file("bad.Qmz")));
     EXPECT_EQ(reader.ErrNo(), kQmzFileFailed);
     EXPECT_EQ(reader.ErrMsg(), "QMZ file decompression failed: \"" + dir.file("bad.Qmz") + "\"");
+}
+
+// A form read with the limit of its use is refused when its text would be longer, from memory
+// and from a file, and a file too long to be the form of such a text is not even read.
+TEST(ReaderQmz, AFormThatExpandsBeyondItsLimitIsRefused) {
+    const std::string text = "<R>" + std::string(100000, 'x') + "</R>";
+    const std::string form = qmzOf(text);
+    const auto size = static_cast<uint32_t>(text.size());
+    TempFolder dir;
+    writeFile(dir.file("v.Qmz"), form);
+    writeFile(dir.file("long.Qmz"), form + randomText(cXmlReader::QmzFormBound(100)));
+    struct Case {
+        const char* what;
+        std::function<bool(cXmlReader&)> read;
+        int32_t number;  // 0: it reads
+        std::string text;
+    };
+    const Case cases[] = {
+        {"memory, at the limit",
+         [&](cXmlReader& r) { return r.ReadQmzString(form.data(), int32_t(form.size()), size); }, 0,
+         ""},
+        {"memory, one byte over",
+         [&](cXmlReader& r) {
+             return r.ReadQmzString(form.data(), int32_t(form.size()), size - 1);
+         },
+         kQmzStringTooLarge, "QMZ string expands beyond 100006 bytes"},
+        {"file, at the limit",
+         [&](cXmlReader& r) { return r.ReadQmzFile(dir.file("v.Qmz"), size); }, 0, ""},
+        {"file, one byte over",
+         [&](cXmlReader& r) { return r.ReadQmzFile(dir.file("v.Qmz"), size - 1); },
+         kQmzFileTooLarge, "QMZ file expands beyond 100006 bytes: \"" + dir.file("v.Qmz") + "\""},
+        {"file longer than any form of its limit",
+         [&](cXmlReader& r) { return r.ReadQmzFile(dir.file("long.Qmz"), 100); }, kQmzFileTooLarge,
+         "QMZ file expands beyond 100 bytes: \"" + dir.file("long.Qmz") + "\""},
+    };
+    for (const Case& c : cases) {
+        cXmlReader reader;
+        EXPECT_EQ(c.read(reader), c.number == 0) << c.what;
+        EXPECT_EQ(reader.ErrNo(), c.number) << c.what;
+        EXPECT_EQ(reader.ErrMsg(), c.text) << c.what;
+        EXPECT_EQ(reader.InputFileSize(), c.number == 0 ? int64_t{size} : 0) << c.what;
+    }
 }
 
 }  // namespace

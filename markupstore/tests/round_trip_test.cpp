@@ -1,10 +1,12 @@
 // Documents through a tool: loaded from XML text, QMZ and INI, and written back.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "markupstore/src/tool.hpp"
 #include "testkit/files.hpp"
+#include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 
 namespace qm::markup {
@@ -38,16 +40,18 @@ TEST(RoundTrip, TheWrittenFormIsTheCanonicalText) {
          "<R v='1'>\r\n  <K a=\"x\"  b='y'>two words</K>\r\n  <E x='1'></E>\r\n</R>\r\n"},
         {"values are written as they are", "<R>\n<V>a & b</V>\n</R>",
          "<R>\r\n  <V>a & b</V>\r\n</R>\r\n"},
-        {"a one-line document loses its root's content", "<R>v</R>", "<R></R>\r\n"},
-        {"a root whose end tag never comes", "<R>\n<A>1</A>", "<R></R>\r\n"},
+        {"a one-line document keeps its root's value", "<R>v</R>", "<R>\r\n  v\r\n</R>\r\n"},
+        {"the content on the lines of the root's tags", "<R><A>1</A>\n<B>2</B> </R>",
+         "<R>\r\n  <A>1</A>\r\n  <B>2</B>\r\n</R>\r\n"},
         {"a child named like the root's start", "<Root>\n<RootInfo>1</RootInfo>\n</Root>",
          "<Root>\r\n  <RootInfo>1</RootInfo>\r\n</Root>\r\n"},
         // The document text is put together over the lines it is read from, unless a line
         // grew and was moved: both ways must give the same text.
         {"a bare tag at a line's head grows its line", "<R>\n<E />\n<F>2</F>\n<G a='1'>3</G>\n</R>",
          "<R>\r\n  <E></E>\r\n  <F>2</F>\r\n  <G a='1'>3</G>\r\n</R>\r\n"},
-        {"lines left out and cut in the middle and at the end",
-         "<R a='1'><A>1</A>\n<?pi here?>\n<!-- gone -->\n<B>2</B>\n  x</R> rest\n<After>3</After>",
+        {"instructions and comments are left out, before, inside and after the root",
+         "<?xml version=\"1.0\"?> <R a='1'><A>1</A>\n<?pi here?>\n<!-- gone -->\n<B>2</B>\n"
+         "</R>\n<?pi after?>\n<!-- after -->\n",
          "<R a='1'>\r\n  <A>1</A>\r\n  <B>2</B>\r\n</R>\r\n"},
     };
     for (const auto& c : cases) {
@@ -77,6 +81,14 @@ TEST(RoundTrip, LoadErrors) {
         {"<R >\n</R>", 6005, "Append Line #1: Parse error #9"},
         {"</R>", 6006, "Append Line: Illegal stop tag"},
         {"<R k=1>\n</R>", 6010, "Root Init Err#2: Syntax error in tag attribute"},
+        // A document is taken whole or refused.
+        {"<R>\n<A>1</A>", 6008, "Append Line: No end tag for the root <R>"},
+        {"<R>\n<A>1</A>\n</R> rest", 6008, "Append Line: Text after the end tag of the root <R>"},
+        {"<R></R>\n<After>3</After>", 6008, "Append Line: Text after the end tag of the root <R>"},
+        {"<R>\n<A>1</A>\n  x</R>", 6010, "Root Init Err#3: Parse Contents Err#:1002"},
+        {"<R>\n<A>a<?b</A>\n</R>", 6010,
+         "Root Init Err#6: Child Init Failed for R\\A\r\nChild Init Err#3: Parse Contents "
+         "Err#:2001"},
     };
     for (const auto& c : cases) {
         cXmlTool tool;
@@ -151,6 +163,32 @@ TEST(RoundTrip, AWriteThatCannotCreateItsFileFails) {
     EXPECT_FALSE(tool.WriteQmzFile(bad));
     EXPECT_EQ(tool.ErrNo(), 13004);
     EXPECT_EQ(tool.ErrMsg(), "Output failed to file: " + bad);
+}
+
+// A document of several of the writer's blocks and a part of one: the file holds the XML
+// form byte for byte; a write that fails on the way leaves the old file whole.
+TEST(RoundTrip, ALargeDocumentIsWrittenWholeOrNotAtAll) {
+    std::string xml = "<Doc>\n";
+    for (int i = 0; xml.size() < 3 * cXmlReader::kOutputBlock + 1000; ++i) {
+        xml +=
+            "<Row n='" + std::to_string(i) + "'><V>" + std::string(i % 300, 'v') + "</V></Row>\n";
+    }
+    xml += "</Doc>\n";
+    cXmlTool tool;
+    ASSERT_TRUE(tool.LoadXmlCString(xml)) << tool.ErrMsg();
+    const std::string form = written(tool);
+    ASSERT_NE(form.size() % cXmlReader::kOutputBlock, 0u);
+    TempFolder dir;
+    const std::string out = dir.file("out.xml");
+    writeFile(out, "previous");
+    const int rc = testkit::inChildWithFileLimit(cXmlReader::kOutputBlock * 2, [&] {
+        return !tool.WriteXmlFile(out) && tool.ErrNo() == 10004 ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(readFile(out), "previous");
+    ASSERT_TRUE(tool.WriteXmlFile(out)) << tool.ErrMsg();
+    EXPECT_EQ(readFile(out), form);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"out.xml"}));
 }
 
 TEST(RoundTrip, ConstructRoot) {

@@ -116,15 +116,24 @@ TEST(Scanner, FindElementCases) {
     const Case cases[] = {
         {"<a>1</a>  ", true, kScanElement, 0, "a", "", "1", "<none>"},
         {"<a>1</a>xy", true, kScanElement, 0, "a", "", "1", "xy"},
-        {"<a>1</a>x", true, kScanElement, 0, "a", "", "1", "<none>"},  // one character is lost
+        {"<a>1</a>x", true, kScanElement, 0, "a", "", "1", "x"},
         {"<a k='v'>2</a>", true, kScanElement, 0, "a", "k='v'", "2", "<none>"},
         {"<a   k='v' >2</a>", true, kScanElement, 0, "a", "k='v'", "2", "<none>"},
         {"<a>   </a><b></b>", true, kScanElement, 0, "a", "", "<none>", "<b></b>"},
-        {"head<a></a>", true, kScanElement, 0, "a", "", "<none>", "<none>"},
+        {"  <a></a>", true, kScanElement, 0, "a", "", "<none>", "<none>"},
+        {"head<a></a>", false, 0, kTextBesideElement, "", "", "", ""},
         {"   ", true, kScanNothing, 0, "", "", "", ""},
         {"just text", true, kScanText, 0, "", "", "", ""},
         {"<a/>", false, 0, kNoEndTag, "a/", "", "", ""},
-        {"<a><a>1</a></a>", true, kScanElement, 0, "a", "", "<a>1", "</a>"},
+        // An element ends at the end tag that closes it, however often its name comes back
+        // inside it; a start tag's attribute text opens nothing.
+        {"<a><a>1</a></a>", true, kScanElement, 0, "a", "", "<a>1</a>", "<none>"},
+        {"<a><a><a></a></a><a k='1'>2</a></a><b></b>", true, kScanElement, 0, "a", "",
+         "<a><a></a></a><a k='1'>2</a>", "<b></b>"},
+        {"<a><b k='<a '>1</b></a>", true, kScanElement, 0, "a", "", "<b k='<a '>1</b>", "<none>"},
+        {"<a><ab>1</ab><a >2</a></a>", true, kScanElement, 0, "a", "", "<ab>1</ab><a >2</a>",
+         "<none>"},
+        {"<a><a>1</a>", false, 0, kNoEndTag, "", "", "", ""},
         // The end tag is the whole name's, wherever a '/' or a shorter name's tag comes first.
         {"<ab>1/ab></a></ab>", true, kScanElement, 0, "ab", "", "1/ab></a>", "<none>"},
         {"<a>x</a", false, 0, kNoEndTag, "", "", "", ""},

@@ -23,7 +23,8 @@ using Bytes = std::vector<uint8_t>;
 
 inline constexpr size_t kLengthPrefix = 4;
 // Larger original sizes are refused: the library's sizes are LONG, and a corrupt prefix must
-// not make a reader allocate without bound.
+// not make a reader allocate without bound. A reader whose use needs far less passes its own
+// cap to unpack().
 inline constexpr uint32_t kMaxOriginalSize = 0x40000000u;  // 1 GiB
 
 // The packed body of the bytes; empty when they exceed kMaxOriginalSize or memory runs out.
@@ -39,6 +40,8 @@ uint32_t originalSize(std::span<const uint8_t> body);
 // The original bytes; empty when the body is damaged: a bad stream, or one that inflates to
 // another length than its prefix states. The buffer grows with the inflated data, never
 // beyond the stated size, so a forged prefix cannot claim memory that the stream does not fill.
-std::optional<Bytes> unpack(std::span<const uint8_t> body);
+// Empty too when the body states more than maxOriginal bytes (at most kMaxOriginalSize): it
+// is refused before anything is inflated.
+std::optional<Bytes> unpack(std::span<const uint8_t> body, uint32_t maxOriginal = kMaxOriginalSize);
 
 }  // namespace qm::compress

@@ -18,7 +18,7 @@ qm::tether::Peers linkedPeers() {
     p.markupInitialize = &MARKUP_INITIALIZE;
     p.setModuleInfo = &BRIDGE_SETEXTERNALMODULEINFO;
     p.markup.lockAllocate = &MARKUP_LOCK_ALLOCATE;
-    p.markup.loadFromQmzFile = &MARKUP_LOADFROMQMZFILE;
+    p.markup.loadFromQmzFile = &MARKUP_LOADFROMQMZFILEUPTO;
     p.markup.firstMatch = &MARKUP_SRCH_FIRSTMATCH;
     p.markup.firstChild = &MARKUP_NAVIG_FIRSTCHILDELEMENT;
     p.markup.nextChild = &MARKUP_NAVIG_NEXTCHILDELEMENT;

@@ -14,7 +14,7 @@ namespace qm::tether {
 // The XML library's calls that read the version control file.
 struct MarkupCalls {
     int32_t (*lockAllocate)(int32_t owner) = nullptr;
-    uint8_t (*loadFromQmzFile)(int32_t tool, const char* file) = nullptr;
+    uint8_t (*loadFromQmzFile)(int32_t tool, const char* file, int32_t maxTextBytes) = nullptr;
     uint8_t (*firstMatch)(int32_t tool, const char* path, void* xpe, int32_t length) = nullptr;
     uint8_t (*firstChild)(void* xpe, int32_t length) = nullptr;
     uint8_t (*nextChild)(void* xpe, int32_t length) = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "common/version_control.hpp"
 #include "markupstore/markupstore.h"
 #include "platform/runtime/fixed_text.hpp"
 
@@ -76,7 +77,8 @@ VersionState readVersionFile(const MarkupCalls& m, const std::string& path, uint
     if (tool == 0) {
         return s;
     }
-    if (m.loadFromQmzFile != nullptr && m.loadFromQmzFile(tool, path.c_str()) != 0) {
+    if (m.loadFromQmzFile != nullptr &&
+        m.loadFromQmzFile(tool, path.c_str(), common::kVersionFileMaxText) != 0) {
         readEntry(m, tool, product, s);
     }
     if (m.disposeTool != nullptr) {

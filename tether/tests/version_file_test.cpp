@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version_control.hpp"
 #include "markupstore/markupstore.h"
 #include "platform/runtime/queue.hpp"
 #include "tether/src/version_file.hpp"
@@ -17,9 +18,11 @@
 namespace qm::tether {
 namespace {
 
+using namespace std::string_literals;
+
 MarkupCalls markupCalls() {
     return {.lockAllocate = &MARKUP_LOCK_ALLOCATE,
-            .loadFromQmzFile = &MARKUP_LOADFROMQMZFILE,
+            .loadFromQmzFile = &MARKUP_LOADFROMQMZFILEUPTO,
             .firstMatch = &MARKUP_SRCH_FIRSTMATCH,
             .firstChild = &MARKUP_NAVIG_FIRSTCHILDELEMENT,
             .nextChild = &MARKUP_NAVIG_NEXTCHILDELEMENT,
@@ -113,13 +116,30 @@ TEST(VersionFile, EntriesThatCountAsNone) {
         << "only the QMZ form is read";
 }
 
+// A version file is kilobytes: one whose form would expand beyond what such a file may hold
+// is not read (before anything is inflated), one just within it is.
+TEST(VersionFile, AFileThatExpandsBeyondAVersionFilesLimitIsNotRead) {
+    testkit::TempFolder dir;
+    const std::string file = dir.file("VersionControl.Qmz");
+    const std::string entry = "<ProductVersions>" + product(5, kFullEntry) + "<Pad>";
+    const std::string end = "</Pad></ProductVersions>";
+    const size_t around = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VersionAnswer>"s.size() +
+                          entry.size() + end.size() + 1000;  // lines, stamp
+    for (const size_t pad :
+         {size_t{common::kVersionFileMaxText} - around, size_t{common::kVersionFileMaxText}}) {
+        writeVersionFile(file, entry + std::string(pad, 'x') + end, {"81300", "4500000"});
+        const bool within = pad < size_t{common::kVersionFileMaxText};
+        EXPECT_EQ(readVersionFile(markupCalls(), file, 5).effectiveDate, within ? 81234 : 0) << pad;
+    }
+}
+
 TEST(VersionFile, NoFreeSlotReadsNothing) {
     testkit::TempFolder dir;
     MarkupCalls m = markupCalls();
     m.lockAllocate = [](int32_t) { return 0; };
     int loads = 0;
     static int* counter = &loads;
-    m.loadFromQmzFile = [](int32_t, const char*) -> uint8_t {
+    m.loadFromQmzFile = [](int32_t, const char*, int32_t) -> uint8_t {
         ++*counter;
         return 0;
     };

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "common/gstring.hpp"
+#include "common/version_control.hpp"
 #include "markupstore/markupstore.h"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/file_replace.hpp"
+#include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/ini.hpp"
 #include "platform/runtime/queue.hpp"
 #include "platform/runtime/text.hpp"
@@ -53,6 +55,13 @@ bool addIdentity(int32_t tool, std::initializer_list<MARKUPADDELEMENTQTYP> rows)
         queue.queue().add(r);
     }
     return MARKUP_IDENT_ADDDATAELEMENTS(tool, "", queue.handle()) != 0;
+}
+
+// The XML library's last error, as it says it.
+std::string libraryError() {
+    std::string text(1100, ' ');
+    MARKUP_LASTERRMSG(text.data());
+    return rt::clip(text);
 }
 
 }  // namespace
@@ -150,8 +159,8 @@ void VersionDownloader::download() {
         answer.LoadMemory(answerText.data(), static_cast<int32_t>(answerText.size()));
         // An answer that is not a compressed document is refused: storing it would give the
         // new-version notice a file it cannot read.
-        if (MARKUP_LOADQMZFROMGSTRING(slot.tool(), &answer) == 0) {
-            return error("The answer is not a QMZ document");
+        if (MARKUP_LOADQMZFROMGSTRINGUPTO(slot.tool(), &answer, common::kVersionFileMaxText) == 0) {
+            return error("The answer is not a QMZ document (" + libraryError() + ")");
         }
         const rt::Moment m = rt::now();
         if (addIdentity(slot.tool(),

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/gstring.hpp"
+#include "common/version_control.hpp"
 #include "markupstore/markupstore.h"
 #include "messagehub/standin/soap_standin.hpp"
 #include "platform/runtime/dates.hpp"
@@ -117,7 +118,18 @@ TEST_F(Download, RefusedAndBrokenAnswersLeaveTheStoredFileAlone) {
     const Case cases[] = {
         {"failed", [&] { standIn.setAnswer("***FAILED no versions"); }, ""},
         {"not qmz", [&] { standIn.setAnswer("<Versions/>"); },
-         "ERROR: The answer is not a QMZ document"},
+         "ERROR: The answer is not a QMZ document (Tool Err#7002: Read Failed for QMZ CString: "
+         "QMZ string decompression failed)"},
+        // A few kilobytes of compressed form that would expand beyond what a version file
+        // may hold is refused before it is inflated.
+        {"expands too far",
+         [&] {
+             standIn.setAnswer(qm::hub::qmzOfXml("<Versions><Pad>" +
+                                                 std::string(qm::common::kVersionFileMaxText, 'x') +
+                                                 "</Pad></Versions>"));
+         },
+         "ERROR: The answer is not a QMZ document (Tool Err#7002: Read Failed for QMZ CString: "
+         "QMZ string expands beyond 4194304 bytes)"},
         {"fault", [&] { standIn.setFault(true); }, "ERROR: PING failed"},
         {"slow",
          [&] {

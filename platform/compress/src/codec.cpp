@@ -102,13 +102,13 @@ uint32_t originalSize(std::span<const uint8_t> body) {
     return n > kMaxOriginalSize ? 0 : n;
 }
 
-std::optional<Bytes> unpack(std::span<const uint8_t> body) {
-    const uint32_t n = originalSize(body);
+std::optional<Bytes> unpack(std::span<const uint8_t> body, uint32_t maxOriginal) {
     if (body.size() <= kLengthPrefix ||
         body.size() - kLengthPrefix > std::numeric_limits<uInt>::max()) {
         return std::nullopt;
     }
-    if (n == 0 && getLength(body.data()) != 0) {
+    const uint32_t n = getLength(body.data());
+    if (n > std::min(maxOriginal, kMaxOriginalSize)) {
         return std::nullopt;
     }
     Bytes out;

@@ -80,5 +80,18 @@ TEST(Codec, DamagedBodiesAreRefused) {
     EXPECT_EQ(originalSize(Bytes{1, 2}), 0u);
 }
 
+// A reader's own cap refuses a body that states more, before it inflates anything; a cap above
+// the codec's own is the codec's.
+TEST(Codec, ABodyStatingMoreThanTheReadersCapIsRefused) {
+    const Bytes in(5000, 'v');
+    const Bytes body = *pack(in);
+    EXPECT_FALSE(unpack(body, 4999));
+    EXPECT_FALSE(unpack(body, 0));
+    EXPECT_EQ(unpack(body, 5000), in);
+    Bytes huge = body;
+    huge[3] = 0x7F;  // states far more than the codec's own cap
+    EXPECT_FALSE(unpack(huge, 0xFFFFFFFFu));
+}
+
 }  // namespace
 }  // namespace qm::compress
