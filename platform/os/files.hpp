@@ -115,8 +115,9 @@ struct FolderEntry {
 // An empty result sets the last error to file-not-found.
 std::vector<FolderEntry> listFolder(const std::string& pattern);
 
-// Creates one folder level; its parent must exist.
-bool createFolder(const std::string& path, mode_t mode = 0777);
+// Creates one folder level; its parent must exist. Every folder a program makes is the user's
+// alone (0700), whatever the umask: what the suite keeps in it is no one else's to read.
+bool createFolder(const std::string& path);
 bool removeFile(const std::string& path);
 
 // Appends bytes with O_APPEND while holding an exclusive lock on the file that waits for

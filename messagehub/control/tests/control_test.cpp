@@ -120,6 +120,10 @@ TEST_F(Control, FoldersAreMadeOneLevelAtATime) {
     EXPECT_TRUE(fs::is_directory(hub + "/StatsUpload"));
     EXPECT_EQ(control().baseDataFolder(), hub);
     EXPECT_EQ(control().inputFolder(2), hub + "/FileUpload");
+    // What the hub keeps there (statistics, uploads) is the user's alone, whatever the umask.
+    for (const char* made : {"", "/StatsUpload", "/FileUpload"}) {
+        EXPECT_EQ(fs::status(hub + made).permissions(), fs::perms::owner_all) << hub << made;
+    }
     EXPECT_EQ(control().errors().lastNumber(), 0);
 
     EXPECT_EQ(control().inputFolder(3), "");

@@ -404,8 +404,8 @@ std::vector<FolderEntry> listFolder(const std::string& pattern) {
     return out;
 }
 
-bool createFolder(const std::string& path, mode_t mode) {
-    if (::mkdir(path.c_str(), mode) == 0) {
+bool createFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) == 0) {
         return true;
     }
     return fail();
