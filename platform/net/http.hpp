@@ -2,9 +2,11 @@
 // A small HTTP client over libcurl for the suite's network exchanges (web tools, SOAP).
 //
 // Only http:// and https:// addresses are accepted, redirects are not followed, TLS peers are
-// verified, every exchange has a connect time-out and an overall time-out, and an answer
-// larger than its limit is refused while it arrives, never held whole. A status outside
-// 200..299 is a failure of its own, with the answer kept for the caller to read.
+// verified, plain http:// goes only to this machine and always directly (never through a proxy
+// that the environment names: what it carries would leave the machine in the clear), every exchange
+// has a connect time-out and an overall time-out, and an answer larger than its limit is refused
+// while it arrives, never held whole. A status outside 200..299 is a failure of its own, with the
+// answer kept for the caller to read.
 //
 //   qm::net::Request r{.method = qm::net::Method::Post, .url = makeUrl("api.example", 0, "/x"),
 //                      .headers = {{"Content-Type", "text/xml"}}, .body = xml};
@@ -82,6 +84,12 @@ Result probe(std::string_view url, const Limits& limits, std::stop_token stop = 
 // one without takes https. A port of 0 or less leaves the scheme's own port. A path without a
 // leading "/" gets one.
 std::string makeUrl(std::string_view host, int port, std::string_view path);
+
+// The address as it may be written to a log or shown: any user information before the host
+// ("user:password@") replaced by "***@", so that no credential of an address reaches a trace,
+// a log or a window. Everything else stays as written; a text that is no address stays whole.
+//   shownUrl("http://me:pw@host:8080/x") == "http://***@host:8080/x"
+std::string shownUrl(std::string_view url);
 
 // The name of a failure, for traces ("Connect").
 std::string_view failureName(Failure f);

@@ -163,7 +163,7 @@ void WebToolsExchange::SendRequest() {
     status("Sending request to Host");
     haveAnswer_ = false;
     const std::string body = encodeByRule_ ? formBody(request_.query) : request_.query;
-    trace(1, "POST " + url());
+    trace(1, "POST " + net::shownUrl(url()));
     trace(2, maskCredentials(request_.query));
     net::Result r =
         net::perform({.method = net::Method::Post,

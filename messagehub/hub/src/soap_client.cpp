@@ -71,20 +71,9 @@ std::optional<std::string> elementText(std::string_view xml, std::string_view lo
     return std::nullopt;
 }
 
-std::string maskedAddress(std::string_view address) {
-    const size_t scheme = address.find("://");
-    const size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
-    const size_t at = address.find('@', hostStart);
-    const size_t slash = address.find('/', hostStart);
-    if (at == std::string_view::npos || (slash != std::string_view::npos && slash < at)) {
-        return std::string(address);
-    }
-    return std::string(address.substr(0, hostStart)) + "***" + std::string(address.substr(at));
-}
-
 std::string SoapClient::defaultAddress() const {
     // The port is part of the server in use: two hubs on one host differ by it alone.
-    std::string shown = maskedAddress(settings_.address);
+    std::string shown = net::shownUrl(settings_.address);
     while (!shown.empty() && shown.back() == '/') {
         shown.pop_back();
     }

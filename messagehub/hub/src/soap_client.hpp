@@ -68,7 +68,5 @@ std::string soapEnvelope(std::string_view operation, int32_t function,
 // The text of the first element of that local name in an XML text (prefix ignored); none
 // when it is missing.
 std::optional<std::string> elementText(std::string_view xml, std::string_view localName);
-// A server address with any "user:password@" replaced by "***@".
-std::string maskedAddress(std::string_view address);
 
 }  // namespace qm::hub

@@ -5,6 +5,7 @@
 #include "common/gstring.hpp"
 #include "common/version_control.hpp"
 #include "markupstore/markupstore.h"
+#include "platform/net/http.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/fixed_text.hpp"
@@ -82,7 +83,7 @@ VersionDownloader::ServerParams VersionDownloader::serverParams() const {
 
 std::string VersionDownloader::serverDescription(int32_t) const {
     const ServerParams p = serverParams();
-    return p.address.empty() ? soap_.defaultAddress() : maskedAddress(p.address) + ":" + p.port;
+    return p.address.empty() ? soap_.defaultAddress() : net::shownUrl(p.address) + ":" + p.port;
 }
 
 bool VersionDownloader::ping(int32_t function, bool log) {

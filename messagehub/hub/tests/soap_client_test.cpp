@@ -4,6 +4,7 @@
 
 #include "messagehub/hub/src/base64.hpp"
 #include "messagehub/standin/soap_standin.hpp"
+#include "platform/net/http.hpp"
 #include "platform/runtime/ini.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -139,10 +140,10 @@ TEST(SoapSettings, ComeFromTheSettingsFileWithHttpsByDefault) {
 }
 
 TEST(SoapClient, TheShownAddressHidesCredentials) {
-    EXPECT_EQ(qm::hub::maskedAddress("https://user:secret@soap.example.com/x"),
+    EXPECT_EQ(qm::net::shownUrl("https://user:secret@soap.example.com/x"),
               "https://***@soap.example.com/x");
-    EXPECT_EQ(qm::hub::maskedAddress("user:secret@host"), "***@host");
-    EXPECT_EQ(qm::hub::maskedAddress("https://host/a@b"), "https://host/a@b");
+    EXPECT_EQ(qm::net::shownUrl("user:secret@host"), "***@host");
+    EXPECT_EQ(qm::net::shownUrl("https://host/a@b"), "https://host/a@b");
     SoapSettings s;
     s.address = "https://me:pw@soap.example.com";
     EXPECT_EQ(SoapClient(s).defaultAddress(), "https://***@soap.example.com");

@@ -206,6 +206,22 @@ TEST_F(HubWindow, PingAndTestExchangeLeaveTheirLinesAndShowTheActivityLog) {
     EXPECT_EQ(payloads, (std::vector<std::string>{"Client-1", "Client-2", "Client-3"}));
 }
 
+// An address with a user name and password in it: every line the exchanges leave in the log
+// shows the address without them, also the refusal of the address itself.
+TEST_F(HubWindow, CredentialsInTheServerAddressNeverReachTheLog) {
+    soap("Address", "http://user:secret@192.0.2.10");
+    soap("Port", "8080");
+    run(kDelivered, {press("?SOAPSERVERTESTRESPONSE"), press("?SOAPPINGSERVER")});
+    const std::vector<std::string> lines = texts(hub->logs.activity());
+    ASSERT_GE(lines.size(), 2u);
+    bool refusalShown = false;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+        refusalShown = refusalShown || line.find("http://***@192.0.2.10:8080") != std::string::npos;
+    }
+    EXPECT_TRUE(refusalShown) << lines.front();
+}
+
 TEST_F(HubWindow, AReleasedVersionDownloadFromTheMenuIsLoggedStoredAndShown) {
     rt::iniWrite(ini(), "VersionControlDownload", "AllowDownload", "1");
     standIn.setAnswer(

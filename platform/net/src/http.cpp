@@ -85,7 +85,7 @@ std::string plainHttpRefusal(std::string_view url) {
     }
     return "Not sent in the clear: plain http:// is only for a test server on this machine; "
            "write the host with https:// (" +
-           std::string(url) + ")";
+           shownUrl(url) + ")";
 }
 
 std::string trimmed(std::string_view s) {
@@ -186,6 +186,13 @@ Easy makeHandle(std::string_view url, const Limits& limits, Transfer& t, char* e
     const std::string u(url);
     curl_easy_setopt(c, CURLOPT_URL, u.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (startsWithNoCase(url, "http://")) {
+        // Plain HTTP is for this machine only: a proxy from http_proxy or all_proxy would
+        // carry the request, credentials and all, elsewhere in the clear. Over https a proxy
+        // only tunnels the encrypted exchange.
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+        curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    }
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
@@ -241,7 +248,7 @@ void finish(Result& r, CURL* c, CURLcode code, const Transfer& t, const char* er
 
 Result perform(const Request& request, const Limits& limits, std::stop_token stop) {
     if (!allowedScheme(request.url)) {
-        return refused("Only http and https addresses are allowed: " + request.url);
+        return refused("Only http and https addresses are allowed: " + shownUrl(request.url));
     }
     if (std::string why = plainHttpRefusal(request.url); !why.empty()) {
         return refused(std::move(why));
@@ -275,7 +282,7 @@ Result perform(const Request& request, const Limits& limits, std::stop_token sto
 
 Result probe(std::string_view url, const Limits& limits, std::stop_token stop) {
     if (!allowedScheme(url)) {
-        return refused("Only http and https addresses are allowed: " + std::string(url));
+        return refused("Only http and https addresses are allowed: " + shownUrl(url));
     }
     if (std::string why = plainHttpRefusal(url); !why.empty()) {
         return refused(std::move(why));
@@ -291,6 +298,17 @@ Result probe(std::string_view url, const Limits& limits, std::stop_token stop) {
     const CURLcode code = curl_easy_perform(easy.get());
     finish(r, easy.get(), code, t, errorBuffer);
     return r;
+}
+
+std::string shownUrl(std::string_view url) {
+    const size_t scheme = url.find("://");
+    const size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const size_t authorityEnd = std::min(url.find_first_of("/?#", hostStart), url.size());
+    const size_t at = url.substr(0, authorityEnd).rfind('@');
+    if (at == std::string_view::npos || at < hostStart) {
+        return std::string(url);
+    }
+    return std::string(url.substr(0, hostStart)) + "***" + std::string(url.substr(at));
 }
 
 std::string makeUrl(std::string_view host, int port, std::string_view path) {

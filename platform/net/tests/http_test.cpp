@@ -151,10 +151,59 @@ TEST_F(HttpTest, PlainHttpReachesLoopbackHostsOnly) {
               probe(url, quick)}) {
             EXPECT_EQ(r.failure, Failure::BadRequest) << url << ": " << r.text;
             EXPECT_NE(r.text.find("in the clear"), std::string::npos) << url << ": " << r.text;
-            EXPECT_NE(r.text.find(url), std::string::npos) << r.text;
+            EXPECT_NE(r.text.find(shownUrl(url)), std::string::npos) << r.text;
         }
     }
     EXPECT_EQ(server.served(), served);
+}
+
+// What goes in the clear to a test server on this machine never takes a detour through a
+// proxy that the environment names, whatever variable names it and whatever it exempts.
+TEST_F(HttpTest, PlainHttpGoesToTheLoopbackHostDirectlyNeverThroughAProxy) {
+    LoopbackServer proxy{[](const ServedRequest&) { return Reply{.body = "<proxied/>"}; }};
+    const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy.port());
+    const std::string port = std::to_string(server.port());
+    for (const char* variable : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy"}) {
+        SCOPED_TRACE(variable);
+        testkit::ScopedEnv env(variable, proxyUrl);
+        env.set("no_proxy", std::nullopt);
+        env.set("NO_PROXY", std::nullopt);
+        for (const std::string host : {"127.0.0.1", "localhost"}) {
+            const std::string url = "http://" + host + ":" + port + "/echo?USERID=me&PASSWORD=pw";
+            const Result posted =
+                perform({.method = Method::Post, .url = url, .body = "PW=x"}, quick);
+            EXPECT_TRUE(posted.ok()) << host << ": " << posted.text;
+            EXPECT_EQ(posted.body, "POST|USERID=me&PASSWORD=pw||PW=x");
+            EXPECT_TRUE(probe(url, quick).ok()) << host;
+        }
+    }
+    EXPECT_EQ(proxy.served(), 0) << "the proxy heard nothing";
+}
+
+// An address's user information never reaches a text that is written or shown.
+TEST(ShownUrl, UserInformationBeforeTheHostIsMasked) {
+    struct Case {
+        std::string url;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"http://user:secret@host:8080/MessageHub/Soap", "http://***@host:8080/MessageHub/Soap"},
+        {"https://user:secret@soap.example.com/x", "https://***@soap.example.com/x"},
+        {"user:secret@host", "***@host"},
+        {"https://me:p@ss@host/", "https://***@host/"},
+        {"https://host/a@b", "https://host/a@b"},
+        {"https://host?to=a@b", "https://host?to=a@b"},
+        {"https://host:443/x", "https://host:443/x"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shownUrl(c.url), c.shown) << c.url;
+    }
+    const Result r = perform({.url = "http://user:secret@192.0.2.10:8080/MessageHub/Soap"}, {});
+    EXPECT_EQ(r.failure, Failure::BadRequest);
+    EXPECT_EQ(r.text.find("secret"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("http://***@192.0.2.10:8080/MessageHub/Soap"), std::string::npos)
+        << r.text;
 }
 
 TEST_F(HttpTest, TheServerRefusesRequestsBeyondItsBounds) {
