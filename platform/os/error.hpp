@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qm::os {
 
@@ -56,6 +57,11 @@ ErrorCode fromErrno(int e);
 // Records errno (or the given errno) as the last error; returns the number.
 ErrorCode setLastErrorFromErrno();
 ErrorCode setLastErrorFromErrno(int e);
+
+// Tells the person at the terminal (or the session's journal, for a program started from the
+// desktop) about something in the way that the program worked around: "quillmark: " and the
+// text on one line of standard error, in one write.
+void reportToUser(std::string_view text);
 
 // The text of a number; an unknown number gives an empty text.
 std::string errorText(ErrorCode code);

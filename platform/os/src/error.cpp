@@ -1,5 +1,7 @@
 #include "platform/os/error.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -127,6 +129,11 @@ std::string errorText(ErrorCode code) {
         }
     }
     return {};
+}
+
+void reportToUser(std::string_view text) {
+    const std::string line = "quillmark: " + std::string(text) + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
 }  // namespace qm::os

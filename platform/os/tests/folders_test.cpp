@@ -4,13 +4,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/os/error.hpp"
 #include "testkit/temp_folder.hpp"
 
 namespace os = qm::os;
+
+namespace {
+
+std::string hostName() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+}  // namespace
 
 TEST(OsFolders, RuntimeFolderIsCreatedPrivate) {
     qm::testkit::TempEnv env;
@@ -21,12 +35,80 @@ TEST(OsFolders, RuntimeFolderIsCreatedPrivate) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST(OsFolders, RuntimeFolderThatOthersMayEnterIsRefused) {
+// A runtime folder that another user made first, or that others may enter, is never used: the
+// program says which folder it refused and why, and goes on with a private folder of its own.
+TEST(OsFolders, RuntimeFolderThatIsNotOursAloneIsRefusedForAPrivateOneOfOurOwn) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder, const std::string& root)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"open to others",
+         [](const std::string& f, const std::string&) {
+             mkdir(f.c_str(), 0700);
+             chmod(f.c_str(), 0755);
+         },
+         "is open to other users (mode 0755)"},
+        {"a link to a private folder",
+         [](const std::string& f, const std::string& root) {
+             const std::string target = root + "/elsewhere";
+             mkdir(target.c_str(), 0700);
+             ASSERT_EQ(symlink(target.c_str(), f.c_str()), 0);
+         },
+         "is a link"},
+        {"a file",
+         [](const std::string& f, const std::string&) {
+             close(open(f.c_str(), O_CREAT | O_WRONLY, 0600));
+         },
+         "is not a folder"},
+        {"another user's",
+         [](const std::string& f, const std::string&) {
+             mkdir(f.c_str(), 0700);
+             ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0) << "needs root";
+         },
+         "belongs to user 65534"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "another user's" && geteuid() != 0) {
+            continue;  // only root can give a folder away
+        }
+        qm::testkit::TempEnv env;
+        env.set("XDG_CACHE_HOME", env.path("cache"));
+        c.make(env.runtime(), env.root());
+        testing::internal::CaptureStderr();
+        const std::string folder = os::runtimeFolder();
+        const std::string again = os::runtimeFolder();
+        const std::string said = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(folder, env.path("cache") + "/quillmark/runtime-" + hostName());
+        EXPECT_EQ(again, folder);
+        struct stat st {};
+        ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(said, "quillmark: the runtime folder " + env.runtime() + " " + c.why +
+                            " and is not used; using the private folder " + folder + " instead\n")
+            << "said once, naming the folder and why";
+    }
+}
+
+TEST(OsFolders, RuntimeFolderWithNoPrivateReplacementIsNone) {
     qm::testkit::TempEnv env;
     ASSERT_EQ(mkdir(env.runtime().c_str(), 0755), 0);
     chmod(env.runtime().c_str(), 0755);
+    env.set("XDG_CACHE_HOME", env.path("cache"));
+    ASSERT_EQ(mkdir(env.path("cache").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(env.path("cache/quillmark").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(env.path("cache/quillmark/runtime-" + hostName()).c_str(), 0755), 0);
+    chmod(env.path("cache/quillmark/runtime-" + hostName()).c_str(), 0755);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(os::runtimeFolder(), "");
     EXPECT_EQ(os::lastError(), os::err::kAccessDenied);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find(env.runtime() + " is open to other users"),
+        std::string::npos);
 }
 
 TEST(OsFolders, RuntimeFolderFallsBackToAFolderPerUserInTmp) {
