@@ -80,7 +80,10 @@ class NamedTryLock {
 // Shared memory of one user under a name. The first holder after every holder has gone finds
 // it cleared to zero; holders at the same time share its bytes. The last holder to let go
 // removes the memory and its companion file; what a holder that was killed leaves behind is
-// made anew by the next first holder.
+// made anew by the next first holder. The memory itself lies in the system's shared-memory
+// folder, which every user sees and may write: each generation is made there under a name
+// drawn at random and kept in its companion file, only memory the user owns alone is ever
+// opened, and a name that is in the way is said (on standard error) and passed over.
 class SharedMemory {
   public:
     // Prepares the cleared bytes of a new generation before any other holder can join; false
@@ -120,6 +123,11 @@ class SharedMemory {
     void* data_ = nullptr;
     size_t size_ = 0;
 };
+
+// The random part of the names of new shared memory; tests replace it (an empty drawer brings
+// back the random one) to put someone else's object in the way. Returns the one it replaces.
+using NameDrawer = std::function<std::string()>;
+NameDrawer setNameDrawer(NameDrawer drawer);
 
 // Views of shared memory mapped into this process, found by the address of their bytes: a view
 // keeps its memory until it is unmapped, even when the handle it was mapped through is closed.

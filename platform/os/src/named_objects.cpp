@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <utility>
 
 #include "platform/os/error.hpp"
 #include "platform/os/folders.hpp"
@@ -246,57 +248,165 @@ void NamedTryLock::release() {
 
 namespace {
 
-// The memory itself lives in the system's shared-memory folder; the name carries the runtime
-// folder's digest, so that the objects of two runtime folders (two sessions, two tests) never
-// meet, as their companion files do not.
-std::string segmentName(std::string_view name) {
-    uint64_t h = 1469598103934665603ull;
-    for (const char c : runtimeFolder()) {
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+// Every name in the system's shared-memory folder is seen by every user, and any user may take
+// a name there that no one holds. So each generation of a memory gets a name drawn at random
+// when it is made, written into its companion file in the private runtime folder, where its
+// later holders read it: a name seen while the memory lived is never used again, and one that
+// is in the way is never opened.
+constexpr size_t kMaxSegmentName = 200;
+constexpr int kNameDraws = 8;
+
+std::string randomPart() {
+    unsigned char bytes[16];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno != EINTR) {
+            return {};
+        }
+        got += n > 0 ? static_cast<size_t>(n) : 0;
     }
-    char digest[17];
-    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(h));
-    return "/quillmark-" + std::to_string(getuid()) + "-" + digest + "-" + encodeObjectName(name);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char b : bytes) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 15]);
+    }
+    return out;
 }
 
-bool ownedByUs(int fd) {
+NameDrawer& nameDrawer() {
+    static NameDrawer* d = new NameDrawer();
+    return *d;
+}
+
+std::mutex& nameDrawerMutex() {
+    static auto* m = new std::mutex();
+    return *m;
+}
+
+std::string drawName() {
+    NameDrawer d;
+    {
+        std::lock_guard lock(nameDrawerMutex());
+        d = nameDrawer();
+    }
+    return d ? d() : randomPart();
+}
+
+std::string segmentPrefix() {
+    return "/quillmark-" + std::to_string(getuid()) + "-";
+}
+
+std::string newSegmentName(std::string_view name) {
+    const std::string drawn = drawName();
+    if (drawn.empty()) {
+        return {};
+    }
+    return (segmentPrefix() + drawn + "-" + encodeObjectName(name)).substr(0, kMaxSegmentName);
+}
+
+// The name the companion file records; empty when it records none of ours.
+std::string recordedSegmentName(File& companion) {
+    char buf[kMaxSegmentName + 1] = {};
+    const auto n = companion.readFullAt(buf, kMaxSegmentName, 0);
+    if (!n || *n == 0) {
+        return {};
+    }
+    std::string name(buf, *n);
+    const bool ours = name.rfind(segmentPrefix(), 0) == 0 &&
+                      name.find('/', 1) == std::string::npos &&
+                      name.find('\0') == std::string::npos;
+    return ours ? name : std::string();
+}
+
+bool recordSegmentName(File& companion, const std::string& name) {
+    if (!companion.writeAllAt(name.data(), name.size(), 0)) {
+        return false;
+    }
+    if (::ftruncate(companion.fd(), static_cast<off_t>(name.size())) != 0) {
+        setLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+// Only memory of the user's own that no one else may read or write is ever used.
+bool ownedByUsAlone(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         setLastErrorFromErrno();
         return false;
     }
-    if (st.st_uid != getuid()) {
+    if (st.st_uid != getuid() || (st.st_mode & 077) != 0 || !S_ISREG(st.st_mode)) {
         setLastError(err::kAccessDenied);
         return false;
     }
     return true;
 }
 
-// Maps the segment; first holders make it anew, cleared, of the given size.
-void* mapSegment(const std::string& seg, bool first, size_t wanted, size_t& size,
-                 const SharedMemory::Preparer& prepare) {
+// Makes the memory of a new generation under a name of its own; a name that someone else's
+// object holds is said and passed over.
+int createSegment(std::string_view name, std::string& seg) {
+    for (int draw = 0; draw < kNameDraws; ++draw) {
+        seg = newSegmentName(name);
+        if (seg.empty()) {
+            setLastError(err::kInvalidData);
+            return -1;
+        }
+        const int fd =
+            ::shm_open(seg.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != EEXIST) {
+            setLastErrorFromErrno();
+            return -1;
+        }
+        reportToUser("the shared memory /dev/shm" + seg +
+                     " is in the way (made by someone else); using another name");
+    }
+    setLastError(err::kAlreadyExists);
+    return -1;
+}
+
+// Maps the segment; first holders make it anew, cleared, of the given size, under a new name
+// that they record for the holders after them.
+void* mapSegment(File& companion, std::string_view name, std::string& seg, bool first,
+                 size_t wanted, size_t& size, const SharedMemory::Preparer& prepare) {
     int fd = -1;
-    if (first) {
-        ::shm_unlink(seg.c_str());  // what a crashed generation left behind
-        fd = ::shm_open(seg.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    } else {
-        fd = ::shm_open(seg.c_str(), O_RDWR | O_CLOEXEC, 0600);
-    }
-    if (fd < 0) {
-        setLastErrorFromErrno();
-        return nullptr;
-    }
-    File f(fd);
-    if (!ownedByUs(fd)) {
-        return nullptr;
-    }
     if (first) {
         if (wanted == 0) {
             setLastError(err::kInvalidParameter);
             return nullptr;
         }
-        if (::ftruncate(fd, static_cast<off_t>(wanted)) != 0) {
+        if (const std::string old = recordedSegmentName(companion); !old.empty()) {
+            ::shm_unlink(old.c_str());  // what a crashed generation left behind
+        }
+        fd = createSegment(name, seg);
+    } else {
+        seg = recordedSegmentName(companion);
+        if (seg.empty()) {
+            setLastError(err::kInvalidData);
+            return nullptr;
+        }
+        fd = ::shm_open(seg.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
             setLastErrorFromErrno();
+        }
+    }
+    if (fd < 0) {
+        return nullptr;
+    }
+    File f(fd);
+    if (!ownedByUsAlone(fd)) {
+        return nullptr;
+    }
+    if (first) {
+        if (::ftruncate(fd, static_cast<off_t>(wanted)) != 0 ||
+            !recordSegmentName(companion, seg)) {
+            setLastErrorFromErrno();
+            ::shm_unlink(seg.c_str());
             return nullptr;
         }
         size = wanted;
@@ -312,6 +422,9 @@ void* mapSegment(const std::string& seg, bool first, size_t wanted, size_t& size
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) {
         setLastErrorFromErrno();
+        if (first) {
+            ::shm_unlink(seg.c_str());
+        }
         return nullptr;
     }
     if (first && prepare && !prepare(p, size)) {
@@ -323,6 +436,11 @@ void* mapSegment(const std::string& seg, bool first, size_t wanted, size_t& size
 }
 
 }  // namespace
+
+NameDrawer setNameDrawer(NameDrawer drawer) {
+    std::lock_guard lock(nameDrawerMutex());
+    return std::exchange(nameDrawer(), std::move(drawer));
+}
 
 SharedMemory::SharedMemory(File presence, std::string companion, std::string segment, void* data,
                            size_t size)
@@ -383,17 +501,17 @@ void SharedMemory::release() {
 std::optional<SharedMemory> SharedMemory::join(std::string_view name, bool mayCreate, size_t wanted,
                                                bool& alreadyExisted, const Preparer& prepare) {
     alreadyExisted = false;
-    const std::string seg = segmentName(name);
     const std::string companion = companionPath("shm", name);
+    std::string seg;
     void* data = nullptr;
     size_t size = 0;
     bool first = false;
-    auto file = joinHolders(companion, first, [&](File&, bool isFirst) {
+    auto file = joinHolders(companion, first, [&](File& f, bool isFirst) {
         if (isFirst && !mayCreate) {
             setLastError(err::kFileNotFound);
             return false;
         }
-        data = mapSegment(seg, isFirst, wanted, size, prepare);
+        data = mapSegment(f, name, seg, isFirst, wanted, size, prepare);
         return data != nullptr;
     });
     if (!file) {

@@ -1,5 +1,6 @@
 #include "platform/os/named_objects.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -173,6 +174,105 @@ TEST(OsSharedMemory, TwoRuntimeFoldersNeverShareMemory) {
     ASSERT_TRUE(joiner);
     EXPECT_TRUE(existed);
     EXPECT_EQ(static_cast<char*>(joiner->data())[0], 'a') << "the other session left ours alone";
+}
+
+namespace {
+
+// A file in the system's shared-memory folder as another user would make it there.
+void squat(const std::string& path, uid_t owner) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR, 0666);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::fchmod(fd, 0666), 0);
+    if (owner != ::getuid()) {
+        ASSERT_EQ(::fchown(fd, owner, owner), 0);
+    }
+    ::close(fd);
+}
+
+uid_t ownerOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
+struct ScopedNameDrawer {
+    explicit ScopedNameDrawer(os::NameDrawer d) : previous(os::setNameDrawer(std::move(d))) {}
+    ~ScopedNameDrawer() { os::setNameDrawer(std::move(previous)); }
+    os::NameDrawer previous;
+};
+
+constexpr uid_t kAnotherUser = 65534;
+
+}  // namespace
+
+// Names in /dev/shm are seen by every user, who may take any name no one holds: the names
+// that a generation had are of no use to them once it has gone.
+TEST(OsSharedMemory, ANameSeenWhileTheMemoryLivedIsNeverUsedAgain) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make a file of another user";
+    }
+    qm::testkit::TempEnv env;
+    std::string seen;
+    {
+        bool existed = true;
+        auto m = os::SharedMemory::create("__Segment", 64, existed);
+        ASSERT_TRUE(m);
+        seen = m->systemPath();
+        EXPECT_EQ(seen.rfind("/dev/shm/quillmark-" + std::to_string(getuid()) + "-", 0), 0u)
+            << seen;
+    }
+    squat(seen, kAnotherUser);
+    bool existed = true;
+    auto m = os::SharedMemory::create("__Segment", 64, existed);
+    ASSERT_TRUE(m) << os::lastError();
+    EXPECT_FALSE(existed);
+    EXPECT_NE(m->systemPath(), seen);
+    EXPECT_EQ(ownerOf(m->systemPath()), ::getuid());
+    EXPECT_EQ(ownerOf(seen), kAnotherUser) << "someone else's file is left alone";
+    ::unlink(seen.c_str());
+}
+
+TEST(OsSharedMemory, ANameInTheWayIsSaidAndAnotherOneUsed) {
+    qm::testkit::TempEnv env;
+    int draws = 0;
+    ScopedNameDrawer drawer([&draws] { return ++draws == 1 ? "taken" : "free"; });
+    const std::string prefix = "/dev/shm/quillmark-" + std::to_string(getuid()) + "-";
+    const std::string taken = prefix + "taken-area";
+    ::unlink(taken.c_str());
+    ::unlink((prefix + "free-area").c_str());
+    squat(taken, ::geteuid() == 0 ? kAnotherUser : ::getuid());
+
+    testing::internal::CaptureStderr();
+    bool existed = true;
+    auto m = os::SharedMemory::create("area", 64, existed);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(m) << os::lastError();
+    EXPECT_EQ(m->systemPath(), prefix + "free-area");
+    EXPECT_EQ(said, "quillmark: the shared memory " + taken +
+                        " is in the way (made by someone else); using another name\n");
+    static_cast<char*>(m->data())[0] = 'x';
+    EXPECT_EQ(inChild([] {
+                  auto joined = os::SharedMemory::open("area");
+                  return joined && static_cast<char*>(joined->data())[0] == 'x' ? 0 : 1;
+              }),
+              0)
+        << "later holders find the memory under its new name";
+    struct stat st {};
+    ASSERT_EQ(::lstat(taken.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0) << "nothing was written into the file in the way";
+    ::unlink(taken.c_str());
+}
+
+TEST(OsSharedMemory, AJoinerNeverUsesMemoryThatOthersMayReadOrWrite) {
+    qm::testkit::TempEnv env;
+    bool existed = true;
+    auto m = os::SharedMemory::create("area", 64, existed);
+    ASSERT_TRUE(m);
+    const std::string path = m->systemPath();
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    squat(path, ::geteuid() == 0 ? kAnotherUser : ::getuid());
+    EXPECT_FALSE(os::SharedMemory::open("area"));
+    EXPECT_EQ(os::lastError(), os::err::kAccessDenied);
+    ::unlink(path.c_str());
 }
 
 TEST(OsNamedTryLock, HoldersExcludeEachOtherAndACrashDropsTheLock) {
