@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -626,6 +627,33 @@ Status removeTable(std::string_view address) {
         }
     }
     return changeFile(*conn, {"DROP TABLE " + detail::quoted(a.table)});
+}
+
+std::optional<std::vector<std::string>> tableNames(const std::string& path) {
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &raw,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, &sqlite3_close);
+    sqlite3_stmt* raw_stmt = nullptr;
+    if (rc != SQLITE_OK ||
+        sqlite3_prepare_v2(db.get(),
+                           "SELECT name FROM sqlite_schema WHERE type = 'table' AND "
+                           "name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                           -1, &raw_stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw_stmt);
+        return std::nullopt;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw_stmt, &sqlite3_finalize);
+    std::vector<std::string> names;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+    }
+    if (step != SQLITE_DONE) {
+        return std::nullopt;
+    }
+    return names;
 }
 
 }  // namespace qm::tps

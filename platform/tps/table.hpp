@@ -12,9 +12,9 @@
 // Sharing (deny none): a read-only open takes no lock at all, so it never stands in anyone's
 // way. It reads the file once, whole, into memory and serves every read from that copy, so a
 // file copied over the old one in place never mixes with the version that was opened; data
-// files are replaced whole (FileBuilder), and a handle opened after that reads the new file. Files that are
-// changed in place are opened ReadWrite by all their users; such handles use SQLite's normal
-// locking, see each other's changes, and a write waits a while for another process's lock
+// files are replaced whole (FileBuilder), and a handle opened after that reads the new file. Files
+// that are changed in place are opened ReadWrite by all their users; such handles use SQLite's
+// normal locking, see each other's changes, and a write waits a while for another process's lock
 // before it fails with 32. Within the process, read-only handles on a file that someone opens
 // for writing switch to the locking connection and follow every change.
 
@@ -24,8 +24,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/tps/record.hpp"
 #include "platform/tps/schema.hpp"
@@ -133,5 +135,9 @@ class Table {
 Status createTable(std::string_view address, const TableSchema& schema, mode_t file_mode = 0644);
 // Removes the table from the file; 2 when the file or the table is missing.
 Status removeTable(std::string_view address);
+// The names of the tables the file holds (SQLite's own left out), read without writing or
+// locking the file and never through a link; nothing when it is no keyed file or cannot be
+// read. Tells whether a file is one the suite made before anything is written into it.
+std::optional<std::vector<std::string>> tableNames(const std::string& path);
 
 }  // namespace qm::tps

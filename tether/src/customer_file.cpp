@@ -1,5 +1,7 @@
 #include "tether/src/customer_file.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -46,6 +48,38 @@ bool allPresent(const tps::Record& r, std::initializer_list<std::string_view> fi
                         [&](std::string_view f) { return blank(r, f); });
 }
 
+// Why the file on the shelf may not serve as the customer file; empty when it may, or when it
+// is not there yet. A shared shelf may be open to other users, who could leave a link to a
+// file of the user's own there, or a data file of theirs: the suite writes only into files it
+// made, and a file with other names than its own is not one of them.
+std::string refusalOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return "is a link to another file";
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return "is not a file";
+    }
+    if (st.st_nlink > 1) {
+        return "is a link to another file (it has other names)";
+    }
+    if (st.st_size == 0) {
+        return {};  // no data file at all, which opening reports as such
+    }
+    const auto tables = tps::tableNames(path);
+    if (!tables) {
+        return {};
+    }
+    const bool ours = std::find(tables->begin(), tables->end(), kCustomerTable) != tables->end() &&
+                      std::all_of(tables->begin(), tables->end(), [](const std::string& t) {
+                          return t == kCustomerTable || t == kVersionTable;
+                      });
+    return ours ? std::string() : "is not a customer information file";
+}
+
 bool copyFile(const std::string& from, const std::string& to) {
     std::string bytes;
     return rt::readWholeFile(from, bytes) == rt::ReadResult::Ok &&
@@ -74,6 +108,9 @@ uint8_t CustomerFile::open(const CustomerFolders& folders, const Stamp& stamp) {
         return 0;
     }
     path_ = network + "/" + std::string(kFileName);
+    if (refused()) {
+        return 0;
+    }
     const std::string local = folders.local + "/" + std::string(kFileName);
     if (!os::exists(path_) && os::exists(local)) {
         copyFile(local, path_);
@@ -99,6 +136,26 @@ uint8_t CustomerFile::open(const CustomerFolders& folders, const Stamp& stamp) {
     newer_ = NewerFile::None;
     stampVersion(stamp);
     return result;
+}
+
+bool CustomerFile::refused() {
+    const std::string why = refusalOf(path_);
+    if (why.empty()) {
+        refusal_.clear();
+        return false;
+    }
+    // Shown once: the customer window's own opening keeps quiet about the same file.
+    if (refusal_ != path_) {
+        refusal_ = path_;
+        rt::message("The customer information file " + path_ + " " + why +
+                        ", so it is not used and nothing is written into it.\nMove it away; "
+                        "the next start makes a new customer information file there.",
+                    "Customer File Refused", static_cast<rt::Buttons>(rt::Button::Ok),
+                    rt::Icon::Stop);
+    }
+    record_.clear();
+    fileOpen_ = false;
+    return true;
 }
 
 bool CustomerFile::newerLibrary(const std::string& network) {
@@ -227,6 +284,9 @@ bool CustomerFile::readFirst() {
 }
 
 void CustomerFile::stampVersion(const Stamp& stamp) {
+    if (!fileOpen_) {
+        return;  // only a file whose customer table opened is known to be a customer file
+    }
     const std::string where = address(kVersionTable);
     if (!version_.isOpen() && !version_.open(where, tps::Access::ReadWrite)) {
         // A file that is no data file (an empty one, say) is left as it is: a table made in it
@@ -256,6 +316,9 @@ void CustomerFile::stampVersion(const Stamp& stamp) {
 }
 
 bool CustomerFile::openForWindow() {
+    if (refused()) {
+        return false;
+    }
     if (table_.open(address(kCustomerTable), tps::Access::ReadWrite) ||
         table_.errorCode() == tps::kFileAlreadyOpen) {
         fileOpen_ = true;

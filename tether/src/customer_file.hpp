@@ -74,6 +74,9 @@ class CustomerFile {
 
   private:
     std::string address(std::string_view table) const;
+    // True, with the user told once, when the shelf's file may not serve (a link, not a
+    // customer file); the file is then neither opened nor written.
+    bool refused();
     // Step 4: true when the file belongs to a newer library (the state is then set).
     bool newerLibrary(const std::string& network);
     bool openCurrent(uint8_t& result);
@@ -90,6 +93,7 @@ class CustomerFile {
     tps::Record record_;
     bool fileOpen_ = false;
     NewerFile newer_ = NewerFile::None;
+    std::string refusal_;  // the file last refused, told already
 };
 
 }  // namespace qm::tether

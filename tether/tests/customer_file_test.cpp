@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/tps/address.hpp"
@@ -230,6 +232,80 @@ TEST(CustomerFile, AFileThatCannotBeOpenedIsAFailure) {
                   "Could not open the customer information file\nErrorCode: 36 - Invalid Data "
                   "File")
             << bytes.size();
+    }
+}
+
+// A shared shelf may be open to other users. What lies there under the customer file's name
+// but is a link, or a data file that is no customer file, is refused naming it: it is neither
+// opened by the customer window nor written, and the user's own file behind a link keeps
+// every byte.
+TEST(CustomerFile, AShelfFileThatIsALinkOrNotACustomerFileIsRefusedAndLeftAlone) {
+    const auto dataFile = [](const std::string& path, const char* table) {
+        const tps::TableSchema schema{.name = table,
+                                      .prefix = "N",
+                                      .fields = {tps::str("NOTE", 40)},
+                                      .key = {},
+                                      .descending_key = false};
+        ASSERT_TRUE(tps::createTable(tps::makeAddress(path, table), schema, 0600).ok());
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& shelfFile, const std::string& notes)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a link to the user's own data file",
+         [](const std::string& f, const std::string& notes) {
+             std::filesystem::create_symlink(notes, f);
+         },
+         "is a link to another file"},
+        {"a second name of the user's own data file",
+         [](const std::string& f, const std::string& notes) {
+             std::filesystem::create_hard_link(notes, f);
+         },
+         "is a link to another file (it has other names)"},
+        {"a link to a customer file",
+         [](const std::string& f, const std::string& notes) {
+             const std::string real = notes + ".Tps";
+             writeOldFile(real, customerLayout(), [](tps::Record& r) { r.clear(); });
+             std::filesystem::create_symlink(real, f);
+         },
+         "is a link to another file"},
+        {"another program's data file",
+         [&](const std::string& f, const std::string&) { dataFile(f, "notes"); },
+         "is not a customer information file"},
+        {"a customer file with a table of someone else's",
+         [&](const std::string& f, const std::string&) {
+             writeOldFile(f, customerLayout(), [](tps::Record& r) { r.clear(); });
+             dataFile(f, "notes");
+         },
+         "is not a customer information file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::HookRecorder hooks;
+        Workstation ws(true);
+        const std::string notes = ws.env().path("notes.sqlite");
+        dataFile(notes, "notes");
+        c.make(ws.customerFile(), notes);
+        const std::string notesBefore = testkit::readFile(notes);
+        const std::string shelfBefore = testkit::readFile(ws.customerFile());
+
+        CustomerFile file;
+        EXPECT_EQ(file.open(foldersOf(ws), kStamp), 0);
+        EXPECT_FALSE(file.fileOpen());
+        ASSERT_EQ(hooks.messages().size(), 1u);
+        EXPECT_EQ(hooks.messages()[0].caption, "Customer File Refused");
+        EXPECT_EQ(hooks.messages()[0].text,
+                  "The customer information file " + ws.customerFile() + " " + c.why +
+                      ", so it is not used and nothing is written into it.\nMove it away; the "
+                      "next start makes a new customer information file there.");
+        EXPECT_FALSE(file.openForWindow());
+        EXPECT_EQ(hooks.messages().size(), 1u) << "said once";
+        EXPECT_TRUE(testkit::readFile(notes) == notesBefore);
+        EXPECT_TRUE(testkit::readFile(ws.customerFile()) == shelfBefore);
+        EXPECT_EQ(tps::tableNames(notes).value_or(std::vector<std::string>{}),
+                  std::vector<std::string>{"notes"});
     }
 }
 
