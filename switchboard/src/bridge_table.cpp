@@ -261,6 +261,10 @@ int32_t Bridge::signOnLocked(const GBS& g, bool bringForwardFlag, StartFlags& fl
             hasBit(bits, bit::kNeedsModelSpecServer) && code != code::kModelSpecServer,
     };
 
+    // A program killed without signing off keeps its row (and its count of a server's users)
+    // until a sign-on finds its window gone: the table would otherwise fill with the dead.
+    table_.freeRowsOfEndedPrograms([this](int32_t window) { return windowAlive(window); });
+
     const int instance = hasBit(bits, bit::kOneByCode)         ? table_.rowForSignal(code)
                          : hasBit(bits, bit::kOneByCodeSecond) ? table_.rowAllowing(code)
                          : hasBit(bits, bit::kOneByFileName)

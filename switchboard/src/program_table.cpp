@@ -124,6 +124,20 @@ int ProgramTable::rowByFileName(std::string_view name) const {
     return 0;
 }
 
+int ProgramTable::freeRowsOfEndedPrograms(const std::function<bool(int32_t window)>& alive) {
+    int freed = 0;
+    for (int n = 1; n <= SMS::kRows; ++n) {
+        const bool rowOfPrograms = n <= kModelSpecServerRow || n >= kFirstClientRow;
+        if (rowOfPrograms && inUse(n) && !alive(row(n).MAINWINDOWHANDLE)) {
+            row(n).THISENTRYINDEX = 0;
+            row(n).THISENTRYINDEXSENTINEL = 0;
+            row(n).MAINWINDOWHANDLE = 0;
+            ++freed;
+        }
+    }
+    return freed;
+}
+
 int ProgramTable::freeRowFor(int32_t code) const {
     if (code == code::kScaleService) {
         return kScaleServiceRow;

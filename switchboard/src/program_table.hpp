@@ -4,6 +4,7 @@
 // of locks or shared memory; the bridge copies it in and out under the table lock.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -47,6 +48,9 @@ class ProgramTable {
     int rowAllowing(int32_t code) const;
     // The first client row whose file name equals the name, case ignored, in use or not.
     int rowByFileName(std::string_view name) const;
+    // Frees every row in use (the servers' rows and the client rows) whose program has gone
+    // without signing off, as `alive` tells by the row's main window; the number freed.
+    int freeRowsOfEndedPrograms(const std::function<bool(int32_t window)>& alive);
     // The row a new sign-on of the code takes; 0 when no client row is free.
     int freeRowFor(int32_t code) const;
     // Sets the three user counts; true when some client row in use lacks bit 256 (holds the

@@ -191,6 +191,31 @@ TEST(BridgeProcesses, AFullTableRefusesTheThirtyFirstClient) {
     EXPECT_EQ(extra.ask("signon 20 0 WeighStation 0"), "0") << "row 1 is the scale service's";
 }
 
+TEST(BridgeProcesses, RowsOfKilledProgramsAreFreeForTheNextSignOn) {
+    qm::testkit::TempEnv env;
+    std::vector<std::unique_ptr<PeerProcess>> peers;
+    for (int i = 0; i < 30; ++i) {
+        peers.push_back(std::make_unique<PeerProcess>());
+        ASSERT_EQ(peers.back()->ask("signon " + std::to_string(2000 + i) + " 1 P" +
+                                    std::to_string(i) + " 0"),
+                  "0");
+    }
+    for (int i = 0; i < 30; i += 2) {
+        peers[i]->kill();
+    }
+    std::vector<std::unique_ptr<PeerProcess>> later;
+    for (int i = 0; i < 15; ++i) {
+        later.push_back(std::make_unique<PeerProcess>());
+        EXPECT_EQ(later.back()->ask("signon " + std::to_string(3000 + i) + " 1 L" +
+                                    std::to_string(i) + " 0"),
+                  "0")
+            << i;
+    }
+    PeerProcess extra;
+    EXPECT_EQ(extra.ask("signon 4000 1 Extra 0"), "11") << "the living keep their rows";
+    EXPECT_EQ(peers[1]->ask("running 2001"), "1 " + peers[1]->ask("window"));
+}
+
 TEST(BridgeProcesses, ScaleReadingsUploadedByOneProcessAreReadByAnother) {
     qm::testkit::TempEnv env;
     PeerProcess service;
@@ -382,12 +407,24 @@ TEST(BridgeProcesses, TheLastProgramToLeaveRemovesTheSharedObjects) {
         ASSERT_EQ(tally.ask("text 1004 hello"), "1");
         EXPECT_EQ(match.ask("wait"), "1024");
         EXPECT_EQ(match.ask("next"), "901 " + tally.ask("handle") + " hello");
+        std::vector<std::string> current;
+        for (const char* name : kObjects) {
+            auto joined = qm::os::SharedMemory::open(name);
+            ASSERT_TRUE(joined) << name;
+            current.push_back(joined->systemPath());
+            current.push_back(joined->companionFile());
+        }
+        for (size_t i = 0; i < leftovers.size(); i += 2) {
+            EXPECT_NE(current[i], leftovers[i]) << "a new generation has a name of its own";
+            EXPECT_FALSE(std::filesystem::exists(leftovers[i]))
+                << leftovers[i] << ": the new generation removed what the killed one left";
+        }
         EXPECT_EQ(tally.ask("signoff"), "0");
-        for (const std::string& path : leftovers) {
+        for (const std::string& path : current) {
             EXPECT_TRUE(std::filesystem::exists(path)) << path << " while a program is on";
         }
         EXPECT_EQ(match.ask("signoff"), "0");
-        for (const std::string& path : leftovers) {
+        for (const std::string& path : current) {
             EXPECT_FALSE(std::filesystem::exists(path)) << path << " after the last one left";
         }
     }

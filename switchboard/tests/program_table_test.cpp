@@ -70,6 +70,28 @@ TEST(BridgeProgramTable, RowsAreFoundByCodeBitAndFileName) {
     EXPECT_EQ(t.freeRowFor(35), 3);
 }
 
+TEST(BridgeProgramTable, RowsOfProgramsThatAreGoneAreFreedAndCountNoLonger) {
+    ProgramTable t;
+    t.initialise(rt::date(3, 1, 2022), 1);
+    take(t, 1, 20, 0);
+    t.row(1).MAINWINDOWHANDLE = 901;  // the scale service, killed
+    for (int n = 10; n <= 39; ++n) {
+        take(t, n, 3000 + n, bit::kNeedsScaleService);
+        t.row(n).MAINWINDOWHANDLE = n % 2 == 0 ? 100 + n : 500 + n;  // odd rows' programs died
+    }
+    EXPECT_EQ(t.freeRowFor(4000), 0);
+    EXPECT_EQ(t.freeRowsOfEndedPrograms([](int32_t w) { return w > 100 && w < 500; }), 16);
+    EXPECT_FALSE(t.inUse(1));
+    EXPECT_EQ(t.freeRowFor(4000), 11);
+    t.recount();
+    EXPECT_EQ(t.group().SCALEDRIVERUSERCOUNT, 15) << "the dead are no users";
+    for (int n = 10; n <= 39; ++n) {
+        EXPECT_EQ(t.inUse(n), n % 2 == 0) << n;
+        EXPECT_EQ(t.row(n).THISENTRYINDEXSENTINEL, n % 2 == 0 ? n : 0) << n;
+    }
+    EXPECT_EQ(t.freeRowsOfEndedPrograms([](int32_t) { return true; }), 0);
+}
+
 TEST(BridgeProgramTable, RecountSetsTheUserCountsAndFindsHolders) {
     ProgramTable t;
     t.initialise(rt::date(3, 1, 2022), 1);
