@@ -17,6 +17,8 @@ using win::ControlDef;
 using win::ControlKind;
 
 constexpr int kTimerHundredths = 33;
+// About every three seconds: a killed user's service ends soon after, the bridge is not busied.
+constexpr int kTicksBetweenUserChecks = 10;
 constexpr int32_t kNewText = 901;
 
 std::string slotLabel(BYTE slot, const char* part) {
@@ -190,7 +192,8 @@ MainWindow::MainWindow(program::Context& context, Station& station, ConfigureHoo
       configure_(std::move(configure)),
       placement_(station.settingsFile()),
       link_(window()),
-      commands_(station, *this) {}
+      commands_(station, *this),
+      users_(kProgramCode, [](int32_t bits) { return (bits & desktop::kUsesScaleService) != 0; }) {}
 
 MainWindow::~MainWindow() = default;
 
@@ -265,13 +268,14 @@ win::Level MainWindow::TakeWindowEvent() {
             opened();
             return win::Level::Benign;
         case win::events::CloseWindow:
-            if (BRIDGE_WASCLOSEHIDDENSERVERSIGNAL() == 0) {
+            if (BRIDGE_WASCLOSEHIDDENSERVERSIGNAL() == 0 && !usersGone_) {
                 window().hideWindow();
                 return win::Level::Benign;
             }
             break;
         case win::events::Timer:
             startPoll();
+            endWhenUsersAreGone();
             break;
         case kReadDone:
             pollDone();
@@ -296,6 +300,19 @@ void MainWindow::opened() {
     window().enable("?BTNRUNWIZARD");
     UploadScaleInfo(false);
     station_.setPollInProgress(false);
+}
+
+// Its last user signing off ends the service with the close signal; a user that was killed
+// sends none, so the service looks for itself whether any of its users still runs.
+void MainWindow::endWhenUsersAreGone() {
+    if (usersGone_ || ++ticksSinceUsersSeen_ < kTicksBetweenUserChecks) {
+        return;
+    }
+    ticksSinceUsersSeen_ = 0;
+    if (users_.allGone()) {
+        usersGone_ = true;
+        post(win::events::CloseWindow);
+    }
 }
 
 bool MainWindow::startPoll() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/window_link.hpp"
+#include "kit/desktop/service_users.hpp"
 #include "kit/program/program.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
@@ -63,6 +64,7 @@ class MainWindow : public win::WindowManager, private CommandView {
     void SelectConnectButton();
     void ReadSignal();
     void whenIdle(std::function<void()> action);
+    void endWhenUsersAreGone();
 
     // CommandView
     void popUp() override;
@@ -80,6 +82,10 @@ class MainWindow : public win::WindowManager, private CommandView {
     bool reading_ = false;
     std::vector<std::function<void()>> afterRead_;
     int32_t signOn_ = -1;
+    // The programs that use the service, looked at every few ticks of the timer.
+    desktop::ServiceUsers users_;
+    int ticksSinceUsersSeen_ = 0;
+    bool usersGone_ = false;
 };
 
 }  // namespace qm::station

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <cstring>
 #include <filesystem>
@@ -161,6 +163,50 @@ TEST_F(WeighStationService, SigtermEndsItAndClearsTheArea) {
     ASSERT_TRUE(service.exited(5s));
     EXPECT_EQ(service.status(), 0);
     EXPECT_FALSE(readArea().published);
+}
+
+// A program that uses the service and is killed without signing off tells it nothing: the
+// service finds for itself that no user of it runs any more, and ends.
+TEST_F(WeighStationService, EndsWhenTheProgramItServedIsKilled) {
+    Service service;
+    ASSERT_TRUE(waitFor([](const AreaSeen& s) { return s.published; }, 8s));
+    const std::string ready = env_.path("user.ready");
+    env_.set("QM_USER_READY", ready);
+    auto user = std::make_unique<testkit::SpawnedProgram>(
+        std::filesystem::read_symlink("/proc/self/exe").string(),
+        std::vector<std::string>{"--gtest_also_run_disabled_tests",
+                                 "--gtest_filter=ScaleUser.DISABLED_HoldsOn"});
+    for (int i = 0; i < 400 && !std::filesystem::exists(ready); ++i) {
+        std::this_thread::sleep_for(25ms);
+    }
+    ASSERT_TRUE(std::filesystem::exists(ready)) << "the user signed on";
+    EXPECT_FALSE(service.exited(4s)) << "it serves a running user";
+    ::kill(user->pid(), SIGKILL);
+    ASSERT_TRUE(user->exited(5s));
+    ASSERT_TRUE(service.exited(15s)) << "a service whose users are all gone ends";
+    EXPECT_EQ(service.status(), 0);
+    EXPECT_FALSE(readArea().published) << "it cleared the area before it went";
+}
+
+// The user's side: signs on with the scale service's bit and waits to be killed.
+TEST(ScaleUser, DISABLED_HoldsOn) {
+    const char* ready = std::getenv("QM_USER_READY");
+    ASSERT_NE(ready, nullptr);
+    qm::win::Window window;
+    qm::common::WindowLink link(window);
+    GBS g{};
+    g.VERSIONNO = GBS::kVersion;
+    g.GROUPSIZE = GBS::kSize;
+    g.MYCOMPLETEEXEPATH = "/usr/bin/ScaleUser";
+    g.MYAPPLICATIONCODE = 1005;
+    g.MYMAINWINDOWHANDLE = link.handle();
+    g.MYDESIGNATEDEVENT = 1024;
+    g.MYBINARYINDICATORSA = 1 | 32 | 64;
+    ASSERT_EQ(BRIDGE_SIGNON(&g, 0), 0);
+    testkit::writeFile(ready, "on");
+    for (;;) {
+        ::pause();
+    }
 }
 
 // The reader's side of readArea().
