@@ -56,8 +56,10 @@ TempEnv::TempEnv() : root_(folder_.path().string()) {
     fs::permissions(root_ + "/run", fs::perms::owner_all);
     env_.set("XDG_CONFIG_HOME", root_ + "/config");
     env_.set("XDG_RUNTIME_DIR", root_ + "/run");
-    // The user's data folder too (not made), so that no test writes into the real one.
+    // The user's data and cache folders too (not made), so that no test writes into the real
+    // ones.
     env_.set("XDG_DATA_HOME", root_ + "/data");
+    env_.set("XDG_CACHE_HOME", root_ + "/cache");
 }
 
 std::string TempEnv::desktopHome() {

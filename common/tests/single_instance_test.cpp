@@ -9,6 +9,7 @@
 
 #include "platform/os/window_port.hpp"
 #include "platform/runtime/hook_recorder.hpp"
+#include "testkit/files.hpp"
 #include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -99,9 +100,11 @@ TEST(SingleInstance, AfterTheFirstEndsANewStartIsFirst) {
 TEST(SingleInstance, ALockThatCannotBeTakenIsShownAndTheProgramGoesOn) {
     qm::testkit::TempEnv env;
     Desktop d;
-    // A runtime folder that others may enter is refused, so no mutex can be made.
+    // A runtime folder that others may enter is refused, and no private one can be made in
+    // its place (a file lies where the cache folder should be), so no mutex can be made.
     std::filesystem::create_directories(env.runtime());
     std::filesystem::permissions(env.runtime(), std::filesystem::perms::all);
+    qm::testkit::writeFile(env.path("cache"), "");
     qm::rt::HookRecorder rec;
     cSingleInstance guard;
     EXPECT_EQ(guard.Check(kName, 1, 1), 1);

@@ -73,7 +73,7 @@ bool ensurePrivateFolder(const std::string& path, std::string& why) {
     if (lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT || (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ||
             lstat(path.c_str(), &st) != 0) {
-            why = std::strerror(errno);
+            why = std::string("cannot be made (") + std::strerror(errno) + ")";
             setLastErrorFromErrno();
             return false;
         }
