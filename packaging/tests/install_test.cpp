@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -35,6 +36,8 @@
 #include "packaging/tests/other_user.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/ini.hpp"
+#include "platform/tps/address.hpp"
+#include "platform/tps/table.hpp"
 #include "sectorgrid/sectorgrid.h"
 #include "sectorgrid/zone_query.hpp"
 #include "shells/kit/shell_constants.hpp"
@@ -641,13 +644,7 @@ TEST_F(InstalledForAll, TheLaunchersStartTheirShellWhichAsksForTheCustomerDetail
             EXPECT_TRUE(look.icon);
         }
         // The shell runs in a process of its own: the one that shows the window.
-        const std::string shell = qm::testkit::commandOutput(
-            "DISPLAY=" + x.display() +
-            " xdotool search --onlyvisible --name 'Customer Information' getwindowpid 2>/dev/null");
-        const pid_t pid = static_cast<pid_t>(std::strtol(shell.c_str(), nullptr, 10));
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-        }
+        x.killOwnerOf("Customer Information");
         p.stop(5s);
     }
 }
@@ -670,6 +667,187 @@ TEST_F(InstalledForAll, TheShellsOpenPastTheCustomerWindow) {
         ASSERT_TRUE(p.ended(120s)) << shell;
         EXPECT_EQ(p.status(), 0) << shell << "\n" << p.output();
         EXPECT_TRUE(fs::exists(nobody.home() + "/.local/share/quillmark/CustInfo.Tps")) << shell;
+    }
+}
+
+// ---- Another user on the same machine -----------------------------------------------------
+
+namespace other {
+
+// An ordinary user whose programs another account (nobody) tries to get in the way of.
+constexpr uid_t kOwner = 60123;
+
+// What the account owns in the system's shared-memory folder, which every user may list.
+std::vector<std::string> sharedMemoryOf(uid_t uid) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("/dev/shm")) {
+        struct stat st {};
+        if (::lstat(e.path().c_str(), &st) == 0 && st.st_uid == uid) {
+            names.push_back(e.path().string());
+        }
+    }
+    return names;
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds within) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+// Runs a command as the account and waits for it; its exit status.
+int runAs(const Account& account, const std::vector<std::string>& args) {
+    UserProcess p(account, args);
+    return p.ended(20s) ? p.status() : -1;
+}
+
+}  // namespace other
+
+// Names in /dev/shm are seen by every user and any user may take a free one. Another user
+// who takes every name the owner's bridge had, once its last program has left, stops no later
+// sign-on: a program of the owner's opens its window as before.
+TEST_F(InstalledForAll, NamesAnotherUserTakesInTheSharedMemoryFolderStopNoProgram) {
+    const other::UserDesktop x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const other::Account owner(other::kOwner);
+    const other::Account squatter(other::kNobody);
+    const std::string program = (prefix() / "bin" / "PieceTally").string();
+    const std::vector<std::string> env = {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"};
+    std::vector<std::string> seen;
+    std::vector<std::string> names;
+    {
+        other::UserProcess p(owner, {program}, env);
+        ASSERT_TRUE(x.waitForWindow(p.pid(), "PieceTally", 30s, seen))
+            << ::testing::PrintToString(seen);
+        names = other::sharedMemoryOf(owner.uid());
+        p.stop(5s);
+    }
+    ASSERT_FALSE(names.empty()) << "the bridge's objects while the program ran";
+    ASSERT_TRUE(other::waitUntil([&] { return other::sharedMemoryOf(owner.uid()).empty(); }, 20s))
+        << "the last program to leave removes the bridge's objects";
+    std::vector<std::string> touch = {"/usr/bin/touch"};
+    touch.insert(touch.end(), names.begin(), names.end());
+    ASSERT_EQ(other::runAs(squatter, touch), 0) << "the other user takes every name";
+
+    other::UserProcess again(owner, {program}, env);
+    EXPECT_TRUE(x.waitForWindow(again.pid(), "PieceTally", 30s, seen))
+        << "ended with " << again.status() << "; windows " << ::testing::PrintToString(seen);
+    EXPECT_FALSE(again.ended(0ms)) << "ended with " << again.status();
+    again.stop(5s);
+    for (const std::string& name : names) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(name.c_str(), &st) == 0 ? st.st_uid : 0u, other::kNobody)
+            << name << ": the other user's file is left alone";
+        fs::remove(name);
+    }
+}
+
+// Without XDG_RUNTIME_DIR the runtime folder is /tmp/quillmark-<uid>, which another user may
+// make first: it is refused, and the program goes on with a private folder of its own making.
+TEST_F(InstalledForAll, ARuntimeFolderAnotherUserMadeFirstIsRefusedForAPrivateOne) {
+    const other::UserDesktop x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const other::Account owner(other::kOwner);
+    const other::Account squatter(other::kNobody);
+    const std::string taken = "/tmp/quillmark-" + std::to_string(other::kOwner);
+    fs::remove_all(taken);
+    ASSERT_EQ(other::runAs(squatter, {"/bin/mkdir", "-m", "0777", taken}), 0);
+
+    other::UserProcess p(owner, {(prefix() / "bin" / "PieceTally").string()},
+                         {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR"});
+    std::vector<std::string> seen;
+    EXPECT_TRUE(x.waitForWindow(p.pid(), "PieceTally", 30s, seen))
+        << "ended with " << p.status() << "; windows " << ::testing::PrintToString(seen);
+    EXPECT_FALSE(p.ended(0ms)) << "ended with " << p.status();
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string own = owner.home() + "/.cache/quillmark/runtime-" + host;
+    struct stat st {};
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0) << own;
+    EXPECT_EQ(st.st_uid, other::kOwner);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_FALSE(fs::is_empty(own)) << "the bridge's objects went there";
+    EXPECT_TRUE(fs::is_empty(taken)) << "nothing of the owner's went into the other's folder";
+    p.stop(5s);
+    fs::remove_all(taken);
+}
+
+// A shared network shelf that every user may write (and that is not sticky): another user
+// puts a link to the owner's own data file, or a data file of theirs, under the customer
+// file's name. The owner's Concierge refuses it naming it, and writes nothing into either.
+TEST_F(InstalledForAll, AForeignFileOnASharedShelfIsRefusedAndLeftAsItWas) {
+    const other::UserDesktop x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const qm::testkit::TempFolder sharedRoot;
+    ::chmod(sharedRoot.path().c_str(), 0755);
+    const std::string shelf = sharedRoot.file("NetCabinet");
+    fs::create_directory(shelf);
+    ::chmod(shelf.c_str(), 0777);
+    const qm::tps::TableSchema notesLayout{.name = "notes",
+                                           .prefix = "N",
+                                           .fields = {qm::tps::str("NOTE", 40)},
+                                           .key = {},
+                                           .descending_key = false};
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& shelfFile, const std::string& ownersNotes,
+                           const other::Account& squatter)>
+            plant;
+        std::string victim;  // whose bytes must stay: "notes" (the owner's) or "shelf"
+    };
+    const Case cases[] = {
+        {"a link to the owner's notes",
+         [](const std::string& f, const std::string& notes, const other::Account& squatter) {
+             ASSERT_EQ(other::runAs(squatter, {"/bin/ln", "-s", notes, f}), 0);
+         },
+         "notes"},
+        {"the other user's own data file",
+         [&](const std::string& f, const std::string&, const other::Account&) {
+             ASSERT_TRUE(
+                 qm::tps::createTable(qm::tps::makeAddress(f, "notes"), notesLayout, 0666).ok());
+             ::chmod(f.c_str(), 0666);
+             ASSERT_EQ(::chown(f.c_str(), other::kNobody, other::kNobody), 0);
+         },
+         "shelf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const other::Account owner(other::kOwner);
+        const other::Account squatter(other::kNobody);
+        // The owner's install settings name the shared shelf.
+        const std::string settings = owner.home() + "/.config/quillmark";
+        fs::create_directories(settings);
+        const std::string ini = settings + "/QMKInstall.Ini";
+        fs::copy_file(programFolder() / "QMKInstall.Ini", ini);
+        ASSERT_TRUE(qm::rt::iniWrite(ini, "Quillmark", "NetCabinet", shelf));
+        const std::string notes = owner.home() + "/notes.sqlite";
+        ASSERT_TRUE(
+            qm::tps::createTable(qm::tps::makeAddress(notes, "notes"), notesLayout, 0600).ok());
+        for (const std::string& f : {owner.home() + "/.config", settings, ini, notes}) {
+            ASSERT_EQ(::chown(f.c_str(), other::kOwner, other::kOwner), 0) << f;
+        }
+        const std::string shelfFile = shelf + "/CustInfo.Tps";
+        fs::remove(shelfFile);
+        c.plant(shelfFile, notes, squatter);
+        const std::string victim = c.victim == "notes" ? notes : shelfFile;
+        const std::string before = qm::testkit::readFile(victim);
+
+        other::UserProcess p(owner, {(prefix() / "bin" / "ConciergeStarter").string()},
+                             {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
+        std::vector<std::string> seen;
+        EXPECT_TRUE(x.waitForWindow(0, "Customer File Refused", 40s, seen))
+            << "windows seen: " << ::testing::PrintToString(seen);
+        x.killOwnerOf("Customer File Refused");
+        p.stop(5s);
+        EXPECT_TRUE(qm::testkit::readFile(victim) == before) << victim << " was written";
+        EXPECT_EQ(qm::tps::tableNames(victim).value_or(std::vector<std::string>{}),
+                  std::vector<std::string>{"notes"});
+        fs::remove(shelfFile);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "packaging/tests/other_user.hpp"
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -67,8 +69,16 @@ class ExecTexts {
     std::vector<char*> envp_ = pointersTo(env_);
 };
 
+// The account's variables with the test's own over them: "NAME=value" sets, a bare "NAME"
+// leaves the variable out.
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
+    for (const std::string& entry : b) {
+        const std::string name = entry.substr(0, entry.find('='));
+        std::erase_if(a, [&](const std::string& e) { return e.substr(0, e.find('=')) == name; });
+        if (entry.find('=') != std::string::npos) {
+            a.push_back(entry);
+        }
+    }
     return a;
 }
 
@@ -108,6 +118,16 @@ std::vector<std::string> UserDesktop::visibleWindowsOf(pid_t pid) const {
         }
     }
     return names;
+}
+
+void UserDesktop::killOwnerOf(const std::string& name) const {
+    const std::string pid =
+        testkit::commandOutput("DISPLAY=" + display() + " xdotool search --onlyvisible --name '" +
+                               name + "' getwindowpid 2>/dev/null");
+    const pid_t p = static_cast<pid_t>(std::strtol(pid.c_str(), nullptr, 10));
+    if (p > 0) {
+        ::kill(p, SIGKILL);
+    }
 }
 
 bool UserDesktop::waitForWindow(pid_t pid, const std::string& part,

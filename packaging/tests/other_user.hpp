@@ -35,7 +35,8 @@ class Account {
     std::string home_;
 };
 
-// A program run as the account; standard output is kept. Killed (SIGKILL) and waited for at
+// A program run as the account; standard output is kept. Each entry of env sets a variable
+// over the account's ("NAME=value") or leaves it out ("NAME"). Killed (SIGKILL) and waited for at
 // the latest when the object goes.
 class UserProcess {
   public:
@@ -68,6 +69,10 @@ class UserDesktop {
     // Waits until the process shows a window whose name contains `part`; the names seen last.
     bool waitForWindow(pid_t pid, const std::string& part, std::chrono::milliseconds within,
                        std::vector<std::string>& seen) const;
+
+    // Ends (SIGKILL) the process that shows a visible window of that name: the program that
+    // a launcher started in a process of its own.
+    void killOwnerOf(const std::string& name) const;
 
   private:
     testkit::XServer server_;
