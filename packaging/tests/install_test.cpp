@@ -674,8 +674,11 @@ TEST_F(InstalledForAll, TheShellsOpenPastTheCustomerWindow) {
 
 namespace other {
 
-// An ordinary user whose programs another account (nobody) tries to get in the way of.
-constexpr uid_t kOwner = 60123;
+// Ordinary users whose programs another account (nobody) tries to get in the way of; one per
+// test, as tests run at the same time and look at what their user owns.
+constexpr uid_t kSharedMemoryOwner = 60123;
+constexpr uid_t kRuntimeFolderOwner = 60124;
+constexpr uid_t kShelfOwner = 60125;
 
 // What the account owns in the system's shared-memory folder, which every user may list.
 std::vector<std::string> sharedMemoryOf(uid_t uid) {
@@ -714,7 +717,7 @@ int runAs(const Account& account, const std::vector<std::string>& args) {
 TEST_F(InstalledForAll, NamesAnotherUserTakesInTheSharedMemoryFolderStopNoProgram) {
     const other::UserDesktop x;
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
-    const other::Account owner(other::kOwner);
+    const other::Account owner(other::kSharedMemoryOwner);
     const other::Account squatter(other::kNobody);
     const std::string program = (prefix() / "bin" / "PieceTally").string();
     const std::vector<std::string> env = {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"};
@@ -752,9 +755,9 @@ TEST_F(InstalledForAll, NamesAnotherUserTakesInTheSharedMemoryFolderStopNoProgra
 TEST_F(InstalledForAll, ARuntimeFolderAnotherUserMadeFirstIsRefusedForAPrivateOne) {
     const other::UserDesktop x;
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
-    const other::Account owner(other::kOwner);
+    const other::Account owner(other::kRuntimeFolderOwner);
     const other::Account squatter(other::kNobody);
-    const std::string taken = "/tmp/quillmark-" + std::to_string(other::kOwner);
+    const std::string taken = "/tmp/quillmark-" + std::to_string(other::kRuntimeFolderOwner);
     fs::remove_all(taken);
     ASSERT_EQ(other::runAs(squatter, {"/bin/mkdir", "-m", "0777", taken}), 0);
 
@@ -769,7 +772,7 @@ TEST_F(InstalledForAll, ARuntimeFolderAnotherUserMadeFirstIsRefusedForAPrivateOn
     const std::string own = owner.home() + "/.cache/quillmark/runtime-" + host;
     struct stat st {};
     ASSERT_EQ(::lstat(own.c_str(), &st), 0) << own;
-    EXPECT_EQ(st.st_uid, other::kOwner);
+    EXPECT_EQ(st.st_uid, other::kRuntimeFolderOwner);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_FALSE(fs::is_empty(own)) << "the bridge's objects went there";
     EXPECT_TRUE(fs::is_empty(taken)) << "nothing of the owner's went into the other's folder";
@@ -817,7 +820,7 @@ TEST_F(InstalledForAll, AForeignFileOnASharedShelfIsRefusedAndLeftAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const other::Account owner(other::kOwner);
+        const other::Account owner(other::kShelfOwner);
         const other::Account squatter(other::kNobody);
         // The owner's install settings name the shared shelf.
         const std::string settings = owner.home() + "/.config/quillmark";
@@ -829,7 +832,7 @@ TEST_F(InstalledForAll, AForeignFileOnASharedShelfIsRefusedAndLeftAsItWas) {
         ASSERT_TRUE(
             qm::tps::createTable(qm::tps::makeAddress(notes, "notes"), notesLayout, 0600).ok());
         for (const std::string& f : {owner.home() + "/.config", settings, ini, notes}) {
-            ASSERT_EQ(::chown(f.c_str(), other::kOwner, other::kOwner), 0) << f;
+            ASSERT_EQ(::chown(f.c_str(), other::kShelfOwner, other::kShelfOwner), 0) << f;
         }
         const std::string shelfFile = shelf + "/CustInfo.Tps";
         fs::remove(shelfFile);
