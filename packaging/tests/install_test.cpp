@@ -705,6 +705,24 @@ void endProcessesOf(uid_t uid) {
     }
 }
 
+// At the end of a test, whatever the account's programs left running or lying in the
+// system's shared-memory folder goes, as a program stopped with a signal may leave both.
+class LeavesNothing {
+  public:
+    explicit LeavesNothing(uid_t uid) : uid_(uid) {}
+    ~LeavesNothing() {
+        endProcessesOf(uid_);
+        for (const std::string& left : sharedMemoryOf(uid_)) {
+            fs::remove(left);
+        }
+    }
+    LeavesNothing(const LeavesNothing&) = delete;
+    LeavesNothing& operator=(const LeavesNothing&) = delete;
+
+  private:
+    uid_t uid_;
+};
+
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds within) {
     const auto end = std::chrono::steady_clock::now() + within;
     while (!done()) {
@@ -731,6 +749,7 @@ TEST_F(InstalledForAll, NamesAnotherUserTakesInTheSharedMemoryFolderStopNoProgra
     const other::UserDesktop x;
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     const other::Account owner(other::kSharedMemoryOwner);
+    const other::LeavesNothing tidy(other::kSharedMemoryOwner);
     const other::Account squatter(other::kNobody);
     const std::string program = (prefix() / "bin" / "PieceTally").string();
     const std::vector<std::string> env = {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"};
@@ -775,6 +794,7 @@ TEST_F(InstalledForAll, ARuntimeFolderAnotherUserMadeFirstIsRefusedForAPrivateOn
     const other::UserDesktop x;
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     const other::Account owner(other::kRuntimeFolderOwner);
+    const other::LeavesNothing tidy(other::kRuntimeFolderOwner);
     const other::Account squatter(other::kNobody);
     const std::string taken = "/tmp/quillmark-" + std::to_string(other::kRuntimeFolderOwner);
     fs::remove_all(taken);
@@ -796,6 +816,7 @@ TEST_F(InstalledForAll, ARuntimeFolderAnotherUserMadeFirstIsRefusedForAPrivateOn
     EXPECT_FALSE(fs::is_empty(own)) << "the bridge's objects went there";
     EXPECT_TRUE(fs::is_empty(taken)) << "nothing of the owner's went into the other's folder";
     p.stop(5s);
+    other::endProcessesOf(other::kRuntimeFolderOwner);
     fs::remove_all(taken);
 }
 
@@ -840,6 +861,7 @@ TEST_F(InstalledForAll, AForeignFileOnASharedShelfIsRefusedAndLeftAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const other::Account owner(other::kShelfOwner);
+        const other::LeavesNothing tidy(other::kShelfOwner);
         const other::Account squatter(other::kNobody);
         // The owner's install settings name the shared shelf.
         const std::string settings = owner.home() + "/.config/quillmark";
