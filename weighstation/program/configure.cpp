@@ -115,9 +115,9 @@ std::string noFreePortMessage(const Station& station) {
         held = held || station.binding(s).CURRSCALE->CurrentPort() != 0;
     }
     return std::string("There is no available Comm Port.") + kBreak +
-           (held ? "Try closing one of these other scales, or close any another application "
+           (held ? "Try closing one of these other scales, or close any other application "
                    "that's using a scale."
-                 : "Try closing any another application that's using the scale.");
+                 : "Try closing any other application that's using the scale.");
 }
 
 ConnectResult connectResult(const SCALEREADING& r, const std::string& modelName, BYTE port,

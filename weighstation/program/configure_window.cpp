@@ -198,7 +198,9 @@ win::Level ConfigureScaleWindow::TakeAccepted() {
         modelAccepted();
     } else if (is(kPorts) && !usb_) {
         if (noFreePort_) {
-            setMessage(noFreePortMessage(station_), colours::kRed);
+            // A port the user may not open is no port another program holds: say what mends it.
+            const std::string denied = deniedPortText();
+            setMessage(denied.empty() ? noFreePortMessage(station_) : denied, colours::kRed);
         } else if (const PortChoice* p = ports_.get(static_cast<size_t>(w.selectedRow(kPorts)))) {
             port_ = p->CPQ_PORTNO;
             post(kTryConnect);

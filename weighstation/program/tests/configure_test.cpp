@@ -215,7 +215,7 @@ TEST_F(Configure, PortsHeldElsewhereAreNotOffered) {
         EXPECT_EQ(none.rows[0].CPQ_PORTNAME, " None Free");
         EXPECT_TRUE(none.noneFree);
         EXPECT_EQ(st::noFreePortMessage(s),
-                  "There is no available Comm Port.\r\nTry closing any another application "
+                  "There is no available Comm Port.\r\nTry closing any other application "
                   "that's using the scale.");
     }
     // Held by this slot's own driver: offered and chosen.
@@ -369,7 +369,7 @@ TEST_F(Configure, WithoutAFreePortTheSlotIsLeftWithoutAScale) {
     });
     ui_.then(kCaption, [](win::Window& w) {
         EXPECT_EQ(w.text("?LOC:ERRORMESSAGE"),
-                  "There is no available Comm Port.\r\nTry closing any another application "
+                  "There is no available Comm Port.\r\nTry closing any other application "
                   "that's using the scale.");
         EXPECT_EQ(w.fontColour("?LOC:ERRORMESSAGE"), st::colours::kRed);
         EXPECT_TRUE(win::user::click(w, "?CLOSE"));

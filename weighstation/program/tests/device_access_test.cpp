@@ -1,6 +1,6 @@
 // Devices that refuse the user: the texts name the fix (the dialout group for serial ports,
-// the udev rule for the USB scale), and devices that let the user in or are not there say
-// nothing.
+// the udev rule for the USB scale), devices that let the user in or are not there say
+// nothing, and the Configure Scale dialog shows the text when the user chooses a serial model.
 
 #include "weighstation/program/device_access.hpp"
 
@@ -9,14 +9,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "platform/hid/fake_hid.hpp"
+#include "platform/runtime/hook_recorder.hpp"
 #include "platform/serial/port_names.hpp"
 #include "platform/serial/pty.hpp"
+#include "platform/window/headless.hpp"
+#include "platform/window/user.hpp"
 #include "testkit/files.hpp"
 #include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
+#include "weighstation/program/configure.hpp"
+#include "weighstation/program/configure_window.hpp"
+#include "weighstation/program/display.hpp"
 
 namespace st = qm::station;
 
@@ -32,6 +39,43 @@ bool asOrdinaryUser(const std::function<bool()>& check) {
                }
                return check() ? 0 : 1;
            }) == 0;
+}
+
+// What the Configure Scale dialog of slot 1, on a station with settings of its own, offers as
+// ports and shows once the user has chosen a serial model.
+struct SerialChoice {
+    std::string ports;  // the first row of the port list
+    std::string message;
+    qm::win::Colour colour = qm::win::kNoColour;
+    bool clean = false;  // every step taken, no problem seen
+};
+
+SerialChoice chooseASerialModel() {
+    const qm::testkit::TempEnv env;
+    const std::string ini = env.path("Steelyard.Ini");
+    const qm::win::WindowSettings places(ini);
+    const qm::rt::HookRecorder hooks;
+    qm::win::HeadlessUi ui;
+    st::Station station(ini);
+    int kestrelon = 0;
+    const std::vector<st::ModelChoice> models = st::modelChoices(station, 0);
+    for (size_t i = 0; i < models.size() && kestrelon == 0; ++i) {
+        kestrelon = models[i].SMQ_MODELCLASSCODE == 67 ? static_cast<int>(i + 1) : 0;
+    }
+    SerialChoice c;
+    const std::string caption = "   Configure Scale1";
+    ui.then(caption, [&](qm::win::Window& w) {
+        c.ports = w.cell("?LISTCOMMPORT", 1, 1);
+        qm::win::user::choose(w, "?LISTSCALEMODEL", kestrelon);
+    });
+    ui.then(caption, [&](qm::win::Window& w) {
+        c.message = w.text("?LOC:ERRORMESSAGE");
+        c.colour = w.fontColour("?LOC:ERRORMESSAGE");
+        qm::win::user::click(w, "?CLOSE");
+    });
+    st::ConfigureScale(station, places, 1);
+    c.clean = kestrelon != 0 && ui.stepsLeft() == 0 && ui.problems().empty();
+    return c;
 }
 
 }  // namespace
@@ -59,6 +103,29 @@ TEST(DeviceAccess, ASerialPortTheUserMayNotOpenNamesTheDialoutGroup) {
     EXPECT_NE(text.find("Permission denied on Comm Port 3 (/dev/ttyS2)"), std::string::npos);
     EXPECT_NE(text.find("sudo adduser $USER dialout"), std::string::npos) << text;
     EXPECT_FALSE(st::deniedToUser("/dev/ttyS-not-there"));
+}
+
+// The only port there refuses the user: choosing a serial model shows why and what mends it,
+// not the advice to close another program (which nobody runs).
+TEST(DeviceAccess, ChoosingASerialModelOnAPortTheUserMayNotOpenNamesTheDialoutGroup) {
+    qm::serial::PseudoTerminal pty;
+    qm::serial::PortNames names;
+    for (int n = 1; n <= 9; ++n) {
+        ASSERT_TRUE(names.set(n, n == 2 ? pty.portPath() : "/dev/ttyS9" + std::to_string(n)));
+    }
+    const qm::serial::ScopedPortNames use(names);
+    ASSERT_EQ(::chmod(pty.portPath().c_str(), 0000), 0);
+    EXPECT_TRUE(asOrdinaryUser([&] {
+        const SerialChoice c = chooseASerialModel();
+        const std::string wanted = st::serialPermissionText(2, pty.portPath());
+        if (c.ports == " None Free" && c.message == wanted && c.colour == st::colours::kRed &&
+            c.clean) {
+            return true;
+        }
+        std::fprintf(stderr, "ports \"%s\", shown \"%s\", wanted \"%s\"\n", c.ports.c_str(),
+                     c.message.c_str(), wanted.c_str());
+        return false;
+    }));
 }
 
 TEST(DeviceAccess, AUsbScaleTheUserMayNotOpenNamesTheUdevRule) {
