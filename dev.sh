@@ -2,7 +2,9 @@
 # The two entry points of the README, and the project's other builds:
 #   ./dev.sh test      set up, build everything and run the whole test suite
 #   ./dev.sh run       set up, build everything and start the domestic postage calculator
-#   ./dev.sh clang     the same build and test suite with Clang (build-clang/)
+#   ./dev.sh clang [release]  the same build and test suite with Clang (build-clang/); with
+#                      release, a plain Release build with Clang (build-clang-release/), as
+#                      a packager builds it with the distribution's hardening flags
 #   ./dev.sh sanitize  the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #                      (GCC, Debug, build-sanitize/)
 #   ./dev.sh release   a plain Release build and the test suite (build-release/)
@@ -66,9 +68,17 @@ case "${1:-}" in
     exit 1
     ;;
   clang)
-    configure_and_build build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    case "${2:-}" in
+      "") clang_dir=build-clang clang_type=RelWithDebInfo ;;
+      release) clang_dir=build-clang-release clang_type=Release ;;
+      *)
+        echo "usage: $0 clang [release]" >&2
+        exit 2
+        ;;
+    esac
+    configure_and_build "$clang_dir" -DCMAKE_BUILD_TYPE="$clang_type" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    run_tests build-clang
+    run_tests "$clang_dir"
     ;;
   sanitize)
     configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON \
@@ -106,7 +116,7 @@ case "${1:-}" in
     exit $failed
     ;;
   *)
-    echo "usage: $0 test|run|clang|sanitize|release|fuzz [SECONDS]" >&2
+    echo "usage: $0 test|run|clang [release]|sanitize|release|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

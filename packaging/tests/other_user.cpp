@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace qm::installtest {
@@ -32,8 +34,10 @@ Account::Account(uid_t uid) : uid_(uid), gid_(static_cast<gid_t>(uid)) {
     home_ = folder_.file("home");
     fs::create_directories(runtime());
     for (const std::string& f : {home_, runtime()}) {
-        ::chown(f.c_str(), uid_, gid_);
-        ::chmod(f.c_str(), 0700);
+        // A home the account cannot own would fail every later check for another reason.
+        if (::chown(f.c_str(), uid_, gid_) != 0 || ::chmod(f.c_str(), 0700) != 0) {
+            throw std::system_error(errno, std::generic_category(), "cannot give " + f);
+        }
     }
     // The account must reach its home through the test's own temporary folder.
     ::chmod(folder_.path().c_str(), 0755);
