@@ -142,8 +142,12 @@ std::shared_ptr<const FrozenTable> FrozenTable::build(
             return nullptr;
         }
     }
-    RowReader reader(
-        db, "SELECT " + detail::columnList(schema) + " FROM " + detail::quoted(schema.name));
+    std::string order;
+    for (const std::string& k : schema.key) {
+        order += (order.empty() ? " ORDER BY " : ", ") + detail::quoted(k);
+    }
+    RowReader reader(db, "SELECT " + detail::columnList(schema) + " FROM " +
+                             detail::quoted(schema.name) + order);
     sqlite3_stmt* st = reader.statement();
     if (st == nullptr) {
         return nullptr;

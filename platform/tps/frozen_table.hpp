@@ -14,6 +14,8 @@
 //   Record key(schema);  key.setString("RTTBLCODE", "RATE020");  key.setReal("WEIGHT", 2);
 //   if (rows && rows->current()) { const char* row = rows->find(key); ... }
 //
+// A reader that walks a table reads row(0) .. row(rows() - 1), in key order.
+//
 // A reader of many tables that uses only a few of them at a time keeps a FrozenFile: it holds
 // the version of the file opened with it, and freezes each table only when first asked for it.
 
@@ -89,6 +91,9 @@ class FrozenTable {
     const TableSchema& schema() const { return schema_; }
     int recordSize() const { return recordSize_; }
     std::size_t rows() const { return count_; }
+    // The packed bytes of row i (below rows()); the rows lie in key order, as a walk of the
+    // table through a handle meets them.
+    const char* row(std::size_t i) const { return rowAt(static_cast<uint32_t>(i)); }
     // The memory the copy holds, for the benchmarks.
     std::size_t bytes() const {
         return rows_.capacity() + keys_.capacity() + slots_.capacity() * sizeof(uint32_t);

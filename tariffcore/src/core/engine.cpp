@@ -324,6 +324,32 @@ bool readFrozen(const FrozenSet& set, const TableRead& read, std::string_view ra
     return true;
 }
 
+// Every row of the rate case from the frozen rows of the set, in key order (the rate case
+// leads the key, so its rows lie together): true with the rows, false when the walk must go
+// through the handle.
+bool rowsFrozen(const FrozenSet& set, int catalogueIndex, std::string_view rateCase,
+                std::vector<RateRow>& out) {
+    const FrozenSet::Table* t = set.find(catalogueIndex);
+    if (t == nullptr || t->schema->key.empty() || t->schema->key.front() != kRateCaseField) {
+        return false;
+    }
+    const qm::tps::FrozenTable* rows = t->rows(*set.file);
+    if (rows == nullptr || !rows->current()) {
+        return false;
+    }
+    const std::string wanted = qm::rt::clip(rateCase);
+    const auto size = static_cast<size_t>(rows->recordSize());
+    for (size_t i = 0; i < rows->rows(); ++i) {
+        const RowView row(*t->layout, {rows->row(i), size});
+        if (row.text(kRateCaseField) == wanted) {
+            out.emplace_back(row);
+        } else if (!out.empty()) {
+            break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- Engine -----------------------------------------------------------------------------
@@ -572,6 +598,10 @@ std::optional<RateRow> Engine::fetch(std::string_view table, std::string_view ra
 bool Engine::rowsOf(std::string_view table, std::string_view rateCase, std::vector<RateRow>& out,
                     ReadFailure& failure) {
     out.clear();
+    // The copy the ratings read, when the table has one: no statement per row.
+    if (rowsFrozen(threadReads.current(), catalogueIndex().find(table), rateCase, out)) {
+        return true;
+    }
     std::lock_guard lock(mutex_);
     Handle* h = find(table);
     if (h == nullptr) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/tps/address.hpp"
@@ -111,6 +112,40 @@ TEST_F(EngineReads, RatingsFollowAChangeThroughAHandleOpenForWritingHere) {
     writer.record().setReal("SINGLEPIECE", 3.75);
     ASSERT_TRUE(writer.put());
     EXPECT_EQ(+mediaParcel(1.0).O_POSTAGE, 3.75);
+}
+
+// The rate-table display walks the rows of a rate case in the copy the ratings read, in key
+// order, and through a handle open for writing here it follows a change as the ratings do.
+TEST_F(EngineReads, TheRowsOfARateCaseAreThoseTheRatingsRead) {
+    Engine::instance().startWith(path_);
+    const auto walk = [](std::string_view table, std::string_view rateCase) {
+        std::vector<RateRow> rows;
+        ReadFailure failure;
+        std::vector<std::pair<double, double>> seen;  // weight, single piece
+        if (!Engine::instance().rowsOf(table, rateCase, rows, failure)) {
+            seen.emplace_back(-1, failure.code);
+        }
+        for (const RateRow& r : rows) {
+            seen.emplace_back(r.real("WEIGHT"), r.real("SINGLEPIECE"));
+        }
+        return seen;
+    };
+    using Rows = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(walk("Media", "RATE028"), (Rows{{1, 3.49}, {2, 4.16}, {3, 4.83}, {70, 49.72}}));
+    EXPECT_EQ(walk("Media", "RATE014"), (Rows{{1, 2.35}, {2, 2.81}}));
+    EXPECT_EQ(walk("Media", "RATE018  "), (Rows{{1, 2.61}, {2, 3.09}}));
+    EXPECT_EQ(walk("Media", "RATE020"), Rows{});
+    EXPECT_EQ(walk("Media", "RATE0"), Rows{});
+    EXPECT_EQ(walk("NoSuchTable", "RATE028"), (Rows{{-1, qm::tps::kFileNotOpen}}));
+    qm::tps::Table writer(*findRateTable("Media"));
+    ASSERT_TRUE(writer.open(qm::tps::makeAddress(path_, "Media"), qm::tps::Access::ReadWrite));
+    writer.record().setString("RTTBLCODE", "RATE028");
+    writer.record().setReal("WEIGHT", 2.0);
+    ASSERT_TRUE(writer.fetch());
+    writer.record().setReal("SINGLEPIECE", 4.25);
+    ASSERT_TRUE(writer.put());
+    EXPECT_EQ(walk("Media", "RATE028"), (Rows{{1, 3.49}, {2, 4.25}, {3, 4.83}, {70, 49.72}}));
+    EXPECT_EQ(+mediaParcel(2.0).O_POSTAGE, 4.25);
 }
 
 TEST_F(EngineReads, TheOpenedVersionStaysUntilTheTablesAreOpenedAgain) {
