@@ -210,10 +210,30 @@ std::string cGenLib::InstallIniPath() const {
     return inWindowsDir;
 }
 
-std::string cGenLib::QmNewLabelItem(std::string_view keyName, BYTE addBackslash) const {
+std::string cGenLib::installSetting(std::string_view keyName) const {
     const std::string ini = InstallIniPath();
-    std::string value = expandUserData(clipped(profile::QMINI_GET(
-        {.section = kInstallSection, .key = rt::clipView(keyName), .file = ini}, "")));
+    const auto read = [&](std::string_view file, std::string_view dflt) {
+        return profile::QMINI_GET(
+            {.section = kInstallSection, .key = rt::clipView(keyName), .file = file}, dflt);
+    };
+    if (ini != WindowsDir(1) + std::string(kInstallIniName)) {
+        // The program folder's file is the package's; what the administrator set in the file
+        // it names comes first, key by key, so that an upgrade replaces only the package's.
+        const std::string admin = clipped(profile::QMINI_GET(
+            {.section = kInstallSection, .key = kAdminSettingsKey, .file = ini}, ""));
+        if (!admin.empty() && admin.front() == '/') {
+            // No INI value holds a line break: the answer for a key the file does not have.
+            constexpr std::string_view kMissing = "\n";
+            if (std::string value = read(admin, kMissing); value != kMissing) {
+                return value;
+            }
+        }
+    }
+    return read(ini, "");
+}
+
+std::string cGenLib::QmNewLabelItem(std::string_view keyName, BYTE addBackslash) const {
+    std::string value = expandUserData(clipped(installSetting(keyName)));
     if (value.empty()) {
         return {};
     }

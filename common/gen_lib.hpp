@@ -8,7 +8,9 @@
 // Paths use '/' as their separator (AddBS adds one, RemoveBS takes one off) and are never cut
 // at a fixed length. The Windows folder is the settings folder. The install INI
 // ("QMKInstall.Ini") is read from the Windows folder; where there is none, from the program's
-// own folder, where the build and the installation put one for the programs beside it.
+// own folder, where the build and the installation put one for the programs beside it. That
+// one is the package's: when it names the administrator's settings (AdminSettings, a conffile
+// in /etc/quillmark), a key that file holds is read from there first.
 
 #include <cstdint>
 #include <string>
@@ -89,6 +91,8 @@ class cGenLib {
     BYTE DEBUGACTIVE = 0;
 
   private:
+    // A key of the install INI as QmNewLabelItem reads it (see the file comment); "" when unset.
+    std::string installSetting(std::string_view keyName) const;
     std::string folderItem(std::string_view key, BYTE addBackslash, std::string_view trace) const;
     std::string withSeparator(std::string_view path, BYTE addBackslash) const;
 

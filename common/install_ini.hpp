@@ -18,19 +18,28 @@
 
 namespace qm::common {
 
+// The key of a system install's INI in the program folder that names the administrator's
+// settings (/etc/quillmark/QMKInstall.Ini): the entries an administrator may change, each
+// read there first.
+inline constexpr std::string_view kAdminSettingsKey = "AdminSettings";
+
 // A folder value of the install INI that starts with this ("%UserData%/Private") names a folder
 // in the data folder of the user who runs the program ($XDG_DATA_HOME/quillmark); cGenLib
 // makes it, for that user alone, when it is first looked up.
 inline constexpr std::string_view kUserDataPlaceholder = "%UserData%";
 
 struct InstallFolders {
-    std::string programFolder;  // where the programs, libraries and data files lie
-    std::string privateFolder;  // the private data folder; empty for a system install
+    std::string programFolder = {};  // where the programs, libraries and data files lie
+    std::string privateFolder = {};  // the private data folder; empty for a system install
+    std::string adminSettings = {};  // a system install's administrator's settings; may be empty
 };
 
 struct InstallEntry {
     std::string key;
     std::string value;
+    // A folder of the users (private folder, shelves, data folders), which the administrator
+    // of a system install may change; the other entries name the programs, the package's.
+    bool usersFolder = false;
 };
 
 // The entries for the folders, in the order they are written.
@@ -51,5 +60,11 @@ std::string installIniFault(const std::string& iniPath);
 
 // Makes a folder and every missing folder above it; true when it exists afterwards.
 bool makeFolders(const std::string& path, mode_t mode);
+
+// Writes the administrator's settings of a system install at path, unless a file is there
+// already (an administrator's, kept as he left it): the users' folder entries with remarks
+// that say what they are, readable by all; its folder is made (mode 0755) when missing. False
+// when it cannot be written.
+bool writeAdminSettings(const std::string& path);
 
 }  // namespace qm::common

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/install_ini.hpp"
 #include "platform/os/folders.hpp"
 #include "platform/os/process.hpp"
 #include "platform/os/window_port.hpp"
@@ -28,6 +29,15 @@ void writeInstallIni(const qm::testkit::TempEnv& env, const std::string& key,
                      const std::string& value) {
     fs::create_directories(env.settings());
     qm::rt::iniWrite(env.settings() + "/QMKInstall.Ini", "Quillmark", key, value);
+}
+
+// A copy of this test program in a folder of its own (made), which the child tests below run
+// in: its path.
+std::string copyOfThisProgramIn(const std::string& folder) {
+    fs::create_directories(folder);
+    const std::string copy = folder + "/common_tests";
+    fs::copy_file(qm::os::programPath(), copy);
+    return copy;
 }
 
 }  // namespace
@@ -223,9 +233,7 @@ TEST(GenLib, AProgramWithoutAnInstallIniInItsSettingsUsesTheOneBesideIt) {
     qm::testkit::TempEnv env;
     // A copy of this test program in a folder of its own, with an install INI beside it.
     const std::string folder = env.path("bin");
-    fs::create_directories(folder);
-    const std::string copy = folder + "/common_tests";
-    fs::copy_file(qm::os::programPath(), copy);
+    const std::string copy = copyOfThisProgramIn(folder);
     qm::rt::iniWrite(folder + "/QMKInstall.Ini", "Quillmark", "Cabinet", folder);
     env.set("QM_EXPECT_SHELF", folder);
     EXPECT_EQ(qm::testkit::runTestProcess(copy, "GenLibChild.DISABLED_ReportsItsShelf"), 0);
@@ -235,10 +243,53 @@ TEST(GenLib, AProgramWithoutAnInstallIniInItsSettingsUsesTheOneBesideIt) {
     EXPECT_EQ(qm::testkit::runTestProcess(copy, "GenLibChild.DISABLED_ReportsItsShelf"), 0);
 }
 
+// A system install: the package's install INI beside the programs names the administrator's
+// settings, whose keys come first, one by one; a user's own install INI still comes before
+// both.
+TEST(GenLib, TheAdministratorsSettingsComeBeforeThoseOfThePackage) {
+    qm::testkit::TempEnv env;
+    const std::string folder = env.path("lib");
+    const std::string copy = copyOfThisProgramIn(folder);
+    fs::create_directories(env.path("etc"));
+    const std::string admin = env.path("etc/QMKInstall.Ini");
+    const std::string package = folder + "/QMKInstall.Ini";
+    ASSERT_TRUE(
+        qm::common::writeInstallIni(package, {.programFolder = folder, .adminSettings = admin}));
+    qm::rt::iniWrite(package, "Quillmark", "NetCabinet", "/package/net");
+    qm::rt::iniWrite(package, "Quillmark", "Cabinet", "/package/shelf");
+    struct Case {
+        const char* adminText;  // nullptr: no such file
+        const char* net;
+        const char* shelf;
+    } cases[] = {
+        {"[Quillmark]\nNetCabinet=/srv/quillmark\n", "/srv/quillmark", "/package/shelf"},
+        {"[Quillmark]\nNetCabinet=\nCabinet=/srv/shelf\n", "", "/srv/shelf"},
+        {"[Other]\nNetCabinet=/srv/quillmark\n", "/package/net", "/package/shelf"},
+        {nullptr, "/package/net", "/package/shelf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adminText == nullptr ? "no file" : c.adminText);
+        fs::remove(admin);
+        if (c.adminText != nullptr) {
+            qm::testkit::writeFile(admin, c.adminText);
+        }
+        env.set("QM_EXPECT_NET", std::string(c.net));
+        env.set("QM_EXPECT_SHELF", std::string(c.shelf));
+        EXPECT_EQ(qm::testkit::runTestProcess(copy, "GenLibChild.DISABLED_ReportsItsShelf"), 0);
+    }
+    writeInstallIni(env, "Cabinet", "/from/settings");
+    env.set("QM_EXPECT_NET", std::nullopt);
+    env.set("QM_EXPECT_SHELF", std::string("/from/settings"));
+    EXPECT_EQ(qm::testkit::runTestProcess(copy, "GenLibChild.DISABLED_ReportsItsShelf"), 0);
+}
+
 TEST(GenLibChild, DISABLED_ReportsItsShelf) {
     const char* expected = std::getenv("QM_EXPECT_SHELF");
     ASSERT_NE(expected, nullptr);
     EXPECT_EQ(cGenLib().QmDir(0), expected);
+    if (const char* net = std::getenv("QM_EXPECT_NET")) {
+        EXPECT_EQ(cGenLib().QmNetDir(0), net);
+    }
 }
 
 TEST(GenLib, TheProgramsOwnPathAndFolder) {

@@ -32,6 +32,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/gen_lib.hpp"
 #include "kit/program/smoke.hpp"
 #include "packaging/tests/other_user.hpp"
 #include "platform/runtime/dates.hpp"
@@ -379,6 +380,13 @@ TEST_F(Installed, TheInstallIniNamesTheInstalledProgramsAndEachUsersOwnFolders) 
               folder + "/ConciergeStarter");
     EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "PrivateDir", ""), "%UserData%/Private");
     EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "Cabinet", ""), "%UserData%");
+    // The folders are the administrator's, in the prefix's configuration folder (/etc for
+    // the package's /usr).
+    const std::string admin = (prefix() / "etc/quillmark/QMKInstall.Ini").string();
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "AdminSettings", ""), admin);
+    EXPECT_EQ(qm::testkit::fileMode(admin), 0644u) << "every user reads it";
+    EXPECT_EQ(qm::rt::iniRead(admin, "Quillmark", "NetCabinet", ""), "%UserData%");
+    EXPECT_EQ(qm::rt::iniRead(admin, "Quillmark", "Hub707ProgPath", "<none>"), "<none>");
     // Without --program-dir the tool takes its own folder.
     qm::testkit::TempFolder out;
     ASSERT_EQ(qm::testkit::runProgram({(programFolder() / "QmInstallIni").string(), "--output",
@@ -398,6 +406,36 @@ TEST_F(Installed, TheInstalledLibrariesFindTheirDataBesideTheProgram) {
               0)
         << "the installed host's test failed (its output is above)";
     fs::remove(host);
+}
+
+// What an administrator set in the installation's configuration folder is what an installed
+// program reads, and another install over it keeps it.
+TEST_F(Installed, AnInstalledProgramReadsTheAdministratorsSettingsFirst) {
+    const std::string admin = (prefix() / "etc/quillmark/QMKInstall.Ini").string();
+    const std::string shipped = qm::testkit::readFile(admin);
+    ASSERT_TRUE(qm::rt::iniWrite(admin, "Quillmark", "NetCabinet", "/srv/quillmark"));
+    const std::string edited = qm::testkit::readFile(admin);
+    ASSERT_EQ(qm::testkit::runProgram(
+                  {QM_CMAKE, "--install", QM_BUILD_DIR, "--prefix", prefix().string()}),
+              0);
+    EXPECT_EQ(qm::testkit::readFile(admin), edited) << "the install replaced the administrator's";
+    const fs::path host = programFolder() / "install-check";
+    fs::copy_file("/proc/self/exe", host);
+    fs::permissions(host, fs::perms::owner_all);
+    qm::testkit::TempEnv env;
+    EXPECT_EQ(qm::testkit::runProgram({host.string(), "--gtest_also_run_disabled_tests",
+                                       "--gtest_filter=InstalledHost.DISABLED_ReportsItsNetShelf"},
+                                      {std::string(kChildMark) + "=/srv/quillmark"}),
+              0)
+        << "the installed host's test failed (its output is above)";
+    fs::remove(host);
+    qm::testkit::writeFile(admin, shipped);
+}
+
+TEST(InstalledHost, DISABLED_ReportsItsNetShelf) {
+    const char* expected = std::getenv(kChildMark);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(qm::common::cGenLib().QmNetDir(0), expected);
 }
 
 TEST(InstalledHost, RatesAndComputesZonesOnTheInstalledData) {
@@ -432,19 +470,37 @@ TEST(InstalledHost, RatesAndComputesZonesOnTheInstalledData) {
     EXPECT_EQ(loadedPlatformLibraries(), std::vector<fs::path>{here});
 }
 
-TEST(DebianPackage, HoldsTheInstalledLayoutUnderUsrAndItsInstallIniNamesIt) {
-    qm::testkit::TempFolder out;
-    ASSERT_EQ(qm::testkit::runProgram({QM_CPACK, "-G", "DEB", "--config",
-                                       std::string(QM_BUILD_DIR) + "/CPackConfig.cmake", "-B",
-                                       out.path().string()}),
-              0);
-    std::string deb;
-    for (const auto& e : fs::directory_iterator(out.path())) {
-        if (e.path().extension() == ".deb") {
-            deb = e.path().string();
+// The package, made once for the tests below.
+class DebianPackage : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        out_ = new qm::testkit::TempFolder;
+        if (qm::testkit::runProgram({QM_CPACK, "-G", "DEB", "--config",
+                                     std::string(QM_BUILD_DIR) + "/CPackConfig.cmake", "-B",
+                                     out_->path().string()}) != 0) {
+            return;
+        }
+        for (const auto& e : fs::directory_iterator(out_->path())) {
+            if (e.path().extension() == ".deb") {
+                deb_ = e.path().string();
+            }
         }
     }
-    ASSERT_FALSE(deb.empty()) << "cpack made no package";
+    static void TearDownTestSuite() {
+        delete out_;
+        out_ = nullptr;
+        deb_.clear();
+    }
+    void SetUp() override { ASSERT_FALSE(deb_.empty()) << "cpack made no package"; }
+
+    static std::string file(std::string_view name) { return out_->file(name); }
+
+    static inline qm::testkit::TempFolder* out_ = nullptr;
+    static inline std::string deb_;
+};
+
+TEST_F(DebianPackage, HoldsTheInstalledLayoutUnderUsrAndItsInstallIniNamesIt) {
+    const std::string& deb = deb_;
     EXPECT_EQ(qm::testkit::commandOutput("dpkg-deb -f '" + deb + "' Package"), "quillmark\n");
     EXPECT_NE(qm::testkit::commandOutput("dpkg-deb -f '" + deb + "' Depends").find("libqt6"),
               std::string::npos)
@@ -455,7 +511,8 @@ TEST(DebianPackage, HoldsTheInstalledLayoutUnderUsrAndItsInstallIniNamesIt) {
           "./usr/lib/quillmark/ZoneChart.tps", "./usr/lib/quillmark/QmInstallIni",
           "./usr/bin/TariffDesk -> ../lib/quillmark/TariffDesk",
           "./usr/share/icons/hicolor/scalable/apps/quillmark.svg",
-          "./usr/share/doc/quillmark/copyright", "./usr/share/man/man1/TariffDesk.1.gz"}) {
+          "./usr/share/doc/quillmark/copyright", "./usr/share/man/man1/TariffDesk.1.gz",
+          "./etc/quillmark/QMKInstall.Ini"}) {
         EXPECT_NE(listing.find(path), std::string::npos) << path << "\n" << listing;
     }
     EXPECT_EQ(listing.find("./usr/bin/QmInstallIni"), std::string::npos);
@@ -470,11 +527,54 @@ TEST(DebianPackage, HoldsTheInstalledLayoutUnderUsrAndItsInstallIniNamesIt) {
     const std::string description =
         qm::testkit::commandOutput("dpkg-deb -f '" + deb + "' Description");
     EXPECT_GT(std::count(description.begin(), description.end(), '\n'), 3) << description;
-    const std::string unpacked = out.file("root");
+    const std::string unpacked = file("root");
     ASSERT_EQ(qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-x", deb, unpacked}), 0);
-    EXPECT_EQ(qm::rt::iniRead(unpacked + "/usr/lib/quillmark/QMKInstall.Ini", "Quillmark",
-                              "CONCIERGE707ProgPath", ""),
+    const std::string ini = unpacked + "/usr/lib/quillmark/QMKInstall.Ini";
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "CONCIERGE707ProgPath", ""),
               "/usr/lib/quillmark/ConciergeStarter");
+    // The administrator's settings: in /etc, read first, and conffiles that dpkg keeps.
+    EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", "AdminSettings", ""),
+              "/etc/quillmark/QMKInstall.Ini");
+    EXPECT_EQ(
+        qm::rt::iniRead(unpacked + "/etc/quillmark/QMKInstall.Ini", "Quillmark", "NetCabinet", ""),
+        "%UserData%");
+    EXPECT_EQ(qm::testkit::commandOutput("dpkg-deb -I '" + deb + "' conffiles"),
+              "/etc/quillmark/QMKInstall.Ini\n");
+}
+
+// As apt-get install --reinstall (and an upgrade) runs dpkg: installed into a root folder of
+// its own, the administrator's edit of his settings survives the package installed again, and
+// a purge takes them away.
+TEST_F(DebianPackage, AnAdministratorsEditOfItsSettingsSurvivesTheNextInstall) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "dpkg installs as root (as in CI)";
+    }
+    const std::string root = file("system");
+    for (const char* folder : {"/var/lib/dpkg/info", "/var/lib/dpkg/updates", "/etc"}) {
+        fs::create_directories(root + folder);
+    }
+    qm::testkit::writeFile(root + "/var/lib/dpkg/status", "");
+    // Not chrooted: the root folder holds no shell for the package's scripts.
+    const std::string dpkg = "dpkg --root='" + root + "' --log=/dev/null --force-depends " +
+                             "--force-script-chrootless ";
+    const auto run = [&](const std::string& args) {
+        return qm::testkit::commandOutput(dpkg + args + " 2>&1; echo status=$?");
+    };
+    const std::string install = "--install '" + deb_ + "'";
+    std::string said = run(install);
+    ASSERT_NE(said.find("status=0\n"), std::string::npos) << said;
+    const std::string settings = root + "/etc/quillmark/QMKInstall.Ini";
+    EXPECT_EQ(qm::rt::iniRead(settings, "Quillmark", "NetCabinet", ""), "%UserData%");
+    ASSERT_TRUE(qm::rt::iniWrite(settings, "Quillmark", "NetCabinet", "/srv/quillmark"));
+    const std::string edited = qm::testkit::readFile(settings);
+    said = run(install);
+    ASSERT_NE(said.find("status=0\n"), std::string::npos) << said;
+    EXPECT_EQ(qm::testkit::readFile(settings), edited) << said;
+    EXPECT_TRUE(fs::is_regular_file(root + "/usr/lib/quillmark/TariffDesk"));
+    said = run("--purge quillmark");
+    ASSERT_NE(said.find("status=0\n"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(root + "/etc/quillmark")) << said;
+    EXPECT_FALSE(fs::exists(root + "/usr/lib/quillmark")) << said;
 }
 
 }  // namespace

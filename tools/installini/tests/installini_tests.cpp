@@ -8,6 +8,7 @@
 #include "common/install_ini.hpp"
 #include "common/prod_locator.hpp"
 #include "platform/runtime/ini.hpp"
+#include "testkit/files.hpp"
 #include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -112,6 +113,48 @@ TEST(InstallIni, TheToolWritesASystemInstallsFileIntoTheUsersSettingsFolderByDef
     EXPECT_EQ(qm::rt::iniRead(other + "/QMKInstall.Ini", "Quillmark", "Cabinet"), other);
     EXPECT_EQ(run({"--bogus"}), 2);
     EXPECT_EQ(run({"--private-dir", "relative"}), 1);
+}
+
+// A system install as the package stages it: the program folder's file names the
+// administrator's settings, written beside it with the users' folders (the programs' paths stay
+// the package's); installed again, an administrator's file that is there is kept as he left it.
+TEST(InstallIni, TheToolWritesTheAdministratorsSettingsUnlessTheyAreThere) {
+    qm::testkit::TempEnv env;
+    const std::string staged = env.path("stage");
+    const std::string package = staged + "/usr/lib/quillmark/QMKInstall.Ini";
+    const std::string admin = "/etc/quillmark/QMKInstall.Ini";
+    const std::string adminStaged = staged + admin;
+    const std::vector<std::string> install = {"--program-dir",  "/usr/lib/quillmark", "--output",
+                                              package,          "--admin-settings",   admin,
+                                              "--admin-output", adminStaged};
+    fs::create_directories(staged + "/usr/lib/quillmark");
+    ASSERT_EQ(run(install), 0);
+    EXPECT_EQ(qm::rt::iniRead(package, "Quillmark", "AdminSettings"), admin);
+    for (const char* key : {"PrivateDir", "Cabinet", "NetCabinet", "Tools707Data", "Hub707Data"}) {
+        EXPECT_EQ(qm::rt::iniRead(adminStaged, "Quillmark", key, "<none>"),
+                  qm::rt::iniRead(package, "Quillmark", key))
+            << key;
+    }
+    for (const char* key :
+         {"Tools707", "Hub707ProgPath", "CONCIERGE707ProgPath", "AdminSettings"}) {
+        EXPECT_EQ(qm::rt::iniRead(adminStaged, "Quillmark", key, "<none>"), "<none>") << key;
+    }
+    EXPECT_EQ(qm::testkit::fileMode(adminStaged), 0644u) << "every user reads it";
+    EXPECT_EQ(qm::testkit::fileMode(staged + "/etc/quillmark"), 0755u);
+    const std::string text = qm::testkit::readFile(adminStaged);
+    EXPECT_EQ(text.rfind("; ", 0), 0u) << "it says what it holds:\n" << text;
+    EXPECT_NE(text.find("NetCabinet=/srv/quillmark"), std::string::npos) << text;
+
+    ASSERT_TRUE(qm::rt::iniWrite(adminStaged, "Quillmark", "NetCabinet", "/srv/quillmark"));
+    const std::string edited = qm::testkit::readFile(adminStaged);
+    ASSERT_EQ(run(install), 0);
+    EXPECT_EQ(qm::testkit::readFile(adminStaged), edited);
+
+    // A build's folder of its own has no administrator; an output names a file to write.
+    EXPECT_EQ(run({"--program-dir", staged, "--private-dir", staged + "/Private", "--output",
+                   env.path("own.Ini"), "--admin-settings", admin}),
+              1);
+    EXPECT_EQ(run({"--program-dir", staged, "--admin-output", adminStaged}), 2);
 }
 
 TEST(InstallIni, TheBuildWroteOneBesideItsPrograms) {
