@@ -11,7 +11,8 @@
 //   }
 //
 // Dialogs asked for from another thread are shown on the GUI thread while that thread waits.
-// The system beep is the desktop's. When the desktop session ends or the program is asked to
+// The system beep is the desktop's. Tall scroll bars are drawn from kept pictures, so that
+// a repaint stays on the GUI thread (src/paint_cache_style.hpp). When the desktop session ends or the program is asked to
 // terminate (SIGTERM), every window closes after its orderly close-down, whatever is open, and
 // message boxes asked for after that go to standard error.
 

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <iostream>
 
+#include "platform/qtui/src/paint_cache_style.hpp"
 #include "platform/qtui/src/session_end.hpp"
 #include "platform/qtui/src/shown.hpp"
 #include "platform/window/session.hpp"
@@ -135,6 +136,7 @@ rt::StopChoice showStop(const std::string& message) {
 
 Desktop::Desktop() {
     QApplication::setQuitOnLastWindowClosed(false);
+    detail::useDesktopStyle();
     previousUi_ = win::setUi(&ui_);
     previousMessage_ = rt::setMessageHook(
         [](const rt::MessageRequest& r) { return onGuiThread([&] { return showMessage(r); }); });

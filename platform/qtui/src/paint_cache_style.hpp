@@ -1,0 +1,32 @@
+#pragma once
+// The desktop's style: the platform's own, with its tall scroll bars and the frames of tab
+// sheets drawn once into a picture kept by their look and state, and copied onto the window
+// after that. Qt's raster painter splits a gradient or translucent fill taller than about a
+// hundred lines among the threads of the global thread pool and waits for them; a scroll bar
+// beside a window's content and a sheet's frame are such fills, drawn again at every repaint,
+// so every keystroke woke the pool's eight threads. The pictures are copied in bands short
+// enough to stay on the window thread, and look exactly as the platform style draws them.
+
+#include <QProxyStyle>
+
+namespace qm::qtui::detail {
+
+class PaintCacheStyle : public QProxyStyle {
+  public:
+    // Over the style of that name (the application's when empty).
+    explicit PaintCacheStyle(const QString& base = {});
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+
+    // Scroll bars and tab frames at least this tall are kept as pictures; shorter ones Qt
+    // fills on the window thread anyway.
+    static constexpr int kKeptFromHeight = 96;
+};
+
+// Puts the desktop's style on the application unless it has it already.
+void useDesktopStyle();
+
+}  // namespace qm::qtui::detail

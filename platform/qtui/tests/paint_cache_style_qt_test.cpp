@@ -1,0 +1,133 @@
+// The desktop's style: a tall scroll bar or tab frame drawn from its kept picture looks exactly
+// as the platform style draws it, in each state, colouring and size, and a changed one is
+// drawn anew.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+#include <QStyleOptionTabWidgetFrame>
+#include <memory>
+
+#include "platform/qtui/desktop.hpp"
+#include "platform/qtui/src/paint_cache_style.hpp"
+#include "testkit/qt_app.hpp"
+
+namespace qm::qtui {
+namespace {
+
+struct Look {
+    int position;
+    QStyle::State pressed;
+    QStyle::SubControls active;
+};
+
+// The scroll bar drawn by the style onto a white picture larger than itself, as its paint
+// event draws it.
+QImage drawn(const QStyle& style, const QScrollBar& bar, const Look& look) {
+    QStyleOptionSlider o;
+    o.initFrom(&bar);
+    o.rect = bar.rect();
+    o.orientation = Qt::Vertical;
+    o.minimum = bar.minimum();
+    o.maximum = bar.maximum();
+    o.pageStep = bar.pageStep();
+    o.singleStep = bar.singleStep();
+    o.sliderPosition = look.position;
+    o.sliderValue = look.position;
+    o.subControls = QStyle::SC_All;
+    o.activeSubControls = look.active;
+    o.state |= look.pressed;
+    QImage picture(bar.width() + 40, bar.height() + 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.setClipRect(o.rect);  // as the scroll bar's own paint event is clipped
+    style.drawComplexControl(QStyle::CC_ScrollBar, &o, &p, &bar);
+    return picture;
+}
+
+TEST(PaintCacheStyle, ATallScrollBarLooksAsThePlatformDrawsItInEveryState) {
+    testkit::qtApp();
+    const QString name = QApplication::style()->name();
+    const std::unique_ptr<QStyle> platform(QStyleFactory::create(name));
+    ASSERT_NE(platform, nullptr) << name.toStdString();
+    const detail::PaintCacheStyle kept(name);
+    QScrollBar bar(Qt::Vertical);
+    bar.resize(14, 400);
+    bar.setRange(0, 300);
+    bar.setPageStep(100);
+    const Look looks[] = {
+        {0, {}, QStyle::SC_None},
+        {150, {}, QStyle::SC_None},
+        {300, {}, QStyle::SC_None},
+        {150, QStyle::State_Sunken, QStyle::SC_ScrollBarSlider},
+        {150, QStyle::State_MouseOver, QStyle::SC_ScrollBarAddPage},
+    };
+    // Twice over: first drawn into the pictures, then from them; each look after another one.
+    for (int round = 0; round < 2; ++round) {
+        for (const Look& l : looks) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", position " << l.position
+                                              << ", state " << l.pressed);
+            const QImage want = drawn(*platform, bar, l);
+            EXPECT_EQ(drawn(kept, bar, l), want);
+            EXPECT_NE(want, drawn(*platform, bar, {l.position == 0 ? 300 : 0, {}, {}}))
+                << "the looks must differ for the test to tell them apart";
+        }
+    }
+    // A short one is the platform's own drawing.
+    bar.resize(14, detail::PaintCacheStyle::kKeptFromHeight - 1);
+    EXPECT_EQ(drawn(kept, bar, looks[1]), drawn(*platform, bar, looks[1]));
+}
+
+// A sheet's frame in two colourings and two sizes, each after the other: each looks as the
+// platform draws it, whatever was kept before.
+TEST(PaintCacheStyle, ATabFrameLooksAsThePlatformDrawsItInEachColourAndSize) {
+    testkit::qtApp();
+    const QString name = QApplication::style()->name();
+    const std::unique_ptr<QStyle> platform(QStyleFactory::create(name));
+    ASSERT_NE(platform, nullptr) << name.toStdString();
+    const detail::PaintCacheStyle kept(name);
+    const auto drawnFrame = [](const QStyle& style, QColor button, QSize size) {
+        QStyleOptionTabWidgetFrame o;
+        o.rect = QRect(QPoint(0, 24), size);
+        o.state = QStyle::State_Enabled;
+        o.palette.setColor(QPalette::Button, button);
+        o.palette.setColor(QPalette::Window, button.lighter(110));
+        o.tabBarRect = QRect(0, 0, 150, 26);
+        o.selectedTabRect = QRect(0, 0, 80, 26);
+        o.tabBarSize = QSize(150, 26);
+        QImage picture(size.width() + 10, size.height() + 40, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        style.drawPrimitive(QStyle::PE_FrameTabWidget, &o, &p);
+        return picture;
+    };
+    const QColor grey(0xef, 0xef, 0xef);
+    const QColor blue(0x90, 0xb0, 0xe0);
+    for (int round = 0; round < 2; ++round) {
+        for (const QColor& c : {grey, blue}) {
+            for (const QSize s : {QSize(400, 300), QSize(400, 301)}) {
+                SCOPED_TRACE(::testing::Message() << "round " << round << ", "
+                                                  << c.name().toStdString() << ", " << s.height());
+                EXPECT_EQ(drawnFrame(kept, c, s), drawnFrame(*platform, c, s));
+            }
+        }
+    }
+    EXPECT_NE(drawnFrame(*platform, grey, {400, 300}), drawnFrame(*platform, blue, {400, 300}));
+}
+
+TEST(PaintCacheStyle, TheDesktopPutsItOnTheApplication) {
+    testkit::qtApp();
+    const Desktop desktop;
+    EXPECT_NE(dynamic_cast<const detail::PaintCacheStyle*>(QApplication::style()), nullptr);
+    const QStyle* first = QApplication::style();
+    const Desktop again;
+    EXPECT_EQ(QApplication::style(), first) << "set once";
+}
+
+}  // namespace
+}  // namespace qm::qtui
