@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3-lxml
   xvfb xauth poppler-utils openbox
   xdotool desktop-file-utils appstream lintian
+  x11-apps imagemagick
 )
 
 missing=()

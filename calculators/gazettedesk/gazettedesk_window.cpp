@@ -215,9 +215,10 @@ constexpr QueryText kQueryTexts[] = {
     {kPalletQuery, kOutsideTab, {5, 2, 1, 2}}, {kTrayQuery, kOutsideTab, {6, 2, 1, 2}},
     {kInCountyQuery, kWithinTab, {2, 4}},
 };
-// The prices of the lines after the In-County line, and their query texts.
-constexpr const char* kOtherPrices[] = {kPiecePrice, kPoundPrice, kBundlePrice, kPalletPrice,
-                                        kTrayPrice};
+// The prices of the lines after the In-County line (the preferred discount is the piece
+// line's), and their query texts.
+constexpr const char* kOtherPrices[] = {kPiecePrice,  kPoundPrice, kBundlePrice,
+                                        kPalletPrice, kTrayPrice,  kPreferred};
 constexpr const char* kOtherQueries[] = {kPieceQuery, kBundleQuery, kPalletQuery, kTrayQuery};
 // Hidden while the Within County tab is in front.
 constexpr const char* kOutsideOnly[] = {kMailPiece,         kLetterNonbarcoded, kFlatNonbarcoded,
@@ -543,18 +544,6 @@ void GazetteDeskWindow::succeeded() {
     window().hide(kErrorLabel);
 }
 
-// A date no line can price: the rate-case prompt says so, once; nothing else is shown.
-void GazetteDeskWindow::noRateCase() {
-    win::Window& w = window();
-    for (const Shown& s : kShownValues) {
-        w.setText(s.label, "");
-    }
-    for (const QueryText& q : kQueryTexts) {
-        w.setText(q.label, "");
-    }
-    succeeded();
-}
-
 bool GazetteDeskWindow::priceInCounty() {
     win::Window& w = window();
     PeriodicalsQuery& q = query_;
@@ -569,16 +558,15 @@ bool GazetteDeskWindow::priceInCounty() {
                                                      .effectiveDate = rateCaseDate,
                                                      .rateCase = q.GetRateCaseUsed(),
                                                      .newestForToday = newestForToday_}));
-    if (!ok && rateCaseDate == 0) {
-        noRateCase();
-        return false;
-    }
     showQuery(kInCountyQuery);
-    w.setText(kRideAlongPiece, q.FormatRideAlongPiece());
-    w.setText(kRideAlongFirm, q.FormatRideAlongFirm());
-    w.setText(kNonAdvert, q.NonAdvertFactorText());
-    w.setText(kFsim, rt::clip(rt::left(rt::format(q.GetFsimDiscount(), "@n-10.4"))));
-    w.setText(kDduDiscount, q.FormatDduDiscount());
+    // Without a rate case the call has no rate-case values: a zero would read as a price.
+    const bool rated = ok || rateCaseDate != 0;
+    w.setText(kRideAlongPiece, rated ? q.FormatRideAlongPiece() : kNotPriced);
+    w.setText(kRideAlongFirm, rated ? q.FormatRideAlongFirm() : kNotPriced);
+    w.setText(kNonAdvert, rated ? q.NonAdvertFactorText() : kNotPriced);
+    w.setText(kFsim,
+              rated ? rt::clip(rt::left(rt::format(q.GetFsimDiscount(), "@n-10.4"))) : kNotPriced);
+    w.setText(kDduDiscount, rated ? q.FormatDduDiscount() : kNotPriced);
     for (const char* price : kOtherPrices) {
         w.setText(price, kNotPriced);
     }

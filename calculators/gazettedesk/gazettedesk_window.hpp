@@ -119,7 +119,6 @@ class GazetteDeskWindow final : public win::WindowManager {
     void showQuery(const char* label);
     void failed(const std::string& prefix);
     void succeeded();
-    void noRateCase();
     int chosen(const char* option) const;
     bool ticked(const char* check) const;
 

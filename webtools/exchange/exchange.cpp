@@ -183,6 +183,7 @@ void WebToolsExchange::ReadResponse() {
     status("Reading data from server");
     state_.bytesRead = 1;
     state_.inputToProcess.clear();
+    answerCut_ = false;
     if (!haveAnswer_) {
         net::Result none;
         none.code = -1;
@@ -201,6 +202,7 @@ void WebToolsExchange::ReadResponse() {
         const size_t room = profile_.answerCharacters -
                             std::min(profile_.answerCharacters, state_.inputToProcess.size());
         state_.inputToProcess.append(chunk.substr(0, std::min(room, chunk.size())));
+        answerCut_ = answerCut_ || chunk.size() > room;
     }
     status("End of reading read from server");
 }

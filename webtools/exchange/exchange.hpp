@@ -94,6 +94,9 @@ class WebToolsExchange {
     const HttpState& state() const { return state_; }
     // A stop token for the exchange's waits (the window closing).
     void setStop(std::stop_token stop) { stop_ = std::move(stop); }
+    // Whether the last answer read was longer than the program keeps, so that what it keeps
+    // ends where the client cut it, not where the server ended.
+    bool answerCut() const { return answerCut_; }
 
     void Initialize();
     // Starts a fresh trace file at the path; level 0, 1, 2 or 4 (any other: no trace).
@@ -124,6 +127,7 @@ class WebToolsExchange {
     bool encodeByRule_ = true;
     net::Result answer_;
     bool haveAnswer_ = false;
+    bool answerCut_ = false;
     std::stop_token stop_;
     std::unique_ptr<std::ofstream> trace_;
     int traceLevel_ = 0;

@@ -1,5 +1,10 @@
 #include "webtools/overseas/countries.hpp"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/runtime/file_replace.hpp"
 #include "platform/tps/table.hpp"
 #include "platform/tps/writer.hpp"
 
@@ -39,10 +44,15 @@ const tps::TableSchema& countrySchema() {
     return schema;
 }
 
+const std::string& CountriesStore::path() const {
+    std::error_code ignored;
+    return std::filesystem::exists(files_.own, ignored) ? files_.own : files_.shipped;
+}
+
 std::vector<Country> CountriesStore::list() {
     std::vector<Country> out;
     tps::Table t(countrySchema());
-    if (!t.open(address(path_))) {
+    if (!t.open(address(path()))) {
         error_ = t.errorText();
         return out;
     }
@@ -54,24 +64,51 @@ std::vector<Country> CountriesStore::list() {
     return out;
 }
 
+bool CountriesStore::makeOwnCopy() {
+    std::error_code e;
+    if (std::filesystem::exists(files_.own, e)) {
+        return true;
+    }
+    std::string list;
+    if (rt::readWholeFile(files_.shipped, list) != rt::ReadResult::Ok) {
+        error_ =
+            "The list of countries " + files_.shipped + " cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    std::filesystem::create_directories(std::filesystem::path(files_.own).parent_path(), e);
+    if (e || !rt::replaceFile(files_.own, list)) {
+        error_ = "Your own list of countries cannot be made as " + files_.own + ": " +
+                 (e ? e.message() : std::string(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
 template <class F>
 bool CountriesStore::write(std::string_view name, F&& act) {
-    tps::Table t(countrySchema());
-    if (!t.open(address(path_), tps::Access::ReadWrite)) {
-        error_ = t.errorText();
+    if (!makeOwnCopy()) {
         return false;
+    }
+    tps::Table t(countrySchema());
+    const auto failed = [&](const std::string& why) {
+        error_ = "The list of countries " + files_.own + " was not changed: " + why;
+        return false;
+    };
+    if (!t.open(address(files_.own), tps::Access::ReadWrite)) {
+        return failed(t.errorText());
     }
     if (!name.empty()) {
         t.record().clear();
         t.record().setString("COUNTRY", name);
         if (!t.fetch()) {
-            error_ = t.errorText();
-            return false;
+            return failed(t.errorText());
         }
     }
-    const bool done = act(t);
-    error_ = done ? std::string() : t.errorText();
-    return done;
+    if (!act(t)) {
+        return failed(t.errorText());
+    }
+    error_.clear();
+    return true;
 }
 
 bool CountriesStore::add(const Country& c) {

@@ -1,9 +1,10 @@
 #pragma once
-// The countries file ("COU.TPS" beside the program): the destination names as the service
-// expects them, with their two-letter codes, in name order. Read for the drop list, edited in
-// the countries browse.
+// The countries: the destination names as the service expects them, with their two-letter
+// codes, in name order. The list ships beside the program ("COU.TPS") and is never written
+// there: a user's edits go to his own copy in his private folder, made from the shipped list
+// at his first edit and read in its place from then on.
 //
-//   CountriesStore store(programFolder + "/COU.TPS");
+//   CountriesStore store({.shipped = programFolder + "/COU.TPS", .own = privateFolder + ...});
 //   for (const Country& c : store.list()) ...
 //   store.add({"Costa Rica", "CR"});   // false and errorText() when it cannot be added
 
@@ -23,11 +24,17 @@ struct Country {
 
 const tps::TableSchema& countrySchema();
 
+struct CountryFiles {
+    std::string shipped{};  // the list as installed
+    std::string own{};      // the user's copy
+};
+
 class CountriesStore {
   public:
-    explicit CountriesStore(std::string path) : path_(std::move(path)) {}
+    explicit CountriesStore(CountryFiles files) : files_(std::move(files)) {}
 
-    const std::string& path() const { return path_; }
+    // The file read now: the user's copy once there is one, else the shipped list.
+    const std::string& path() const;
     // Every country in name order; empty when the file cannot be read (errorText() says why).
     std::vector<Country> list();
     // The country of that name (its code empty when there is none).
@@ -41,8 +48,10 @@ class CountriesStore {
   private:
     template <class F>
     bool write(std::string_view name, F&& act);
+    // The user's copy, made from the shipped list when there is none yet.
+    bool makeOwnCopy();
 
-    std::string path_{};
+    CountryFiles files_;
     std::string error_{};
 };
 

@@ -7,12 +7,12 @@
 
 namespace qm::webtools::overseas {
 
-program::ProgramSpec overseasDeskProgram(std::string countriesFile) {
+program::ProgramSpec overseasDeskProgram(std::optional<CountryFiles> countries) {
     return {.name = "OverseasDesk",
             .instanceGuard = "__OverseasDesk_$_Private_Mutex",
-            .mainWindow = [countriesFile](program::Context& c) {
+            .mainWindow = [countries](program::Context& c) {
                 return std::make_unique<MainFrame>(
-                    countriesFile.empty() ? countriesFilePath() : countriesFile,
+                    countries ? *countries : countryFiles(),
                     profile::joinPath(c.settingsFolder(), "OverseasDeskPos.INI"));
             }};
 }

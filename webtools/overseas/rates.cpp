@@ -3,6 +3,7 @@
 #include "webtools/exchange/text.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 
@@ -57,7 +58,9 @@ const std::vector<RowRule>& rowRules() {
         {".SVCCOMMITMENTS",
          [](ServiceRow& r, const std::string& v) { r.commitment = cut(v, kRowTextWidth); }},
         {".SVCDESCRIPTION",
-         [](ServiceRow& r, const std::string& v) { r.description = cut(v, kRowTextWidth); }},
+         [](ServiceRow& r, const std::string& v) {
+             r.description = cut(withoutTags(v), kRowTextWidth);
+         }},
         {".MAXDIMENSIONS",
          [](ServiceRow& r, const std::string& v) { r.dimensions = cut(v, kRowTextWidth); }},
         {".MAXWEIGHT",
@@ -161,6 +164,23 @@ RateAnswer scanRateAnswer(const cParseXML& parsed) {
         }
     }
     return std::move(s.answer);
+}
+
+std::string withoutTags(std::string_view text) {
+    const auto letter = [&](size_t i) {
+        return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])) != 0;
+    };
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t name = i + 1 < text.size() && text[i + 1] == '/' ? i + 2 : i + 1;
+        const size_t end = text.find('>', i);
+        if (text[i] == '<' && letter(name) && end != std::string_view::npos) {
+            i = end;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
 }
 
 std::string formatNote(std::string_view value) {

@@ -57,6 +57,11 @@ inline constexpr const char* kErrorTitle = "Error Message";
 
 RateAnswer scanRateAnswer(const cParseXML& parsed);
 
+// A text as shown where markup cannot be: its tags ("<sup>", "</sup>") taken out, what they
+// held kept ("Priority Mail International<sup>®</sup>" shows "Priority Mail International®").
+// A "<" that opens no tag ("under < 4 lb") stays.
+std::string withoutTags(std::string_view text);
+
 // A note as shown: a line feed followed by a printable character gets a CR LF after it (so a
 // note of bare line feeds breaks its lines), cut at 10000 characters.
 std::string formatNote(std::string_view value);

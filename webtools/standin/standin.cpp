@@ -26,7 +26,10 @@ enum class Scenario {
     Slow,
     Fail500,
     Overlong,
-    Huge
+    Huge,
+    Redirect,
+    Garbage,
+    CutShort
 };
 
 struct ScenarioPath {
@@ -43,6 +46,9 @@ constexpr ScenarioPath kScenarios[] = {
     {"/fail500/", Scenario::Fail500},
     {"/overlong/", Scenario::Overlong},
     {"/huge/", Scenario::Huge},
+    {"/redirect/", Scenario::Redirect},
+    {"/garbage/", Scenario::Garbage},
+    {"/cutshort/", Scenario::CutShort},
 };
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -307,6 +313,10 @@ net::Reply answer(const net::ServedRequest& request) {
             return {.status = 500, .reason = "Internal Server Error", .body = "Server Error"};
         case Scenario::Huge:
             return {.body = std::string(kDeclaration) + std::string(kHugeSize, ' ')};
+        case Scenario::Redirect:
+            return {.status = 302, .reason = "Found", .body = "Moved"};
+        case Scenario::Garbage:
+            return {.body = std::string("\0\xff", 2) + "this is <not xml"};
         default:
             break;
     }
@@ -325,6 +335,9 @@ net::Reply answer(const net::ServedRequest& request) {
     }
     if (scenario == Scenario::Overlong && reply.body.size() < kOverlongSize) {
         reply.body.append(kOverlongSize - reply.body.size(), ' ');
+    }
+    if (scenario == Scenario::CutShort) {
+        reply.body.resize(reply.body.size() / 2);
     }
     if (scenario == Scenario::Slow) {
         reply.delay = 5s;

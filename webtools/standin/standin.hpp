@@ -13,6 +13,9 @@
 //   /fail500/shippingAPI.dll       status 500
 //   /overlong/shippingAPI.dll      a good answer padded to 40000 characters
 //   /huge/shippingAPI.dll          an answer of 2 MiB
+//   /redirect/shippingAPI.dll      status 302, no address to go to
+//   /garbage/shippingAPI.dll       bytes that are not XML
+//   /cutshort/shippingAPI.dll      the first half of a good answer
 //
 // Point a program at it with the host "http://127.0.0.1" and the port it prints.
 

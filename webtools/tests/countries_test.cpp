@@ -1,4 +1,5 @@
-// The countries file: built from its text list, read in name order, and edited in place.
+// The countries file: built from its text list, read in name order, and edited in the
+// user's own copy.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,11 @@ TEST(Countries, BuiltReadInNameOrderAndEdited) {
     ASSERT_TRUE(
         buildCountriesFile(path, "# list\nMexico|MX\n\nCanada|CA\r\nCosta Rica|CR\n", error))
         << error;
-    CountriesStore store(path);
-    EXPECT_EQ(store.list(),
-              (std::vector<Country>{{"Canada", "CA"}, {"Costa Rica", "CR"}, {"Mexico", "MX"}}));
+    const std::string own = dir.file("Private/COU.TPS");
+    CountriesStore store({.shipped = path, .own = own});
+    const std::vector<Country> shipped{{"Canada", "CA"}, {"Costa Rica", "CR"}, {"Mexico", "MX"}};
+    EXPECT_EQ(store.list(), shipped);
+    EXPECT_EQ(store.path(), path);
     EXPECT_TRUE(store.add({"Brazil", "BR"}));
     EXPECT_FALSE(store.add({"Canada", "XX"}));  // the name is the key
     EXPECT_FALSE(store.errorText().empty());
@@ -27,6 +30,11 @@ TEST(Countries, BuiltReadInNameOrderAndEdited) {
     EXPECT_FALSE(store.erase("Atlantis"));
     EXPECT_EQ(store.list(),
               (std::vector<Country>{{"Aruba", "AW"}, {"Brazil", "BR"}, {"Mexico", "ME"}}));
+    // The edits went to the user's copy, made at the first of them; the shipped list is as
+    // it was built, and a store on the same files reads the copy.
+    EXPECT_EQ(store.path(), own);
+    EXPECT_EQ(CountriesStore({.shipped = path}).list(), shipped);
+    EXPECT_EQ(CountriesStore({.shipped = path, .own = own}).list(), store.list());
 }
 
 TEST(Countries, ABadLineOrAMissingFileIsReported) {
@@ -34,7 +42,7 @@ TEST(Countries, ABadLineOrAMissingFileIsReported) {
     std::string error;
     EXPECT_FALSE(buildCountriesFile(dir.file("COU.TPS"), "Canada|CA\nMexico\n", error));
     EXPECT_EQ(error, "line 2: not \"Name|CC\"");
-    CountriesStore missing(dir.file("none.TPS"));
+    CountriesStore missing({.shipped = dir.file("none.TPS")});
     EXPECT_TRUE(missing.list().empty());
     EXPECT_FALSE(missing.errorText().empty());
 }

@@ -59,7 +59,8 @@ TEST(RateScan, AMultiServiceAnswerGivesOneRowPerServiceInOrder) {
     EXPECT_EQ(a.rows[2].id, "15");
     EXPECT_DOUBLE_EQ(a.rows[0].postage, 44.50 + 2 * 6.25);
     EXPECT_DOUBLE_EQ(a.rows[2].postage, 14.25 + 2 * 3.60);
-    EXPECT_EQ(a.rows[1].description, "Priority Mail International<sup>\xC2\xAE</sup>");
+    // The service's markup is taken out; the mark it held stays.
+    EXPECT_EQ(a.rows[1].description, "Priority Mail International\xC2\xAE");
     EXPECT_EQ(a.rows[1].commitment, "6 - 10 business days");
     EXPECT_EQ(a.rows[2].maxWeight, "4");
     EXPECT_EQ(a.rows[0].dimensions, "Max. length 42\", max. length plus girth 79\"");
@@ -107,6 +108,12 @@ TEST(RateScan, TheFirstNoteOfAKindCountsAndRowsBeforeAnErrorStay) {
     EXPECT_DOUBLE_EQ(a.rows[0].postage, 1.5);
     ASSERT_TRUE(a.error);
     EXPECT_TRUE(a.error->ends_with("is: late"));
+}
+
+TEST(WithoutTags, TagsGoAndWhatTheyHoldStays) {
+    EXPECT_EQ(withoutTags("Express<sup>&#8482;</sup> <b>x</b>"), "Express&#8482; x");
+    EXPECT_EQ(withoutTags("under < 4 lb, 2<3 and <>"), "under < 4 lb, 2<3 and <>");
+    EXPECT_EQ(withoutTags("cut <sup"), "cut <sup");
 }
 
 TEST(FormatNote, LineFeedsBeforeTextGetALineBreakAfterThem) {

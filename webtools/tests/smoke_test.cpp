@@ -48,7 +48,9 @@ TEST_F(SmokeTest, OverseasDeskGetsTheRatesOfAPackage) {
         .screenshot("International Rates", shot)
         .close("International Rates")
         .close(overseas::kOverseasDeskTitle);
-    EXPECT_EQ(smoke.run(overseas::overseasDeskProgram(countries)), 0);
+    EXPECT_EQ(smoke.run(overseas::overseasDeskProgram(overseas::CountryFiles{
+                  .shipped = countries, .own = env.path("Private/COU.TPS")})),
+              0);
     EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
     EXPECT_EQ(rows, 3u);
     EXPECT_TRUE(std::filesystem::file_size(shot) > 0);

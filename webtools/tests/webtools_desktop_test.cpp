@@ -53,7 +53,9 @@ TEST_F(WebToolsDesktop, OverseasDesk) {
         .opens(frame, "?COMMUNICATIONSSETUP", setup)
         .opens(frame, "?COUNTRIES", "Countries")
         .close(rates);
-    EXPECT_EQ(tour.run(overseas::overseasDeskProgram(countries)), 0);
+    EXPECT_EQ(tour.run(overseas::overseasDeskProgram(overseas::CountryFiles{
+                  .shipped = countries, .own = env.path("Private/COU.TPS")})),
+              0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
     EXPECT_EQ(tour.seen(), (std::vector<std::string>{frame, rates, rates, setup, "Countries"}));
     EXPECT_EQ(services, 3u);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <mutex>
+
 #include "platform/net/loopback_server.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/window/headless.hpp"
@@ -23,25 +26,39 @@ namespace {
 
 using win::user::click;
 
-// The stand-in, counting the requests it answers.
+// The stand-in, counting the requests it answers; it can be told to answer the next ones as
+// under one of its scenario folders.
 class CountingStandIn {
   public:
     int requests() const { return requests_.load(); }
     uint16_t port() const { return server_.port(); }
+    void answerAs(std::string folder) {
+        const std::lock_guard lock(mutex_);
+        folder_ = std::move(folder);
+    }
 
   private:
     std::atomic<int> requests_{0};
+    std::mutex mutex_;
+    std::string folder_;
     net::LoopbackServer server_{[this](const net::ServedRequest& r) {
         ++requests_;
-        return standin::answer(r);
+        net::ServedRequest as = r;
+        const std::lock_guard lock(mutex_);
+        as.path = folder_ + r.path;
+        return standin::answer(as);
     }};
 };
+
+const std::string kGarbageStatus =
+    "The server's answer could not be read (not XML): \\x00\\xffthis is <not xml";
 
 class WindowsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(overseas::buildCountriesFile(countries, "Canada|CA\nCosta Rica|CR\n", error));
+        ASSERT_TRUE(
+            overseas::buildCountriesFile(countries.shipped, "Canada|CA\nCosta Rica|CR\n", error));
     }
     void aim(const SettingsPlace& place, const std::string& folder = "", int port = 0) {
         WebToolsSettings s = loadSettings(place);
@@ -55,13 +72,15 @@ class WindowsTest : public ::testing::Test {
     }
 
     testkit::TempEnv env;
-    std::string countries = env.path("COU.TPS");
+    overseas::CountryFiles countries{.shipped = env.path("COU.TPS"),
+                                     .own = env.path("Private/COU.TPS")};
     win::WindowSettings places{env.path("places.ini")};
     CountingStandIn standIn;
     std::vector<rt::MessageRequest> messages;
+    rt::Button answer = rt::Button::Ok;  // what every box is answered
     rt::ScopedMessageHook messageHook{[this](const rt::MessageRequest& m) {
         messages.push_back(m);
-        return rt::Button::Ok;
+        return answer;
     }};
     std::vector<std::string> clipboard;
     rt::ScopedClipboardHook clipboardHook{
@@ -76,7 +95,8 @@ TEST_F(WindowsTest, GetRatesShowsEveryServiceAndTheNotesOfTheDestination) {
     aim(kOverseasDeskSettings);
     win::HeadlessUi ui;
     size_t rows = 0;
-    std::string first, third, status, prohibitions;
+    std::string first, third, description, status, prohibitions;
+    int dimensionsUnder = 0;
     std::vector<win::Colour> backgrounds, selected;
     ui.then(kRates, [](win::Window& w) {
         EXPECT_EQ(w.value("?COU:COUNTRY").text(), "Canada");
@@ -89,6 +109,9 @@ TEST_F(WindowsTest, GetRatesShowsEveryServiceAndTheNotesOfTheDestination) {
         rows = w.rows("?SERVICELIST");
         first = w.cell("?SERVICELIST", 1, 1) + "|" + w.cell("?SERVICELIST", 1, 2);
         third = w.cell("?SERVICELIST", 3, 1);
+        description = w.cell("?SERVICELIST", 2, 5);
+        const win::RowLines lines = win::rowLines(w.format("?SERVICELIST"));
+        dimensionsUnder = lines.lines == 2 ? lines.over.back() : 0;
         status = w.text("?RETURNMESSAGE");
         prohibitions = w.text("?RESPONSEPROHIBITIONS");
         for (size_t row = 1; row <= w.rows("?SERVICELIST"); ++row) {
@@ -105,6 +128,8 @@ TEST_F(WindowsTest, GetRatesShowsEveryServiceAndTheNotesOfTheDestination) {
     EXPECT_TRUE(ui.problems().empty());
     EXPECT_EQ(rows, 3u);
     EXPECT_EQ(first, "1|    $57.00");
+    EXPECT_EQ(description, "Priority Mail International\xC2\xAE");
+    EXPECT_EQ(dimensionsUnder, 5) << "the description stands over the dimensions";
     EXPECT_EQ(third, "15");
     EXPECT_EQ(status, "");
     EXPECT_EQ(prohibitions, "Coins; bank notes.\n\r\nPerishable food.");
@@ -120,7 +145,8 @@ TEST_F(WindowsTest, GetRatesShowsEveryServiceAndTheNotesOfTheDestination) {
 }
 
 // The countries are edited in place in the list: Add opens an empty row at its end, Change the
-// selected row; the typed name and code go to the countries file, a row without a name stays
+// selected row; the typed name and code go to the user's own copy of the list (the shipped
+// list stays as installed), Delete asks first, a row without a name stays
 // open, Escape drops the edit, and the rate windows hear of the change when the list closes.
 TEST_F(WindowsTest, TheCountriesAreAddedChangedAndDeletedInPlaceInTheList) {
     win::HeadlessUi ui;
@@ -164,6 +190,12 @@ TEST_F(WindowsTest, TheCountriesAreAddedChangedAndDeletedInPlaceInTheList) {
     ui.then("Countries", [&](win::Window& w) {
         afterCancel = names(w);
         ASSERT_TRUE(win::user::selectRow(w, kList, 2));
+        answer = rt::Button::No;
+        ASSERT_TRUE(click(w, "?DELETE"));
+    });
+    ui.then("Countries", [&](win::Window& w) {
+        EXPECT_EQ(names(w), afterCancel);  // not deleted
+        answer = rt::Button::Yes;
         ASSERT_TRUE(click(w, "?DELETE"));
     });
     ui.then("Countries", [&](win::Window& w) {
@@ -180,11 +212,48 @@ TEST_F(WindowsTest, TheCountriesAreAddedChangedAndDeletedInPlaceInTheList) {
               (std::vector<std::string>{"Aruba|AW", "Brazil|BR", "Canada|CA", "|XX"}));
     EXPECT_EQ(afterCancel, afterChange);
     EXPECT_EQ(afterDelete, (std::vector<std::string>{"Aruba|AW", "Canada|CA"}));
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].text, "A country needs a name.");
+    for (const rt::MessageRequest& m : {messages[1], messages[2]}) {
+        EXPECT_EQ(m.text, "Delete Brazil from your list of countries?");
+        EXPECT_EQ(m.caption, "Countries");
+        EXPECT_EQ(m.buttons, rt::Button::Yes | rt::Button::No);
+    }
     EXPECT_EQ(overseas::CountriesStore(countries).list(),
               (std::vector<overseas::Country>{{"Aruba", "AW"}, {"Canada", "CA"}}));
+    EXPECT_EQ(overseas::CountriesStore({.shipped = countries.shipped}).list(),
+              (std::vector<overseas::Country>{{"Canada", "CA"}, {"Costa Rica", "CR"}}));
     EXPECT_EQ(told, 1);
+}
+
+// A country that cannot be stored stays in its open row with what was typed, and the box
+// says why; the shipped list is not touched.
+TEST_F(WindowsTest, ACountryThatCannotBeStoredStaysInItsRow) {
+    // A file stands where the user's copy would need a folder.
+    std::ofstream(env.path("Blocked")) << "x";
+    const overseas::CountryFiles blocked{.shipped = countries.shipped,
+                                         .own = env.path("Blocked/COU.TPS")};
+    win::HeadlessUi ui;
+    constexpr const char* kList = "?LIST";
+    ui.then("Countries", [&](win::Window& w) { ASSERT_TRUE(click(w, "?INSERT")); });
+    ui.then("Countries", [&](win::Window& w) {
+        ASSERT_TRUE(win::user::completeEdit(w, kList, {"Brazil", "BR"}));
+    });
+    ui.then("Countries", [&](win::Window& w) {
+        EXPECT_EQ(w.editingRow(kList), 3);
+        EXPECT_EQ(w.cell(kList, 3, 1) + "|" + w.cell(kList, 3, 2), "Brazil|BR");
+        ASSERT_TRUE(win::user::cancelEdit(w, kList));
+        click(w, "?CLOSE");
+    });
+    overseas::CountryWindow(blocked, places, [] {}).Run();
+    EXPECT_TRUE(ui.problems().empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.starts_with("Your own list of countries cannot be made as " +
+                                             blocked.own + ": "))
+        << messages[0].text;
+    EXPECT_EQ(messages[0].caption, "Countries");
+    EXPECT_EQ(overseas::CountriesStore(blocked).list(),
+              (std::vector<overseas::Country>{{"Canada", "CA"}, {"Costa Rica", "CR"}}));
 }
 
 TEST_F(WindowsTest, ANoWeightRequestIsRefusedBeforeAnyExchange) {
@@ -237,7 +306,104 @@ TEST_F(WindowsTest, ARootErrorIsShownAndAFailedExchangeLeavesItsTextOnTheStatusL
     EXPECT_EQ(standIn.requests(), 3);
 }
 
+// An answer that is not XML, or one cut short, is reported with its beginning; the services
+// and notes of the last answer stay.
+TEST_F(WindowsTest, AnAnswerThatCannotBeReadLeavesTheLastRatesShown) {
+    aim(kOverseasDeskSettings);
+    win::HeadlessUi ui;
+    std::string prohibitions;
+    ui.then(kRates, [](win::Window& w) {
+        EXPECT_TRUE(win::user::enter(w, "?POUNDS", "2"));
+        EXPECT_TRUE(click(w, "?OK:BUTTON"));
+    });
+    ui.then(kRates, [&](win::Window& w) {
+        EXPECT_EQ(w.rows("?SERVICELIST"), 3u);
+        prohibitions = w.text("?RESPONSEPROHIBITIONS");
+        EXPECT_FALSE(prohibitions.empty());
+        standIn.answerAs("/garbage");
+        EXPECT_TRUE(click(w, "?OK:BUTTON"));
+    });
+    ui.then(kRates, [&](win::Window& w) {
+        EXPECT_EQ(w.text("?RETURNMESSAGE"), kGarbageStatus);
+        EXPECT_EQ(w.rows("?SERVICELIST"), 3u);
+        EXPECT_EQ(w.text("?RESPONSEPROHIBITIONS"), prohibitions);
+        standIn.answerAs("/cutshort");
+        EXPECT_TRUE(click(w, "?OK:BUTTON"));
+    });
+    ui.then(kRates, [&](win::Window& w) {
+        EXPECT_TRUE(w.text("?RETURNMESSAGE")
+                        .starts_with("The server's answer could not be read (cut short): <?xml"))
+            << w.text("?RETURNMESSAGE");
+        EXPECT_EQ(w.rows("?SERVICELIST"), 3u);
+        EXPECT_EQ(w.cell("?SERVICELIST", 1, 1), "1");
+        click(w, "?CLOSE:BUTTON");
+    });
+    overseas::RateWindow(countries, places).Run();
+    EXPECT_TRUE(ui.problems().empty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(standIn.requests(), 3);
+}
+
 constexpr const char* kCheck = "Quillmark PointVerify";
+
+// A check whose answer is not XML ends with that said; the checked address stays.
+TEST_F(WindowsTest, AnAnswerThatCannotBeReadLeavesTheLastCheckedAddressShown) {
+    aim(kPointVerifySettings);
+    win::HeadlessUi ui;
+    ui.then(kCheck, [](win::Window& w) {
+        win::user::enter(w, "?SADDRESS2", "12 MAIN ST");
+        win::user::enter(w, "?SCITY", "SPRINGFIELD");
+        click(w, "?CHECKADDRESS:BUTTON");
+    });
+    ui.then(kCheck, [&](win::Window& w) {
+        EXPECT_EQ(w.text("?RESPONSEZIP5"), "62701");
+        standIn.answerAs("/garbage");
+        click(w, "?CHECKADDRESS:BUTTON");
+    });
+    ui.then(kCheck, [&](win::Window& w) {
+        EXPECT_EQ(w.text("?RETURNMESSAGE"), kGarbageStatus);
+        EXPECT_EQ(w.text("?RESPONSEADDRESS2P"), "12 MAIN ST");
+        EXPECT_EQ(w.text("?RESPONSEZIP5"), "62701");
+        EXPECT_TRUE(w.enabled("?CHECKADDRESS:BUTTON"));
+        click(w, "?CANCEL:BUTTON");
+    });
+    pointverify::CheckAddressWindow({}, places).Run();
+    EXPECT_TRUE(ui.problems().empty());
+    EXPECT_EQ(standIn.requests(), 2);
+}
+
+// A failed read ends the check with the exchange's own error on the status line, not with the
+// text of a release step after it.
+TEST_F(WindowsTest, AFailedReadEndsTheCheckWithItsOwnErrorText) {
+    aim(kPointVerifySettings);
+    struct Case {
+        const char* folder;
+        const char* status;  // its beginning
+    };
+    const Case cases[] = {
+        {"/fail500", "Error while Reading data from server: 500 - Internal Server Error"},
+        {"/redirect", "Error while Reading data from server: 302 - Found"},
+        {"/huge", "Error while Reading data from server: 63 - The answer is larger than"},
+        {"/slow", "Error while Reading data from server: 28 - "},
+    };
+    win::HeadlessUi ui;
+    std::vector<std::string> statuses;
+    ui.then(kCheck, [](win::Window& w) { win::user::enter(w, "?SADDRESS2", "12 MAIN ST"); });
+    for (const Case& c : cases) {
+        ui.then(kCheck, [&](win::Window& w) {
+            standIn.answerAs(c.folder);
+            click(w, "?CHECKADDRESS:BUTTON");
+        });
+        ui.then(kCheck, [&](win::Window& w) { statuses.push_back(w.text("?RETURNMESSAGE")); });
+    }
+    ui.then(kCheck, [](win::Window& w) { click(w, "?CANCEL:BUTTON"); });
+    pointverify::CheckAddressWindow({}, places).Run();
+    ASSERT_EQ(statuses.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_TRUE(statuses[i].starts_with(cases[i].status)) << statuses[i];
+    }
+    EXPECT_EQ(standIn.requests(), static_cast<int>(std::size(cases)));
+}
 
 TEST_F(WindowsTest, TheThirdAttemptFindsTheAddressAndTheChangedFieldsAreMarked) {
     aim(kPointVerifySettings);

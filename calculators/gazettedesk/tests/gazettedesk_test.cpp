@@ -166,7 +166,10 @@ TEST_F(GazetteDesk, AFailingLineStopsTheLinesAfterIt) {
     EXPECT_TRUE(d.run.ui().problems().empty());
 }
 
-TEST_F(GazetteDesk, ADateNoLineCanPriceSaysSoOnce) {
+// A date without a rate case fails the In-County line, and so every line: each price and
+// each rate-case value reads "N/A", the failure text and the banner say why; the next date
+// that has one prices again and takes the banner away.
+TEST_F(GazetteDesk, ADateWithoutARateCaseShowsTheFailure) {
     Desk d;
     d.run.step([&](win::Window& w) {
         d.calendarAnswer = rt::date(6, 1, 2015);
@@ -179,14 +182,24 @@ TEST_F(GazetteDesk, ADateNoLineCanPriceSaysSoOnce) {
         EXPECT_EQ(w.text(kRateCasePrompt), "No supported rate case for 06/01/2015");
         for (const char* shown :
              {kInCountyPiecePrice, kInCountyPoundPrice, kPiecePrice, kPoundPrice, kBundlePrice,
-              kPalletPrice, kTrayPrice, kRideAlongPiece, kFsim, kInCountyQuery}) {
-            EXPECT_EQ(w.text(shown), "") << shown;
+              kPalletPrice, kTrayPrice, kRideAlongPiece, kRideAlongFirm, kNonAdvert, kFsim,
+              kDduDiscount, kPreferred}) {
+            EXPECT_EQ(w.text(shown), "N/A") << shown;
         }
-        EXPECT_EQ(w.text(kErrorPrompt), "");
-        EXPECT_FALSE(w.shown(kErrorLabel));
+        EXPECT_TRUE(w.text(kErrorPrompt).starts_with("ERR In-County: Error #2: "))
+            << w.text(kErrorPrompt);
+        EXPECT_TRUE(w.shown(kErrorLabel));
+        EXPECT_EQ(w.text(kPieceQuery), "");
         ASSERT_TRUE(win::user::click(w, radio(kEffDate, 2)));
     });
-    d.run.step([&](win::Window& w) { EXPECT_EQ(w.text(kInCountyPiecePrice), price(28, 1, 509)); });
+    d.run.step([&](win::Window& w) {
+        EXPECT_EQ(w.text(kInCountyPiecePrice), price(28, 1, 509));
+        EXPECT_EQ(w.text(kPiecePrice), price(28, 1, 509));
+        EXPECT_NE(w.text(kRideAlongPiece), "N/A");
+        EXPECT_NE(w.text(kPreferred), "N/A");
+        EXPECT_EQ(w.text(kErrorPrompt), "");
+        EXPECT_FALSE(w.shown(kErrorLabel));
+    });
     d.run.run(d.window);
     EXPECT_TRUE(d.hooks.messages().empty());
     EXPECT_TRUE(d.run.ui().problems().empty());
@@ -217,7 +230,8 @@ TEST_F(GazetteDesk, TodayAfterEveryRateCaseOpensOnTheNewest) {
         d.run.step([&](win::Window& w) {
             EXPECT_EQ(d.window.mailingDate(), rt::date(12, 1, 2026));
             EXPECT_EQ(w.text(kRateCasePrompt), "No supported rate case for 12/01/2026");
-            EXPECT_EQ(w.text(kInCountyPiecePrice), "");
+            EXPECT_EQ(w.text(kInCountyPiecePrice), "N/A");
+            EXPECT_TRUE(w.shown(kErrorLabel));
         });
         d.run.run(d.window);
         EXPECT_TRUE(d.run.ui().problems().empty());

@@ -21,6 +21,7 @@ constexpr const char* kChange = "?CHANGE";
 constexpr const char* kDelete = "?DELETE";
 constexpr const char* kSelect = "?SELECT";
 constexpr const char* kClose = "?CLOSE";
+constexpr const char* kCaption = "Countries";
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -30,13 +31,13 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-CountryWindow::CountryWindow(std::string countriesFile, const win::WindowSettings& places,
+CountryWindow::CountryWindow(CountryFiles countries, const win::WindowSettings& places,
                              std::function<void()> changed)
-    : store_(std::move(countriesFile)), places_(places), changed_(std::move(changed)) {}
+    : store_(std::move(countries)), places_(places), changed_(std::move(changed)) {}
 
 win::Level CountryWindow::Init() {
     win::Window& w = window();
-    w.setCaption("Countries");
+    w.setCaption(kCaption);
     w.setModeless(true);
     w.add({
         {.kind = ControlKind::Prompt, .text = "Search:", .cell = {0, 0}},
@@ -116,20 +117,20 @@ void CountryWindow::finishEdit() {
     const std::vector<std::string>& texts = w.editedTexts(kList);
     const Country c{rt::clip(texts.at(0)), rt::clip(texts.at(1))};
     const int row = w.selectedRow(kList);
-    if (c.name.empty()) {
-        // The row stays open with what the user typed.
+    // A row that is not stored stays open with what the user typed, and the box says why.
+    const auto keepOpen = [&](const std::string& why) {
         if (Country* r = rows_.get(static_cast<size_t>(row))) {
             *r = c;
         }
-        rt::message("A country needs a name.", "Countries");
+        w.refresh(kList);
+        rt::message(why, kCaption, static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Exclamation);
         w.editRow(kList, row);
-        return;
+    };
+    if (c.name.empty()) {
+        return keepOpen("A country needs a name.");
     }
-    const bool done = adding_ ? store_.add(c) : store_.change(editedName_, c);
-    if (!done) {
-        rt::message(store_.errorText(), "Countries");
-        reload();
-        return;
+    if (!(adding_ ? store_.add(c) : store_.change(editedName_, c))) {
+        return keepOpen(store_.errorText());
     }
     dirty_ = true;
     reload();
@@ -141,8 +142,14 @@ void CountryWindow::erase() {
     if (at == nullptr || window().editingRow(kList) != 0) {
         return;
     }
+    if (rt::message("Delete " + at->name + " from your list of countries?", kCaption,
+                    rt::Button::Yes | rt::Button::No, rt::Icon::Question,
+                    rt::Button::Yes) != rt::Button::Yes) {
+        return;
+    }
     if (!store_.erase(at->name)) {
-        rt::message(store_.errorText(), "Countries");
+        rt::message(store_.errorText(), kCaption, static_cast<rt::Buttons>(rt::Button::Ok),
+                    rt::Icon::Exclamation);
         return;
     }
     dirty_ = true;

@@ -15,7 +15,7 @@ namespace qm::webtools::overseas {
 
 class CountryWindow final : public win::WindowManager {
   public:
-    CountryWindow(std::string countriesFile, const win::WindowSettings& places,
+    CountryWindow(CountryFiles countries, const win::WindowSettings& places,
                   std::function<void()> changed);
 
     win::Level Init() override;

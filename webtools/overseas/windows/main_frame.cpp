@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/gen_lib.hpp"
+#include "platform/os/folders.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/window/frame.hpp"
 
@@ -21,15 +22,22 @@ constexpr const char* kSetup = "?COMMUNICATIONSSETUP";
 constexpr const char* kCountries = "?COUNTRIES";
 constexpr const char* kExit = "?EXIT";
 constexpr const char* kRates = "?INTERNATIONALRATES";
+constexpr const char* kCountriesName = "COU.TPS";
 
 }  // namespace
 
-std::string countriesFilePath() {
-    return profile::joinPath(common::cGenLib().AppExecDir(0), "COU.TPS");
+CountryFiles countryFiles() {
+    const common::cGenLib lib;
+    std::string privateFolder = lib.QmPrivDir(0);
+    if (privateFolder.empty()) {
+        privateFolder = os::userDataFolder();
+    }
+    return {.shipped = profile::joinPath(lib.AppExecDir(0), kCountriesName),
+            .own = profile::joinPath(privateFolder, kCountriesName)};
 }
 
-MainFrame::MainFrame(std::string countriesFile, std::string positionsFile)
-    : countriesFile_(std::move(countriesFile)), places_(std::move(positionsFile)) {}
+MainFrame::MainFrame(CountryFiles countries, std::string positionsFile)
+    : countries_(std::move(countries)), places_(std::move(positionsFile)) {}
 
 win::Level MainFrame::Init() {
     win::Window& w = window();
@@ -72,8 +80,7 @@ win::Level MainFrame::TakeWindowEvent() {
 
 void MainFrame::openRates() {
     std::erase_if(rateWindows_, [](const win::WindowLink& l) { return !l.open(); });
-    rateWindows_.push_back(
-        win::startModeless(std::make_unique<RateWindow>(countriesFile_, places_)));
+    rateWindows_.push_back(win::startModeless(std::make_unique<RateWindow>(countries_, places_)));
 }
 
 win::Level MainFrame::TakeAccepted() {
@@ -84,7 +91,7 @@ win::Level MainFrame::TakeAccepted() {
         win::startModeless(std::make_unique<SetupWindow>(places_));
     } else if (f == window().id(kCountries)) {
         // The rate windows read the file again once the browse has changed it.
-        win::startModeless(std::make_unique<CountryWindow>(countriesFile_, places_, [this] {
+        win::startModeless(std::make_unique<CountryWindow>(countries_, places_, [this] {
             for (const win::WindowLink& l : rateWindows_) {
                 l.post(kReloadCountries);
             }

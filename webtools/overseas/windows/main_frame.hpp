@@ -8,13 +8,14 @@
 #include "platform/window/manager.hpp"
 #include "platform/window/modeless.hpp"
 #include "platform/window/placement.hpp"
+#include "webtools/overseas/countries.hpp"
 
 namespace qm::webtools::overseas {
 
 class MainFrame final : public win::WindowManager {
   public:
-    // The countries file and the window-position file.
-    MainFrame(std::string countriesFile, std::string positionsFile);
+    // The countries files and the window-position file.
+    MainFrame(CountryFiles countries, std::string positionsFile);
 
     win::Level Init() override;
     win::Level TakeAccepted() override;
@@ -24,13 +25,13 @@ class MainFrame final : public win::WindowManager {
   private:
     void openRates();
 
-    std::string countriesFile_;
+    CountryFiles countries_;
     win::WindowSettings places_;
     std::vector<win::WindowLink> rateWindows_;
 };
 
-// "COU.TPS" in the program's folder.
-std::string countriesFilePath();
+// "COU.TPS" in the program's folder, and the user's own copy in his private folder.
+CountryFiles countryFiles();
 
 inline constexpr const char* kOverseasDeskTitle =
     "  Quillmark OverseasDesk -- 2018(C10) v10.0.11897.6";

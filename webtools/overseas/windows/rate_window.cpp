@@ -2,6 +2,7 @@
 
 #include "platform/runtime/hooks.hpp"
 #include "platform/window/list_source.hpp"
+#include "webtools/exchange/answer_check.hpp"
 #include "webtools/windows/parse_window.hpp"
 
 namespace qm::webtools::overseas {
@@ -66,8 +67,10 @@ win::ListFormat serviceFormat() {
                                    .picture = "@n$10.2"},
                                   {.field = 3, .heading = "Max Weight", .width = 40},
                                   {.field = 4, .heading = "Commitment", .width = 70},
-                                  {.field = 5, .heading = "Description", .width = 140},
-                                  {.field = 6, .heading = "Dimensions", .width = 140}},
+                                  // The description stands over the dimensions of its
+                                  // service: a row has two lines.
+                                  {.field = 5, .width = 140, .endsLine = true},
+                                  {.field = 6, .heading = "Description\nDimensions", .width = 140}},
                       .styles = serviceStyles()};
     for (win::ListColumn& c : f.columns) {
         c.styleField = kStyleField;
@@ -143,8 +146,8 @@ std::vector<win::ControlDef> rateTable() {
 
 }  // namespace
 
-RateWindow::RateWindow(std::string countriesFile, const win::WindowSettings& places)
-    : countries_(std::move(countriesFile)), places_(places) {}
+RateWindow::RateWindow(CountryFiles countries, const win::WindowSettings& places)
+    : countries_(std::move(countries)), places_(places) {}
 
 win::Level RateWindow::Init() {
     win::Window& w = window();
@@ -269,8 +272,15 @@ void RateWindow::ratesFetched() {
     if (exchange_.error().returnErrorCode != 0) {
         return showStatus();
     }
+    const std::string& answer = exchange_.state().inputToProcess;
+    if (const auto why = unreadableAnswer(answer, exchange_.answerCut())) {
+        // Nothing of it is the service's word: the rows and notes of the last answer stay.
+        exchange_.CloseTransaction();
+        window().setText(kStatus, *why);
+        return;
+    }
     window().setText(kStatus, "Parsing response");
-    parser_.Parse(exchange_.state().inputToProcess);
+    parser_.Parse(answer);
     if (window().value(kShowParsed).toLong() == 1) {
         ParseXmlWindow(parser_).Run();
     }

@@ -26,7 +26,7 @@ inline constexpr win::EventCode kRatesFetched = 1100;
 
 class RateWindow final : public win::WindowManager {
   public:
-    RateWindow(std::string countriesFile, const win::WindowSettings& places);
+    RateWindow(CountryFiles countries, const win::WindowSettings& places);
 
     win::Level Init() override;
     win::Level TakeEvent() override;

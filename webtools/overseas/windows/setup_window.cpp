@@ -50,6 +50,8 @@ win::Level SetupWindow::Init() {
     w.setValue("?W:RESOURCE", s.resource);
     w.setValue("?W:PORT", s.port);
     w.setValue("?W:TIMEOUT", s.timeOut);
+    // Wide enough for its whole caption in the frame's title bar, and for a host name.
+    w.setWindowSize(200, 120);
     setCloseControl(kCancel);
     Open();
     places_.Fetch(kProcedure, w);

@@ -2,6 +2,7 @@
 
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/hooks.hpp"
+#include "webtools/exchange/answer_check.hpp"
 #include "webtools/pointverify/windows/request_window.hpp"
 #include "webtools/windows/parse_window.hpp"
 
@@ -353,7 +354,7 @@ void CheckAddressWindow::connected() {
         return;
     }
     if (exchange_.error().returnErrorCode != 0) {
-        return finish();
+        return finish(exchange_.error().returnMessage);
     }
     startAttempt();
 }
@@ -395,12 +396,24 @@ void CheckAddressWindow::answered() {
         return;
     }
     if (*failed == kSendFailed) {
-        return finish();
+        return finish(exchange_.error().returnMessage);
     }
-    if (exchange_.error().returnErrorCode != 0 || exchange_.state().inputToProcess.empty()) {
+    const std::string& answer = exchange_.state().inputToProcess;
+    std::optional<std::string> stop;
+    if (exchange_.error().returnErrorCode != 0) {
+        stop = exchange_.error().returnMessage;
+    } else if (answer.empty()) {
         return nextAttempt();
+    } else {
+        stop = unreadableAnswer(answer, exchange_.answerCut());
     }
-    parser_.Parse(exchange_.state().inputToProcess);
+    if (stop) {
+        // A failed read ends the check, and so does an answer that is no answer; the checked
+        // address of the last check stays.
+        exchange_.CloseTransaction();
+        return finish(*stop);
+    }
+    parser_.Parse(answer);
     if (settings_.displayParsedXml) {
         ParseXmlWindow(parser_).Run();
     }
@@ -423,20 +436,19 @@ void CheckAddressWindow::nextAttempt() {
     startAttempt();
 }
 
-void CheckAddressWindow::finish() {
+void CheckAddressWindow::finish(std::string failure) {
     if (exchange_.state().connectedToHost) {
         exchange_.Disconnect();
     }
-    // A failed step's error text stays on the status line; release texts do not replace it.
-    const StepError error = exchange_.error();
     if (exchange_.state().libraryInitialized) {
         exchange_.Uninitialize();
     }
     if (settings_.enableTrace) {
         exchange_.DisableTrace();
     }
-    window().setText(kStatus, error.returnErrorCode != 0 ? error.returnMessage
-                                                         : exchange_.error().returnMessage);
+    // What ended the check stays on the status line; the release steps' texts do not replace
+    // it.
+    window().setText(kStatus, failure.empty() ? exchange_.error().returnMessage : failure);
     busy_.reset();
     window().enable(kCheck);
 }

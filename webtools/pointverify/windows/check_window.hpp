@@ -44,7 +44,8 @@ class CheckAddressWindow final : public win::WindowManager {
     void startAttempt();
     void answered();
     void nextAttempt();
-    void finish();
+    // Ends the check; a failure's text is what the status line keeps.
+    void finish(std::string failure = {});
     void showAnswer();
     void applyHighlight(const Highlight& h);
     void copyToClipboard();
