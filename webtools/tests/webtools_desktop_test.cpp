@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <filesystem>
 
 #include "kit/program/desktop_tour.hpp"
+#include "platform/qtui/qt_ui.hpp"
 #include "testkit/x_server.hpp"
 #include "webtools/exchange/settings.hpp"
 #include "webtools/overseas/countries.hpp"
@@ -19,6 +23,31 @@
 
 namespace qm::webtools {
 namespace {
+
+// Whether a child window's title bar has room for its whole caption, measured in bold (the
+// wider of the faces a title bar may use).
+bool captionFits(qtui::QtUi& ui, const win::Window& w) {
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* p = ui.topWidget(w); p != nullptr && sub == nullptr; p = p->parentWidget()) {
+        sub = qobject_cast<QMdiSubWindow*>(p);
+    }
+    if (sub == nullptr) {
+        return false;
+    }
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.text = sub->windowTitle();
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = static_cast<int>(sub->windowState());
+    opt.subControls = QStyle::SC_All;
+    opt.rect =
+        QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+    const QRect label =
+        sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, sub);
+    QFont bold = sub->font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(opt.text) <= label.width();
+}
 
 class WebToolsDesktop : public ::testing::Test, protected testing::StandInEnv {
   protected:
@@ -37,6 +66,7 @@ TEST_F(WebToolsDesktop, OverseasDesk) {
     const std::string rates = "International Rates";
     const std::string setup = "Calculator Communications Setup";
     size_t services = 0;
+    bool setupCaption = false;
     program::DesktopTour tour(frame);
     tour.look(rates)
         .steps([&](program::Smoke& s) {
@@ -50,7 +80,9 @@ TEST_F(WebToolsDesktop, OverseasDesk) {
         })
         .look(rates)
         .screenshot(QM_SCREENSHOT_DIR "/OverseasDesk.png")
-        .opens(frame, "?COMMUNICATIONSSETUP", setup)
+        .opensAndStays(frame, "?COMMUNICATIONSSETUP", setup)
+        .then(setup, [&](win::Window& w, qtui::QtUi& ui) { setupCaption = captionFits(ui, w); })
+        .close(setup)
         .opens(frame, "?COUNTRIES", "Countries")
         .close(rates);
     EXPECT_EQ(tour.run(overseas::overseasDeskProgram(overseas::CountryFiles{
@@ -59,6 +91,7 @@ TEST_F(WebToolsDesktop, OverseasDesk) {
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
     EXPECT_EQ(tour.seen(), (std::vector<std::string>{frame, rates, rates, setup, "Countries"}));
     EXPECT_EQ(services, 3u);
+    EXPECT_TRUE(setupCaption) << "the setup window's caption is cut in its title bar";
 }
 
 TEST_F(WebToolsDesktop, PointVerify) {
