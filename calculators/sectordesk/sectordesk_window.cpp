@@ -145,8 +145,10 @@ win::Level SectorDeskWindow::Init() {
                  desktop::pictureDate(published != 0 ? published : today, "@D10-") + ")");
     Open();
     settings_.Fetch(kProcedure, w);
+    // No latest day: a bound past the last day a date can be written as names none, so a
+    // refusal says only that the date is too early.
     w.setRange(kMailingDate, {.low = static_cast<double>(earliest_.earliest()),
-                              .high = static_cast<double>(rt::date(12, 31, 9999))});
+                              .high = static_cast<double>(rt::kLastDate + 1)});
     return win::Level::Benign;
 }
 
@@ -249,14 +251,21 @@ void SectorDeskWindow::dateRoutine() {
     showPublication();
 }
 
+// A date that is not taken leaves the zone of the date in force on screen: the error line
+// says why, and for which date the zone shown stands.
+void SectorDeskWindow::dateNotTaken(const std::string& why) {
+    window().setText(kError,
+                     why + " The zone shown is for " + desktop::writtenDate(mailingDate_) + ".");
+}
+
 void SectorDeskWindow::takeDate(int32_t date) {
     if (date == 0) {
         return;  // the calendar closed without an answer
     }
     if (!earliest_.accepts(date)) {
         window().setValue(kMailingDate, mailingDate_);
-        window().setText(kError, "Date cannot be earlier than " +
-                                     desktop::pictureDate(earliest_.earliest(), "@D2-") + ".");
+        dateNotTaken("Date cannot be earlier than " +
+                     desktop::pictureDate(earliest_.earliest(), "@D2-") + ".");
         return;
     }
     mailingDate_ = date;
@@ -301,6 +310,18 @@ win::Level SectorDeskWindow::TakeAccepted() {
         computeZone();
     }
     return l;
+}
+
+// A typed mailing date that does not read, or lies before the earliest day, stays in the field
+// for correction; the window says so in its error line, as it shows every failure, not in a
+// box.
+win::Level SectorDeskWindow::TakeRefused() {
+    if (field() != window().id(kMailingDate)) {
+        return WindowManager::TakeRefused();
+    }
+    dateNotTaken(window().refusal(kMailingDate));
+    window().select(kMailingDate);
+    return win::Level::Benign;
 }
 
 win::Level SectorDeskWindow::TakeNewSelection() {

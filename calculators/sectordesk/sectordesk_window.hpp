@@ -53,6 +53,7 @@ class SectorDeskWindow final : public win::WindowManager {
     win::Level Kill() override;
     win::Level TakeAccepted() override;
     win::Level TakeNewSelection() override;
+    win::Level TakeRefused() override;
     win::Level TakeWindowEvent() override;
 
     int32_t mailingDate() const { return mailingDate_; }
@@ -75,6 +76,7 @@ class SectorDeskWindow final : public win::WindowManager {
     void showPublication();
     void dateRoutine();
     void takeDate(int32_t date);
+    void dateNotTaken(const std::string& why);
     void typed(Side& side, bool isFrom);
     void showChart(const Side& side);
 

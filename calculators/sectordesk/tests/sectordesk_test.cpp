@@ -9,6 +9,7 @@
 #include "calculators/sectordesk/sectordesk_window.hpp"
 #include "calculators/sectordesk/tests/fixture_zones.hpp"
 #include "platform/runtime/dates.hpp"
+#include "platform/runtime/hook_recorder.hpp"
 #include "platform/window/user.hpp"
 #include "testkit/labels.hpp"
 #include "testkit/process.hpp"
@@ -36,6 +37,7 @@ class SectorDesk : public ::testing::Test {
     int32_t calendarAnswer = 0;
     SectorDeskWindow desk{run.context(), zones, [this] { return calendarAnswer; }};
     rt::NowSource previousNow;
+    rt::HookRecorder hooks;
 };
 
 // A mistyped label in the window's sources fails here instead of doing nothing.
@@ -172,7 +174,8 @@ TEST_F(SectorDesk, TheEarliestMailingDateHoldsForTheFieldAndTheCalendar) {
     });
     run.step([&](win::Window& w) {
         EXPECT_EQ(desk.mailingDate(), rt::date(3, 1, 2022));
-        EXPECT_EQ(w.text(kError), "Date cannot be earlier than 01-01-2020.");
+        EXPECT_EQ(w.text(kError),
+                  "Date cannot be earlier than 01-01-2020. The zone shown is for March 1, 2022.");
         ASSERT_TRUE(win::user::enter(w, kMailingDate, "06/30/19"));
     });
     run.step([&](win::Window& w) {
@@ -193,6 +196,39 @@ TEST_F(SectorDesk, TheEarliestMailingDateHoldsForTheFieldAndTheCalendar) {
         EXPECT_EQ(w.text(kError), "");
     });
     EXPECT_EQ(run.run(desk), win::Level::Benign);
+    EXPECT_TRUE(run.ui().problems().empty());
+}
+
+// A typed mailing date that is not taken (not a date, or before the earliest day) stays in the
+// field for correction, the error line says why and for which date the zone shown stands, and
+// no box is shown; a date that reads then takes its place.
+TEST_F(SectorDesk, ATypedDateThatIsNotTakenSaysWhyAndStaysForCorrection) {
+    for (const char* typed : {"13/45/26", "12/31/19", "abc"}) {
+        run.step([typed](win::Window& w) {
+            ASSERT_TRUE(win::user::enter(w, kToZip, "90001"));
+            ASSERT_TRUE(win::user::enter(w, kMailingDate, typed));
+        });
+        run.step([&, typed](win::Window& w) {
+            const std::string quoted = std::string("\"") + typed + "\"";
+            EXPECT_EQ(w.displayText(kMailingDate), typed);
+            EXPECT_EQ(desk.mailingDate(), rt::date(3, 1, 2022));
+            EXPECT_TRUE(w.text(kError).starts_with(quoted)) << w.text(kError);
+            EXPECT_TRUE(w.text(kError).ends_with(" The zone shown is for March 1, 2022."))
+                << w.text(kError);
+            EXPECT_EQ(w.text(kDateText), "Mailing date: March 1, 2022");
+            EXPECT_EQ(w.text(kResult), "The Calculated Zone is: 8");
+            EXPECT_EQ(w.focus(), w.id(kMailingDate));
+        });
+    }
+    run.step([](win::Window& w) { ASSERT_TRUE(win::user::enter(w, kMailingDate, "01/02/20")); });
+    run.step([&](win::Window& w) {
+        EXPECT_EQ(desk.mailingDate(), rt::date(1, 2, 2020));
+        EXPECT_EQ(w.displayText(kMailingDate), "01/02/20");
+        EXPECT_EQ(w.text(kDateText), "Mailing date: January 2, 2020");
+        EXPECT_EQ(w.text(kError), "");
+    });
+    EXPECT_EQ(run.run(desk), win::Level::Benign);
+    EXPECT_TRUE(hooks.messages().empty());
     EXPECT_TRUE(run.ui().problems().empty());
 }
 
