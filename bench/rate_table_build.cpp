@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include "bench/shipped_rates.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/queue.hpp"
@@ -25,10 +26,8 @@
 
 namespace {
 
-std::string shippedDataFile() {
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-    return (exe.parent_path().parent_path() / "bin" / "Schedula.Tps").string();
-}
+using qm::bench::shippedDataFile;
+using qm::bench::startEngine;
 
 TYPRTQUERYDATA ratedQuery(const qm::tariff::display::TableChoice& c, int rateCase, uint32_t queue) {
     TYPRTQUERYDATA q{};
@@ -57,16 +56,6 @@ TYPRTQUERYDATA largestTable(qm::rt::RegisteredQueue<RTTBL_QUEUE>& rows, size_t& 
         }
     }
     return largest;
-}
-
-bool startEngine(benchmark::State& state) {
-    const std::string file = shippedDataFile();
-    if (!std::filesystem::exists(file)) {
-        state.SkipWithError("build the rate_data target first (build/bin/Schedula.Tps)");
-        return false;
-    }
-    qm::tariff::Engine::instance().startWith(file);
-    return true;
 }
 
 void BuildLargestRateTable(benchmark::State& state) {

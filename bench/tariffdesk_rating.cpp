@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "bench/shipped_rates.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hooks.hpp"
@@ -28,12 +29,9 @@
 
 namespace {
 
-using qm::tariffdesk::TariffDeskWindow;
+using qm::bench::startEngine;
 
-std::string shippedDataFile() {
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-    return (exe.parent_path().parent_path() / "bin" / "Schedula.Tps").string();
-}
+using qm::tariffdesk::TariffDeskWindow;
 
 // The window opened (its opening and first rating run), on a Priority Mail flat-rate envelope at
 // retail.
@@ -62,16 +60,6 @@ class OffscreenApp {
     char* argv_[2] = {name_, nullptr};
     QApplication app_;
 };
-
-bool startEngine(benchmark::State& state) {
-    const std::string file = shippedDataFile();
-    if (!std::filesystem::exists(file)) {
-        state.SkipWithError("build the rate_data target first (build/bin/Schedula.Tps)");
-        return false;
-    }
-    qm::tariff::Engine::instance().startWith(file);
-    return true;
-}
 
 // The rating on the window model; the zone changes each time so that no two in a row agree.
 void ratingOnTheModel(benchmark::State& state) {
