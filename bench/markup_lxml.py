@@ -1,10 +1,10 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The 21 MB document of bench_markup_xml written to a file with lxml (python3-lxml), for a
 figure beside BM_XmlFileTwentyOneMegabytes: the same text, the same way to its place (a
 temporary file beside the target, flushed to disk, renamed over it), mean MB/s as Google
 Benchmark counts them (bytes of the written file, 2^20 to the MB).
 
-    python3 bench/markup_lxml.py [seconds]
+    bench/markup_lxml.py [seconds]     (Debian's python3, which python3-lxml serves)
 """
 import os
 import sys

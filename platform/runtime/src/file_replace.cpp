@@ -127,6 +127,12 @@ bool FileReplacement::write(std::string_view data) {
     return file_ && file_->write(data);
 }
 
+void FileReplacement::startWriteback() {
+    if (file_) {
+        file_->startWriteback();
+    }
+}
+
 bool FileReplacement::commit() {
     return file_ && file_->publish();
 }
