@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -39,6 +40,17 @@ std::string readDisplayNumber(int fd) {
         }
         number += c;
     }
+}
+
+bool waitForMark(const std::string& path, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (::access(path.c_str(), F_OK) != 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        ::usleep(20 * 1000);
+    }
+    return true;
 }
 
 }  // namespace
@@ -92,8 +104,16 @@ XServer::~XServer() {
 }
 
 FramingWindowManager::FramingWindowManager() {
+    // openbox runs its start-up command once it manages the screen: a window mapped before that
+    // is never framed, so the manager is ready when the command has left its mark.
+    char folder[] = "/tmp/qm-openbox-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        ADD_FAILURE() << "no folder for openbox's start-up mark";
+        return;
+    }
+    const std::string mark = std::string(folder) + "/ready";
     // Its own settings only: no session manager to talk to, no user's configuration.
-    std::vector<std::string> words{"openbox", "--sm-disable"};
+    std::vector<std::string> words{"openbox", "--sm-disable", "--startup", "touch " + mark};
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
@@ -102,7 +122,11 @@ FramingWindowManager::FramingWindowManager() {
     if (::posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv.data(), environ) != 0) {
         pid_ = -1;
         ADD_FAILURE() << "openbox did not start (scripts/setup.sh installs it)";
+    } else if (!waitForMark(mark, std::chrono::seconds(20))) {
+        ADD_FAILURE() << "openbox did not take the screen within 20 s";
     }
+    ::unlink(mark.c_str());
+    ::rmdir(folder);
 }
 
 FramingWindowManager::~FramingWindowManager() {

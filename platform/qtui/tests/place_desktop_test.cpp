@@ -19,19 +19,13 @@ namespace {
 using win::ControlKind;
 
 // Until the window manager has framed the window and the window has taken what it was told of
-// its place. A window mapped while the window manager was still taking over the screen is never
-// framed: after two seconds it is mapped once more.
+// its place.
 bool framed(QWidget* top) {
     for (int i = 0; i < 250; ++i) {
         testkit::pump(20);
         if (top->isVisible() && top->frameGeometry().top() < top->geometry().top()) {
             testkit::pump(100);
             return true;
-        }
-        if (i == 100) {
-            top->hide();
-            testkit::pump(50);
-            top->show();
         }
     }
     return false;
