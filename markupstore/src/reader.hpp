@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "markupstore/src/block_writer.hpp"
 #include "platform/compress/codec.hpp"
 #include "platform/runtime/file_replace.hpp"
 
@@ -156,10 +155,6 @@ class cXmlReader {
     QmzRead decodeQmz(std::string_view form, uint32_t maxText);
     // Bytes to the output file; false (and the write error set) once a write has failed.
     bool writeOut(std::string_view bytes);
-    // The output file and its writer dropped: a file never closed is not put in place.
-    void dropOutput();
-    // Records the write error and drops the output file; false.
-    bool writeFailed();
 
     cXmlTool* M_TOOLREF = nullptr;
     // Puts a rewritten text in the line's place: over the old one when it fits, else at the
@@ -182,8 +177,6 @@ class cXmlReader {
     std::string M_INPFILEPATH;
     std::string M_OUTPFILEPATH;
     std::unique_ptr<rt::FileReplacement> M_OUTPFILE;
-    // Writes the output file's blocks while the next ones are made; it goes before the file.
-    std::unique_ptr<BlockWriter> M_OUTPWRITER;
     std::string M_OUTPBUFFER;
     bool M_WRITEOUTFAILED = false;
     int64_t M_INPFILESIZE = 0;

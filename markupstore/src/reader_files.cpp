@@ -35,7 +35,7 @@ cXmlReader::cXmlReader() {
 cXmlReader::~cXmlReader() {
     ClearInputQ();
     CloseIniFile();
-    dropOutput();
+    M_OUTPFILE.reset();  // an output file never closed is dropped, not put in place
 }
 
 void cXmlReader::Reset() {
@@ -43,7 +43,7 @@ void cXmlReader::Reset() {
     M_OUTPFILEPATH.clear();
     M_ERRMSG.clear();
     M_INPFILESIZE = 0;
-    dropOutput();
+    M_OUTPFILE.reset();
     std::string().swap(M_OUTPBUFFER);
     M_INPQINX = 0;
     M_ERRNO = 0;
@@ -197,23 +197,17 @@ void cXmlReader::WriteOutputLine(std::string_view text) {
     }
 }
 
-void cXmlReader::dropOutput() {
-    M_OUTPWRITER.reset();
-    M_OUTPFILE.reset();
-}
-
-bool cXmlReader::writeFailed() {
-    fail(kCannotWriteOutput, "Write error for output file " + M_OUTPFILEPATH);
-    dropOutput();
-    M_WRITEOUTFAILED = true;
-    return false;
-}
-
 bool cXmlReader::writeOut(std::string_view bytes) {
     if (M_WRITEOUTFAILED || !M_OUTPFILE) {
         return false;
     }
-    return cXmlFileIO::WriteBlock(*M_OUTPFILE, bytes) || writeFailed();
+    if (!cXmlFileIO::WriteBlock(*M_OUTPFILE, bytes)) {
+        fail(kCannotWriteOutput, "Write error for output file " + M_OUTPFILEPATH);
+        M_OUTPFILE.reset();
+        M_WRITEOUTFAILED = true;
+        return false;
+    }
+    return true;
 }
 
 void cXmlReader::WriteOutputBlocks() {
@@ -221,35 +215,16 @@ void cXmlReader::WriteOutputBlocks() {
     if (whole == 0) {
         return;
     }
-    if (M_WRITEOUTFAILED || !M_OUTPFILE) {
-        M_OUTPBUFFER.erase(0, whole);
-        return;
-    }
-    if (!M_OUTPWRITER) {
-        M_OUTPWRITER = std::make_unique<BlockWriter>(*M_OUTPFILE);
-    }
-    // The whole blocks go to the writer as they are; the rest starts the next buffer.
-    std::string next = M_OUTPWRITER->spare();
-    next.reserve(kOutputBlock + kOutputBlock / 4);
-    next.assign(M_OUTPBUFFER, whole);
-    M_OUTPBUFFER.resize(whole);
-    M_OUTPBUFFER.swap(next);
-    if (!M_OUTPWRITER->put(std::move(next))) {
-        writeFailed();
-    }
+    writeOut(std::string_view(M_OUTPBUFFER).substr(0, whole));
+    M_OUTPBUFFER.erase(0, whole);
 }
 
 void cXmlReader::CloseOutputFile() {
-    if (M_OUTPFILE) {
-        const bool written = !M_OUTPWRITER || M_OUTPWRITER->finish();
-        M_OUTPWRITER.reset();
-        if (!written) {
-            writeFailed();
-        } else if (writeOut(M_OUTPBUFFER) && !cXmlFileIO::CloseFile(M_OUTPFILE)) {
-            writeFailed();
-        }
+    if (M_OUTPFILE && writeOut(M_OUTPBUFFER) && !cXmlFileIO::CloseFile(M_OUTPFILE)) {
+        fail(kCannotWriteOutput, "Write error for output file " + M_OUTPFILEPATH);
+        M_WRITEOUTFAILED = true;
     }
-    dropOutput();
+    M_OUTPFILE.reset();
     std::string().swap(M_OUTPBUFFER);  // a block's room is not kept between files
 }
 

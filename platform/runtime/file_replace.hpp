@@ -88,8 +88,6 @@ class FileReplacement {
     bool ready() const;
     // False once a write has failed; later writes then fail too and write nothing.
     bool write(std::string_view data);
-    // Asks the disk to start on what is written so far (PendingFile::startWriteback).
-    void startWriteback();
     // Flushes, closes and renames over the target; false (and nothing replaced) on any failure.
     bool commit();
 

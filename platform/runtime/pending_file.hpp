@@ -41,10 +41,6 @@ class PendingFile {
 
     // False once a write has failed; the file is then dropped and later writes fail too.
     bool write(std::string_view data);
-    // Asks the disk to start on what is written so far, without waiting for it, so that the
-    // flush of publish() waits only for the rest. It may wait for the disk's queue: a writer
-    // of large files calls it from a thread that has nothing else to do.
-    void startWriteback();
     // Flushes the file to disk and renames it over the target; false, and the target as it
     // was, on any failure.
     bool publish();
@@ -59,8 +55,6 @@ class PendingFile {
     std::string target_;
     std::string temp_;  // the name beside the target once it has one
     int fd_ = -1;
-    off_t written_ = 0;  // bytes written, of which the disk was asked to start on started_
-    off_t started_ = 0;
     bool unnamed_ = false;
     int error_ = 0;
 };

@@ -127,12 +127,6 @@ bool FileReplacement::write(std::string_view data) {
     return file_ && file_->write(data);
 }
 
-void FileReplacement::startWriteback() {
-    if (file_) {
-        file_->startWriteback();
-    }
-}
-
 bool FileReplacement::commit() {
     return file_ && file_->publish();
 }

@@ -185,18 +185,9 @@ bool PendingFile::write(std::string_view data) {
             }
             return fail();
         }
-        written_ += n;
         data.remove_prefix(static_cast<size_t>(n));
     }
     return true;
-}
-
-void PendingFile::startWriteback() {
-    if (fd_ >= 0 && written_ > started_) {
-        // Only a hint: where the file system cannot take it, publish() flushes it all.
-        ::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
-        started_ = written_;
-    }
 }
 
 bool PendingFile::publish() {
