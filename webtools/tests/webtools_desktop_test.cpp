@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <filesystem>
 
 #include "kit/program/desktop_tour.hpp"
+#include "platform/profile/profile.hpp"
 #include "platform/qtui/qt_ui.hpp"
+#include "testkit/title_bar.hpp"
 #include "testkit/x_server.hpp"
 #include "webtools/exchange/settings.hpp"
 #include "webtools/overseas/countries.hpp"
@@ -24,29 +26,13 @@
 namespace qm::webtools {
 namespace {
 
-// Whether a child window's title bar has room for its whole caption, measured in bold (the
-// wider of the faces a title bar may use).
+// Whether a child window's title bar has room for its whole caption.
 bool captionFits(qtui::QtUi& ui, const win::Window& w) {
     QMdiSubWindow* sub = nullptr;
     for (QWidget* p = ui.topWidget(w); p != nullptr && sub == nullptr; p = p->parentWidget()) {
         sub = qobject_cast<QMdiSubWindow*>(p);
     }
-    if (sub == nullptr) {
-        return false;
-    }
-    QStyleOptionTitleBar opt;
-    opt.initFrom(sub);
-    opt.text = sub->windowTitle();
-    opt.titleBarFlags = sub->windowFlags();
-    opt.titleBarState = static_cast<int>(sub->windowState());
-    opt.subControls = QStyle::SC_All;
-    opt.rect =
-        QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
-    const QRect label =
-        sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, sub);
-    QFont bold = sub->font();
-    bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(opt.text) <= label.width();
+    return sub != nullptr && testkit::titleBarHoldsCaption(*sub);
 }
 
 class WebToolsDesktop : public ::testing::Test, protected testing::StandInEnv {
@@ -92,6 +78,41 @@ TEST_F(WebToolsDesktop, OverseasDesk) {
     EXPECT_EQ(tour.seen(), (std::vector<std::string>{frame, rates, rates, setup, "Countries"}));
     EXPECT_EQ(services, 3u);
     EXPECT_TRUE(setupCaption) << "the setup window's caption is cut in its title bar";
+}
+
+// A size of the setup window kept before it was made wide enough for its caption (its content's
+// own size then) opens it as wide as its caption and content ask, and unscrolled.
+TEST_F(WebToolsDesktop, OverseasDeskSetupWindowKeptNarrowerOpensWhole) {
+    aim(kOverseasDeskSettings);
+    const std::string positions = profile::QMINI_GETQMFOLDER() + "/OverseasDeskPos.INI";
+    for (const auto& [key, value] :
+         {std::pair{"X", "20"}, {"Y", "20"}, {"Width", "120"}, {"Height", "70"}}) {
+        profile::QMINI_PUT({.section = "Setup", .key = key, .file = positions}, value);
+    }
+    const std::string countries = env.path("COU.TPS");
+    std::string error;
+    ASSERT_TRUE(overseas::buildCountriesFile(countries, "Canada|CA\n", error));
+    const std::string frame = overseas::kOverseasDeskTitle;
+    const std::string setup = "Calculator Communications Setup";
+    bool setupCaption = false;
+    bool scrolls = true;
+    program::DesktopTour tour(frame);
+    tour.opensAndStays(frame, "?COMMUNICATIONSSETUP", setup)
+        .then(setup,
+              [&](win::Window& w, qtui::QtUi& ui) {
+                  setupCaption = captionFits(ui, w);
+                  const auto* area = ui.topWidget(w)->findChild<QScrollArea*>();
+                  scrolls = area == nullptr || area->horizontalScrollBar()->isVisible() ||
+                            area->verticalScrollBar()->isVisible();
+              })
+        .close(setup)
+        .close("International Rates");
+    EXPECT_EQ(tour.run(overseas::overseasDeskProgram(overseas::CountryFiles{
+                  .shipped = countries, .own = env.path("Private/COU.TPS")})),
+              0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+    EXPECT_TRUE(setupCaption) << "the setup window's caption is cut in its title bar";
+    EXPECT_FALSE(scrolls) << "the setup window scrolls its content";
 }
 
 TEST_F(WebToolsDesktop, PointVerify) {

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
@@ -214,9 +215,33 @@ void applyGrowth(Shown& s) {
     }
 }
 
+namespace {
+
+// A child window stands in its frame's area, its size that of its place there, title bar and
+// border included; the frame grows to hold it (makeRoomFor). A size it was given (a saved one)
+// never makes it smaller than the least its content needs, nor narrower than its caption in
+// its title bar. Within that it takes the size given: the children of one frame share its
+// area, and what a child's content would like beyond its least scrolls.
+void fitChild(Shown& s, std::optional<QSize> given) {
+    s.body->updateGeometry();  // what the content asks for may have changed since
+    s.top->layout()->invalidate();
+    s.top->layout()->activate();
+    const QMargins m = s.sub->contentsMargins();
+    const QSize around(m.left() + m.right(), m.top() + m.bottom());
+    const QSize least = s.top->layout()->minimumSize() + around;
+    const QSize wanted = given.value_or(s.top->layout()->sizeHint() + around)
+                             .expandedTo(least)
+                             .expandedTo(QSize(captionRoom(s.top) + around.width(), 0));
+    const QSize room = availableArea(s.sub).size();
+    const layout::Fit f = layout::fit(sizeOf(wanted), sizeOf(least), sizeOf(room));
+    s.sub->resize(f.size.width, f.size.height);
+}
+
+}  // namespace
+
 void fitWindow(Shown& s, std::optional<QSize> client) {
-    // A child window's place is its frame's to keep (within the frame's area).
     if (s.sub != nullptr) {
+        fitChild(s, client);
         return;
     }
     const QSize room = availableArea(s.top).size() - frameOf(s.top);

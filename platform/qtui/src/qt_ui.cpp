@@ -267,7 +267,7 @@ void applyWindow(Shown& s, Prop prop) {
                     s.content->setMinimumSize(QSize(client.width() - m.left() - m.right(),
                                                     client.height() - menu - m.top() - m.bottom())
                                                   .expandedTo(QSize(0, 0)));
-                    s.sub->resize(client);
+                    fitWindow(s, client);
                 } else {
                     // Controls at coordinates need the whole area the table gives them; a grid
                     // needs what its rows need, and takes the given size as its first size only.
