@@ -60,6 +60,7 @@ std::string maskCredentials(std::string_view text) {
 
 void WebToolsExchange::status(std::string_view text) {
     error_.returnMessage = std::string(text.substr(0, std::min(text.size(), kStatusWidth)));
+    error_.wholeMessage = std::string(text);
     trace(0, text);
 }
 

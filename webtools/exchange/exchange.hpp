@@ -38,7 +38,10 @@ struct WebToolsRequest {
 
 struct StepError {
     int32_t returnErrorCode = 0;
-    std::string returnMessage{};  // the status line, at most 80 characters
+    std::string returnMessage{};  // the status line's field, at most 80 characters
+    // The same text before that cut, as the window shows it: an error text that names a host
+    // or a port runs past 80 characters, and cut there it ends mid-word.
+    std::string wholeMessage{};
 };
 
 struct HttpState {

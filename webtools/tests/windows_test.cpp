@@ -522,6 +522,46 @@ TEST_F(WindowsTest, ARefusedConnectionEndsTheCheckWithItsErrorText) {
     EXPECT_TRUE(status.starts_with("Error while Connecting to Host: 7 - ")) << status;
 }
 
+// The status line's field holds 80 characters; the window shows the error text whole, the
+// address and port it could not reach and why.
+TEST_F(WindowsTest, AnErrorTextLongerThanTheStatusFieldIsShownWhole) {
+    const int port = net::unusedLoopbackPort();
+    const std::string reached = "127.0.0.1 port " + std::to_string(port) + " after ";
+    std::string rates;
+    aim(kOverseasDeskSettings, "", port);
+    {
+        win::HeadlessUi ui;
+        ui.then(kRates, [](win::Window& w) {
+            win::user::enter(w, "?OUNCES", "5");
+            click(w, "?OK:BUTTON");
+        });
+        ui.then(kRates, [&](win::Window& w) {
+            rates = w.text("?RETURNMESSAGE");
+            click(w, "?CLOSE:BUTTON");
+        });
+        overseas::RateWindow(countries, places).Run();
+    }
+    std::string check;
+    aim(kPointVerifySettings, "", port);
+    {
+        win::HeadlessUi ui;
+        ui.then(kCheck, [](win::Window& w) {
+            win::user::enter(w, "?SADDRESS2", "12 MAIN ST");
+            click(w, "?CHECKADDRESS:BUTTON");
+        });
+        ui.then(kCheck, [&](win::Window& w) {
+            check = w.text("?RETURNMESSAGE");
+            click(w, "?CANCEL:BUTTON");
+        });
+        pointverify::CheckAddressWindow({}, places).Run();
+    }
+    for (const std::string& status : {rates, check}) {
+        EXPECT_TRUE(status.starts_with("Error while Connecting to Host: 7 - ")) << status;
+        EXPECT_NE(status.find(reached), std::string::npos) << status;
+        EXPECT_GT(status.size(), 80u) << status;
+    }
+}
+
 TEST_F(WindowsTest, TheRequestIsShownInABoxOfLinesAndTheEditedTextIsSent) {
     const std::string built =
         "API=Verify&XML=<AddressValidateRequest>\r\n<Zip5>62701</Zip5>\r\n"

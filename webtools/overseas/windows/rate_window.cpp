@@ -216,7 +216,7 @@ win::Level RateWindow::TakeWindowEvent() {
 }
 
 void RateWindow::showStatus() {
-    window().setText(kStatus, exchange_.error().returnMessage);
+    window().setText(kStatus, exchange_.error().wholeMessage);
 }
 
 void RateWindow::getRates() {

@@ -354,7 +354,7 @@ void CheckAddressWindow::connected() {
         return;
     }
     if (exchange_.error().returnErrorCode != 0) {
-        return finish(exchange_.error().returnMessage);
+        return finish(exchange_.error().wholeMessage);
     }
     startAttempt();
 }
@@ -396,12 +396,12 @@ void CheckAddressWindow::answered() {
         return;
     }
     if (*failed == kSendFailed) {
-        return finish(exchange_.error().returnMessage);
+        return finish(exchange_.error().wholeMessage);
     }
     const std::string& answer = exchange_.state().inputToProcess;
     std::optional<std::string> stop;
     if (exchange_.error().returnErrorCode != 0) {
-        stop = exchange_.error().returnMessage;
+        stop = exchange_.error().wholeMessage;
     } else if (answer.empty()) {
         return nextAttempt();
     } else {
@@ -448,7 +448,7 @@ void CheckAddressWindow::finish(std::string failure) {
     }
     // What ended the check stays on the status line; the release steps' texts do not replace
     // it.
-    window().setText(kStatus, failure.empty() ? exchange_.error().returnMessage : failure);
+    window().setText(kStatus, failure.empty() ? exchange_.error().wholeMessage : failure);
     busy_.reset();
     window().enable(kCheck);
 }
