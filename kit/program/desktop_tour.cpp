@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -713,44 +714,85 @@ QChar letterOf(const QString& text) {
     return m.isEmpty() ? QChar() : QChar(m[0].key()).toUpper();
 }
 
-// The mnemonic letters a window's own widgets take, by the caption that takes each.
-std::map<QChar, QString> lettersIn(const QWidget* top) {
-    std::map<QChar, QString> out;
+// What takes an Alt letter in a window, by the caption the user reads on it.
+using Letters = std::map<QChar, QString>;
+
+// Whether the widget is one of the window's own and takes its letter now: shown, enabled, and
+// not inside a child window of a frame, whose letters work inside that child only.
+bool takesLetterIn(const QWidget* top, const QWidget* w) {
+    if (!w->isVisibleTo(top) || !w->isEnabled()) {
+        return false;
+    }
+    for (const QWidget* p = w->parentWidget(); p != nullptr && p != top; p = p->parentWidget()) {
+        if (p->windowType() == Qt::SubWindow) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The mnemonic letters a window's own widgets in front take.
+Letters lettersIn(const QWidget* top) {
+    Letters out;
     const auto take = [&out](const QString& text) {
         if (const QChar l = letterOf(text); !l.isNull()) {
             out.emplace(l, readText(text));
         }
     };
     for (const QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
-        take(b->text());
+        if (takesLetterIn(top, b)) {
+            take(b->text());
+        }
     }
     for (const QLabel* l : top->findChildren<QLabel*>()) {
-        if (l->buddy() != nullptr) {
+        if (l->buddy() != nullptr && takesLetterIn(top, l)) {
             take(l->text());
         }
     }
     for (const QGroupBox* g : top->findChildren<QGroupBox*>()) {
-        take(g->title());
+        if (takesLetterIn(top, g)) {
+            take(g->title());
+        }
+    }
+    for (const QTabBar* bar : top->findChildren<QTabBar*>()) {
+        if (takesLetterIn(top, bar)) {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (bar->isTabVisible(i) && bar->isTabEnabled(i)) {
+                    take(bar->tabText(i));
+                }
+            }
+        }
     }
     return out;
 }
 
+// The menu bar whose letters work in the window: its own, or for a child window its frame's.
+const QMenuBar* menuBarOver(const QWidget* top) {
+    const QWidget* holder = top->isWindow() ? top : top->window();
+    for (const QMenuBar* bar : holder->findChildren<QMenuBar*>()) {
+        if (takesLetterIn(holder, bar)) {
+            return bar;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
+// Alt and a letter that a menu of the window's bar takes, or of its frame's bar for a child
+// window, and a control in front in the window too, would only move the focus between them.
 void DesktopTour::checkLetters(const std::string& caption, QWidget* top) {
-    if (top->isWindow()) {
-        return;
-    }
-    const auto* bar = top->window()->findChild<QMenuBar*>();
+    const QMenuBar* bar = menuBarOver(top);
     if (bar == nullptr) {
         return;
     }
-    const std::map<QChar, QString> own = lettersIn(top);
+    const Letters own = lettersIn(top);
     for (const QAction* menu : bar->actions()) {
         const QChar l = letterOf(menu->text());
-        if (const auto it = own.find(l); !l.isNull() && it != own.end()) {
+        if (const auto it = own.find(l); !l.isNull() && menu->isVisible() && it != own.end()) {
             fault(windowName(caption, top) + ": Alt+" + QString(l).toStdString() +
-                  " is taken by its '" + it->second.toStdString() + "' and by the frame's menu '" +
+                  " is taken by its '" + it->second.toStdString() +
+                  (top->isWindow() ? "' and by its menu '" : "' and by the frame's menu '") +
                   readText(menu->text()).toStdString() + "'");
         }
     }

@@ -4,8 +4,9 @@
 // from the main window through the buttons and menu items that open the others:
 //   - the window and its minimum size fit the screen, and the window stands on it, its title
 //     bar included;
-//   - a child window inside a frame takes no mnemonic letter that one of the frame's menus
-//     takes too (Alt and the letter would only move the focus between the two);
+//   - no control in front in a window takes an Alt letter that a menu of the window's own bar
+//     takes too, or for a child window inside a frame a menu of the frame's (Alt and the
+//     letter would only move the focus between the two);
 //   - where keepsPlaces asks, no control moves between two steps (two ratings);
 //   - a window named by fitsWithoutScrolling shows all of its content without scrolling at
 //     the normal scale on a laptop's screen;

@@ -99,5 +99,57 @@ TEST(DesktopTourTest, EntriesTakeTheFocusWithTheirWholeTextSelected) {
     EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
+// A window's own menu bar and what stands in front in the window take one Alt letter each: a
+// button, a prompt or a tab of the letter that a menu takes is found, a hidden button is not.
+TEST(DesktopTourTest, FindsAnAltLetterThatAControlSharesWithItsWindowsMenu) {
+    const std::vector<ControlDef> menu{
+        {.kind = ControlKind::Menu, .label = "?CHECKMENU", .text = "&Check"},
+        {.kind = ControlKind::Item,
+         .label = "?ADDRESSES",
+         .text = "Addresses",
+         .parent = "?CHECKMENU"},
+    };
+    const auto with = [&](std::vector<ControlDef> controls) {
+        controls.insert(controls.begin(), menu.begin(), menu.end());
+        return controls;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ControlDef> controls;
+        const char* fault;
+    };
+    const std::vector<Case> cases{
+        {"a button", with({{.kind = ControlKind::Button, .label = "?CHECK", .text = "&Check"}}),
+         "Alt+C is taken by its 'Check' and by its menu 'Check'"},
+        {"a prompt",
+         with({{.kind = ControlKind::Prompt, .text = "&City:"},
+               {.kind = ControlKind::Entry, .label = "?CITY", .picture = "@s20"}}),
+         "Alt+C is taken by its 'City:' and by its menu 'Check'"},
+        {"a tab",
+         with({{.kind = ControlKind::Sheet, .label = "?PAGES"},
+               {.kind = ControlKind::Tab,
+                .label = "?PAGE1",
+                .text = "&Countries",
+                .parent = "?PAGES"},
+               {.kind = ControlKind::Entry,
+                .label = "?ON:PAGE",
+                .parent = "?PAGE1",
+                .picture = "@s20"}}),
+         "Alt+C is taken by its 'Countries' and by its menu 'Check'"},
+        {"a hidden button",
+         with({{.kind = ControlKind::Button, .label = "?CHECK", .text = "&Check", .hidden = true}}),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> faults = faultsOf(c.controls);
+        if (c.fault != nullptr) {
+            EXPECT_TRUE(names(faults, c.fault)) << ::testing::PrintToString(faults);
+        } else {
+            EXPECT_EQ(faults, std::vector<std::string>{});
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qm::program
