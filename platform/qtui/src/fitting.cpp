@@ -140,7 +140,11 @@ layout::Size sizeOf(QSize q) {
 }  // namespace
 
 int captionRoom(const QWidget* top) {
-    const QFontMetrics fm(top->font());
+    // The title bar draws the caption in the desktop's face, not the window's own (a program's
+    // smaller one), and often bold: measured in the bold of the desktop's, the wider of the two.
+    QFont face = QApplication::font();
+    face.setBold(true);
+    const QFontMetrics fm(face);
     constexpr int kTitleBarButtonLines = 8;  // the window's icon and buttons, in text lines
     return fm.horizontalAdvance(top->windowTitle()) + kTitleBarButtonLines * fm.height();
 }

@@ -999,6 +999,24 @@ TEST_F(QtUiTest, AMessageBoxHasRoomForItsWholeCaption) {
     EXPECT_GT(width, needs) << "the box is narrower than its caption";
 }
 
+// The desktop's title bar draws a caption in its own face, often bold, whatever face the window
+// gives its controls: a window kept narrow, with a small face of its own, opens wide enough for
+// its caption in the desktop's bold beside the title bar's buttons.
+TEST_F(QtUiTest, AWindowKeptNarrowHasRoomForItsCaptionInTheDesktopsBoldFace) {
+    Shown s({{.kind = ControlKind::Button, .label = "?OK", .text = "OK"}});
+    win::Window& w = s.window();
+    const std::string caption = "Specify the Load Capacity of the Scale on the Second Port";
+    w.setCaption(caption);
+    w.setWindowFont({.face = "Arial", .points = 6});
+    w.setWindowRect({10, 10, 20, 20});
+    pump();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int needs = fm.horizontalAdvance(QString::fromStdString(caption)) + 3 * fm.height();
+    EXPECT_GE(ui().topWidget(w)->width(), needs);
+}
+
 // A display text cut short by its place shows its whole text as its tip.
 TEST_F(QtUiTest, ADisplayTextCutShortShowsItsWholeTextAsItsTip) {
     const std::string status = "Could not resolve host: services.example.invalid (port 37493)";
