@@ -132,6 +132,9 @@ win::Level MaxWeightWindow::Init() {
     });
     addButtons(w, 3);
     w.setValue(kWeight, current_);
+    // The weight is what the question asks for: it opens in hand, so that typing replaces it
+    // and Enter answers with what was typed.
+    w.setFirstField(kWeight);
     setCloseControl(kCancel);
     Open();
     places_.Fetch("SpecifyMaxWeight", w);

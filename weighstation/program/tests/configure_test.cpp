@@ -160,6 +160,17 @@ TEST_F(Configure, TheMaxWeightQuestionHoldsItsBounds) {
     EXPECT_EQ(st::SpecifyMaxWeight(70, 250, 100, places_), 0);
 }
 
+// The question opens with its one field in hand: what the user types goes into it, and Enter
+// answers with it.
+TEST_F(Configure, TheMaxWeightQuestionOpensWithTheWeightInHandAndEnterAnswersIt) {
+    ui_.then(st::kMaxWeightCaption, [](win::Window& w) {
+        EXPECT_EQ(w.focus(), w.id("?LOC:SPECIFIEDMAXWEIGHT"));
+        win::user::type(w, w.focus(), "150");
+        win::user::press(w, {win::KeyCode::Enter, win::NoModifier});
+    });
+    EXPECT_EQ(st::SpecifyMaxWeight(70, 250, 100, places_), 150);
+}
+
 TEST_F(Configure, TheModelQuestionChoosesOrTakesATypedModel) {
     const std::string c = st::kModelCaption;
     ui_.then(c, [](win::Window& w) {
