@@ -11,12 +11,17 @@
 // windows (the shells past the customer window), and nothing is ever written under the prefix.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <link.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QString>
+#include <QWidget>
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -35,6 +40,7 @@
 #include "common/gen_lib.hpp"
 #include "kit/program/smoke.hpp"
 #include "packaging/tests/other_user.hpp"
+#include "platform/net/loopback_server.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/ini.hpp"
 #include "platform/tps/address.hpp"
@@ -43,6 +49,7 @@
 #include "sectorgrid/zone_query.hpp"
 #include "shells/kit/shell_constants.hpp"
 #include "shells/kit/shell_program.hpp"
+#include "shells/support/page_window.hpp"
 #include "tariffcore/tariffcore.h"
 #include "testkit/files.hpp"
 #include "testkit/process.hpp"
@@ -636,6 +643,16 @@ class InstalledForAll : public Installed {
             EXPECT_EQ(other::snapshot(prefix()), before_) << "a program wrote under the prefix";
         }
     }
+    // A copy of this test program in the program folder (made before anything runs), whose
+    // disabled tests open a shell with the installed libraries, as the installed shell would.
+    fs::path installedHost() {
+        const fs::path host = programFolder() / "install-check";
+        fs::copy_file("/proc/self/exe", host);
+        fs::permissions(host, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        before_ = other::snapshot(prefix());
+        return host;
+    }
     other::Snapshot before_;
 };
 
@@ -750,13 +767,7 @@ TEST_F(InstalledForAll, TheLaunchersStartTheirShellWhichAsksForTheCustomerDetail
 }
 
 TEST_F(InstalledForAll, TheShellsOpenPastTheCustomerWindow) {
-    // A copy of this test program in the program folder (before anything runs) opens each
-    // shell with the installed libraries, as the installed shell would, for another user.
-    const fs::path host = programFolder() / "install-check";
-    fs::copy_file("/proc/self/exe", host);
-    fs::permissions(host, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-    before_ = other::snapshot(prefix());
+    const fs::path host = installedHost();
     for (const std::string shell : {"Concierge", "Almanac"}) {
         const other::Account nobody(other::kNobody);
         other::UserProcess p(
@@ -779,6 +790,7 @@ namespace other {
 constexpr uid_t kSharedMemoryOwner = 60123;
 constexpr uid_t kRuntimeFolderOwner = 60124;
 constexpr uid_t kShelfOwner = 60125;
+constexpr uid_t kSupportPageUser = 60126;
 
 // What the account owns in the system's shared-memory folder, which every user may list.
 std::vector<std::string> sharedMemoryOf(uid_t uid) {
@@ -995,7 +1007,72 @@ TEST_F(InstalledForAll, AForeignFileOnASharedShelfIsRefusedAndLeftAsItWas) {
     }
 }
 
+// An ordinary user's shell shows a support page that cannot be reached in a window of its own,
+// and the session ends (SIGTERM) while that window is open. The web engine then runs sandboxed,
+// as it does for every user but root: nothing of it reaches the user's terminal, and with
+// traces asked for, its page is gone before the program ends.
+TEST_F(InstalledForAll, AnUnreachableSupportPageAndTheSessionsEndWriteNothingToTheTerminal) {
+    const fs::path host = installedHost();
+    const other::LeavesNothing cleanUp(other::kSupportPageUser);
+    const qm::testkit::TempFolder folder;
+    for (const bool traces : {false, true}) {
+        SCOPED_TRACE(traces ? "traces asked for" : "no traces");
+        const other::Account user(other::kSupportPageUser);
+        const std::string errors = folder.file(traces ? "traced" : "quiet");
+        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        other::UserProcess p(
+            user,
+            {host.string(), "--gtest_also_run_disabled_tests",
+             "--gtest_filter=InstalledShell.DISABLED_ShowsAnUnreachablePageUntilTheSessionEnds"},
+            {"QT_QPA_PLATFORM=offscreen", traces ? "QM_TRACE=1" : "QM_TRACE"}, fd);
+        ::close(fd);
+        ASSERT_TRUE(p.ended(180s));
+        EXPECT_EQ(p.status(), 0) << p.output();
+        const std::string said = qm::testkit::readFile(errors);
+        if (traces) {
+            EXPECT_EQ(said.find("WebEnginePage still not deleted"), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+}
+
 namespace qm::shells {
+
+TEST(InstalledShell, DISABLED_ShowsAnUnreachablePageUntilTheSessionEnds) {
+    const ShellConstants& shell = shellConstants(ShellId::Concierge);
+    // The maker's site, which serves the support pages, at a loopback port where nothing
+    // listens, in the user's own settings.
+    const fs::path settings = fs::path(std::getenv("HOME")) / ".config/quillmark";
+    fs::create_directories(settings);
+    fs::permissions(settings, fs::perms::owner_all);
+    const std::string site = "http://127.0.0.1:" + std::to_string(net::unusedLoopbackPort());
+    testkit::writeFile((settings / "CoreData707.ini").string(),
+                       "[WebSites]\nMakerSite=" + site + "\n");
+    // As the shell's main() sets it before the application is made.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    testkit::qtApp();
+    const std::string title(shell.title);
+    QString notice;
+    program::Smoke smoke;
+    smoke.patience = 60s;  // the web engine's first start
+    tether::test::fillCustomerWindow(smoke)
+        .press(title, "?HELPGETSUPPORT:JOINSUPPORTSESSION")
+        .until(title,
+               [&](const win::Window&) {
+                   for (QWidget* w : QApplication::topLevelWidgets()) {
+                       if (const auto* page = dynamic_cast<support::PageWindow*>(w)) {
+                           notice = page->notice();
+                       }
+                   }
+                   return !notice.isEmpty();
+               })
+        .then(title, [](win::Window&, qtui::QtUi&) { ::raise(SIGTERM); });
+    EXPECT_EQ(smoke.run(shellProgram(shell)), program::kExitOk);
+    EXPECT_TRUE(notice.startsWith(QString::fromStdString("The page could not be loaded: " + site)))
+        << notice.toStdString();
+}
 
 TEST(InstalledShell, DISABLED_OpensPastTheCustomerWindow) {
     const char* which = std::getenv(other::kShellMark);

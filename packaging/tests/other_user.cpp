@@ -89,12 +89,15 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 }  // namespace
 
 UserProcess::UserProcess(const Account& account, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env)
+                         const std::vector<std::string>& env, int errors)
     : child_([texts = std::make_shared<ExecTexts>(args, joined(account.environment(), env)),
-              uid = account.uid(), gid = account.gid(), home = account.home()](int out) {
-          // Standard output into the pipe, the account's identity and home folder, then the
-          // program.
+              uid = account.uid(), gid = account.gid(), home = account.home(), errors](int out) {
+          // Standard output into the pipe (and standard error where asked), the account's
+          // identity and home folder, then the program.
           ::dup2(out, STDOUT_FILENO);
+          if (errors >= 0) {
+              ::dup2(errors, STDERR_FILENO);
+          }
           const bool dropped = uid == ::geteuid() || (::setgroups(0, nullptr) == 0 &&
                                                       ::setgid(gid) == 0 && ::setuid(uid) == 0);
           if (!dropped || ::chdir(home.c_str()) != 0) {

@@ -36,12 +36,13 @@ class Account {
 };
 
 // A program run as the account; standard output is kept. Each entry of env sets a variable
-// over the account's ("NAME=value") or leaves it out ("NAME"). Killed (SIGKILL) and waited for at
-// the latest when the object goes.
+// over the account's ("NAME=value") or leaves it out ("NAME"). Standard error goes to the
+// errors descriptor when one is given (what the user's terminal would show), else to the
+// test's own. Killed (SIGKILL) and waited for at the latest when the object goes.
 class UserProcess {
   public:
     UserProcess(const Account& account, const std::vector<std::string>& args,
-                const std::vector<std::string>& env = {});
+                const std::vector<std::string>& env = {}, int errors = -1);
 
     pid_t pid() const { return child_.pid(); }
     // Whether it ended within the time; its exit code (or 128 + signal) in status().

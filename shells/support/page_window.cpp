@@ -13,9 +13,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -85,6 +87,7 @@ struct PageWindow::State {
     QTimer limit;
     QWebChannel channel;
     std::unique_ptr<FillChannel> fill;
+    QString failure;       // why the last load failed, as the engine says it
     bool decided = false;  // the fill was done or given up
     std::function<void(FillOutcome, int)> toldOutcome;
     std::function<void(bool)> toldLoaded;
@@ -106,6 +109,18 @@ PageWindow::PageWindow(PageRequest request, QWidget* parent)
     layout->addWidget(state_->notice);
 
     QWebEnginePage* page = state_->view->page();
+    // The engine's own page for a failed load is drawn by its sandboxed renderer, which then
+    // asks fontconfig for the desktop's font where the sandbox hides its configuration: the
+    // user's terminal gets a "Fontconfig error" line. The window says why itself.
+    page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    // Told when a load ends, with why it failed: the engine says why only after it has
+    // reported the end of the load (loadFinished), so the end is taken from here.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& i) {
+        if (i.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+            state_->failure = i.errorString();
+            loaded(i.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+        }
+    });
     if (!state_->request.form.empty()) {
         state_->fill = std::make_unique<FillChannel>(
             requestJson(state_->request), [this](int n) { finish(FillOutcome::Filled, n, {}); });
@@ -122,7 +137,6 @@ PageWindow::PageWindow(PageRequest request, QWidget* parent)
             page->scripts().insert(script);
         }
     }
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) { loaded(ok); });
     if (!state_->request.form.empty()) {
         state_->limit.setSingleShot(true);
         connect(&state_->limit, &QTimer::timeout, this, [this] { timedOut(); });
@@ -153,10 +167,7 @@ void PageWindow::loaded(bool ok) {
     if (!state_->decided) {
         const std::string at = state_->view->url().toString().toStdString();
         if (!ok) {
-            finish(FillOutcome::LoadFailed, 0,
-                   state_->request.form.empty()
-                       ? tr("The page could not be loaded.")
-                       : tr("The page could not be loaded; nothing was filled in."));
+            finish(FillOutcome::LoadFailed, 0, loadFailure());
         } else if (state_->request.form.empty()) {
             finish(FillOutcome::NothingToFill, 0, {});
         } else if (!fillAllowed(state_->request.address, at)) {
@@ -172,6 +183,15 @@ void PageWindow::loaded(bool ok) {
     if (state_->toldLoaded) {
         state_->toldLoaded(ok);
     }
+}
+
+QString PageWindow::loadFailure() const {
+    const QString address = QString::fromStdString(state_->request.address);
+    const QString why =
+        state_->failure.isEmpty() ? address : address + " (" + state_->failure + ")";
+    return state_->request.form.empty()
+               ? tr("The page could not be loaded: %1.").arg(why)
+               : tr("The page could not be loaded: %1; nothing was filled in.").arg(why);
 }
 
 void PageWindow::timedOut() {

@@ -54,6 +54,8 @@ class PageWindow : public QWidget {
     struct State;
     void loaded(bool ok);
     void timedOut();
+    // The notice of a page that did not load: its address and why.
+    QString loadFailure() const;
     void finish(FillOutcome outcome, int fieldsSet, const QString& notice);
 
     std::unique_ptr<State> state_;

@@ -178,7 +178,8 @@ TEST(PageWindow, APageLateForItsLimitIsLeftUnfilled) {
     EXPECT_EQ(*watched.outcome, FillOutcome::TimedOut);
 }
 
-// The notice speaks of details left out only where the page has a form to fill.
+// The window says which page did not load and why, in its own notice (the engine draws no
+// page of its own for it), and speaks of details left out only where the page has a form.
 TEST(PageWindow, APageThatDoesNotLoadIsNotFilled) {
     app();
     const std::string address =
@@ -191,10 +192,15 @@ TEST(PageWindow, APageThatDoesNotLoadIsNotFilled) {
         std::unique_ptr<PageWindow> w(open(request, watched));
         ASSERT_TRUE(spinUntil([&] { return watched.outcome.has_value(); }));
         EXPECT_EQ(*watched.outcome, FillOutcome::LoadFailed);
-        EXPECT_TRUE(w->notice().startsWith("The page could not be loaded"))
-            << w->notice().toStdString();
-        EXPECT_EQ(w->notice().contains("filled in"), !request.form.empty())
-            << w->notice().toStdString();
+        const std::string notice = w->notice().toStdString();
+        EXPECT_TRUE(notice.starts_with("The page could not be loaded: " + address + " ("))
+            << notice;
+        EXPECT_NE(notice.find("ERR_CONNECTION_REFUSED"), std::string::npos) << notice;
+        EXPECT_EQ(notice.find("filled in") != std::string::npos, !request.form.empty()) << notice;
+        std::optional<QString> shown;
+        w->view().page()->toPlainText([&](const QString& text) { shown = text; });
+        ASSERT_TRUE(spinUntil([&] { return shown.has_value(); }));
+        EXPECT_EQ(shown->trimmed().toStdString(), "");
     }
 }
 
