@@ -390,16 +390,20 @@ DesktopTour& DesktopTour::fitsWithoutScrolling(const std::string& caption) {
 DesktopTour& DesktopTour::keepsPlaces(const std::string& caption, Smoke::Act first,
                                       Smoke::Act second) {
     auto before = std::make_shared<Places>();
+    // The places are taken a step after each act: a click reaches the program only once the
+    // act has returned, and the window then lays out what the program changed.
     plan_.push_back([this, caption, first, second, before](Smoke& s) {
-        s.then(caption, [first, before](win::Window& w, qtui::QtUi& ui) {
-             first(w, ui);
-             pumpFor(200);  // the window lays out what the step changed
-             *before = placesIn(w, ui);
-         }).then(caption, [this, second, before](win::Window& w, qtui::QtUi& ui) {
-            second(w, ui);
-            pumpFor(200);
-            checkPlaces(w.caption(), ui.topWidget(w), w, *before, placesIn(w, ui));
-        });
+        s.then(caption, first)
+            .then(caption,
+                  [before](win::Window& w, qtui::QtUi& ui) {
+                      pumpFor(200);
+                      *before = placesIn(w, ui);
+                  })
+            .then(caption, second)
+            .then(caption, [this, before](win::Window& w, qtui::QtUi& ui) {
+                pumpFor(200);
+                checkPlaces(w.caption(), ui.topWidget(w), w, *before, placesIn(w, ui));
+            });
     });
     return *this;
 }
