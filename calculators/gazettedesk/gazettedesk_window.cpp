@@ -41,6 +41,13 @@ constexpr const char* kOutsideTab = "?TAB:OUTSIDECOUNTY";
 constexpr const char* kWithinTab = "?TAB:WITHINCOUNTY";
 constexpr const char* kNotPriced = "N/A";
 constexpr size_t kQueryWidth = 50;
+// Dialog units of a query text's column, which it keeps while it is blank (a failed line): the
+// widest form a rating shows, six codes and four counts.
+constexpr int kQueryRoom = 140;
+// And of a price or factor, "N/A" or the widest number one shows.
+constexpr int kValueRoom = 40;
+// And of a choice whose caption the rate case changes ("CR / 5-Digit", "Carrier Route").
+constexpr int kRenamedChoiceRoom = 66;
 constexpr size_t kPreferredWidth = 5;
 constexpr int32_t kPeriodicalsPrice = 102;
 
@@ -169,7 +176,7 @@ std::vector<OptionGroup> optionGroups() {
          {"CarRt / 5-Digit", "3-Digit / SCF", "FSS Facility", "FSS Scheme", "ADC", "Mixed ADC"}},
         {kTrayLevel,
          kOutsideTab,
-         {4, 3},
+         {4, 2},
          {"Tray CarRt / 5-Digit", "Tray 3-Digit / SCF", "Tray ADC", "Tray Mixed ADC",
           "Sack CarRt / 5-Digit", "Sack 3-Digit / SCF", "Sack ADC", "Sack Mixed ADC"}},
         {kAutomation, kWithinTab, {0, 0}, {"Automation", "Nonautomation"}},
@@ -225,8 +232,15 @@ constexpr const char* kOutsideOnly[] = {kMailPiece,         kLetterNonbarcoded, 
                                         kFlatNonmachinable, kAgriculture,       kAdvertising};
 
 std::vector<ControlDef> optionRows(const OptionGroup& g) {
-    std::vector<ControlDef> rows{
-        {.kind = ControlKind::Option, .label = g.label, .parent = g.parent, .cell = g.cell}};
+    // The two tray levels take turns in one cell, by the mailing date's rate case: the one
+    // hidden keeps its room, so the cell is as large as the larger of them.
+    const bool inTurn =
+        g.label == std::string_view(kTrayLevel) || g.label == std::string_view(kTraySackLevel);
+    std::vector<ControlDef> rows{{.kind = ControlKind::Option,
+                                  .label = g.label,
+                                  .parent = g.parent,
+                                  .cell = g.cell,
+                                  .reserved = inTurn}};
     const int count = static_cast<int>(g.choices.size());
     int n = 0;
     for (const char* choice : g.choices) {
@@ -236,6 +250,11 @@ std::vector<ControlDef> optionRows(const OptionGroup& g) {
                         .text = choice,
                         .parent = g.label,
                         .cell = win::layout::radioCell(n - 1, count, g.mostRows)});
+        // The bundle containers' first two choices change their captions with the rate case:
+        // they are as wide as the longer caption in either.
+        if (g.label == std::string_view(kBundleContainer) && n <= 2) {
+            rows.back().at.width = kRenamedChoiceRoom;
+        }
     }
     return rows;
 }
@@ -287,12 +306,16 @@ std::vector<ControlDef> layoutRows() {
             {.kind = ControlKind::Prompt, .text = s.caption, .parent = s.parent, .cell = s.cell});
         rows.push_back({.kind = ControlKind::String,
                         .label = s.label,
+                        .at = {.width = kValueRoom},
                         .parent = s.parent,
                         .cell = {s.cell.row, s.cell.column + 1}});
     }
     for (const QueryText& q : kQueryTexts) {
-        rows.push_back(
-            {.kind = ControlKind::String, .label = q.label, .parent = q.parent, .cell = q.cell});
+        rows.push_back({.kind = ControlKind::String,
+                        .label = q.label,
+                        .at = {.width = kQueryRoom},
+                        .parent = q.parent,
+                        .cell = q.cell});
     }
     return rows;
 }

@@ -7,6 +7,8 @@
 
 #include "calculators/gazettedesk/gazettedesk_program.hpp"
 #include "kit/program/desktop_tour.hpp"
+#include "platform/runtime/dates.hpp"
+#include "platform/window/user.hpp"
 #include "testkit/engine_rates.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
@@ -35,6 +37,30 @@ TEST_F(GazetteDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
     EXPECT_EQ(tour.run(gazetteDeskProgram()), 0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
     EXPECT_EQ(tour.seen(), (std::vector<std::string>{caption, "Calendar"}));
+}
+
+// A date that prices, then one that no rate case serves (every price "N/A", the error line
+// and its banner), then back: no control moves meanwhile, so the user's next click lands
+// where he aims it.
+TEST_F(GazetteDeskDesktop, NoControlMovesBetweenAPricedDateAndOneWithoutARateCase) {
+    const std::string caption =
+        "Quillmark's GazetteDesk (2020-11-06) -- Supports Rate Case of Jul 10, 2022";
+    int32_t picked = 0;
+    const auto choose = [](std::string label) {
+        return [label](win::Window& w, qtui::QtUi&) { ASSERT_TRUE(win::user::click(w, label)); };
+    };
+    const auto pick = [&](int32_t date) {
+        return [&picked, date](win::Window& w, qtui::QtUi&) {
+            picked = date;
+            ASSERT_TRUE(win::user::click(w, gazettedesk::kCalendar));
+        };
+    };
+    program::DesktopTour tour(caption);
+    tour.keepsPlaces(caption, choose(gazettedesk::radio(gazettedesk::kEffDate, 2)),
+                     pick(rt::date(1, 1, 2016)))
+        .keepsPlaces(caption, pick(rt::date(1, 1, 2016)), pick(rt::date(1, 15, 2021)));
+    EXPECT_EQ(tour.run(gazetteDeskProgram([&picked](int32_t) { return picked; })), 0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
 }
 
 }  // namespace
