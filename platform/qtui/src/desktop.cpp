@@ -77,6 +77,17 @@ void showHeldChanges() {
     }
 }
 
+// Escape and the title bar's close answer as a user means them: Cancel, else No (a question's
+// Yes is never given by a key that means "leave it"), else the box's default.
+rt::Button escapeAnswer(const rt::MessageRequest& request) {
+    for (const rt::Button b : {rt::Button::Cancel, rt::Button::No}) {
+        if (rt::hasButton(request.buttons, b)) {
+            return b;
+        }
+    }
+    return request.defaultButton;
+}
+
 }  // namespace
 
 rt::Button showMessage(const rt::MessageRequest& request) {
@@ -98,9 +109,7 @@ rt::Button showMessage(const rt::MessageRequest& request) {
             if (b.button == request.defaultButton) {
                 box.setDefaultButton(pb);
             }
-            if (b.button == rt::Button::Cancel ||
-                (b.button == request.defaultButton &&
-                 !rt::hasButton(request.buttons, rt::Button::Cancel))) {
+            if (b.button == escapeAnswer(request)) {
                 box.setEscapeButton(pb);
             }
         }

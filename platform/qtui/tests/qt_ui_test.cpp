@@ -973,6 +973,46 @@ TEST_F(QtUiTest, MessageBoxesAndTheStopDialogAreRealDialogs) {
     SUCCEED();
 }
 
+// Escape on the first message box that shows up, after it has shown.
+void escapeBox() {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (box != nullptr && box->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &press);
+                return;
+            }
+        }
+    });
+    poll->start(20);
+}
+
+// Escape never answers Yes to a question: it cancels, or says No, or takes a lone OK.
+TEST_F(QtUiTest, EscapeOnAMessageBoxAnswersCancelOrNoNeverYes) {
+    using rt::Button;
+    struct Case {
+        rt::Buttons buttons;
+        Button defaultButton;
+        Button escape;
+    } const cases[] = {
+        {Button::Yes | Button::No, Button::Yes, Button::No},
+        {Button::Yes | Button::No | Button::Cancel, Button::Yes, Button::Cancel},
+        {Button::Ok | Button::Cancel, Button::Ok, Button::Cancel},
+        {static_cast<rt::Buttons>(Button::Ok), Button::Ok, Button::Ok},
+    };
+    for (const Case& c : cases) {
+        escapeBox();
+        EXPECT_EQ(rt::message("Open its online edition instead?", "Almanac", c.buttons,
+                              rt::Icon::Question, c.defaultButton),
+                  c.escape)
+            << static_cast<int>(c.buttons);
+    }
+}
+
 // A box with a short text under a long caption is as wide as the caption, which the desktop's
 // title bar would otherwise cut.
 TEST_F(QtUiTest, AMessageBoxHasRoomForItsWholeCaption) {
