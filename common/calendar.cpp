@@ -768,6 +768,14 @@ class GoToWindow final : public win::WindowManager {
         return win::Level::Benign;
     }
 
+    // Enter on a date taken goes to it, as Go does; a date refused keeps the box open.
+    win::Level TakeAccepted() override {
+        if (field() == window().id("?GoToDate")) {
+            post(win::events::CloseWindow);
+        }
+        return WindowManager::TakeAccepted();
+    }
+
   private:
     int32_t date_;
 };

@@ -366,6 +366,17 @@ TEST_F(PopupTest, GoToMovesToTheTypedDateWithinItsLimits) {
     EXPECT_EQ(pop.Popup({}, D(12, 31, 2015), 0, 1, 1), D(1, 1, 2016));
 }
 
+TEST_F(PopupTest, EnterInTheGoToBoxGoesToTheDateTakenAndStaysOnOneRefused) {
+    ui.then("Calendar", [](Window& w) { user::click(w, "?GoToButton"); });
+    ui.then("Go To Date", [](Window& w) { EXPECT_TRUE(user::enter(w, "?GoToDate", "13/45/26")); });
+    ui.then("Go To Date", [](Window& w) {
+        EXPECT_EQ(w.displayText("?GoToDate"), "13/45/26") << "kept for correction";
+        EXPECT_TRUE(user::enter(w, "?GoToDate", "07/04/2022"));
+    });
+    ui.then("Calendar", [](Window& w) { user::click(w, "?SelectButton"); });
+    EXPECT_EQ(pop.Popup({}, D(9, 30, 2015), 0, 1, 1), D(7, 4, 2022));
+}
+
 TEST(GoToDate, StartsOnTodayForZeroAndHoldsItsRangeWhenSpun) {
     HeadlessUi ui;
     rt::FixedNow now(D(2, 2, 2022), rt::timeOf(8, 0));
