@@ -27,6 +27,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -59,6 +60,14 @@ constexpr int kBoxWatchMs = 200;
 constexpr int kLineEditMargin = 2;
 // The screen on which a main window's content must show without scrolling.
 constexpr QSize kLaptopScreen(1366, 768);
+
+// At the desktop's normal scale on a screen of 1366x768 or more a main window needs no
+// scrolling, nor a tab strip scroll arrows; a smaller screen or a larger scale may need them.
+bool atNormalScaleOnALaptop(const QWidget* top) {
+    const QRect screen = top->screen()->geometry();
+    return screen.width() >= kLaptopScreen.width() && screen.height() >= kLaptopScreen.height() &&
+           top->devicePixelRatioF() <= 1;
+}
 
 std::string sizeText(QSize s) {
     return std::to_string(s.width()) + "x" + std::to_string(s.height());
@@ -532,6 +541,7 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     if (unscrolled_.contains(w.caption())) {
         checkUnscrolled(w.caption(), top);
     }
+    checkStrips(w.caption(), top);
     checkEntries(w.caption(), w, ui);
     checkCaptions(w.caption(), w, ui);
     checkKeyboard(w.caption(), w, ui);
@@ -678,19 +688,55 @@ void DesktopTour::checkFit(const std::string& caption, QWidget* top) {
 }
 
 void DesktopTour::checkUnscrolled(const std::string& caption, QWidget* top) {
-    const QRect screen = top->screen()->geometry();
-    const bool laptop =
-        screen.width() >= kLaptopScreen.width() && screen.height() >= kLaptopScreen.height();
     const auto* content = top->findChild<QScrollArea*>();
-    if (!laptop || top->devicePixelRatioF() > 1 || content == nullptr) {
+    if (!atNormalScaleOnALaptop(top) || content == nullptr) {
         return;  // a smaller screen or a larger scale may scroll
     }
+    const QRect screen = top->screen()->geometry();
     const int down = content->verticalScrollBar()->maximum();
     const int across = content->horizontalScrollBar()->maximum();
     if (down > 0 || across > 0) {
         fault(windowName(caption, top) + " scrolls its content by " + std::to_string(across) + "x" +
               std::to_string(down) + " px on a " + sizeText(screen.size()) +
               " screen at the normal scale");
+    }
+}
+
+// A strip shows all of its captions whole: one scrolled away behind the strip's arrows, or cut
+// by the strip's end, or shortened, is a class the user does not find.
+void DesktopTour::checkStrips(const std::string& caption, QWidget* top) {
+    if (!atNormalScaleOnALaptop(top)) {
+        return;
+    }
+    for (const QTabBar* bar : top->findChildren<QTabBar*>()) {
+        if (!bar->isVisible()) {
+            continue;
+        }
+        const auto buttons = bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+        const bool arrows = std::any_of(buttons.begin(), buttons.end(),
+                                        [](const QToolButton* b) { return b->isVisible(); });
+        std::vector<std::string> hidden;
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            const QString text = readText(bar->tabText(i));
+            if (bar->isTabVisible(i) &&
+                (tab.left() < 0 || tab.right() >= bar->width() ||
+                 tab.width() < bar->fontMetrics().horizontalAdvance(text))) {
+                hidden.push_back("'" + text.trimmed().toStdString() + "'");
+            }
+        }
+        if (!arrows && hidden.empty()) {
+            continue;
+        }
+        std::string text = windowName(caption, top) + ": a tab strip " +
+                           (arrows ? "shows scroll arrows" : "cuts its captions");
+        if (!hidden.empty()) {
+            text += " and hides";
+            for (size_t i = 0; i < hidden.size(); ++i) {
+                text += (i == 0 ? " " : ", ") + hidden[i];
+            }
+        }
+        fault(text);
     }
 }
 

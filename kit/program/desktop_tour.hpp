@@ -17,6 +17,8 @@
 //     tell (a ZIP Code);
 //   - every drop list in front has room for the whole text of each of its choices;
 //   - every button, check box, radio and prompt in front shows the whole of its caption;
+//   - at the normal scale on a laptop's screen, every tab strip in front shows all of its
+//     captions whole, none behind scroll arrows;
 //   - the keyboard (Tab, and Ctrl+Tab out of a text area) reaches every control in front that
 //     takes input, and an entry that takes the focus (from the program, or by Tab) has its
 //     whole text selected.
@@ -123,6 +125,7 @@ class DesktopTour {
     void checkCaptions(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkKeyboard(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkUnscrolled(const std::string& name, QWidget* top);
+    void checkStrips(const std::string& name, QWidget* top);
     void checkTitleBar(const std::string& name, QWidget* top);
     void checkLetters(const std::string& name, QWidget* top);
     using Places = std::map<win::ControlId, QRect>;

@@ -16,6 +16,8 @@
 //    its lists usable.
 //  - A window is as large as it asks (or as its content wants), but never larger than the
 //    screen's available area; content whose smallest size does not fit that area scrolls.
+//  - A tab strip whose captions do not fit its width stands in rows, never behind scroll
+//    arrows.
 //
 //   const GridStretch g = layout::gridStretch(w, layout::kWindowGrid);
 //   for (size_t row = 0; row < g.rows.size(); ++row) grid.setRowStretch(row, g.rows[row]);
@@ -92,6 +94,12 @@ inline constexpr int kLeastListRows = 4;
 // on one line. 0 for any other picture.
 inline constexpr int kMostCharacters = 50;
 int roomInCharacters(const Control& c);
+
+// The rows of a tab strip whose captions, `widths` side by side, take more than `room`: how
+// many captions each row holds, in their order. The rows are as even as they go (the widest
+// as narrow as their count allows), and no row is wider than `room` unless a caption alone is.
+// One row of all when they fit; none without captions.
+std::vector<int> stripRows(const std::vector<int>& widths, int room);
 
 // Sizes in the backend's pixels.
 struct Size {

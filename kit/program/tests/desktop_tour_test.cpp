@@ -1,10 +1,11 @@
 // The desktop tour itself on a real X server, over small windows of its own: what it must find
-// (a caption cut by the width its window gives it) and what it must not stop on (a sheet whose
-// pages the window chooses itself, which the keyboard passes by; entries that take the focus
-// with their text selected).
+// (a caption cut by the width its window gives it, a tab strip that hides captions behind its
+// scroll arrows) and what it must not stop on (a sheet whose pages the window chooses itself,
+// which the keyboard passes by; entries that take the focus with their text selected).
 
 #include <gtest/gtest.h>
 
+#include <QTabBar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,16 +42,18 @@ class TableWindow final : public win::WindowManager {
     std::string firstField_;
 };
 
+ProgramSpec tourProgram(std::vector<ControlDef> controls, std::string firstField = {}) {
+    return {.name = "TourTest",
+            .mainWindow = [controls, firstField](Context&) -> std::unique_ptr<win::WindowManager> {
+                return std::make_unique<TableWindow>(controls, firstField);
+            }};
+}
+
 std::vector<std::string> faultsOf(std::vector<ControlDef> controls, std::string firstField = {}) {
     testkit::desktopApp();
     testkit::TempEnv env;
     DesktopTour tour("Tour Window");
-    ProgramSpec spec{
-        .name = "TourTest",
-        .mainWindow = [controls, firstField](Context&) -> std::unique_ptr<win::WindowManager> {
-            return std::make_unique<TableWindow>(controls, firstField);
-        }};
-    EXPECT_EQ(tour.run(spec), 0);
+    EXPECT_EQ(tour.run(tourProgram(std::move(controls), std::move(firstField))), 0);
     return tour.faults();
 }
 
@@ -149,6 +152,32 @@ TEST(DesktopTourTest, FindsAnAltLetterThatAControlSharesWithItsWindowsMenu) {
             EXPECT_EQ(faults, std::vector<std::string>{});
         }
     }
+}
+
+// A strip of the toolkit's own squeezed into less than its captions need, as every strip stood
+// before its captions could stand in rows: at the normal scale the tour names the captions
+// behind its arrows.
+TEST(DesktopTourTest, FindsATabStripThatHidesCaptionsBehindScrollArrows) {
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    DesktopTour tour("Tour Window");
+    tour.then("Tour Window",
+              [](win::Window& w, qtui::QtUi& ui) {
+                  auto* strip = new QTabBar(ui.topWidget(w));
+                  for (const char* c : {"Priority Mail Express", "Priority Mail", "Library Mail"}) {
+                      strip->addTab(c);
+                  }
+                  strip->setUsesScrollButtons(true);
+                  strip->setGeometry(0, 0, 160, strip->sizeHint().height());
+                  strip->show();
+              })
+        .look("Tour Window");
+    EXPECT_EQ(tour.run(tourProgram({})), 0);
+    const std::vector<std::string> faults = tour.faults();
+    const bool normalScale = testkit::desktopScale() <= 1;
+    EXPECT_EQ(names(faults, "a tab strip shows scroll arrows and hides"), normalScale)
+        << ::testing::PrintToString(faults);
+    EXPECT_EQ(names(faults, "'Library Mail'"), normalScale) << ::testing::PrintToString(faults);
 }
 
 }  // namespace

@@ -15,33 +15,6 @@ namespace qm::qtui::detail {
 using win::ControlId;
 using win::Prop;
 
-// Qt lets a sheet whose captions can scroll ask for a strip of 200 pixels at most, so a window
-// laid out to its hints showed two captions and the arrows, the first one cut. A sheet asks
-// for room for all of its captions as far as the screen is wide, and will not be made
-// narrower than them while they take no more than a third of it (room for what stands
-// beside the sheet); beyond that they scroll.
-int TabWidget::stripWant(int share) const {
-    if (bar_->isHidden() || count() == 0) {
-        return 0;
-    }
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-    constexpr int kSlack = 4;  // what the style puts beside the first and last caption
-    return std::min(bar_->captionsWidth() + 2 * frame + kSlack,
-                    availableArea(this).width() / share);
-}
-
-QSize TabWidget::sizeHint() const {
-    QSize hint = QTabWidget::sizeHint();
-    hint.setWidth(std::max(hint.width(), stripWant(1)));
-    return hint;
-}
-
-QSize TabWidget::minimumSizeHint() const {
-    QSize least = QTabWidget::minimumSizeHint();
-    least.setWidth(std::max(least.width(), stripWant(3)));
-    return least;
-}
-
 namespace {
 
 TabWidget* sheetOf(Shown& s, ControlId tab) {
@@ -95,10 +68,7 @@ Made makeSheet(Shown& s, ControlId id, QWidget* host) {
     auto* sheet = new TabWidget(host);
     // Pages the program chooses itself show without captions to click, and the keyboard
     // passes by the hidden strip instead of stopping on it for ever.
-    sheet->bar()->setVisible(s.c(id).tabStrip);
-    if (!s.c(id).tabStrip) {
-        sheet->bar()->setFocusPolicy(Qt::NoFocus);
-    }
+    sheet->showStrip(s.c(id).tabStrip);
     return {sheet};
 }
 
@@ -168,8 +138,9 @@ bool applyTab(Shown& s, ControlId id, QWidget*, Prop prop) {
             sheet->setTabToolTip(i, QString::fromStdString(c.tip));
             break;
         default:
-            break;
+            return true;
     }
+    sheet->tabsChanged();
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/qtui/qt_ui.hpp"
+#include "platform/qtui/src/tab_sheet.hpp"
 #include "platform/qtui/src/widgets.hpp"
 #include "platform/window/window.hpp"
 
@@ -117,22 +118,6 @@ struct Applying {
     Applying(const Applying&) = delete;
     Applying& operator=(const Applying&) = delete;
     Shown& s_;
-};
-
-class TabWidget final : public QTabWidget {
-  public:
-    explicit TabWidget(QWidget* parent) : QTabWidget(parent), bar_(new ColourTabBar(this)) {
-        setTabBar(bar_);
-    }
-    ColourTabBar* bar() const { return bar_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-  private:
-    // The width the strip's captions take, up to the screen's width divided by `share`.
-    int stripWant(int share) const;
-
-    ColourTabBar* bar_;
 };
 
 // ---- Conversions ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -41,7 +42,7 @@ ContentArea::ContentArea(QWidget* parent) : QScrollArea(parent) {
 
 bool ContentArea::eventFilter(QObject* o, QEvent* e) {
     if (o == widget() && e->type() == QEvent::LayoutRequest) {
-        const QSize least = leastOfContent();
+        const QSize least = leastOfContent(viewport()->width());
         const bool outgrown = least.width() > width() || least.height() > height();
         updateGeometry();
         // The window takes the content's new least size at once: left to its own posted
@@ -66,10 +67,30 @@ void ContentArea::setCap(QSize cap) {
     }
 }
 
-QSize ContentArea::leastOfContent() const {
+int ContentArea::heightAt(int width, int height, bool least) const {
     const QWidget* w = widget();
-    return w == nullptr ? QSize(0, 0)
-                        : w->minimumSizeHint().expandedTo(w->minimumSize()).expandedTo({0, 0});
+    const QLayout* l = w != nullptr ? w->layout() : nullptr;
+    if (l == nullptr || width <= 0 || !l->hasHeightForWidth()) {
+        return height;
+    }
+    return std::max(height,
+                    least ? l->totalMinimumHeightForWidth(width) : l->totalHeightForWidth(width));
+}
+
+int ContentArea::widthToBe() const {
+    const QWidget* w = widget();
+    return w == nullptr
+               ? 0
+               : std::min(w->sizeHint().expandedTo(w->minimumSizeHint()).width(), cap_.width());
+}
+
+QSize ContentArea::leastOfContent(int width) const {
+    const QWidget* w = widget();
+    if (w == nullptr) {
+        return {0, 0};
+    }
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize()).expandedTo({0, 0});
+    return {least.width(), heightAt(std::max(width, least.width()), least.height(), true)};
 }
 
 QSize ContentArea::capped(QSize want, QSize least) const {
@@ -86,12 +107,17 @@ QSize ContentArea::capped(QSize want, QSize least) const {
 
 QSize ContentArea::sizeHint() const {
     const QWidget* w = widget();
-    const QSize least = leastOfContent();
-    return w == nullptr ? QScrollArea::sizeHint() : capped(w->sizeHint().expandedTo(least), least);
+    if (w == nullptr) {
+        return QScrollArea::sizeHint();
+    }
+    const int width = widthToBe();
+    const QSize least = leastOfContent(width);
+    const QSize want = w->sizeHint().expandedTo(least);
+    return capped({want.width(), heightAt(width, want.height(), false)}, least);
 }
 
 QSize ContentArea::minimumSizeHint() const {
-    const QSize least = leastOfContent();
+    const QSize least = leastOfContent(widthToBe());
     return capped(least, least);
 }
 
@@ -152,15 +178,15 @@ ColourTabBar::Look ColourTabBar::look(int index) const {
                : Look{};
 }
 
-void ColourTabBar::setTabLook(int index, QColor background, QColor text, bool bold) {
+void ColourTabBar::setTabLook(int index, Look l) {
     if (index < 0) {
         return;
     }
     if (looks_.size() <= static_cast<size_t>(index)) {
         looks_.resize(static_cast<size_t>(index) + 1);
     }
-    const bool resized = looks_[static_cast<size_t>(index)].bold != bold;
-    looks_[static_cast<size_t>(index)] = Look{background, text, bold};
+    const bool resized = looks_[static_cast<size_t>(index)].bold != l.bold;
+    looks_[static_cast<size_t>(index)] = l;
     if (resized) {
         updateGeometry();
         // QTabBar caches its tab sizes; a caption change makes it measure again.
@@ -185,6 +211,15 @@ int ColourTabBar::captionsWidth() const {
         }
     }
     return width;
+}
+
+void ColourTabBar::keyPressEvent(QKeyEvent* e) {
+    const bool across = e->key() == Qt::Key_Left || e->key() == Qt::Key_Right;
+    if (!onStep || !across || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QTabBar::keyPressEvent(e);
+        return;
+    }
+    onStep((e->key() == Qt::Key_Left) != isRightToLeft() ? -1 : 1);
 }
 
 QSize ColourTabBar::tabSizeHint(int index) const {

@@ -73,25 +73,34 @@ class LineWidget final : public QWidget {
 
 class ColourTabBar final : public QTabBar {
   public:
-    explicit ColourTabBar(QWidget* parent) : QTabBar(parent) {}
-    void setTabLook(int index, QColor background, QColor text, bool bold);
-    QColor tabBackground(int index) const;
-    bool tabBold(int index) const;
-    // The width of every shown caption side by side, measured now (the strip's own hint can
-    // still be the one it measured before its captions were set).
-    int captionsWidth() const;
-
-  protected:
-    void paintEvent(QPaintEvent*) override;
-    QSize tabSizeHint(int index) const override;
-
-  private:
     struct Look {
         QColor background;
         QColor text;
         bool bold = false;
     };
+    explicit ColourTabBar(QWidget* parent) : QTabBar(parent) {}
+    void setTabLook(int index, QColor background, QColor text, bool bold) {
+        setTabLook(index, Look{background, text, bold});
+    }
+    void setTabLook(int index, Look l);
     Look look(int index) const;
+    QColor tabBackground(int index) const;
+    bool tabBold(int index) const;
+    // The width of every shown caption side by side, measured now (the strip's own hint can
+    // still be the one it measured before its captions were set).
+    int captionsWidth() const;
+    // The width of one caption's tab.
+    int captionWidth(int index) const { return tabSizeHint(index).width(); }
+    // Where Left and Right take the keyboard instead of to the neighbours in this bar (a row
+    // of a strip in rows goes on into the next row): the step, -1 or 1.
+    std::function<void(int step)> onStep;
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    QSize tabSizeHint(int index) const override;
+
+  private:
     std::vector<Look> looks_;
 };
 
@@ -240,7 +249,8 @@ class SpinEdit final : public QAbstractSpinBox {
 };
 
 // The window's content under its menu bar and toolbars. It asks for the content's size, but
-// no more than its cap (the room the screen has for it), and scrolls what does not fit.
+// no more than its cap (the room the screen has for it), and scrolls what does not fit. Its
+// height is the content's at the width it will have.
 class ContentArea final : public QScrollArea {
   public:
     explicit ContentArea(QWidget* parent);
@@ -255,7 +265,13 @@ class ContentArea final : public QScrollArea {
   private:
     // A size within the cap, with room for the scroll bar that content of `least` needs in it.
     QSize capped(QSize want, QSize least) const;
-    QSize leastOfContent() const;
+    // The content's least size when it is `width` wide.
+    QSize leastOfContent(int width) const;
+    // Where the content's height depends on its width (a tab strip whose captions stand in
+    // rows when it is narrow), its height (or least height) at `width`, at least `height`.
+    int heightAt(int width, int height, bool least) const;
+    // The width the content takes in a window as wide as it asks, within the cap.
+    int widthToBe() const;
     QSize cap_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
 };
 

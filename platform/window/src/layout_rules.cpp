@@ -232,6 +232,41 @@ int roomInCharacters(const Control& c) {
         std::min<size_t>(textPictureWidth(c.picture).value_or(0), kMostCharacters));
 }
 
+namespace {
+
+// Captions to a row, each row filled while the next caption fits within `limit`.
+std::vector<int> rowsWithin(const std::vector<int>& widths, int limit) {
+    std::vector<int> rows;
+    int used = 0;
+    for (const int w : widths) {
+        if (rows.empty() || used + w > limit) {
+            rows.push_back(0);
+            used = 0;
+        }
+        ++rows.back();
+        used += w;
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<int> stripRows(const std::vector<int>& widths, int room) {
+    const std::vector<int> filled = rowsWithin(widths, room);
+    // The narrowest limit that needs no more rows than filling each row up to the room does.
+    int low = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    int high = std::max(low, room);
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (rowsWithin(widths, mid).size() <= filled.size()) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return rowsWithin(widths, high);
+}
+
 Fit fit(Size wanted, Size minimum, Size available) {
     const auto axis = [](int want, int least, int room) {
         const int smallest = std::min(least, room);

@@ -243,5 +243,27 @@ TEST(LayoutRules, AWindowFitsTheScreenAndScrollsWhatDoesNot) {
     }
 }
 
+// Captions that do not fit stand in rows as even as they go, in their order; a caption wider
+// than the whole room stands alone.
+TEST(LayoutRules, ATabStripsCaptionsStandInEvenRowsWhenTheyDoNotFit) {
+    const struct {
+        const char* name;
+        std::vector<int> widths;
+        int room;
+        std::vector<int> rows;
+    } cases[] = {
+        {"no captions", {}, 300, {}},
+        {"they fit", {100, 100, 100}, 300, {3}},
+        {"one too many", {100, 100, 100, 100}, 300, {2, 2}},
+        {"even rather than full and short", {100, 100, 100, 100, 100, 100}, 500, {3, 3}},
+        {"three rows", {100, 100, 100, 100, 100, 100, 100, 100, 100}, 400, {3, 3, 3}},
+        {"a wide caption keeps its order", {60, 60, 200, 60}, 260, {2, 2}},
+        {"one caption wider than the room", {50, 400, 50}, 300, {1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(stripRows(c.widths, c.room), c.rows) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace qm::win::layout

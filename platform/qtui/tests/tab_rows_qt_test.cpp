@@ -1,0 +1,257 @@
+// A sheet whose captions do not fit the width its window gives it: they stand in rows, every
+// one whole and none behind scroll arrows, the pages under the rows; the rows stay where they
+// are when another tab is chosen, and the mouse and keyboard use them as one strip.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolButton>
+#include <string>
+#include <vector>
+
+#include "platform/qtui/desktop.hpp"
+#include "platform/window/manager.hpp"
+#include "testkit/qt_app.hpp"
+#include "testkit/shown_window.hpp"
+
+namespace qm::qtui {
+namespace {
+
+using testkit::pump;
+using Shown = testkit::OpenedWindow;
+using win::ControlDef;
+using win::ControlKind;
+
+const std::vector<std::string> kCaptions = {"Priority Mail &Express",
+                                            "Priority Mail",
+                                            "First-Class Mail",
+                                            "First-Class Package Service",
+                                            "Marketing Mail",
+                                            "Parcel Select",
+                                            "Media Mail",
+                                            "&Library Mail",
+                                            "Bound Printed Matter",
+                                            "Parcel Return Service"};
+
+// The class tabs of a calculator beside a column of what is weighed: their captions side by
+// side are wider than the screen leaves the sheet.
+std::vector<ControlDef> classTabs() {
+    std::vector<ControlDef> defs = {
+        {.kind = ControlKind::Sheet, .label = "?CLASSES", .cell = {0, 0}}};
+    for (size_t i = 0; i < kCaptions.size(); ++i) {
+        const std::string tab = "?T" + std::to_string(i + 1);
+        defs.push_back(
+            {.kind = ControlKind::Tab, .label = tab, .text = kCaptions[i], .parent = "?CLASSES"});
+        defs.push_back({.kind = ControlKind::Check,
+                        .label = "?ON" + std::to_string(i + 1),
+                        .text = "Option of " + kCaptions[i],
+                        .parent = tab});
+    }
+    defs.push_back(
+        {.kind = ControlKind::Group, .label = "?SIDE", .text = "Weight and Zone", .cell = {0, 1}});
+    defs.push_back({.kind = ControlKind::Button,
+                    .label = "?RATE",
+                    .text = "A button as wide as the column of weights",
+                    .parent = "?SIDE"});
+    return defs;
+}
+
+// A caption as it reads.
+std::string shownText(const QTabBar* bar, int i) {
+    return bar->tabText(i).remove('&').toStdString();
+}
+
+class TabRowsQtTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pump();
+        sheet = ui().widget(w, "?CLASSES");
+        ASSERT_NE(sheet, nullptr);
+    }
+    QtUi& ui() { return desktop.ui(); }
+    // The strips of the sheet on the screen, top to bottom.
+    std::vector<QTabBar*> strips() const {
+        std::vector<QTabBar*> out;
+        for (QTabBar* bar : sheet->findChildren<QTabBar*>()) {
+            if (bar->isVisible()) {
+                out.push_back(bar);
+            }
+        }
+        std::sort(out.begin(), out.end(), [this](const QTabBar* a, const QTabBar* b) {
+            return a->mapTo(sheet, QPoint(0, 0)).y() < b->mapTo(sheet, QPoint(0, 0)).y();
+        });
+        return out;
+    }
+    // The strip and place of the caption a user reads, among those shown.
+    std::pair<QTabBar*, int> find(const std::string& caption) const {
+        for (QTabBar* bar : strips()) {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (bar->isTabVisible(i) && shownText(bar, i) == caption) {
+                    return {bar, i};
+                }
+            }
+        }
+        return {nullptr, -1};
+    }
+    void click(const std::string& caption) {
+        const auto [bar, i] = find(caption);
+        ASSERT_NE(bar, nullptr) << caption;
+        const QPointF at = bar->tabRect(i).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &release);
+        pump(10);
+    }
+    void key(QWidget* to, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, m);
+        QApplication::sendEvent(to, &release);
+        pump(10);
+    }
+    // The caption the strips mark as current, and how many they mark.
+    std::pair<std::string, int> marked() const {
+        std::pair<std::string, int> out{"", 0};
+        for (QTabBar* bar : strips()) {
+            const int i = bar->currentIndex();
+            if (i >= 0 && bar->isTabVisible(i)) {
+                out.first = shownText(bar, i);
+                ++out.second;
+            }
+        }
+        return out;
+    }
+
+    QApplication& app = testkit::qtApp();
+    Desktop desktop;
+    Shown s{classTabs()};
+    win::Window& w = s.window();
+    QWidget* sheet = nullptr;
+};
+
+TEST_F(TabRowsQtTest, CaptionsTooWideForTheirSheetStandInRowsEveryOneWhole) {
+    const std::vector<QTabBar*> rows = strips();
+    ASSERT_GT(rows.size(), 1u) << "the captions stand in one strip";
+    std::vector<std::string> shown;
+    int bottom = 0;
+    for (QTabBar* bar : rows) {
+        for (const QToolButton* b : bar->findChildren<QToolButton*>()) {
+            EXPECT_FALSE(b->isVisible()) << "a strip shows scroll arrows";
+        }
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i)) {
+                continue;
+            }
+            const QRect tab = bar->tabRect(i);
+            const std::string text = shownText(bar, i);
+            shown.push_back(text);
+            EXPECT_GE(tab.left(), 0) << text << " scrolled away";
+            EXPECT_LT(tab.right(), bar->width()) << text << " cut";
+            EXPECT_GE(tab.width(),
+                      bar->fontMetrics().horizontalAdvance(QString::fromStdString(text)))
+                << text << " shortened";
+        }
+        bottom = std::max(bottom, bar->mapTo(sheet, QPoint(0, bar->height())).y());
+    }
+    std::vector<std::string> all;
+    for (const std::string& c : kCaptions) {
+        all.push_back(QString::fromStdString(c).remove('&').toStdString());
+    }
+    EXPECT_EQ(shown, all) << "each caption once, in its order";
+    EXPECT_GE(ui().widget(w, "?ON1")->mapTo(sheet, QPoint(0, 0)).y(), bottom)
+        << "the page stands under the rows";
+    const auto* content = ui().topWidget(w)->findChild<QScrollArea*>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->verticalScrollBar()->maximum(), 0) << "the rows' height was not asked for";
+}
+
+// The rows are where the user found them after he chose another class; only the chosen tab
+// is marked, in its own row.
+TEST_F(TabRowsQtTest, ATabChosenInAnotherRowMovesNoRowAndIsTheOnlyOneMarked) {
+    const std::vector<QTabBar*> before = strips();
+    ASSERT_GT(before.size(), 1u) << "the captions stand in one strip";
+    std::vector<QRect> places;
+    for (QTabBar* bar : before) {
+        places.push_back(bar->geometry());
+    }
+    EXPECT_EQ(marked(), (std::pair<std::string, int>{"Priority Mail Express", 1}));
+    click("Parcel Return Service");
+    EXPECT_EQ(w.choice("?CLASSES"), 10);
+    EXPECT_TRUE(ui().widget(w, "?ON10")->isVisible());
+    EXPECT_EQ(marked(), (std::pair<std::string, int>{"Parcel Return Service", 1}));
+    EXPECT_EQ(strips(), before);
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(before[i]->geometry(), places[i]) << "row " << i << " moved";
+    }
+    // The window's own choice is marked the same way.
+    w.setChoice("?CLASSES", 2);
+    pump(10);
+    EXPECT_EQ(marked(), (std::pair<std::string, int>{"Priority Mail", 1}));
+    click("Parcel Return Service");
+    click("Priority Mail");
+    EXPECT_EQ(w.choice("?CLASSES"), 2) << "the tab last chosen in a row left since does not answer";
+}
+
+TEST_F(TabRowsQtTest, ADisabledTabInARowLooksDisabledAndCannotBeChosen) {
+    const auto [bar, i] = find("Bound Printed Matter");
+    ASSERT_NE(bar, nullptr);
+    const QImage enabled = bar->grab(bar->tabRect(i)).toImage();
+    w.disable("?T9");
+    pump(10);
+    EXPECT_FALSE(bar->isTabEnabled(i));
+    EXPECT_NE(bar->grab(bar->tabRect(i)).toImage(), enabled)
+        << "the disabled tab is drawn as an enabled one";
+    click("Bound Printed Matter");
+    EXPECT_EQ(w.choice("?CLASSES"), 1);
+    w.enable("?T9");
+    pump(10);
+    click("Bound Printed Matter");
+    EXPECT_EQ(w.choice("?CLASSES"), 9);
+}
+
+// Arrows go from tab to tab across the rows, the keyboard following the current tab into its
+// row; Ctrl+Tab goes from page to page; a caption's mnemonic chooses its tab; Tab stops once,
+// at the row of the current tab, and goes on into the page.
+TEST_F(TabRowsQtTest, TheKeyboardGoesThroughTheRowsAsThroughOneStrip) {
+    ui().topWidget(w)->activateWindow();
+    const std::vector<QTabBar*> rows = strips();
+    ASSERT_GT(rows.size(), 1u);
+    QTabBar* first = rows[0];
+    first->setFocus(Qt::TabFocusReason);
+    pump(10);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    int last = 0;  // the number of captions in the first row
+    for (int i = 0; i < first->count(); ++i) {
+        last += first->isTabVisible(i) ? 1 : 0;
+    }
+    w.setChoice("?CLASSES", last);
+    pump(10);
+    key(first, Qt::Key_Right);
+    EXPECT_EQ(w.choice("?CLASSES"), last + 1);
+    EXPECT_EQ(QApplication::focusWidget(), rows[1]) << "the keyboard stayed in the row left";
+    key(rows[1], Qt::Key_Left);
+    EXPECT_EQ(w.choice("?CLASSES"), last);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    key(first, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(w.choice("?CLASSES"), last + 1);
+    EXPECT_EQ(QApplication::focusWidget(), rows[1]);
+    key(rows[1], Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(w.choice("?CLASSES"), 8) << "Alt+L did not choose Library Mail";
+    QWidget* row = QApplication::focusWidget();
+    EXPECT_EQ(find("Library Mail").first, row) << "the keyboard stayed in the row left";
+    key(row, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ui().widget(w, "?ON8"));
+    key(ui().widget(w, "?ON8"), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), row) << "Shift+Tab goes back to the current row";
+}
+
+}  // namespace
+}  // namespace qm::qtui
