@@ -40,7 +40,8 @@ struct Typed {
 Typed readTyped(std::string_view picture, std::string_view text, const Range& range = {});
 
 // The most characters a field with the picture holds (0: no limit), and whether it takes a
-// character at all (a number picture takes no letters).
+// character at all (a date picture takes no letters; a number picture takes every one, and
+// readTyped refuses by its text what does not read as a number).
 size_t pictureLength(std::string_view picture);
 bool pictureTakes(std::string_view picture, char c);
 

@@ -592,12 +592,18 @@ TEST_F(QtUiTest, AnEntryTakesWhatItsPictureReadsAndItsEnterOnce) {
     amount->setFocus();
     pump();
     drain(w);
-    amount->selectAll();
-    typeKeys(amount, "1a,5e");  // no letters in a number
-    EXPECT_EQ(amount->text().toStdString(), "1,5");
-    pressKey(amount, Qt::Key_Return);
-    EXPECT_EQ(codes(drain(w)), std::vector<win::EventCode>{win::events::Refused});
-    EXPECT_EQ(amount->text().toStdString(), "1,5");  // kept for correction
+    // What does not read as a number reaches the reader whole, to be refused by its text: a
+    // letter dropped on the way made "1e308" another number, 1308.
+    for (const char* typed : {"1e308", "1a,5e", "1,5"}) {
+        amount->selectAll();
+        typeKeys(amount, typed);
+        EXPECT_EQ(amount->text().toStdString(), typed);
+        pressKey(amount, Qt::Key_Return);
+        EXPECT_EQ(codes(drain(w)), std::vector<win::EventCode>{win::events::Refused}) << typed;
+        EXPECT_EQ(amount->text().toStdString(), typed);  // kept for correction
+        EXPECT_NE(w.refusal("?AMT").find(std::string("\"") + typed + "\""), std::string::npos)
+            << w.refusal("?AMT");
+    }
     amount->selectAll();
     typeKeys(amount, "2.5");
     pressKey(amount, Qt::Key_Return);

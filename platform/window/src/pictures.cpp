@@ -262,12 +262,13 @@ size_t pictureLength(std::string_view picture) {
 
 bool pictureTakes(std::string_view picture, char c) {
     const std::optional<rt::Picture> p = rt::Picture::parse(picture);
-    if (!p || textPictureWidth(picture)) {
+    // A number takes whatever is typed: readTyped refuses what does not read as one by its
+    // text, where a keystroke dropped on the way made another number ("1e308" 1308).
+    if (!p || textPictureWidth(picture) || p->kind() == rt::Picture::Kind::Number) {
         return true;
     }
-    const std::string_view allowed = p->kind() == rt::Picture::Kind::Number ? "0123456789.,-+()$ "
-                                     : p->kind() == rt::Picture::Kind::Date ? "0123456789/.-_, "
-                                                                            : "0123456789: APMapm";
+    const std::string_view allowed =
+        p->kind() == rt::Picture::Kind::Date ? "0123456789/.-_, " : "0123456789: APMapm";
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     // A date picture with month names ("Jul 10, 2022") takes letters.
     const bool monthNames =

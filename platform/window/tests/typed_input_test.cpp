@@ -86,7 +86,8 @@ TEST(TypedInput, APictureLimitsWhatAFieldTakes) {
         EXPECT_TRUE(pictureTakes("@n3", c)) << c;
     }
     for (const char c : std::string("abcXe")) {
-        EXPECT_FALSE(pictureTakes("@n3", c)) << c;
+        // A letter typed in a number reaches the reader, which refuses the text by name.
+        EXPECT_TRUE(pictureTakes("@n3", c)) << c;
         EXPECT_FALSE(pictureTakes("@d2", c)) << c;
         EXPECT_TRUE(pictureTakes("@s10", c)) << c;
         EXPECT_TRUE(pictureTakes("", c)) << c;
