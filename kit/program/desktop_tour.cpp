@@ -398,21 +398,30 @@ DesktopTour& DesktopTour::fitsWithoutScrolling(const std::string& caption) {
 
 DesktopTour& DesktopTour::keepsPlaces(const std::string& caption, Smoke::Act first,
                                       Smoke::Act second) {
+    return keepsPlaces(caption, std::vector<Smoke::Act>{std::move(first)},
+                       std::vector<Smoke::Act>{std::move(second)});
+}
+
+DesktopTour& DesktopTour::keepsPlaces(const std::string& caption, std::vector<Smoke::Act> first,
+                                      std::vector<Smoke::Act> second) {
     auto before = std::make_shared<Places>();
     // The places are taken a step after each act: a click reaches the program only once the
     // act has returned, and the window then lays out what the program changed.
     plan_.push_back([this, caption, first, second, before](Smoke& s) {
-        s.then(caption, first)
-            .then(caption,
-                  [before](win::Window& w, qtui::QtUi& ui) {
-                      pumpFor(200);
-                      *before = placesIn(w, ui);
-                  })
-            .then(caption, second)
-            .then(caption, [this, before](win::Window& w, qtui::QtUi& ui) {
-                pumpFor(200);
-                checkPlaces(w.caption(), ui.topWidget(w), w, *before, placesIn(w, ui));
-            });
+        for (const Smoke::Act& act : first) {
+            s.then(caption, act);
+        }
+        s.then(caption, [before](win::Window& w, qtui::QtUi& ui) {
+            pumpFor(200);  // the window lays out what the steps changed
+            *before = placesIn(w, ui);
+        });
+        for (const Smoke::Act& act : second) {
+            s.then(caption, act);
+        }
+        s.then(caption, [this, before](win::Window& w, qtui::QtUi& ui) {
+            pumpFor(200);
+            checkPlaces(w.caption(), ui.topWidget(w), w, *before, placesIn(w, ui));
+        });
     });
     return *this;
 }

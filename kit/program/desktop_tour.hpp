@@ -96,6 +96,10 @@ class DesktopTour {
     // that stands elsewhere now: a layout that moves while the user works makes him click
     // the wrong control.
     DesktopTour& keepsPlaces(const std::string& caption, Smoke::Act first, Smoke::Act second);
+    // The same for ratings that a user reaches in steps (a tab, a radio, the dimensions), each
+    // step handled by the window before the next.
+    DesktopTour& keepsPlaces(const std::string& caption, std::vector<Smoke::Act> first,
+                             std::vector<Smoke::Act> second);
     // A picture of the main window as the X server shows it (PNG).
     DesktopTour& screenshot(std::string path);
 

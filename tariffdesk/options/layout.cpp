@@ -173,7 +173,11 @@ void sharedAreas(LayoutRows& r) {
         ++line;
         shown.parent = std::string(kDims);
         shown.cell = {line, 1};
-        r.put(rows::prompt(prompt, text, kDims, {line, 0})).put(std::move(shown));
+        // A line that keeps its room while hidden keeps its prompt's too: the box stays as
+        // wide for a cubic piece, which has no nonstandard size, as for a parcel.
+        win::ControlDef named = rows::prompt(prompt, text, kDims, {line, 0});
+        named.reserved = shown.reserved;
+        r.put(std::move(named)).put(std::move(shown));
     };
     for (auto [entry, name] : {std::pair{label::kLength, "Length"},
                                {label::kWidth, "Width"},

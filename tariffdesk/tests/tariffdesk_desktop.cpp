@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "kit/program/desktop_tour.hpp"
 #include "platform/runtime/dates.hpp"
+#include "platform/window/user.hpp"
 #include "tariffdesk/options/labels.hpp"
 #include "tariffdesk/program_spec.hpp"
 #include "tariffdesk/tests/commercial_priority.hpp"
@@ -76,6 +78,35 @@ TEST_F(TariffDeskDesktop, TheFirstStartShowsARatingWholeAndKeepsItsControlsInPla
             [&](win::Window&, qtui::QtUi&) { test::rateCommercialPriority(*desk, "399"); })
         .look(kCaption);
     EXPECT_EQ(tour.run(programSpec([&desk](TariffDeskWindow& w) { desk = &w; })), program::kExitOk);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+}
+
+// A step of a user.
+program::Smoke::Act user(std::function<bool(win::Window&)> step) {
+    return [step](win::Window& w, qtui::QtUi&) { EXPECT_TRUE(step(w)); };
+}
+
+// A nonstandard Retail Priority Mail parcel, then a Commercial Plus cubic envelope: the box of
+// dimensions changes its captions and leaves out the nonstandard size, and nothing beside it
+// moves (the right half narrowed and the class tabs widened by 33 px).
+TEST_F(TariffDeskDesktop, TheDimensionsOfAParcelAndOfACubicPieceMoveNothing) {
+    using win::user::chooseTab;
+    using win::user::click;
+    using win::user::enter;
+    program::DesktopTour tour(kCaption);
+    tour.keepsPlaces(kCaption,
+                     {user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 1); }),
+                      user([](win::Window& w) { return chooseTab(w, "?SHEETRETAIL", 2); }),
+                      user([](win::Window& w) { return click(w, "?OPT_R_PM:PIECE:3"); }),
+                      user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "23"); }),
+                      user([](win::Window& w) { return enter(w, "?DIM:WIDTH", "6"); }),
+                      user([](win::Window& w) { return enter(w, "?DIM:HEIGHT", "6"); })},
+                     {user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 2); }),
+                      user([](win::Window& w) { return chooseTab(w, "?SHEETCOMMERCIAL", 2); }),
+                      user([](win::Window& w) { return click(w, "?OPT_C:RATETYPE:COMMPLUS"); }),
+                      user([](win::Window& w) { return chooseTab(w, "?SHEETPM", 3); }),
+                      user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "6"); })});
+    EXPECT_EQ(tour.run(programSpec()), program::kExitOk);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
 }
 
