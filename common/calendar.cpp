@@ -757,23 +757,17 @@ class GoToWindow final : public win::WindowManager {
              .picture = "@d2",
              .value = win::Value(date_),
              .range = {.low = 1, .high = 109211, .step = 1}},
+            // Go is the box's default button: Enter on the date answers it.
             {.kind = ControlKind::Button,
              .label = "?GoButton",
              .text = "&Go",
-             .at = {116, 6, 17, 14}},
+             .at = {116, 6, 17, 14},
+             .key = {win::KeyCode::Enter, win::NoModifier}},
         });
         w.setFirstField("?GoToDate");
         setCloseControl("?GoButton");
         Open();
         return win::Level::Benign;
-    }
-
-    // Enter on a date taken goes to it, as Go does; a date refused keeps the box open.
-    win::Level TakeAccepted() override {
-        if (field() == window().id("?GoToDate")) {
-            post(win::events::CloseWindow);
-        }
-        return WindowManager::TakeAccepted();
     }
 
   private:

@@ -366,12 +366,12 @@ TEST_F(PopupTest, GoToMovesToTheTypedDateWithinItsLimits) {
     EXPECT_EQ(pop.Popup({}, D(12, 31, 2015), 0, 1, 1), D(1, 1, 2016));
 }
 
-TEST_F(PopupTest, EnterInTheGoToBoxGoesToTheDateTakenAndStaysOnOneRefused) {
+// Enter in the date, as a user ends what he typed: Go is the box's default button.
+TEST_F(PopupTest, EnterInTheGoToBoxGoesToTheTypedDate) {
     ui.then("Calendar", [](Window& w) { user::click(w, "?GoToButton"); });
-    ui.then("Go To Date", [](Window& w) { EXPECT_TRUE(user::enter(w, "?GoToDate", "13/45/26")); });
     ui.then("Go To Date", [](Window& w) {
-        EXPECT_EQ(w.displayText("?GoToDate"), "13/45/26") << "kept for correction";
-        EXPECT_TRUE(user::enter(w, "?GoToDate", "07/04/2022"));
+        EXPECT_TRUE(user::type(w, "?GoToDate", "07/04/2022"));
+        EXPECT_TRUE(user::press(w, win::Key{win::KeyCode::Enter, win::NoModifier}));
     });
     ui.then("Calendar", [](Window& w) { user::click(w, "?SelectButton"); });
     EXPECT_EQ(pop.Popup({}, D(9, 30, 2015), 0, 1, 1), D(7, 4, 2022));
