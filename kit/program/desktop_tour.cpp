@@ -267,6 +267,18 @@ QWidget* keyboardIn(QWidget* top) {
     return top->window()->focusWidget();
 }
 
+// The focus comes into a widget (and an entry selects its text) only in the active window:
+// the window is made the active one, as the window a user types into is, before the keyboard
+// is tried. A box that closed a moment ago may still hold the activation.
+void bringToFront(QWidget* top) {
+    QWidget* window = top->window();
+    window->raise();
+    window->activateWindow();
+    for (int i = 0; i < 100 && !window->isActiveWindow(); ++i) {
+        pumpFor(20);
+    }
+}
+
 void pressTab(QWidget* at, Qt::KeyboardModifiers modifiers) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, modifiers);
     QApplication::sendEvent(at, &press);
@@ -603,6 +615,7 @@ void DesktopTour::checkKeyboard(const std::string& caption, win::Window& w, qtui
     if (wanted.empty()) {
         return;
     }
+    bringToFront(top);
     QWidget* start = keyboardIn(top);
     const std::string name = windowName(caption, top);
     // An entry that takes the focus has its whole text selected, so that typing replaces it.
