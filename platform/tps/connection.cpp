@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/runtime/file_replace.hpp"
+#include "platform/tps/seal.hpp"
 #include "platform/tps/sql_form.hpp"
 
 namespace qm::tps::detail {
@@ -104,6 +105,10 @@ class FileImage {
     // Hands the bytes to SQLite, which frees them with the connection.
     unsigned char* release() { return std::exchange(bytes_, nullptr); }
     sqlite3_int64 size() const { return size_; }
+
+    // A file its builder sealed whose bytes no longer match the seal: damaged on the disk, in a
+    // copy or by hand. SQLite would read most such damage as valid rows.
+    bool damaged() const { return sealOf(bytes_, static_cast<std::size_t>(size_)) == Seal::Broken; }
 
   private:
     FileImage() = default;
@@ -230,6 +235,11 @@ sqlite3* openInMemory(const std::string& path, Status& st) {
     std::optional<FileImage> image =
         journalBeside(path) ? committedImage(path, st) : FileImage::read(path, st);
     if (!image) {
+        return nullptr;
+    }
+    if (image->damaged()) {
+        st = Status::failure(kInvalidDataFile,
+                             path + " is damaged: its content differs from what its builder made");
         return nullptr;
     }
     sqlite3* db = nullptr;

@@ -46,6 +46,15 @@ std::string_view fileFaultOf(int code) {
     return "cannot be read";
 }
 
+std::string fileFaultOf(const Status& st, std::string_view path) {
+    // The layer's own checks say what they found after the path; SQLite's words say less.
+    if (st.code != kNoError && !path.empty() && st.detail.size() > path.size() + 1 &&
+        st.detail.compare(0, path.size(), path) == 0 && st.detail[path.size()] == ' ') {
+        return st.detail.substr(path.size() + 1);
+    }
+    return std::string(fileFaultOf(st.code));
+}
+
 std::string_view errorTextOf(int code) {
     for (const Entry& e : kTexts) {
         if (e.code == code) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/runtime/pending_file.hpp"
+#include "platform/tps/seal.hpp"
 #include "platform/tps/sql_form.hpp"
 
 namespace qm::tps {
@@ -163,6 +164,7 @@ bool FileBuilder::commit() {
     if (image == nullptr) {
         return fail(Status::failure(kFileSystemError, "no memory to write " + path_));
     }
+    sealImage(image, static_cast<size_t>(size));
     const bool written = state_->file.write(
         std::string_view(reinterpret_cast<const char*>(image), static_cast<size_t>(size)));
     sqlite3_free(image);

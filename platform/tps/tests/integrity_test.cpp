@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/tps/frozen_table.hpp"
@@ -156,6 +157,80 @@ TEST(TableIntegrity, ACellWithoutANumberIsADamagedFileNotAPrice) {
         // The other rows of the table stay readable.
         EXPECT_EQ(stampedAt(t, "RATE028", 2.0), 0.84) << c.cell;
     }
+}
+
+// Every row of the sample letters as the reader gives them, one line each.
+std::string letterRows(Table& t) {
+    std::string out;
+    if (!t.setToStart()) {
+        return "(no walk)";
+    }
+    while (t.next()) {
+        out += t.record().getString("RTTBLCODE") + "|" +
+               std::to_string(t.record().getReal("WEIGHT")) + "|" +
+               std::to_string(t.record().getReal("POSTAGE:STAMPED")) + "|" +
+               std::to_string(t.record().getReal("POSTAGE:METERED")) + "\n";
+    }
+    return t.errorCode() == kRecordNotAvailable ? out : out + "(walk failed)";
+}
+
+TEST(TableIntegrity, AFlippedBitInABuiltFileIsADamagedFileNeverAnotherPrice) {
+    TempFolder dir;
+    const std::string path = sampleFile(dir);
+    const std::string built = readFile(path);
+    Table sound(letterSchema());
+    ASSERT_TRUE(sound.open(makeAddress(path, sound.schema().name)));
+    const std::string rows = letterRows(sound);
+    sound.close();
+
+    // The price 0.60 of RATE028 at 1 oz, as SQLite stores a REAL (big-endian), made 0.6000001.
+    const double price = 0.60;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &price, sizeof bits);
+    std::string stored(8, '\0');
+    for (int i = 0; i < 8; ++i) {
+        stored[static_cast<size_t>(i)] = static_cast<char>(bits >> (56 - 8 * i));
+    }
+    const size_t at = built.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    std::string flipped = built;
+    flipped[at + 7] = static_cast<char>(flipped[at + 7] ^ 1);
+    writeFile(path, flipped);
+    Table t(letterSchema());
+    EXPECT_FALSE(t.open(makeAddress(path, t.schema().name)));
+    EXPECT_EQ(t.errorCode(), kInvalidDataFile);
+    EXPECT_EQ(t.errorDetail(),
+              path + " is damaged: its content differs from what its builder made");
+    EXPECT_EQ(FrozenTable::open(makeAddress(path, letterSchema().name), letterSchema()), nullptr);
+
+    // One bit flipped in a byte of the file (every byte of the header, a sample of the rest):
+    // refused at open, or (the change counter, which holds no row) read exactly as built.
+    for (size_t i = 0; i < built.size(); i += i < 100 ? 1 : 53) {
+        std::string one = built;
+        one[i] = static_cast<char>(one[i] ^ (1 << (i % 8)));
+        writeFile(path, one);
+        Table r(letterSchema());
+        if (r.open(makeAddress(path, r.schema().name))) {
+            EXPECT_EQ(letterRows(r), rows) << "bit " << i % 8 << " of byte " << i;
+        }
+    }
+}
+
+TEST(TableIntegrity, ACopyChangedByAWriterIsTheWritersNotADamagedFile) {
+    TempFolder dir;
+    const std::string path = sampleFile(dir);
+    setCell(path, "0.65");  // as a user's own copy of a shipped list is edited
+    Table t(letterSchema());
+    ASSERT_TRUE(t.open(makeAddress(path, t.schema().name)));
+    EXPECT_EQ(stampedAt(t, "RATE028", 1.0), 0.65);
+    t.close();
+    // and a file that no builder made (SQLite's own) is read as before.
+    const std::string plain = dir.file("plain.tps");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(plain.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(a)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_TRUE(tableNames(plain).has_value());
 }
 
 TEST(TableIntegrity, ANumberOutsideItsFieldsBoundsIsADamagedFileNotAValue) {

@@ -426,14 +426,19 @@ void Engine::hostInit(void* errorObject, void* settingsObject) {
 
 std::optional<std::string> Engine::fileFault() {
     const std::optional<TableProblem> p = unusableTable();
-    const int code = p ? p->failure.code : qm::tps::kNoError;
-    std::error_code ec;
-    // A sound file that lacks a table (or its rows) is the rate-case check's to name.
-    if (code == qm::tps::kNoError ||
-        (code == qm::tps::kFileNotFound && std::filesystem::exists(dataFilePath(), ec))) {
+    if (!p) {
         return std::nullopt;
     }
-    return std::string(qm::tps::fileFaultOf(code));
+    if (p->failure.code == qm::tps::kNoError) {
+        return "holds no rows in its table " + p->table;
+    }
+    const std::string path = dataFilePath();
+    std::error_code ec;
+    if (p->failure.code == qm::tps::kFileNotFound && std::filesystem::is_regular_file(path, ec)) {
+        return "lacks its table " + p->table;
+    }
+    return qm::tps::fileFaultOf(
+        qm::tps::Status{p->failure.code, p->failure.text, p->failure.detail}, path);
 }
 
 void Engine::tellUnusableFile() {
@@ -510,7 +515,7 @@ int Engine::openTableCount() const {
 namespace {
 
 ReadFailure failureOf(const qm::tps::Table& t) {
-    return {t.errorCode(), t.errorText()};
+    return {t.errorCode(), t.errorText(), t.errorDetail()};
 }
 
 ReadFailure unknownTable() {

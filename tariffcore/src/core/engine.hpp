@@ -164,6 +164,7 @@ struct RowRead {
 struct ReadFailure {
     int code = 0;
     std::string text;
+    std::string detail{};  // the file layer's where and why
 };
 
 class Engine {
@@ -236,9 +237,9 @@ class Engine {
         ReadFailure failure;
     };
     std::optional<TableProblem> unusableTable();
-    // What is wrong with the rate data file itself, in words that follow its path ("is
-    // missing", "is empty, cut short or no data file of the suite"); nullopt when the file can
-    // be read (a table it lacks is the rate-case check's to name).
+    // What is wrong with the rate data file, in words that follow its path ("is missing", "is
+    // a folder", "is damaged: ...", "lacks its table Media"); nullopt when every table the
+    // engine reads opens and has rows.
     std::optional<std::string> fileFault();
 
   private:

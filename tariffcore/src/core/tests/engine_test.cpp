@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -164,8 +165,7 @@ TEST(EngineStartup, SaysWhatIsWrongWithTheFileItself) {
     };
     const Case cases[] = {
         {"missing", [](const std::string&) {}, "is missing"},
-        {"empty", [](const std::string& p) { std::ofstream{p}; },
-         "is empty, cut short or no data file of the suite"},
+        {"empty", [](const std::string& p) { std::ofstream{p}; }, "is empty"},
         {"garbage", [](const std::string& p) { std::ofstream(p) << std::string(4096, 'x'); },
          "is empty, cut short or no data file of the suite"},
         {"cut short",
@@ -174,20 +174,39 @@ TEST(EngineStartup, SaysWhatIsWrongWithTheFileItself) {
                  p, testkit::everyTable({testkit::retailLetterTable("RATE028")}, ""));
              std::filesystem::resize_file(p, std::filesystem::file_size(p) - 4096);
          },
-         "is empty, cut short or no data file of the suite"},
+         "is cut short"},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         "is a folder"},
+        {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
+         "is not a regular file"},
+        {"a link to dev zero",
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "is not a regular file"},
+        {"a flipped bit",
+         [](const std::string& p) {
+             testkit::writeRateFile(
+                 p, testkit::everyTable({testkit::retailLetterTable("RATE028")}, ""));
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             const auto at = static_cast<std::streamoff>(std::filesystem::file_size(p) / 2);
+             f.seekg(at);
+             const char c = static_cast<char>(f.get() ^ 0x10);
+             f.seekp(at);
+             f.put(c);
+         },
+         "is damaged: its content differs from what its builder made"},
         {"a table short",
          [](const std::string& p) {
              testkit::writeRateFile(
                  p, testkit::everyTable({testkit::retailLetterTable("RATE028")}, "Media"));
          },
-         std::nullopt},  // the rate-case check names the table
+         "lacks its table Media"},
         {"a table without rows",
          [](const std::string& p) {
              testkit::writeRateFile(p, testkit::everyTable({{"Media", "RTTBLCODE\tWEIGHT\n"},
                                                             testkit::retailLetterTable("RATE028")},
                                                            ""));
          },
-         std::nullopt},
+         "holds no rows in its table Media"},
         {"sound",
          [](const std::string& p) {
              testkit::writeRateFile(
@@ -199,7 +218,12 @@ TEST(EngineStartup, SaysWhatIsWrongWithTheFileItself) {
         const std::string path = folder.file(std::string(c.name) + ".tps");
         c.make(path);
         Engine::instance().startWith(path);
-        EXPECT_EQ(Engine::instance().fileFault(), c.fault) << c.name;
+        const std::optional<std::string> fault = Engine::instance().fileFault();
+        // A fault's words, and nothing but a qualifier after them ("is cut short: 8192 of ...").
+        EXPECT_EQ(fault.has_value(), c.fault.has_value()) << c.name;
+        if (fault && c.fault) {
+            EXPECT_EQ(fault->substr(0, c.fault->size()), *c.fault) << c.name << ": " << *fault;
+        }
     }
 }
 
