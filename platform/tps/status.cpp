@@ -1,5 +1,7 @@
 #include "platform/tps/status.hpp"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <utility>
 
@@ -46,7 +48,12 @@ std::string_view fileFaultOf(int code) {
     return "cannot be read";
 }
 
-std::string fileFaultOf(const Status& st, std::string_view path) {
+std::string fileFaultOf(const Status& st, std::string_view path, std::string_view table) {
+    struct stat sb {};
+    if (st.code == kFileNotFound && !table.empty() && ::stat(std::string(path).c_str(), &sb) == 0 &&
+        S_ISREG(sb.st_mode)) {
+        return "lacks its table " + std::string(table);
+    }
     // The layer's own checks say what they found after the path; SQLite's words say less.
     if (st.code != kNoError && !path.empty() && st.detail.size() > path.size() + 1 &&
         st.detail.compare(0, path.size(), path) == 0 && st.detail[path.size()] == ' ') {

@@ -30,10 +30,11 @@ std::string_view errorTextOf(int code);
 // What is wrong with a data file whose open failed with the error, in words that follow its
 // name for its user: "is missing", "is empty, cut short or no data file of the suite", ...
 std::string_view fileFaultOf(int code);
-// The same for the failure of an open of the file at path, as precise as the failure tells it
-// ("is a folder", "is empty", "is damaged: ..."); else as fileFaultOf(code).
+// The same for the failure of an open of a table of the file at path, as precise as the failure
+// tells it ("is a folder", "is empty", "is damaged: ...", "lacks its table Media"); else as
+// fileFaultOf(code).
 struct Status;
-std::string fileFaultOf(const Status& st, std::string_view path);
+std::string fileFaultOf(const Status& st, std::string_view path, std::string_view table = {});
 
 struct Status {
     int code = kNoError;

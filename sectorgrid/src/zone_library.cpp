@@ -26,16 +26,6 @@ std::string errorOf(const tps::Status& st) {
     return std::to_string(st.code) + " - " + st.text;
 }
 
-// What is wrong with the zone data file at path when a table of it failed to open, in words
-// that follow its name.
-std::string faultOf(const tps::Status& st, const std::string& path, std::string_view table) {
-    std::error_code ec;
-    if (st.code == tps::kFileNotFound && std::filesystem::exists(path, ec)) {
-        return "lacks its table " + std::string(table);
-    }
-    return std::string(tps::fileFaultOf(st.code));
-}
-
 }  // namespace
 
 ZoneLibrary::ZoneLibrary(Folders folders) : paths_(std::move(folders)) {}
@@ -162,7 +152,7 @@ void ZoneLibrary::openTables() {
             trace("): Error opening " + std::string(table) + ": " + errorOf(st));
             failed = true;
             if (zoneFault_.empty()) {
-                zoneFault_ = faultOf(st, zonePath_, table);
+                zoneFault_ = tps::fileFaultOf(st, zonePath_, table);
             }
         }
     };
@@ -201,6 +191,8 @@ uint8_t ZoneLibrary::loadExceptions() {
         return 1;
     }
     if (!parsed) {
+        // Even a file without a single exception names its set: an empty one is cut off.
+        exceptionsFault_ = "is empty";
         trace("): No Records found in Exception File");
         return 1;
     }

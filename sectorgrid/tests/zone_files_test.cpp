@@ -2,6 +2,7 @@
 // copy, the publication calls, the library information and the host's objects.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,9 +11,13 @@
 
 #include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/hook_recorder.hpp"
+#include "platform/tps/address.hpp"
+#include "platform/tps/table.hpp"
+#include "sectorgrid/catalog/zone_catalog.hpp"
 #include "sectorgrid/src/exceptions.hpp"
 #include "sectorgrid/src/trace.hpp"
 #include "sectorgrid/tests/zone_fixture.hpp"
+#include "testkit/broken_files.hpp"
 #include "testkit/files.hpp"
 #include "testkit/process.hpp"
 
@@ -310,39 +315,29 @@ TEST(ZoneLibraryHost, OnlyTheFirstInitAdoptsTheHostsObjects) {
 // A zone data file that cannot serve is named with what is wrong with it: in the failure of
 // each computation (not "not a legal ZIP") and, once, to the user at the first computation.
 TEST(ZoneDataProblems, AFileThatCannotServeIsNamedNotTheZipCode) {
-    struct Case {
-        const char* name;
-        std::function<void(const std::string&)> make;
-        const char* fault;
-    };
-    const Case cases[] = {
-        {"missing", [](const std::string&) {}, "is missing"},
-        {"garbage",
-         [](const std::string& folder) {
-             testkit::writeFile(folder + "/ZoneChart.tps", std::string(8192, '\x5a'));
-         },
-         "is empty, cut short or no data file of the suite"},
-        {"empty",
-         [](const std::string& folder) { testkit::writeFile(folder + "/ZoneChart.tps", ""); },
-         "is empty, cut short or no data file of the suite"},
-    };
-    for (const Case& c : cases) {
+    testkit::TempFolder soundFolder;
+    smallFiles().writeTo(soundFolder.path().string());
+    const std::vector<testkit::BrokenDataFile> cases = testkit::brokenDataFiles(
+        testkit::readFile(soundFolder.file("ZoneChart.tps")), zones::zoneChartMainSchema().name);
+    for (const testkit::BrokenDataFile& c : cases) {
         SCOPED_TRACE(c.name);
         testkit::TempFolder program;
-        c.make(program.path().string());
+        c.make(program.file("ZoneChart.tps"));
         testkit::writeFile(program.file("ZcExceptions.txt"), "Set 1\r\n");
         auto lib = loadLibrary(program.path().string());
         const std::string named =
             "The zone data file " + program.file("ZoneChart.tps") + " " + c.fault;
-        EXPECT_EQ(lib->problemOf(), named);
+        EXPECT_TRUE(lib->problemOf().starts_with(named)) << lib->problemOf();
         rt::HookRecorder hooks;
         for (int i = 0; i < 2; ++i) {
             TYPZCQUERY q = fixture::zoneQuery(aug2019(), "60601", "90001");
             EXPECT_EQ(lib->computeZone(q), 0);
-            EXPECT_EQ(q.FAILUREMSG.str(), "ZC Err #3: " + named);
+            EXPECT_EQ(q.FAILUREMSG.str(), "ZC Err #3: " + lib->problemOf());
         }
         ASSERT_EQ(hooks.messages().size(), 1u) << "once";
-        EXPECT_EQ(hooks.messages()[0].text.rfind(named + ".\n\nNo zone can be computed", 0), 0u)
+        EXPECT_EQ(
+            hooks.messages()[0].text.rfind(lib->problemOf() + ".\n\nNo zone can be computed", 0),
+            0u)
             << hooks.messages()[0].text;
         EXPECT_NE(hooks.messages()[0].text.find("README"), std::string::npos);
     }
@@ -371,6 +366,7 @@ TEST(ZoneDataProblems, AnExceptionsFileThatIsMissingOrNoneIsNamedAndLoadsNothing
          "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 3", "01") +
              "these are no exceptions\r\n",
          "is no zone exceptions file (line 3 holds no ZIP Code ranges)"},
+        {"empty", std::string(), "is empty"},
         {"no exceptions", std::string("Set 1\r\n"), ""},
     };
     for (const Case& c : cases) {

@@ -52,15 +52,24 @@ const std::string& CountriesStore::path() const {
 std::vector<Country> CountriesStore::list() {
     std::vector<Country> out;
     tps::Table t(countrySchema());
-    if (!t.open(address(path()))) {
+    const std::string file = path();
+    if (!t.open(address(file))) {
         error_ = t.errorText();
+        fault_ = tps::fileFaultOf(t.status(), file, countrySchema().name);
         return out;
     }
     t.setToStart();
     while (t.next()) {
         out.push_back({t.record().getString("COUNTRY"), t.record().getString("CODE")});
     }
+    if (t.errorCode() != tps::kRecordNotAvailable) {
+        error_ = t.errorText();
+        fault_ = tps::fileFaultOf(t.status(), file);
+        out.clear();  // never half a list
+        return out;
+    }
     error_.clear();
+    fault_ = out.empty() ? "holds no countries" : "";
     return out;
 }
 

@@ -44,6 +44,11 @@ class CountriesStore {
     bool erase(std::string_view name);
 
     const std::string& errorText() const { return error_; }
+    // What was wrong with the file at the last list(), in words that follow its path ("is
+    // missing", "is damaged: ...", "holds no countries"); empty when it served.
+    const std::string& fault() const { return fault_; }
+    // Whether path() is the user's own copy rather than the shipped list.
+    bool ownCopy() const { return path() == files_.own; }
 
   private:
     template <class F>
@@ -53,6 +58,7 @@ class CountriesStore {
 
     CountryFiles files_;
     std::string error_{};
+    std::string fault_{};
 };
 
 // Builds a countries file from lines "Name|CC" (blank lines and lines starting with "#"

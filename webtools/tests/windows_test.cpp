@@ -5,14 +5,21 @@
 // request, and Accept.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 #include "platform/net/loopback_server.hpp"
 #include "platform/runtime/hooks.hpp"
+#include "platform/tps/address.hpp"
+#include "platform/tps/table.hpp"
 #include "platform/window/headless.hpp"
 #include "platform/window/user.hpp"
+#include "testkit/broken_files.hpp"
+#include "testkit/files.hpp"
 #include "testkit/temp_folder.hpp"
 #include "webtools/overseas/countries.hpp"
 #include "webtools/overseas/windows/country_window.hpp"
@@ -254,6 +261,40 @@ TEST_F(WindowsTest, ACountryThatCannotBeStoredStaysInItsRow) {
     EXPECT_EQ(messages[0].caption, "Countries");
     EXPECT_EQ(overseas::CountriesStore(blocked).list(),
               (std::vector<overseas::Country>{{"Canada", "CA"}, {"Costa Rica", "CR"}}));
+}
+
+// The list of countries that cannot serve is named once, with what is wrong with it and what
+// to do, whichever way it is wrong; the window opens with an empty list.
+TEST_F(WindowsTest, AListOfCountriesThatCannotServeIsNamedOnce) {
+    std::vector<testkit::BrokenDataFile> cases =
+        testkit::brokenDataFiles(testkit::readFile(countries.shipped), "COU");
+    cases.push_back({"no rows",
+                     [](const std::string& p) {
+                         std::string error;
+                         overseas::buildCountriesFile(p, "# none\n", error);
+                     },
+                     "holds no countries"});
+    for (const testkit::BrokenDataFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        const overseas::CountryFiles files{.shipped = env.path(c.name + "/COU.TPS"),
+                                           .own = env.path(c.name + "/own.TPS")};
+        std::filesystem::create_directories(env.path(c.name));
+        c.make(files.shipped);
+        messages.clear();
+        win::HeadlessUi ui;
+        size_t rows = 99;
+        ui.then(kRates, [&](win::Window& w) {
+            rows = w.rows("?COU:COUNTRY");
+            click(w, "?CLOSE:BUTTON");
+        });
+        overseas::RateWindow(files, places).Run();
+        EXPECT_EQ(rows, 0u);
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string named = "The list of countries " + files.shipped + " " + c.fault;
+        EXPECT_EQ(messages[0].text.substr(0, named.size()), named) << messages[0].text;
+        EXPECT_NE(messages[0].text.find("No country can be chosen"), std::string::npos);
+        EXPECT_NE(messages[0].text.find("--reinstall"), std::string::npos);
+    }
 }
 
 TEST_F(WindowsTest, ANoWeightRequestIsRefusedBeforeAnyExchange) {

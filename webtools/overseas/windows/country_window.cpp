@@ -6,6 +6,7 @@
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/window/list_source.hpp"
+#include "webtools/overseas/windows/countries_problem.hpp"
 
 namespace qm::webtools::overseas {
 
@@ -68,6 +69,7 @@ void CountryWindow::reload() {
     for (Country& c : store_.list()) {
         rows_.add(std::move(c));
     }
+    tellCountriesProblem(store_);
     window().refresh(kList);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/runtime/hooks.hpp"
 #include "platform/window/list_source.hpp"
 #include "webtools/exchange/answer_check.hpp"
+#include "webtools/overseas/windows/countries_problem.hpp"
 #include "webtools/windows/parse_window.hpp"
 
 namespace qm::webtools::overseas {
@@ -178,6 +179,7 @@ void RateWindow::reloadCountries() {
     for (Country& c : countries_.list()) {
         countryRows_.add(std::move(c));
     }
+    tellCountriesProblem(countries_);
     window().refresh(kCountry);
     if (window().value(kCountry).text().empty() && !countryRows_.empty()) {
         window().setValue(kCountry, countryRows_.get(1)->name);

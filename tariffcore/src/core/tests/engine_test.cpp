@@ -12,6 +12,8 @@
 #include "tariffcore/src/core/agreement_tariff.hpp"
 #include "tariffcore/src/core/engine.hpp"
 #include "tariffcore/tariffcore.h"
+#include "testkit/broken_files.hpp"
+#include "testkit/files.hpp"
 #include "testkit/rate_file.hpp"
 #include "testkit/rate_query.hpp"
 #include "testkit/temp_folder.hpp"
@@ -159,63 +161,38 @@ TEST(EngineStartup, DamagedOrIncompleteFile) {
 TEST(EngineStartup, SaysWhatIsWrongWithTheFileItself) {
     testkit::TempFolder folder;
     struct Case {
-        const char* name;
+        std::string name;
         std::function<void(const std::string&)> make;
         std::optional<std::string> fault;
     };
-    const Case cases[] = {
-        {"missing", [](const std::string&) {}, "is missing"},
-        {"empty", [](const std::string& p) { std::ofstream{p}; }, "is empty"},
-        {"garbage", [](const std::string& p) { std::ofstream(p) << std::string(4096, 'x'); },
-         "is empty, cut short or no data file of the suite"},
-        {"cut short",
-         [](const std::string& p) {
-             testkit::writeRateFile(
-                 p, testkit::everyTable({testkit::retailLetterTable("RATE028")}, ""));
-             std::filesystem::resize_file(p, std::filesystem::file_size(p) - 4096);
-         },
-         "is cut short"},
-        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
-         "is a folder"},
-        {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
-         "is not a regular file"},
-        {"a link to dev zero",
-         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
-         "is not a regular file"},
-        {"a flipped bit",
-         [](const std::string& p) {
-             testkit::writeRateFile(
-                 p, testkit::everyTable({testkit::retailLetterTable("RATE028")}, ""));
-             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-             const auto at = static_cast<std::streamoff>(std::filesystem::file_size(p) / 2);
-             f.seekg(at);
-             const char c = static_cast<char>(f.get() ^ 0x10);
-             f.seekp(at);
-             f.put(c);
-         },
-         "is damaged: its content differs from what its builder made"},
-        {"a table short",
-         [](const std::string& p) {
-             testkit::writeRateFile(
-                 p, testkit::everyTable({testkit::retailLetterTable("RATE028")}, "Media"));
-         },
-         "lacks its table Media"},
-        {"a table without rows",
-         [](const std::string& p) {
-             testkit::writeRateFile(p, testkit::everyTable({{"Media", "RTTBLCODE\tWEIGHT\n"},
-                                                            testkit::retailLetterTable("RATE028")},
-                                                           ""));
-         },
-         "holds no rows in its table Media"},
-        {"sound",
-         [](const std::string& p) {
-             testkit::writeRateFile(
-                 p, testkit::everyTable({testkit::retailLetterTable("RATE028")}, ""));
-         },
-         std::nullopt},
-    };
+    // A sound file built as the shipped one is, for every way a file can be broken.
+    const std::string soundFile = folder.file("sound copy.tps");
+    testkit::writeRateFile(soundFile,
+                           testkit::everyTable({testkit::retailLetterTable("RATE028")}, ""));
+    std::vector<Case> cases;
+    for (const testkit::BrokenDataFile& b :
+         testkit::brokenDataFiles(testkit::readFile(soundFile), "Media")) {
+        cases.push_back({b.name, b.make, b.fault});
+    }
+    cases.insert(cases.end(),
+                 {
+                     {"a table without rows",
+                      [](const std::string& p) {
+                          testkit::writeRateFile(
+                              p, testkit::everyTable({{"Media", "RTTBLCODE\tWEIGHT\n"},
+                                                      testkit::retailLetterTable("RATE028")},
+                                                     ""));
+                      },
+                      "holds no rows in its table Media"},
+                     {"sound",
+                      [](const std::string& p) {
+                          testkit::writeRateFile(
+                              p, testkit::everyTable({testkit::retailLetterTable("RATE028")}, ""));
+                      },
+                      std::nullopt},
+                 });
     for (const Case& c : cases) {
-        const std::string path = folder.file(std::string(c.name) + ".tps");
+        const std::string path = folder.file(c.name + ".tps");
         c.make(path);
         Engine::instance().startWith(path);
         const std::optional<std::string> fault = Engine::instance().fileFault();
