@@ -210,9 +210,12 @@ std::string cGenLib::InstallIniPath() const {
     return inWindowsDir;
 }
 
-std::string cGenLib::installSetting(std::string_view keyName) const {
+std::string cGenLib::installSetting(std::string_view keyName, std::string* from) const {
     const std::string ini = InstallIniPath();
-    const auto read = [&](std::string_view file, std::string_view dflt) {
+    const auto read = [&](const std::string& file, std::string_view dflt) {
+        if (from != nullptr) {
+            *from = file;
+        }
         return profile::QMINI_GET(
             {.section = kInstallSection, .key = rt::clipView(keyName), .file = file}, dflt);
     };
@@ -230,6 +233,14 @@ std::string cGenLib::installSetting(std::string_view keyName) const {
         }
     }
     return read(ini, "");
+}
+
+std::string cGenLib::InstallSettingSource(std::string_view keyName) const {
+    std::string from;
+    if (clipped(installSetting(keyName, &from)).empty()) {
+        return {};
+    }
+    return std::string(keyName) + " in " + from;
 }
 
 std::string cGenLib::QmNewLabelItem(std::string_view keyName, BYTE addBackslash) const {

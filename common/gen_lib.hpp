@@ -53,6 +53,9 @@ class cGenLib {
     std::string GlobalSettingsInipath() const;
     // The install INI that QmNewLabelItem reads (see the file comment).
     std::string InstallIniPath() const;
+    // Where an install setting comes from, for messages: "NetCabinet in /etc/quillmark/
+    // QMKInstall.Ini"; empty when no file sets it.
+    std::string InstallSettingSource(std::string_view keyName) const;
 
     void OpenDocument(std::string_view text) const;
 
@@ -92,7 +95,8 @@ class cGenLib {
 
   private:
     // A key of the install INI as QmNewLabelItem reads it (see the file comment); "" when unset.
-    std::string installSetting(std::string_view keyName) const;
+    // The install setting's value; `from`, when given, gets the file that gave it.
+    std::string installSetting(std::string_view keyName, std::string* from = nullptr) const;
     std::string folderItem(std::string_view key, BYTE addBackslash, std::string_view trace) const;
     std::string withSeparator(std::string_view path, BYTE addBackslash) const;
 

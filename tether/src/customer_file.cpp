@@ -1,9 +1,11 @@
 #include "tether/src/customer_file.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/tps/address.hpp"
+#include "platform/tps/writer.hpp"
 #include "tether/src/customer_layouts.hpp"
 
 namespace qm::tether {
@@ -48,11 +51,35 @@ bool allPresent(const tps::Record& r, std::initializer_list<std::string_view> fi
                         [&](std::string_view f) { return blank(r, f); });
 }
 
+// A shelf that others share: a folder the user does not own, or one his group may write.
+bool sharedShelf(const struct stat& folder) {
+    return folder.st_uid != ::geteuid() || (folder.st_mode & S_IWGRP) != 0;
+}
+
+// Why the shelf folder cannot serve, in words that follow its name; empty when it can.
+std::string shelfFaultOf(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        return "does not exist";
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return "is not a folder";
+    }
+    if ((st.st_mode & S_IWOTH) != 0) {
+        // Anyone could leave a file there under the customer file's name.
+        return "may be written by every user of this computer";
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "may not be written by you";
+    }
+    return {};
+}
+
 // Why the file on the shelf may not serve as the customer file; empty when it may, or when it
-// is not there yet. A shared shelf may be open to other users, who could leave a link to a
-// file of the user's own there, or a data file of theirs: the suite writes only into files it
-// made, and a file with other names than its own is not one of them.
-std::string refusalOf(const std::string& path) {
+// is not there yet. A shared shelf is open to the other users of its group: the suite uses
+// only a file of the user's own or of the shelf's group that nobody else may write, never a
+// link (to a file of the user's elsewhere), and writes only into files it made.
+std::string refusalOf(const std::string& path, const std::string& folder) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         return {};
@@ -66,11 +93,22 @@ std::string refusalOf(const std::string& path) {
     if (st.st_nlink > 1) {
         return "is a link to another file (it has other names)";
     }
+    struct stat shelf {};
+    const bool shelfKnown = ::stat(folder.c_str(), &shelf) == 0;
+    if (st.st_uid != ::geteuid() && (!shelfKnown || st.st_gid != shelf.st_gid)) {
+        return "belongs to another user, outside the shelf's group";
+    }
+    if ((st.st_mode & S_IWOTH) != 0) {
+        return "may be written by every user of this computer";
+    }
+    if ((st.st_mode & S_IWGRP) != 0 && (!shelfKnown || st.st_gid != shelf.st_gid)) {
+        return "may be written by a group other than the shelf's";
+    }
     if (st.st_size == 0) {
         return {};  // no data file at all, which opening reports as such
     }
     const auto tables = tps::tableNames(path);
-    if (!tables) {
+    if (!tables || tables->empty()) {
         return {};
     }
     const bool ours = std::find(tables->begin(), tables->end(), kCustomerTable) != tables->end() &&
@@ -80,10 +118,34 @@ std::string refusalOf(const std::string& path) {
     return ours ? std::string() : "is not a customer information file";
 }
 
-bool copyFile(const std::string& from, const std::string& to) {
+// A file of the user's own making that a first save left unfinished: empty, or a data file
+// without a table once its journal is rolled back. It counts as no file and goes.
+void dropUnfinished(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        return;
+    }
+    if (st.st_size != 0) {
+        if (os::exists(path + "-journal")) {
+            // A writable open rolls the journal back first, as SQLite does for every writer.
+            tps::Table probe(versionLayout());
+            probe.open(tps::makeAddress(path, kVersionTable), tps::Access::ReadWrite);
+        }
+        if (::lstat(path.c_str(), &st) != 0) {
+            return;
+        }
+        const auto tables = tps::tableNames(path);
+        if (st.st_size != 0 && (!tables || !tables->empty())) {
+            return;
+        }
+    }
+    ::unlink(path.c_str());
+    ::unlink((path + "-journal").c_str());
+}
+
+bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
     std::string bytes;
-    return rt::readWholeFile(from, bytes) == rt::ReadResult::Ok &&
-           rt::replaceFile(to, bytes, kFileMode);
+    return rt::readWholeFile(from, bytes) == rt::ReadResult::Ok && rt::replaceFile(to, bytes, mode);
 }
 
 }  // namespace
@@ -101,19 +163,28 @@ std::string CustomerFile::address(std::string_view table) const {
 
 uint8_t CustomerFile::open(const CustomerFolders& folders, const Stamp& stamp) {
     fileOpen_ = false;
-    const std::string& network = folders.network.empty() ? folders.local : folders.network;
-    if (!os::isDirectory(folders.local + "/") && !os::isDirectory(network + "/")) {
+    const bool ownShelf = folders.network.empty() || folders.network == folders.local;
+    const std::string& network = ownShelf ? folders.local : folders.network;
+    if (ownShelf && !os::isDirectory(folders.local + "/")) {
         rt::message("Cabinet paths are invalid.", "Cabinet Error",
                     static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Stop);
         return 0;
     }
+    shelf_ = network;
+    shelfSetting_ = ownShelf ? std::string() : folders.networkSetting;
     path_ = network + "/" + std::string(kFileName);
+    if (shelfRefused()) {
+        return 0;
+    }
+    struct stat folder {};
+    fileMode_ = ::stat(network.c_str(), &folder) == 0 && sharedShelf(folder) ? 0660 : kFileMode;
     if (refused()) {
         return 0;
     }
+    dropUnfinished(path_);
     const std::string local = folders.local + "/" + std::string(kFileName);
-    if (!os::exists(path_) && os::exists(local)) {
-        copyFile(local, path_);
+    if (!os::exists(path_) && os::exists(local) && local != path_) {
+        copyFile(local, path_, fileMode_);
     }
     if (newerLibrary(network)) {
         return 0;
@@ -121,7 +192,9 @@ uint8_t CustomerFile::open(const CustomerFolders& folders, const Stamp& stamp) {
     newer_ = NewerFile::None;
     uint8_t result = 0;
     if (os::exists(path_)) {
-        openCurrent(result);
+        if (!openCurrent(result) && refusal_ == path_) {
+            return 0;  // told already, in one box
+        }
     } else {
         create();
     }
@@ -138,24 +211,57 @@ uint8_t CustomerFile::open(const CustomerFolders& folders, const Stamp& stamp) {
     return result;
 }
 
-bool CustomerFile::refused() {
-    const std::string why = refusalOf(path_);
-    if (why.empty()) {
-        refusal_.clear();
+bool CustomerFile::shelfRefused() {
+    const std::string fault = shelfFaultOf(shelf_);
+    if (fault.empty()) {
         return false;
     }
-    // Shown once: the customer window's own opening keeps quiet about the same file.
-    if (refusal_ != path_) {
-        refusal_ = path_;
-        rt::message("The customer information file " + path_ + " " + why +
-                        ", so it is not used and nothing is written into it.\nMove it away; "
-                        "the next start makes a new customer information file there.",
-                    "Customer File Refused", static_cast<rt::Buttons>(rt::Button::Ok),
+    if (refusal_ != shelf_) {
+        refusal_ = shelf_;
+        const std::string named =
+            shelfSetting_.empty() ? std::string() : ", which " + shelfSetting_ + " names,";
+        rt::message("The shelf folder " + shelf_ + named + " " + fault +
+                        ", so the customer information cannot be kept there.\n\nA shared "
+                        "shelf belongs to the group of the suite's users; the administrator "
+                        "makes it for them:\n    install -d -m 2770 -g quillmark " +
+                        shelf_ + "\nand adds each user to the group (adduser USER quillmark)" +
+                        (shelfSetting_.empty() ? std::string(".")
+                                               : std::string(", or removes the setting.")),
+                    "Customer File Shelf", static_cast<rt::Buttons>(rt::Button::Ok),
                     rt::Icon::Stop);
     }
     record_.clear();
     fileOpen_ = false;
     return true;
+}
+
+bool CustomerFile::refused() {
+    if (!shelf_.empty() && refusal_ == shelf_) {
+        return true;  // the shelf itself was refused, and told
+    }
+    const std::string why = refusalOf(path_, shelf_);
+    if (why.empty()) {
+        return refusal_ == path_;  // refused at this start already (a damaged file, say)
+    }
+    refuse(why, "Move it away; the next start makes a new customer information file there.");
+    return true;
+}
+
+void CustomerFile::refuse(const std::string& why, const std::string& remedy) {
+    // Shown once: the customer window's own opening keeps quiet about the same file.
+    if (refusal_ != path_) {
+        refusal_ = path_;
+        const std::string where = shelfSetting_.empty()
+                                      ? std::string()
+                                      : "\nIt lies in the shelf folder " + shelf_ + ", which " +
+                                            shelfSetting_ + " names.";
+        rt::message(
+            "The customer information file " + path_ + " " + why +
+                ", so it is not used and nothing is written into it." + where + "\n" + remedy,
+            "Customer File Refused", static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Stop);
+    }
+    record_.clear();
+    fileOpen_ = false;
 }
 
 bool CustomerFile::newerLibrary(const std::string& network) {
@@ -196,6 +302,19 @@ bool CustomerFile::openCurrent(uint8_t& result) {
         convert();
         result = 0;
         return fileOpen_;
+    }
+    if (!opened && table_.errorCode() == tps::kInvalidDataFile) {
+        const std::string saved = shelf_ + "/" + std::string(kSavedCopyName);
+        refuse("cannot be read: it " + tps::fileFaultOf(table_.status(), path_),
+               "Move it away (keep it for support); the next start makes a new customer "
+               "information file there, and the customer window asks for the details again." +
+                   (os::exists(saved) ? " The saved copy " + saved +
+                                            " holds the details as they were saved before: "
+                                            "copy it to " +
+                                            path_ + " instead to keep them."
+                                      : std::string()));
+        result = 0;
+        return false;
     }
     if (!opened) {
         // A file that cannot be opened is no customer information: the host hears of it by
@@ -256,16 +375,28 @@ bool CustomerFile::convertFrom(const tps::TableSchema& layout) {
 }
 
 void CustomerFile::create() {
-    const tps::Status made = tps::createTable(address(kCustomerTable), customerLayout(), kFileMode);
-    if (!made.ok()) {
-        rt::message("Unable to create Customer Information file.\nErrorcode: " +
-                    std::to_string(made.code) + " - " + made.text);
+    // Made whole beside its name and moved into place complete: a first save that is cut
+    // short (a kill, a full shelf) leaves no file that a later start could not read.
+    tps::FileBuilder made(path_, fileMode_);
+    tps::Record blank(customerLayout());
+    blank.clear();
+    blank.setLong("VERSIONNO", kCurrentLayout);
+    if (!made.addTable(customerLayout()) || !made.addTable(versionLayout()) || !made.add(blank) ||
+        !made.commit()) {
+        rt::message("Unable to create Customer Information file " + path_ + ".\nErrorcode: " +
+                    std::to_string(made.status().code) + " - " + made.status().text);
         return;
+    }
+    struct stat folder {};
+    if (fileMode_ != kFileMode && ::stat(shelf_.c_str(), &folder) == 0) {
+        // The shelf's group, also where the folder does not hand it down (no set-group bit).
+        if (::chown(path_.c_str(), static_cast<uid_t>(-1), folder.st_gid) != 0) {
+            rt::debugOut("tether: " + path_ + " keeps its group: " + std::strerror(errno));
+        }
     }
     if (table_.open(address(kCustomerTable), tps::Access::ReadWrite)) {
         fileOpen_ = true;
-        record_.clear();
-        record_.setLong("VERSIONNO", kCurrentLayout);
+        record_ = blank;
     }
 }
 

@@ -2,8 +2,15 @@
 // The customer information file CustInfo.Tps: one customer record (table CustomerInfo) and
 // the layout stamp (table CustInfoVersionCtrl). Opening finds the file in the network shelf
 // folder (or the local one), copies it there from the local folder when it is missing, creates
-// it (mode 0600) or converts an older record layout, and stamps it. A file stamped by a newer
-// library is never touched: the saved copy CustInfoSaved003.Tps serves instead, or nothing.
+// it or converts an older record layout, and stamps it. A file stamped by a newer library is
+// never touched: the saved copy CustInfoSaved003.Tps serves instead, or nothing.
+//
+// A shelf is the user's own (the file is 0600) or the shared shelf of one group, which its
+// administrator made for the group (install -d -m 2770 -g quillmark /srv/quillmark): a file
+// made there takes the folder's group and is 0660. A file there is used only when it is the
+// user's or the folder's group's and nobody outside them may write it or the folder; a new
+// file is made whole beside its name and moved into place complete, and an empty or unfinished
+// file of the user's own (a first save cut short) counts as none.
 //
 // The record in memory is what the getters, the details group and the customer window work
 // on; it reaches the file only through store(). Failures are shown in message boxes (the
@@ -22,8 +29,9 @@ namespace qm::tether {
 
 // What opening needs to know of its surroundings.
 struct CustomerFolders {
-    std::string local{};    // the local shelf folder, no trailing separator
-    std::string network{};  // the network shelf folder; empty: the local one
+    std::string local{};           // the local shelf folder, no trailing separator
+    std::string network{};         // the network shelf folder; empty: the local one
+    std::string networkSetting{};  // where it is set: "NetCabinet in /etc/quillmark/..."
 };
 
 struct Stamp {
@@ -74,9 +82,13 @@ class CustomerFile {
 
   private:
     std::string address(std::string_view table) const;
-    // True, with the user told once, when the shelf's file may not serve (a link, not a
-    // customer file); the file is then neither opened nor written.
+    // True, with the user told once, when the shelf's file may not serve (a link, another
+    // user's, not a customer file); the file is then neither opened nor written.
     bool refused();
+    // Tells once that the file cannot serve, why and what to do; the file stays as it is.
+    void refuse(const std::string& why, const std::string& remedy);
+    // True, with the user told, when the shelf folder itself cannot serve.
+    bool shelfRefused();
     // Step 4: true when the file belongs to a newer library (the state is then set).
     bool newerLibrary(const std::string& network);
     bool openCurrent(uint8_t& result);
@@ -93,7 +105,10 @@ class CustomerFile {
     tps::Record record_;
     bool fileOpen_ = false;
     NewerFile newer_ = NewerFile::None;
-    std::string refusal_;  // the file last refused, told already
+    std::string refusal_;       // the file last refused, told already
+    std::string shelf_;         // the shelf folder of path_
+    std::string shelfSetting_;  // where the shelf is set, when it is not the local one
+    mode_t fileMode_ = 0600;
 };
 
 }  // namespace qm::tether

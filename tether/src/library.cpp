@@ -73,7 +73,9 @@ uint8_t TetherLibrary::initialize(const void* group, int32_t length, uint8_t* fa
 }
 
 uint8_t TetherLibrary::openCustomerInfo() {
-    return customer_.open({.local = genLib_.QmDir(0), .network = genLib_.QmNetDir(0)},
+    return customer_.open({.local = genLib_.QmDir(0),
+                           .network = genLib_.QmNetDir(0),
+                           .networkSetting = genLib_.InstallSettingSource("NetCabinet")},
                           {.versionText = module_.versionText, .programName = identity_.name()});
 }
 

@@ -2,7 +2,13 @@
 // older layouts, left untouched when a newer library stamped it, copied from the local shelf,
 // the record's validation, the details group and the store with its attempts.
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +17,7 @@
 
 #include "platform/tps/address.hpp"
 #include "platform/tps/table.hpp"
+#include "testkit/process.hpp"
 #include "tether/src/customer_file.hpp"
 #include "tether/src/customer_layouts.hpp"
 #include "tether/tests/tether_fixture.hpp"
@@ -208,30 +215,83 @@ TEST(CustomerFile, AFileOfANewerLibraryIsLeftUntouched) {
     }
 }
 
-TEST(CustomerFile, AFileThatCannotBeOpenedIsAFailure) {
-    // Neither a damaged file nor an empty one is a missing one: both are invalid data.
-    for (const std::string& bytes : {std::string(4096, 'z'), std::string()}) {
-        rt::HookRecorder hooks;
+// A damaged file is named once, with what to do, and left as it was: neither the opening nor
+// the customer window writes into it or says more.
+TEST(CustomerFile, ADamagedFileIsNamedOnceAndLeftAsItWas) {
+    std::string cut;
+    {
         Workstation ws;
-        testkit::writeFile(ws.customerFile(), bytes);
-        CustomerFile file;
-        EXPECT_EQ(file.open({.local = ws.shelf()}, kStamp), 0);
-        EXPECT_FALSE(file.fileOpen());
-        ASSERT_FALSE(hooks.messages().empty());
-        EXPECT_EQ(hooks.messages()[0].caption, "Opening CustomerInfo");
-        EXPECT_EQ(hooks.messages()[0].text,
-                  "Error opening Customer Information\nErrorCode: 36 - Invalid Data File")
-            << bytes.size();
-        // Left as it was, the file reads as invalid data also when the customer window opens
-        // it, now and at every later start; no table is made in it.
-        EXPECT_TRUE(testkit::readFile(ws.customerFile()) == bytes) << bytes.size();
-        hooks.clear();
-        EXPECT_FALSE(file.openForWindow());
-        ASSERT_EQ(hooks.messages().size(), 1u) << bytes.size();
-        EXPECT_EQ(hooks.messages()[0].text,
-                  "Could not open the customer information file\nErrorCode: 36 - Invalid Data "
-                  "File")
-            << bytes.size();
+        CustomerFile made;
+        made.open({.local = ws.shelf()}, kStamp);
+        cut = testkit::readFile(ws.customerFile());
+        cut.resize(cut.size() / 2 + 100);
+    }
+    for (const bool savedCopy : {false, true}) {
+        for (const std::string& bytes : {std::string(4096, 'z'), cut}) {
+            SCOPED_TRACE(std::to_string(bytes.size()) + (savedCopy ? " with a saved copy" : ""));
+            rt::HookRecorder hooks;
+            Workstation ws;
+            testkit::writeFile(ws.customerFile(), bytes);
+            const std::string saved = ws.shelf() + "/CustInfoSaved003.Tps";
+            if (savedCopy) {
+                testkit::writeFile(saved, "saved");
+            }
+            CustomerFile file;
+            EXPECT_EQ(file.open({.local = ws.shelf()}, kStamp), 0);
+            EXPECT_FALSE(file.fileOpen());
+            EXPECT_FALSE(file.openForWindow());
+            ASSERT_EQ(hooks.messages().size(), 1u) << "one box";
+            EXPECT_EQ(hooks.messages()[0].caption, "Customer File Refused");
+            const std::string text = hooks.messages()[0].text;
+            EXPECT_TRUE(text.starts_with("The customer information file " + ws.customerFile() +
+                                         " cannot be read: it is "))
+                << text;
+            EXPECT_NE(text.find("Move it away"), std::string::npos) << text;
+            EXPECT_EQ(text.find("The saved copy " + saved) != std::string::npos, savedCopy) << text;
+            EXPECT_TRUE(testkit::readFile(ws.customerFile()) == bytes);
+        }
+    }
+}
+
+// A start on the workstation opens its customer file, whole, without a word.
+void expectAQuietStartWithAWholeFile(const Workstation& ws) {
+    rt::HookRecorder hooks;
+    CustomerFile file;
+    file.open({.local = ws.shelf()}, kStamp);
+    EXPECT_TRUE(file.fileOpen());
+    EXPECT_TRUE(hooks.messages().empty()) << hooks.messages()[0].text;
+    EXPECT_EQ(tps::tableNames(ws.customerFile()),
+              (std::vector<std::string>{"CustomerInfo", "CustInfoVersionCtrl"}));
+}
+
+// A file of the user's own that a first save left empty, or with no table once its journal is
+// rolled back, counts as none: the start makes the file anew and says nothing.
+TEST(CustomerFile, AnEmptyOrUnfinishedFileOfTheUsersOwnIsMadeAnew) {
+    for (const bool journal : {false, true}) {
+        SCOPED_TRACE(journal ? "a file with a journal" : "an empty file");
+        Workstation ws;
+        if (journal) {
+            // A first save killed in its first transaction, after SQLite spilled pages of it
+            // into the file: the file holds them, the journal the empty file before them.
+            const std::string path = ws.customerFile();
+            testkit::inChild([&] {
+                sqlite3* db = nullptr;
+                sqlite3_open(path.c_str(), &db);
+                sqlite3_exec(db,
+                             "PRAGMA cache_size=2; BEGIN; CREATE TABLE x(a); WITH RECURSIVE "
+                             "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                             "INSERT INTO x SELECT randomblob(100) FROM n;",
+                             nullptr, nullptr, nullptr);
+                ::_exit(0);  // as a kill: no commit, no rollback
+                return 0;
+            });
+            ASSERT_GT(std::filesystem::file_size(path), 0u);
+            ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+        } else {
+            testkit::writeFile(ws.customerFile(), "");
+        }
+        expectAQuietStartWithAWholeFile(ws);
+        EXPECT_EQ(testkit::fileMode(ws.customerFile()), 0600u);
     }
 }
 
@@ -313,12 +373,173 @@ TEST(CustomerFile, NoShelfFolderAtAll) {
     rt::HookRecorder hooks;
     Workstation ws;
     CustomerFile file;
-    EXPECT_EQ(file.open({.local = ws.shelf() + "/gone", .network = ws.shelf() + "/gone2"}, kStamp),
-              0);
+    EXPECT_EQ(file.open({.local = ws.shelf() + "/gone"}, kStamp), 0);
     ASSERT_EQ(hooks.messages().size(), 1u);
     EXPECT_EQ(hooks.messages()[0].text, "Cabinet paths are invalid.");
     EXPECT_EQ(hooks.messages()[0].caption, "Cabinet Error");
     EXPECT_EQ(hooks.messages()[0].icon, rt::Icon::Stop);
+}
+
+// A shared shelf that cannot serve is named at once, in one box, with the setting that chose
+// it; nothing is made anywhere else in its place.
+TEST(CustomerFile, ASharedShelfThatCannotServeIsNamedWithItsSetting) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string&) {}, "does not exist"},
+        {"a file", [](const std::string& p) { testkit::writeFile(p, "x"); }, "is not a folder"},
+        {"open to every user",
+         [](const std::string& p) {
+             std::filesystem::create_directory(p);
+             ::chmod(p.c_str(), 01777);
+         },
+         "may be written by every user of this computer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::HookRecorder hooks;
+        Workstation ws;
+        const std::string shelf = ws.shelf() + "/srv";
+        c.make(shelf);
+        CustomerFile file;
+        EXPECT_EQ(file.open({.local = ws.shelf(),
+                             .network = shelf,
+                             .networkSetting = "NetCabinet in /etc/quillmark/QMKInstall.Ini"},
+                            kStamp),
+                  0);
+        EXPECT_FALSE(file.openForWindow());
+        ASSERT_EQ(hooks.messages().size(), 1u);
+        EXPECT_EQ(hooks.messages()[0].caption, "Customer File Shelf");
+        const std::string text = hooks.messages()[0].text;
+        EXPECT_TRUE(text.starts_with("The shelf folder " + shelf +
+                                     ", which NetCabinet in /etc/quillmark/QMKInstall.Ini "
+                                     "names, " +
+                                     c.fault))
+            << text;
+        EXPECT_NE(text.find("install -d -m 2770 -g quillmark " + shelf), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(ws.customerFile()));
+        EXPECT_FALSE(std::filesystem::exists(shelf + "/CustInfo.Tps"));
+    }
+}
+
+// The shared shelf of one group, as its administrator makes it (install -d -m 2770 -g G):
+// two users of the group keep one customer file there, which the first of them made 0660 for
+// the group; a third user outside the group is told that he may not use the shelf, and a file
+// there that is another user's outside the group, or that everyone may write, is refused.
+TEST(CustomerFile, TwoUsersOfTheShelfsGroupShareItsFileAndAThirdIsKeptOut) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "acting as three users needs root (as in CI)";
+    }
+    constexpr gid_t kShelfGroup = 60190;
+    struct User {
+        uid_t uid;
+        bool inGroup;
+    };
+    const User first{60191, true}, second{60192, true}, outsider{60193, false};
+    testkit::TempFolder root;
+    ::chmod(root.path().c_str(), 0755);
+    const std::string shelf = root.file("srv");
+    std::filesystem::create_directory(shelf);
+    ASSERT_EQ(::chown(shelf.c_str(), 0, kShelfGroup), 0);
+    ASSERT_EQ(::chmod(shelf.c_str(), 02770), 0);
+    const std::string shared = shelf + "/CustInfo.Tps";
+    // Opens the shelf as the user would (his own local shelf beside it) and answers 0 when
+    // exactly what was expected happened: the file open without a word (an empty `said`), or
+    // one box whose text holds `said`; `company`, when given, is stored first.
+    const auto openAs = [&](const User& u, const std::string& said,
+                            const std::string& company = "") {
+        const std::string local = root.file("home" + std::to_string(u.uid));
+        std::filesystem::create_directories(local);
+        ::chown(local.c_str(), u.uid, u.uid);
+        ::chmod(local.c_str(), 0700);
+        return testkit::inChild([&] {
+            const gid_t groups[] = {kShelfGroup};
+            if (::setgroups(u.inGroup ? 1 : 0, groups) != 0 || ::setgid(u.uid) != 0 ||
+                ::setuid(u.uid) != 0) {
+                return 90;
+            }
+            rt::HookRecorder hooks;
+            CustomerFile file;
+            file.open({.local = local, .network = shelf, .networkSetting = "NetCabinet in x"},
+                      kStamp);
+            if (said.empty()) {
+                if (!company.empty()) {
+                    file.record().setString("COMPANY", company);
+                    if (file.store()) {
+                        return 80;
+                    }
+                }
+                return file.fileOpen() && hooks.messages().empty() ? 0 : 1;
+            }
+            const auto m = hooks.messages();
+            return !file.fileOpen() && m.size() == 1 && m[0].text.find(said) != std::string::npos
+                       ? 0
+                       : 2;
+        });
+    };
+    EXPECT_EQ(openAs(first, ""), 0);
+    EXPECT_EQ(testkit::fileMode(shared), 0660u);
+    struct stat made {};
+    ASSERT_EQ(::stat(shared.c_str(), &made), 0);
+    EXPECT_EQ(made.st_gid, kShelfGroup);
+    EXPECT_EQ(made.st_uid, first.uid);
+    EXPECT_EQ(openAs(second, "", "Acme Mailing"), 0);
+    EXPECT_EQ(openAs(first, ""), 0);
+    {
+        tps::Table t(customerLayout());
+        ASSERT_TRUE(t.open(tps::makeAddress(shared, "CustomerInfo")));
+        ASSERT_TRUE(t.setToStart() && t.next());
+        EXPECT_EQ(t.record().getString("COMPANY"), "Acme Mailing");
+    }
+    EXPECT_EQ(openAs(outsider, "may not be written by you"), 0);
+
+    // Files another user could have planted.
+    const std::string before = testkit::readFile(shared);
+    ASSERT_EQ(::chown(shared.c_str(), outsider.uid, outsider.uid), 0);
+    EXPECT_EQ(openAs(first, "belongs to another user, outside the shelf's group"), 0);
+    ASSERT_EQ(::chown(shared.c_str(), second.uid, kShelfGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
+    EXPECT_EQ(openAs(first, "may be written by every user of this computer"), 0);
+    EXPECT_TRUE(testkit::readFile(shared) == before) << "a refused file is never written";
+}
+
+// A first save stopped at any of its writes, by a kill (the write that passes a size limit
+// ends the process) or by a full shelf (writes past it fail), leaves no file that stops the
+// next start: it opens the customer file, made whole, without a word.
+TEST(CustomerFile, AFirstSaveStoppedAtAnyWriteLeavesNothingThatStopsTheNextStart) {
+    size_t whole = 0;
+    {
+        Workstation ws;
+        CustomerFile made;
+        made.open({.local = ws.shelf()}, kStamp);
+        whole = std::filesystem::file_size(ws.customerFile());
+    }
+    int killed = 0;
+    for (const bool full : {false, true}) {
+        for (size_t limit = 0; limit <= whole + 4096; limit += 1024) {
+            SCOPED_TRACE((full ? "full at " : "killed at ") + std::to_string(limit));
+            Workstation ws;
+            const auto firstSave = [&] {
+                rt::HookRecorder quiet;
+                CustomerFile file;
+                file.open({.local = ws.shelf()}, kStamp);
+                return 0;
+            };
+            const int status =
+                full ? testkit::inChildWithFileLimit(limit, firstSave) : testkit::inChild([&] {
+                    ::signal(SIGXFSZ, SIG_DFL);
+                    const rlimit lim{limit, limit};
+                    ::setrlimit(RLIMIT_FSIZE, &lim);  // the write past it ends the process
+                    return firstSave();
+                });
+            killed += status == 100 ? 1 : 0;  // ended by the signal
+            expectAQuietStartWithAWholeFile(ws);
+        }
+    }
+    EXPECT_GT(killed, 0) << "no write was stopped";
 }
 
 TEST(CustomerFile, ValidationOfDomesticAndForeignRecords) {
