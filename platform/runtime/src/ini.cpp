@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -270,12 +272,39 @@ void tellUnreadable(const std::string& path, const std::string& fault) {
                 "Settings file", Icon::Exclamation);
 }
 
+// A settings file is a regular file of the user's own: a link under its name that leads to
+// another user's file would have the program read that user's settings and fail to save its
+// own. Empty when the path is no such link.
+std::string linkFault(const std::string& path) {
+    struct stat link {};
+    struct stat target {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) ||
+        ::stat(path.c_str(), &target) != 0) {
+        return {};
+    }
+    return target.st_uid == ::geteuid() ? std::string() : "is a link to another user's file";
+}
+
+// A settings file that cannot be written is said once per program, with where, so that a
+// full disk or a folder the user may not write does not lose settings without a word.
+void tellUnsaved(const std::string& path, int error) {
+    messageOnce("The settings could not be saved in " + path + ": " + std::strerror(error) +
+                    ".\n\nThe program goes on; what it would have kept there (window places, "
+                    "choices) is lost when it ends. Make room on the disk, or let the user "
+                    "write the folder, to keep them.",
+                "Settings not saved", Icon::Exclamation);
+}
+
 }  // namespace
 
 std::string iniRead(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view dflt) {
     std::string content;
-    std::string fault;
+    std::string fault = linkFault(path);
+    if (!fault.empty()) {
+        tellUnreadable(path, fault);
+        return std::string(dflt);
+    }
     if (const ReadResult r = readWholeFile(path, content, kLargestSettingsFile, &fault);
         r != ReadResult::Ok) {
         if (r == ReadResult::Failed) {
@@ -295,10 +324,14 @@ bool iniWrite(const std::string& path, std::string_view section, std::string_vie
 bool iniUpdate(const std::string& path, const std::function<bool(IniDocument&)>& change,
                bool fresh) {
     std::lock_guard lock(writeMutex());
+    if (!linkFault(path).empty()) {
+        return false;  // told when it was read
+    }
     // Every writer locks the folder the file really lies in, whichever link it came through.
     const std::string real = resolvedPath(path);
     const FolderLock folderLock(real);
     if (!folderLock.held()) {
+        tellUnsaved(path, errno);
         return false;
     }
     std::string content;
@@ -306,7 +339,15 @@ bool iniUpdate(const std::string& path, const std::function<bool(IniDocument&)>&
         return false;
     }
     IniDocument ini(content);
-    return change(ini) && replaceFile(real, ini.text(), 0600);
+    if (!change(ini)) {
+        return false;
+    }
+    if (!replaceFile(real, ini.text(), 0600)) {
+        const int error = errno;
+        tellUnsaved(path, error != 0 ? error : EIO);
+        return false;
+    }
+    return true;
 }
 
 bool iniRemove(const std::string& path, std::string_view section, std::string_view key) {

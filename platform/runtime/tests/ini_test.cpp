@@ -19,6 +19,7 @@
 #include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "testkit/files.hpp"
+#include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 
 using qm::rt::iniRead;
@@ -325,6 +326,19 @@ TEST(Ini, AFileThatIsNoSettingsFileReadsAsTheDefaultsAndIsSaidOnce) {
              writeFile(p, "[S]\nK=v\n" + std::string(qm::rt::kLargestSettingsFile, ';'));
          },
          "is larger than 1048576 bytes"},
+        {"a link to another user's file",
+         [](const std::string& p) {
+             const std::string theirs = p + ".theirs";
+             writeFile(theirs, "[S]\nK=theirs\n");
+             // Another user's: as root, nobody's; else root's own file.
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+                 std::filesystem::create_symlink(theirs, p);
+             } else {
+                 std::filesystem::create_symlink("/etc/hostname", p);
+             }
+         },
+         "is a link to another user's file"},
     };
     for (const Case& c : cases) {
         TempFolder dir;
@@ -345,6 +359,30 @@ TEST(Ini, AFileThatIsNoSettingsFileReadsAsTheDefaultsAndIsSaidOnce) {
         EXPECT_FALSE(iniWrite(path, "S", "K", "new")) << c.name;
         EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << c.name;
     }
+}
+
+// A settings file that cannot be written (a full disk, here a file size limit) is said once,
+// naming it; the program goes on.
+TEST(Ini, SettingsThatCannotBeSavedAreSaidOnceWithWhere) {
+    TempFolder dir;
+    const std::string path = dir.file("TariffDesk.ini");
+    writeFile(path, "[S]\nK=v\n");
+    const int status = qm::testkit::inChildWithFileLimit(4, [&] {
+        std::vector<qm::rt::MessageRequest> said;
+        const qm::rt::ScopedMessageHook hook([&](const qm::rt::MessageRequest& r) {
+            said.push_back(r);
+            return qm::rt::Button::Ok;
+        });
+        const bool first = iniWrite(path, "Places", "Main", "10,10,400,300");
+        const bool second = iniWrite(path, "Places", "Other", "1,1,2,2");
+        if (first || second || said.size() != 1) {
+            return 1;
+        }
+        return said[0].text.starts_with("The settings could not be saved in " + path + ": ") ? 0
+                                                                                             : 2;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(path), "[S]\nK=v\n");
 }
 
 TEST(FileReplace, OnlyRegularFilesOfBoundedSizeAreReadWhole) {
