@@ -791,6 +791,32 @@ constexpr uid_t kSharedMemoryOwner = 60123;
 constexpr uid_t kRuntimeFolderOwner = 60124;
 constexpr uid_t kShelfOwner = 60125;
 constexpr uid_t kSupportPageUser = 60126;
+// The shared shelf's group, with two users of the group and one outside it.
+constexpr gid_t kShelfGroup = 60130;
+constexpr uid_t kShelfPartner = 60131;
+constexpr uid_t kShelfOutsider = 60132;
+
+// The shared shelf as its administrator makes it: root's, for the shelf's group (2770).
+std::string groupShelf(const qm::testkit::TempFolder& root) {
+    ::chmod(root.path().c_str(), 0755);
+    const std::string shelf = root.file("NetCabinet");
+    fs::create_directory(shelf);
+    EXPECT_EQ(::chown(shelf.c_str(), 0, kShelfGroup), 0);
+    EXPECT_EQ(::chmod(shelf.c_str(), 02770), 0);
+    return shelf;
+}
+
+// The account's own install settings, which name the shared shelf.
+void nameTheShelf(const Account& account, const fs::path& programFolder, const std::string& shelf) {
+    const std::string settings = account.home() + "/.config/quillmark";
+    fs::create_directories(settings);
+    const std::string ini = settings + "/QMKInstall.Ini";
+    fs::copy_file(programFolder / "QMKInstall.Ini", ini, fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(qm::rt::iniWrite(ini, "Quillmark", "NetCabinet", shelf));
+    for (const std::string& f : {account.home() + "/.config", settings, ini}) {
+        EXPECT_EQ(::chown(f.c_str(), account.uid(), account.gid()), 0) << f;
+    }
+}
 
 // What the account owns in the system's shared-memory folder, which every user may list.
 std::vector<std::string> sharedMemoryOf(uid_t uid) {
@@ -939,10 +965,7 @@ TEST_F(InstalledForAll, AForeignFileOnASharedShelfIsRefusedAndLeftAsItWas) {
     const other::UserDesktop x;
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     const qm::testkit::TempFolder sharedRoot;
-    ::chmod(sharedRoot.path().c_str(), 0755);
-    const std::string shelf = sharedRoot.file("NetCabinet");
-    fs::create_directory(shelf);
-    ::chmod(shelf.c_str(), 0777);
+    const std::string shelf = other::groupShelf(sharedRoot);
     const qm::tps::TableSchema notesLayout{.name = "notes",
                                            .prefix = "N",
                                            .fields = {qm::tps::str("NOTE", 40)},
@@ -972,21 +995,15 @@ TEST_F(InstalledForAll, AForeignFileOnASharedShelfIsRefusedAndLeftAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const other::Account owner(other::kShelfOwner);
+        const other::Account owner(other::kShelfOwner, {other::kShelfGroup});
         const other::LeavesNothing tidy(other::kShelfOwner);
-        const other::Account squatter(other::kNobody);
-        // The owner's install settings name the shared shelf.
-        const std::string settings = owner.home() + "/.config/quillmark";
-        fs::create_directories(settings);
-        const std::string ini = settings + "/QMKInstall.Ini";
-        fs::copy_file(programFolder() / "QMKInstall.Ini", ini);
-        ASSERT_TRUE(qm::rt::iniWrite(ini, "Quillmark", "NetCabinet", shelf));
+        // Another user of the shelf's group, who may write the shelf.
+        const other::Account squatter(other::kNobody, {other::kShelfGroup});
+        other::nameTheShelf(owner, programFolder(), shelf);
         const std::string notes = owner.home() + "/notes.sqlite";
         ASSERT_TRUE(
             qm::tps::createTable(qm::tps::makeAddress(notes, "notes"), notesLayout, 0600).ok());
-        for (const std::string& f : {owner.home() + "/.config", settings, ini, notes}) {
-            ASSERT_EQ(::chown(f.c_str(), other::kShelfOwner, other::kShelfOwner), 0) << f;
-        }
+        ASSERT_EQ(::chown(notes.c_str(), other::kShelfOwner, other::kShelfOwner), 0);
         const std::string shelfFile = shelf + "/CustInfo.Tps";
         fs::remove(shelfFile);
         c.plant(shelfFile, notes, squatter);
@@ -1005,6 +1022,53 @@ TEST_F(InstalledForAll, AForeignFileOnASharedShelfIsRefusedAndLeftAsItWas) {
                   std::vector<std::string>{"notes"});
         fs::remove(shelfFile);
     }
+}
+
+// The shared shelf of one group: the first user of the group to start a shell makes the
+// customer file there for the group, a second user of the group opens the same file, and a
+// third user outside the group is told at once, in one box, that he may not use the shelf
+// (and which setting names it); so is every user when the shelf is open to all, or missing.
+TEST_F(InstalledForAll, TwoUsersOfTheShelfsGroupKeepOneCustomerFileAndAThirdIsKeptOut) {
+    const other::UserDesktop x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const qm::testkit::TempFolder sharedRoot;
+    const std::string shelf = other::groupShelf(sharedRoot);
+    const std::string shared = shelf + "/CustInfo.Tps";
+    const std::vector<std::string> env = {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"};
+    const auto startsWith = [&](const other::Account& user, const std::string& window) {
+        other::nameTheShelf(user, programFolder(), shelf);
+        const other::LeavesNothing tidy(user.uid());
+        other::UserProcess p(user, {(prefix() / "bin" / "ConciergeStarter").string()}, env);
+        std::vector<std::string> seen;
+        EXPECT_TRUE(x.waitForWindow(0, window, 40s, seen))
+            << "windows seen: " << ::testing::PrintToString(seen);
+        for (const std::string& name : seen) {
+            EXPECT_EQ(name.find("Error"), std::string::npos) << name;
+        }
+        x.killOwnerOf(window);
+        p.stop(5s);
+    };
+    const other::Account first(other::kShelfOwner, {other::kShelfGroup});
+    startsWith(first, "Customer Information");
+    struct stat made {};
+    ASSERT_EQ(::stat(shared.c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0660u);
+    EXPECT_EQ(made.st_uid, other::kShelfOwner);
+    EXPECT_EQ(made.st_gid, other::kShelfGroup);
+    const std::string before = qm::testkit::readFile(shared);
+
+    const other::Account second(other::kShelfPartner, {other::kShelfGroup});
+    startsWith(second, "Customer Information");
+    EXPECT_EQ(qm::tps::tableNames(shared).value_or(std::vector<std::string>{}),
+              (std::vector<std::string>{"CustomerInfo", "CustInfoVersionCtrl"}));
+
+    const other::Account outsider(other::kShelfOutsider);
+    startsWith(outsider, "Customer File Shelf");
+    ASSERT_EQ(::chmod(shelf.c_str(), 01777), 0);
+    startsWith(first, "Customer File Shelf");
+    fs::remove_all(shelf);
+    startsWith(second, "Customer File Shelf");
+    EXPECT_FALSE(before.empty());
 }
 
 // An ordinary user's shell shows a support page that cannot be reached in a window of its own,

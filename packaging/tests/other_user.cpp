@@ -30,7 +30,8 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 
 }  // namespace
 
-Account::Account(uid_t uid) : uid_(uid), gid_(static_cast<gid_t>(uid)) {
+Account::Account(uid_t uid, std::vector<gid_t> groups)
+    : uid_(uid), gid_(static_cast<gid_t>(uid)), groups_(std::move(groups)) {
     home_ = folder_.file("home");
     fs::create_directories(runtime());
     for (const std::string& f : {home_, runtime()}) {
@@ -91,15 +92,17 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 UserProcess::UserProcess(const Account& account, const std::vector<std::string>& args,
                          const std::vector<std::string>& env, int errors)
     : child_([texts = std::make_shared<ExecTexts>(args, joined(account.environment(), env)),
-              uid = account.uid(), gid = account.gid(), home = account.home(), errors](int out) {
+              uid = account.uid(), gid = account.gid(), groups = account.groups(),
+              home = account.home(), errors](int out) {
           // Standard output into the pipe (and standard error where asked), the account's
           // identity and home folder, then the program.
           ::dup2(out, STDOUT_FILENO);
           if (errors >= 0) {
               ::dup2(errors, STDERR_FILENO);
           }
-          const bool dropped = uid == ::geteuid() || (::setgroups(0, nullptr) == 0 &&
-                                                      ::setgid(gid) == 0 && ::setuid(uid) == 0);
+          const bool dropped =
+              uid == ::geteuid() || (::setgroups(groups.size(), groups.data()) == 0 &&
+                                     ::setgid(gid) == 0 && ::setuid(uid) == 0);
           if (!dropped || ::chdir(home.c_str()) != 0) {
               return 126;
           }

@@ -17,12 +17,14 @@
 namespace qm::installtest {
 
 // An account and a home folder of its own (made for it, removed afterwards), with the
-// runtime folder the desktop session would give it.
+// runtime folder the desktop session would give it, and the groups it is a member of besides
+// its own.
 class Account {
   public:
-    explicit Account(uid_t uid);
+    explicit Account(uid_t uid, std::vector<gid_t> groups = {});
     uid_t uid() const { return uid_; }
     gid_t gid() const { return gid_; }
+    const std::vector<gid_t>& groups() const { return groups_; }
     const std::string& home() const { return home_; }
     std::string runtime() const { return home_ + "/.run"; }
     // The variables of a login session of the account: HOME, USER, PATH, XDG_RUNTIME_DIR.
@@ -32,6 +34,7 @@ class Account {
     testkit::TempFolder folder_;
     uid_t uid_;
     gid_t gid_;
+    std::vector<gid_t> groups_;
     std::string home_;
 };
 

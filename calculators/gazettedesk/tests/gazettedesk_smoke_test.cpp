@@ -21,10 +21,12 @@ namespace {
 TEST(GazetteDeskSmoke, PricesTheJuly2022InCountyLetter) {
     testkit::qtApp();
     testkit::TempEnv env;
+    // Every table the engine reads, as the program's start checks them all.
     const testkit::EngineOnRateFile engine(
-        std::vector<testkit::FixtureTable>{{"PERIOD$InCountyPerPiece",
-                                            {"RTTBLCODE", "PRESORT", "POSTAGE::AUTOM:LETTER"},
-                                            {{"RATE028", "509", "0.123"}}}});
+        testkit::everyTable({testkit::textOf({"PERIOD$InCountyPerPiece",
+                                              {"RTTBLCODE", "PRESORT", "POSTAGE::AUTOM:LETTER"},
+                                              {{"RATE028", "509", "0.123"}}}),
+                             testkit::retailLetterTable("RATE028")}));
     const std::string caption =
         "Quillmark's GazetteDesk (2020-11-06) -- Supports Rate Case of Jul 10, 2022";
     std::string shown;
