@@ -42,6 +42,7 @@
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "platform/window/user.hpp"
 #include "switchboard/switchboard.h"
 
 namespace qm::program {
@@ -438,13 +439,162 @@ DesktopTour& DesktopTour::keepsPlaces(const std::string& caption, std::vector<Sm
     return *this;
 }
 
+DesktopTour& DesktopTour::holdsStillOnEveryTab(const std::string& caption,
+                                               std::vector<Smoke::Act> each) {
+    plan_.push_back([this, caption, each](Smoke& s) {
+        auto walk = std::make_shared<TabWalk>();
+        walk->each = each;
+        s.repeat(caption, [this, walk](win::Window& w, qtui::QtUi& ui) {
+            return walkEveryTab(*walk, w, ui);
+        });
+    });
+    return *this;
+}
+
+namespace {
+
+// Whether the control lies within the one given (a radio within a tab).
+bool within(const win::Window& w, win::ControlId id, win::ControlId container) {
+    for (win::ControlId at = w.control(id).parent; at != win::kNoControl;
+         at = w.control(at).parent) {
+        if (at == container) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The number of a tab on its sheet, from 1.
+int tabNumber(const win::Window& w, win::ControlId tab) {
+    int n = 0;
+    for (win::ControlId id = 1; id <= tab; ++id) {
+        n += w.control(id).kind == win::ControlKind::Tab &&
+             w.control(id).parent == w.control(tab).parent;
+    }
+    return n;
+}
+
+// Brings the outermost tab that holds this one (or the tab itself) to the front when it is
+// not; false when none was chosen (all in front, or one out of reach).
+bool frontOneTab(win::Window& w, win::ControlId tab) {
+    std::vector<win::ControlId> chain;
+    for (win::ControlId at = tab; at != win::kNoControl; at = w.control(at).parent) {
+        if (w.control(at).kind == win::ControlKind::Tab) {
+            chain.insert(chain.begin(), at);
+        }
+    }
+    for (win::ControlId t : chain) {
+        const std::string& sheet = w.control(w.control(t).parent).label;
+        if (w.choice(sheet) != tabNumber(w, t)) {
+            return win::user::chooseTab(w, sheet, tabNumber(w, t));
+        }
+    }
+    return false;
+}
+
+// Kinds whose size must hold as well as their place: what frames or lists content.
+bool keepsItsSize(win::ControlKind kind) {
+    return kind == win::ControlKind::List || kind == win::ControlKind::Group ||
+           kind == win::ControlKind::Option || kind == win::ControlKind::Sheet;
+}
+
+}  // namespace
+
+bool DesktopTour::walkEveryTab(TabWalk& walk, win::Window& w, qtui::QtUi& ui) {
+    QWidget* top = ui.topWidget(w);
+    const std::string name = windowName(w.caption(), top);
+    if (!walk.started) {
+        walk.started = true;
+        walk.size = top->size();
+        walk.seen = placesIn(w, ui);
+        std::vector<win::ControlId> tabs;
+        for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+            if (w.control(id).kind == win::ControlKind::Tab) {
+                tabs.push_back(id);
+            }
+        }
+        for (win::ControlId tab : tabs) {
+            walk.steps.push_back({TabWalk::Front, tab});
+            for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+                if (w.control(id).kind == win::ControlKind::Radio && within(w, id, tab)) {
+                    walk.steps.push_back({TabWalk::Choose, id, tab});
+                }
+            }
+        }
+        for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+            const bool inTab = std::any_of(tabs.begin(), tabs.end(),
+                                           [&](win::ControlId t) { return within(w, id, t); });
+            if (w.control(id).kind == win::ControlKind::Radio && !inTab) {
+                walk.steps.push_back({TabWalk::Choose, id});
+            }
+        }
+    } else if (!walk.last.empty()) {
+        lookAtStep(walk, w, ui, name);
+    }
+    walk.last.clear();
+    while (walk.next < walk.steps.size() && walk.last.empty()) {
+        const TabWalk::Step& step = walk.steps[walk.next];
+        const win::Control& c = w.control(step.id);
+        const std::string what = "'" + c.text + "' (" + c.label + ")";
+        if (walk.pendingEach > 0) {
+            walk.each[walk.each.size() - walk.pendingEach--](w, ui);
+            walk.last = "after " + what;
+            walk.next += walk.pendingEach == 0 ? 1 : 0;
+        } else if (step.kind == TabWalk::Front) {
+            if (frontOneTab(w, step.id)) {
+                walk.last = "tab " + what;
+            } else {
+                ++walk.next;
+            }
+        } else {
+            const bool inFront = step.tab == win::kNoControl || w.onFront(step.tab);
+            if (inFront && w.reachable(step.id) && win::user::click(w, step.id)) {
+                walk.last = "radio " + what;
+                walk.pendingEach = walk.each.size();
+            }
+            walk.next += walk.pendingEach == 0 ? 1 : 0;
+        }
+    }
+    return !walk.last.empty();
+}
+
+void DesktopTour::lookAtStep(TabWalk& walk, win::Window& w, qtui::QtUi& ui,
+                             const std::string& name) {
+    QWidget* top = ui.topWidget(w);
+    for (const auto& [id, now] : placesIn(w, ui)) {
+        const auto [was, first] = walk.seen.emplace(id, now);
+        const bool same = was->second.topLeft() == now.topLeft() &&
+                          (!keepsItsSize(w.control(id).kind) || was->second.size() == now.size());
+        if (!first && !same && walk.moved.insert(id).second) {
+            fault(name + ", " + walk.last + ": " + w.control(id).label + " moved from " +
+                  sizeText(was->second.size()) + " at " + std::to_string(was->second.x()) + "," +
+                  std::to_string(was->second.y()) + " to " + sizeText(now.size()) + " at " +
+                  std::to_string(now.x()) + "," + std::to_string(now.y()));
+        }
+    }
+    if (top->size() != walk.size && !walk.resized) {
+        walk.resized = true;
+        fault(name + ", " + walk.last + ": the window changed its size to " +
+              sizeText(top->size()));
+    }
+    if (!walk.scrolled && unscrolled_.contains(w.caption())) {
+        const size_t before = faults_.size();
+        checkUnscrolled(w.caption() + ", " + walk.last, top);
+        walk.scrolled = faults_.size() > before;
+    }
+}
+
 DesktopTour::Places DesktopTour::placesIn(win::Window& w, qtui::QtUi& ui) {
     Places out;
     QWidget* top = ui.topWidget(w);
+    // Within the content, which a window that scrolls moves as a whole.
+    const auto* scroll = top->findChild<QScrollArea*>();
+    QWidget* frame = scroll != nullptr && scroll->widget() != nullptr ? scroll->widget() : top;
     for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
         QWidget* widget = ui.widget(w, id);
-        if (widget != nullptr && widget != top && w.onFront(id) && widget->isVisible()) {
-            out[id] = QRect(widget->mapTo(top, QPoint(0, 0)), widget->size());
+        if (widget != nullptr && widget != top && widget != frame && frame->isAncestorOf(widget) &&
+            w.onFront(id) && widget->isVisible()) {
+            out[id] = QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size());
         }
     }
     return out;

@@ -35,6 +35,7 @@
 // GUI thread only, after testkit::desktopApp().
 
 #include <QRect>
+#include <QSize>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -100,6 +101,15 @@ class DesktopTour {
     // step handled by the window before the next.
     DesktopTour& keepsPlaces(const std::string& caption, std::vector<Smoke::Act> first,
                              std::vector<Smoke::Act> second);
+    // Comes to every tab of the window with the caption in turn, and on each chooses every
+    // radio in front that the tab holds, then every other radio in front, as a user looks
+    // through the choices; after each choice takes `each` (a step of the zone, which asks a
+    // parcel for its dimensions). After every step the window keeps its size, shows its whole
+    // content without scrolling (at the normal scale on a laptop's screen), and every control
+    // stands where it stood when it was first seen, a list, box or sheet at its size too; each
+    // fault named once.
+    DesktopTour& holdsStillOnEveryTab(const std::string& caption,
+                                      std::vector<Smoke::Act> each = {});
     // A picture of the main window as the X server shows it (PNG).
     DesktopTour& screenshot(std::string path);
 
@@ -134,6 +144,28 @@ class DesktopTour {
     void checkLetters(const std::string& name, QWidget* top);
     using Places = std::map<win::ControlId, QRect>;
     static Places placesIn(win::Window& w, qtui::QtUi& ui);
+    // Where a walk through the tabs has come.
+    struct TabWalk {
+        enum Kind { Front, Choose };
+        struct Step {
+            Kind kind;
+            win::ControlId id;
+            win::ControlId tab = win::kNoControl;  // a radio's tab
+        };
+        std::vector<Smoke::Act> each;
+        std::vector<Step> steps;
+        size_t next = 0;
+        size_t pendingEach = 0;
+        bool started = false;
+        std::string last;  // the step taken, to be looked at
+        Places seen;
+        QSize size;
+        std::set<win::ControlId> moved;
+        bool resized = false;
+        bool scrolled = false;
+    };
+    bool walkEveryTab(TabWalk& walk, win::Window& w, qtui::QtUi& ui);
+    void lookAtStep(TabWalk& walk, win::Window& w, qtui::QtUi& ui, const std::string& name);
     void checkPlaces(const std::string& name, QWidget* top, const win::Window& w,
                      const Places& before, const Places& after);
     void askToShow(int32_t programCode);

@@ -80,6 +80,9 @@ Smoke::Ready withinReach(const std::string& label) {
 
 }  // namespace
 
+// The moment between two turns of a repeated step: its layout done and drawn.
+constexpr int64_t kRepeatPauseMs = 30;
+
 // Runs the steps from a timer of the GUI thread, whichever window's loop is running.
 class Smoke::Driver {
   public:
@@ -95,7 +98,9 @@ class Smoke::Driver {
         if (ui == nullptr || busy_) {
             return;
         }
-        if (waiting_.elapsed() < smoke_.pause.count() && next_ > 0) {
+        const bool repeating = next_ < smoke_.steps_.size() && smoke_.steps_[next_].again;
+        const int64_t pause = repeating ? kRepeatPauseMs : smoke_.pause.count();
+        if (waiting_.elapsed() < pause && next_ > 0) {
             return;
         }
         if (next_ >= smoke_.steps_.size()) {
@@ -115,6 +120,15 @@ class Smoke::Driver {
                 endEveryWindow(*ui);
                 waiting_.restart();
             }
+            return;
+        }
+        if (step.again) {
+            busy_ = true;
+            if (!step.again(*w, *ui)) {
+                ++next_;
+            }
+            busy_ = false;
+            waiting_.restart();
             return;
         }
         ++next_;
@@ -150,6 +164,12 @@ class Smoke::Driver {
 
 Smoke& Smoke::add(std::string caption, Act act, Ready ready, bool hiddenToo) {
     steps_.push_back(Step{std::move(caption), std::move(act), std::move(ready), hiddenToo});
+    return *this;
+}
+
+Smoke& Smoke::repeat(std::string caption, Again act) {
+    add(std::move(caption), nullptr, nullptr);
+    steps_.back().again = std::move(act);
     return *this;
 }
 

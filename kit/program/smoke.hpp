@@ -37,6 +37,11 @@ class Smoke {
 
     // Acts on the window that carries the caption.
     Smoke& then(std::string caption, Act act);
+    // A step taken again and again, each time once the window has taken the events the one
+    // before queued, a moment apart, for as long as it answers true (a walk through the
+    // window's tabs, one choice at a time).
+    using Again = std::function<bool(win::Window& window, qtui::QtUi& ui)>;
+    Smoke& repeat(std::string caption, Again act);
     // Acts on the open window that carries the caption, also while it is hidden (a program
     // that starts without showing its window until it is asked to).
     Smoke& whenOpen(std::string caption, Act act);
@@ -74,6 +79,7 @@ class Smoke {
         Act act;
         Ready ready;  // none: the window being shown is enough
         bool hiddenToo = false;
+        Again again{};  // a step that repeats (then act is unused)
     };
     class Driver;
 
