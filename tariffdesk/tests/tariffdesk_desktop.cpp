@@ -110,5 +110,17 @@ TEST_F(TariffDeskDesktop, TheDimensionsOfAParcelAndOfACubicPieceMoveNothing) {
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
 }
 
+// Every tab and every choice of every class, each followed by zone steps from 4 to 6 and back,
+// which ask a parcel for its dimensions: the window keeps its size and fits the screen without
+// scrolling, and nothing moves.
+TEST_F(TariffDeskDesktop, EveryTabAndChoiceOfEveryClassFitsAndHoldsStill) {
+    program::DesktopTour tour(kCaption);
+    tour.fitsWithoutScrolling(kCaption).holdsStillOnEveryTab(
+        kCaption, {user([](win::Window& w) { return win::user::enter(w, "?NZONE", "4"); }),
+                   user([](win::Window& w) { return win::user::enter(w, "?NZONE", "6"); })});
+    EXPECT_EQ(tour.run(programSpec()), program::kExitOk);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace qm::tariffdesk

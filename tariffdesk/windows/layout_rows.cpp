@@ -119,18 +119,27 @@ std::vector<win::ControlDef> LayoutRows::take() {
         if (def.kind == win::ControlKind::Option) {
             return optionLines.at(def.label);
         }
-        return def.hidden ? 0 : 1;
+        return def.hidden && !def.reserved ? 0 : 1;
     };
     // A parent's columns are as high as its highest option; the options go into them in
-    // order, each into the column before as long as it fits under what is there.
+    // order, each into the column before as long as it fits under what is there. A parent of
+    // one option stands in one column unless its rows would make it taller than the option
+    // and kColumnLines: then what does not fit under the option stands beside it.
     std::map<std::string, int> options;
     std::map<std::string, int> highest;
+    std::map<std::string, int> total;
     for (size_t i : added_) {
-        if (rows_[i].kind == win::ControlKind::Option) {
-            ++options[rows_[i].parent];
-            highest[rows_[i].parent] = std::max(highest[rows_[i].parent], lines(rows_[i]));
+        const win::ControlDef& def = rows_[i];
+        total[def.parent] += lines(def);
+        if (def.kind == win::ControlKind::Option) {
+            ++options[def.parent];
+            highest[def.parent] = std::max(highest[def.parent], lines(def));
         }
     }
+    const auto inColumns = [&](const std::string& parent) {
+        return options[parent] >= 2 ||
+               (options[parent] == 1 && total[parent] > std::max(highest[parent], kColumnLines));
+    };
     // Each column is a frameless area in its parent's first row; it comes just before its first
     // row, so that a parent still comes before its children.
     struct Column {
@@ -144,12 +153,15 @@ std::vector<win::ControlDef> LayoutRows::take() {
     for (size_t i : added_) {
         win::ControlDef& def = rows_[i];
         const std::string parent = def.parent;
-        if (options[parent] < 2) {
+        if (!inColumns(parent)) {
             continue;
         }
         Column& column = current[parent];
-        const bool full = def.kind == win::ControlKind::Option && column.lines > 0 &&
-                          column.lines + lines(def) > highest[parent];
+        const bool starts =
+            options[parent] >= 2 ? def.kind == win::ControlKind::Option : column.number < 2;
+        const int most =
+            options[parent] >= 2 ? highest[parent] : std::max(highest[parent], kColumnLines);
+        const bool full = starts && column.lines > 0 && column.lines + lines(def) > most;
         if (column.number == 0 || full) {
             ++column.number;
             column.label = parent + ":COLUMN" + std::to_string(column.number);
@@ -193,7 +205,10 @@ LayoutRows& LayoutRows::check(std::string_view label, std::string_view text,
                               std::string_view parent, bool hidden) {
     win::ControlDef def = rows::check(label, text, parent);
     def.value = 0;
+    // The routines show it when the piece asks for it: it keeps its room meanwhile, so that
+    // the tab is as high with it as without.
     def.hidden = hidden;
+    def.reserved = hidden;
     return add(std::move(def));
 }
 

@@ -50,6 +50,9 @@ ControlDef radio(std::string_view text, std::string_view option, Cell cell);
 
 class LayoutRows {
   public:
+    // A parent of one option stands in one column up to this many lines.
+    static constexpr int kColumnLines = 8;
+
     // Rows as made: at their own cell, or at none.
     LayoutRows& put(win::ControlDef def);
     LayoutRows& put(const std::vector<win::ControlDef>& defs);
@@ -62,7 +65,7 @@ class LayoutRows {
     LayoutRows& option(std::string_view label, std::string_view parent,
                        std::initializer_list<std::string_view> radios,
                        std::string_view caption = {});
-    // An unchecked check box at its parent's next row.
+    // An unchecked check box at its parent's next row; hidden, it keeps its room.
     LayoutRows& check(std::string_view label, std::string_view text, std::string_view parent,
                       bool hidden = false);
     LayoutRows& prompt(std::string_view label, std::string_view text, std::string_view parent);

@@ -33,6 +33,12 @@ constexpr int kRight = 3;  // the right half's column
 constexpr int kTabsRow = 1;
 constexpr int kListRow = 2;
 constexpr int kRatingWidth = 228;  // dialog units: some fifty-five characters to a line
+// The lines of the rating keep the height of two lines whatever their text, so that a longer
+// one moves nothing under it.
+constexpr int kRatingLineHeight = 16;
+// A column of the prices is as wide as the widest caption the routines give it ("Entry
+// Handling Fee" on the Simple Samples tab).
+constexpr int kPriceColumnWidth = 64;
 
 ControlDef classTabs() {
     ControlDef def = sheet("?SHEETGENERAL", "", kTabsRow);
@@ -46,6 +52,14 @@ ControlDef ratingLine(const char* label, win::Cell cell) {
     ControlDef def = display(label, "?GRP:RATING", cell);
     def.kind = ControlKind::Text;
     def.at.width = kRatingWidth;
+    def.at.height = kRatingLineHeight;
+    return def;
+}
+
+// A caption over a column of the prices.
+ControlDef priceColumn(const char* label, const char* text, int column) {
+    ControlDef def = prompt(label, text, "?GRP:RESULTS", {0, column});
+    def.at.width = kPriceColumnWidth;
     return def;
 }
 
@@ -167,10 +181,10 @@ std::vector<ControlDef> inputRows() {
 std::vector<ControlDef> resultRows() {
     return {
         group("?GRP:RESULTS", "Postage", "?AREA:RIGHT", {2, 0, 1, 2}),
-        prompt("?PROMPT1:1", "Per-Piece", "?GRP:RESULTS", {0, 1}),
-        prompt("?PROMPT1:11", "Per-Pound", "?GRP:RESULTS", {0, 2}),
-        prompt("?PROMPT1:3", "Extras", "?GRP:RESULTS", {0, 3}),
-        prompt("?PROMPT1:4", "Postage", "?GRP:RESULTS", {0, 4}),
+        priceColumn("?PROMPT1:1", "Per-Piece", 1),
+        priceColumn("?PROMPT1:11", "Per-Pound", 2),
+        priceColumn("?PROMPT1:3", "Extras", 3),
+        priceColumn("?PROMPT1:4", "Postage", 4),
         prompt("?PROMPT1:RATE", "Rate", "?GRP:RESULTS", {1, 0}),
         display("?SPERPIECEPRICE", "?GRP:RESULTS", {1, 1}),
         display("?SPERPOUNDPRICE", "?GRP:RESULTS", {1, 2}),
@@ -200,7 +214,7 @@ std::vector<ControlDef> resultRows() {
         display("?PRMP:MAXWEIGHT", "?GRP:RATING", {4, 1}),
         {.kind = ControlKind::Text,
          .label = "?PROMPT:ERRMSG",
-         .at = {.width = kRatingWidth},
+         .at = {.width = kRatingWidth, .height = kRatingLineHeight},
          .parent = "?GRP:RATING",
          .cell = {5, 0, 1, 2},
          .font = {.colour = win::colours::Red}},
@@ -245,7 +259,14 @@ std::vector<ControlDef> mainLayout(const std::vector<ControlDef>& optionRows) {
         .put(simpleSamplesRows())
         .put(inputRows())
         .put(resultRows());
-    return rows.take();
+    // Whatever the routines show and hide while the user works keeps its room meanwhile, so
+    // that no tab, choice or rating moves what stands beside or under it; a radio the table
+    // itself hides is out of every state and takes no room.
+    std::vector<ControlDef> out = rows.take();
+    for (ControlDef& def : out) {
+        def.reserved = def.reserved || !(def.kind == ControlKind::Radio && def.hidden);
+    }
+    return out;
 }
 
 }  // namespace qm::tariffdesk
