@@ -462,6 +462,22 @@ void addPlaced(report::Band& band, std::string_view base, std::initializer_list<
 constexpr report::Align R = report::Align::Right;
 constexpr report::Align C = report::Align::Centre;
 
+// A price column's width, and its heading's: the heading ends where its prices end, right-
+// aligned as they are, so that a heading of the width of its text (the third column's and the
+// last two of the landscape page) no longer stands beside the one before it.
+constexpr int kPriceWidth = 656;
+constexpr int kHeadingWidth = 531;
+
+// ZONEHEADERFIELD1 .. n over the price columns that start at xs, on the header's line y.
+template <size_t N>
+void addColumnHeadings(report::Band& header, const int (&xs)[N], int y, int maxChars) {
+    for (size_t i = 0; i < N; ++i) {
+        header.fields.push_back(named(numbered("ZONEHEADERFIELD", static_cast<int>(i + 1)),
+                                      xs[i] + kPriceWidth - kHeadingWidth, y, kHeadingWidth, R,
+                                      maxChars, arial(8), kHeadingHeight));
+    }
+}
+
 report::Layout portrait() {
     report::Layout l{.jobTitle = "Print Rate",
                      .orientation = Orientation::Portrait,
@@ -480,23 +496,12 @@ report::Layout portrait() {
     l.header.boxes.push_back({.x = 10, .y = 563, .width = 7500, .height = 21});
     l.header.fields.push_back(
         named("ZONEHEADERWEIGHT", 198, 396, 500, R, 6, arial(8), kHeadingHeight));
-    addPlaced(l.header, "ZONEHEADERFIELD",
-              {{1, 833, 531, R},
-               {2, 1437, 604, R},
-               {3, 2104, 0, R},
-               {4, 2833, 531, R},
-               {5, 3500, 531, R},
-               {6, 4167, 531, R},
-               {7, 4833, 531, R},
-               {8, 5500, 531, R},
-               {9, 6167, 531, R},
-               {10, 6833, 531, R}},
-              396, kHeadingHeight, arial(8), 8);
+    const int xs[] = {708, 1375, 2042, 2708, 3375, 4042, 4708, 5375, 6042, 6708};
+    addColumnHeadings(l.header, xs, 396, 8);
     l.detail = {.width = 7500, .height = kDetailHeight};
     l.detail.fields.push_back(named("RPQ:FIELD13", 31, 0, 667, R, 10));
-    const int xs[] = {708, 1375, 2042, 2708, 3375, 4042, 4708, 5375, 6042, 6708};
     for (int n = 1; n <= 10; ++n) {
-        l.detail.fields.push_back(named(numbered("RPQ:FIELD", n), xs[n - 1], 0, 656, R, 8));
+        l.detail.fields.push_back(named(numbered("RPQ:FIELD", n), xs[n - 1], 0, kPriceWidth, R, 8));
     }
     l.footer = {.x = 500, .y = 10000, .width = 7500, .height = 833};
     for (const auto& [n, y] : {std::pair{1, 219}, {2, 396}, {3, 573}}) {
@@ -529,26 +534,13 @@ report::Layout landscape() {
     l.header.boxes.push_back({.x = 10, .y = 900, .width = 9948, .height = 21});
     l.header.fields.push_back(
         named("ZONEHEADERWEIGHT", 969, 708, 500, R, 10, arial(8), kHeadingHeight));
-    addPlaced(l.header, "ZONEHEADERFIELD",
-              {{1, 1604, 531, R},
-               {2, 2146, 656, R},
-               {3, 2937, 531, R},
-               {4, 3604, 531, R},
-               {5, 4271, 531, R},
-               {6, 4937, 531, R},
-               {7, 5604, 531, R},
-               {8, 6271, 531, R},
-               {9, 6937, 531, R},
-               {10, 7604, 531, R},
-               {11, 8167, 0, R},
-               {12, 8927, 0, R}},
-              708, kHeadingHeight, arial(8), 10);
+    const int xs[] = {1479, 2146, 2812, 3479, 4146, 4812, 5479, 6146, 6812, 7479, 8240, 9001};
+    addColumnHeadings(l.header, xs, 708, 10);
     l.detail = {.width = 10000, .height = kDetailHeight};
     l.detail.fields.push_back(named("RPQ:FIELD13", 146, 0, 0, report::Align::Left, 10));
     l.detail.fields.push_back(named("RPQ:FIELD14", 865, 0, 560, R, 10));
-    const int xs[] = {1479, 2146, 2812, 3479, 4146, 4812, 5479, 6146, 6812, 7479, 8240, 9001};
     for (int n = 1; n <= 12; ++n) {
-        l.detail.fields.push_back(named(numbered("RPQ:FIELD", n), xs[n - 1], 0, 656, R, 8));
+        l.detail.fields.push_back(named(numbered("RPQ:FIELD", n), xs[n - 1], 0, kPriceWidth, R, 8));
     }
     // 39 lines fill the body down to 7903: the footer starts below the last line instead of
     // at 7750, where it would print over the last lines of a full page.

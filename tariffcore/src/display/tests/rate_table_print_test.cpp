@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/report/report.hpp"
 #include "platform/runtime/dates.hpp"
@@ -14,6 +18,9 @@ namespace qm::tariff::display {
 namespace {
 
 using test::row;
+
+// The label heading stands left of the first price heading by less than this.
+constexpr int kLabelRoom = 100;
 
 TEST(RateTablePrint, Labels) {
     struct Case {
@@ -157,6 +164,61 @@ TEST_F(PrintedJob, AKindWithoutLayoutPrintsNothing) {
     rows.add(row({1, 2}));
     PrintRateTable(rows, 418, "T");
     EXPECT_TRUE(printer.jobs().empty());
+}
+
+// On the page of every kind, each column heading ends where the prices under it end: the
+// n-th heading printed is the heading of the n-th price field that has one, and stands over
+// that field's column, never beside the heading before it.
+TEST(RateTablePrintPage, EveryHeadingStandsOverItsOwnColumn) {
+    for (int32_t kind = table_kind::kFirst; kind <= table_kind::kLast; ++kind) {
+        const std::optional<PrintHeadings> headings = printHeadings(kind);
+        if (!headings) {
+            continue;
+        }
+        SCOPED_TRACE(kind);
+        report::ScopedRecordingPrinter printer;
+        RateTableQueue rows;
+        rows.add(row({1.25, 1.25, 1.25, 1.25, 1.25, 1.25, 1.25, 1.25, 1.25, 1.25, 1.25, 1.25}, "A",
+                     "B"));
+        PrintRateTable(rows, kind, "Title");
+        ASSERT_EQ(printer.jobs().size(), 1u);
+        const report::Layout layout = printLayout(headings->orientation);
+        const report::Field* first = nullptr;
+        std::map<int, int> columnEnds;  // by field number, on the page
+        for (const report::Field& f : layout.detail.fields) {
+            for (int n = 1; n <= 12; ++n) {
+                if (f.name == "RPQ:FIELD" + std::to_string(n)) {
+                    columnEnds[n] = layout.bodyX + f.x + f.width;
+                }
+            }
+        }
+        for (const report::Field& f : layout.header.fields) {
+            if (f.name == "ZONEHEADERFIELD1") {
+                first = &f;
+            }
+        }
+        ASSERT_NE(first, nullptr);
+        const int headingY = layout.header.y + first->y;
+        std::vector<int> named;  // the fields with a heading, in order
+        for (int n = 1; n <= 12; ++n) {
+            const std::string& h = headings->fields[static_cast<size_t>(n - 1)];
+            if (columnEnds.contains(n) && h.find_first_not_of(' ') != std::string::npos) {
+                named.push_back(n);
+            }
+        }
+        size_t i = 0;
+        for (const report::PlacedText& t : printer.jobs()[0].pages[0].texts) {
+            if (t.y != headingY || t.x < first->x + layout.header.x - kLabelRoom) {
+                continue;
+            }
+            ASSERT_LT(i, named.size()) << t.text;
+            EXPECT_GT(t.width, 0) << t.text;
+            EXPECT_EQ(t.x + t.width, columnEnds[named[i]])
+                << "'" << t.text << "', field " << named[i];
+            ++i;
+        }
+        EXPECT_EQ(i, named.size());
+    }
 }
 
 // Every full page keeps its header above the first line and its footer below the last.
