@@ -96,7 +96,7 @@ void fromPicture(QPainter* painter, const QRect& rect, qreal ratio, const QStrin
 
 bool kept(const QStyleOption* option, const QPainter* painter) {
     return option != nullptr && painter != nullptr && painter->device() != nullptr &&
-           option->rect.height() >= PaintCacheStyle::kKeptFromHeight;
+           std::max(option->rect.height(), option->rect.width()) >= PaintCacheStyle::kKeptFrom;
 }
 
 }  // namespace

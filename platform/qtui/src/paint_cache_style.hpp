@@ -1,9 +1,9 @@
 #pragma once
-// The desktop's style: the platform's own, with its tall scroll bars and the frames of tab
-// sheets drawn once into a picture kept by their look and state, and copied onto the window
-// after that. Qt's raster painter splits a gradient or translucent fill taller than about a
-// hundred lines among the threads of the global thread pool and waits for them; a scroll bar
-// beside a window's content and a sheet's frame are such fills, drawn again at every repaint,
+// The desktop's style: the platform's own, with its scroll bars, vertical and horizontal, and
+// the frames of tab sheets drawn once into a picture kept by their look and state, and copied onto
+// the window after that. Qt's raster painter splits a gradient or translucent fill taller than
+// about a hundred lines among the threads of the global thread pool and waits for them; a scroll
+// bar beside a window's content and a sheet's frame are such fills, drawn again at every repaint,
 // so every keystroke woke the pool's eight threads. The pictures are copied in bands short
 // enough to stay on the window thread, and look exactly as the platform style draws them.
 
@@ -21,9 +21,10 @@ class PaintCacheStyle : public QProxyStyle {
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
 
-    // Scroll bars and tab frames at least this tall are kept as pictures; shorter ones Qt
-    // fills on the window thread anyway.
-    static constexpr int kKeptFromHeight = 96;
+    // Scroll bars and tab frames at least this tall or this wide are kept as pictures: the
+    // painter splits a fill of that many lines, and a horizontal bar's lines of that length
+    // (a list's bar under its columns). Smaller ones Qt fills on the window thread anyway.
+    static constexpr int kKeptFrom = 96;
 };
 
 // Puts the desktop's style on the application unless it has it already.

@@ -15,6 +15,7 @@
 
 #include "platform/qtui/desktop.hpp"
 #include "platform/qtui/src/paint_cache_style.hpp"
+#include "testkit/pool_wakeups.hpp"
 #include "testkit/qt_app.hpp"
 
 namespace qm::qtui {
@@ -79,7 +80,7 @@ TEST(PaintCacheStyle, ATallScrollBarLooksAsThePlatformDrawsItInEveryState) {
         }
     }
     // A short one is the platform's own drawing.
-    bar.resize(14, detail::PaintCacheStyle::kKeptFromHeight - 1);
+    bar.resize(14, detail::PaintCacheStyle::kKeptFrom - 1);
     EXPECT_EQ(drawn(kept, bar, looks[1]), drawn(*platform, bar, looks[1]));
 }
 
@@ -118,6 +119,43 @@ TEST(PaintCacheStyle, ATabFrameLooksAsThePlatformDrawsItInEachColourAndSize) {
         }
     }
     EXPECT_NE(drawnFrame(*platform, grey, {400, 300}), drawnFrame(*platform, blue, {400, 300}));
+}
+
+// A list's bar under its columns, 14 lines high and wider than the painter splits, and a tall
+// one beside a window's content: once kept, each is drawn again and again on the window
+// thread alone, without waking a thread of Qt's pool.
+TEST(PaintCacheStyle, AWideOrTallScrollBarIsDrawnWithoutThePool) {
+    testkit::qtApp();
+    const detail::PaintCacheStyle kept(QApplication::style()->name());
+    for (const auto& [orientation, size] :
+         {std::pair{Qt::Horizontal, QSize(170, 14)}, {Qt::Vertical, QSize(14, 400)}}) {
+        SCOPED_TRACE(size.width());
+        QScrollBar bar(orientation);
+        bar.resize(size);
+        bar.setRange(0, 300);
+        bar.setPageStep(100);
+        QStyleOptionSlider o;
+        o.initFrom(&bar);
+        o.rect = bar.rect();
+        o.orientation = orientation;
+        o.maximum = 300;
+        o.pageStep = 100;
+        o.sliderPosition = 150;
+        o.sliderValue = 150;
+        o.subControls = QStyle::SC_All;
+        const auto draw = [&] {
+            QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::white);
+            QPainter p(&picture);
+            kept.drawComplexControl(QStyle::CC_ScrollBar, &o, &p, &bar);
+        };
+        draw();  // into the picture, as the platform draws it
+        const long before = testkit::settledPoolWakeups();
+        for (int i = 0; i < 20; ++i) {
+            draw();
+        }
+        EXPECT_EQ(testkit::poolWakeups() - before, 0);
+    }
 }
 
 TEST(PaintCacheStyle, TheDesktopPutsItOnTheApplication) {
