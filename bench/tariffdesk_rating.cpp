@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <filesystem>
 
@@ -26,6 +27,7 @@
 #include "tariffcore/src/core/engine.hpp"
 #include "tariffdesk/plugin.hpp"
 #include "tariffdesk/windows/tariffdesk_window.hpp"
+#include "testkit/pool_wakeups.hpp"
 
 namespace {
 
@@ -81,8 +83,9 @@ void ratingOnTheModel(benchmark::State& state) {
 }
 BENCHMARK(ratingOnTheModel)->Unit(benchmark::kMillisecond);
 
-// The same with the widgets updated and the window drawn after each rating.
-void ratingOnScreen(benchmark::State& state) {
+// The same with the widgets updated and the whole window drawn again after each rating (a
+// full repaint, which costs some five hundred times the rating).
+void ratingWithFullRepaint(benchmark::State& state) {
     if (!startEngine(state)) {
         return;
     }
@@ -107,7 +110,7 @@ void ratingOnScreen(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(ratingOnScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(ratingWithFullRepaint)->Unit(benchmark::kMillisecond);
 
 // Every event waiting for the window, and those they post, as the window's run takes them.
 void drain(TariffDeskWindow& desk) {
@@ -168,5 +171,62 @@ void zoneStepOnScreen(benchmark::State& state) {
     });
 }
 BENCHMARK(zoneStepOnScreen)->Unit(benchmark::kMillisecond);
+
+// What a keystroke costs on screen: a digit typed into the weight entry and Enter, as key
+// events to the entry's widget, with what Qt then repaints of itself (no forced repaint).
+// Beside the time, the wake-ups of Qt's pool threads per keystroke (goal 0: a keystroke stays
+// on the window thread).
+void keystrokeOnScreen(benchmark::State& state) {
+    if (!startEngine(state)) {
+        return;
+    }
+    const OffscreenApp app;
+    const qm::rt::FixedNow now(qm::rt::date(3, 1, 2023), qm::rt::timeOf(10, 0));
+    {
+        qm::qtui::Desktop desktop;
+        TariffDeskWindow desk({}, qm::tariffdesk::optionPlugin());
+        desk.Init();
+        drain(desk);
+        QWidget* top = desktop.ui().topWidget(desk.window());
+        QWidget* entry = desktop.ui().widget(desk.window(), "?NWEIGHTINPUT");
+        if (top == nullptr || entry == nullptr) {
+            state.SkipWithError("no weight entry on screen");
+            return;
+        }
+        top->show();
+        entry->setFocus();
+        QApplication::processEvents();
+        const auto key = [entry](int code, const QString& text) {
+            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+            QApplication::sendEvent(entry, &press);
+            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+            QApplication::sendEvent(entry, &release);
+        };
+        int n = 0;
+        const auto keystroke = [&] {
+            QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+            QApplication::sendEvent(entry, &all);  // the whole weight, typed over
+            const int digit = 2 + n++ % 2;
+            key(Qt::Key_0 + digit, QString::number(digit));
+            key(Qt::Key_Return, QStringLiteral("\r"));
+            drain(desk);
+            QApplication::processEvents();
+        };
+        // The first two draw what the window shows for each weight, and the style keeps it.
+        keystroke();
+        keystroke();
+        const long wakeupsBefore = qm::testkit::settledPoolWakeups();
+        for (auto _ : state) {
+            keystroke();
+        }
+        state.counters["poolWakeups"] =
+            benchmark::Counter(static_cast<double>(qm::testkit::poolWakeups() - wakeupsBefore),
+                               benchmark::Counter::kAvgIterations);
+        if (desk.window().text("?SPOSTAGE") == "N/A") {
+            state.SkipWithError(desk.window().text("?PROMPT:ERRMSG").c_str());
+        }
+    }
+}
+BENCHMARK(keystrokeOnScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace

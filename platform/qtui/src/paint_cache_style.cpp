@@ -1,9 +1,11 @@
 #include "platform/qtui/src/paint_cache_style.hpp"
 
 #include <QApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QStyleOptionTabWidgetFrame>
 #include <algorithm>
@@ -14,6 +16,12 @@ namespace {
 
 // Rows of a picture copied at once: fewer than Qt hands to its thread pool.
 constexpr int kBand = 64;
+// Spans of one fill that Qt's raster painter keeps on the calling thread.
+constexpr int kMostSpans = 95;
+// Room for the pictures of a window's sheets (a frame of 800 by 400 pixels takes 1.3 MB) in
+// every state they are drawn in, besides what Qt keeps: with Qt's 10 MB they pushed one
+// another out and were drawn anew at every repaint.
+constexpr int kCacheKiB = 40 * 1024;
 
 QString rectKey(const QRect& r) {
     return QStringLiteral("%1,%2,%3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -71,6 +79,34 @@ QString tabFrameKey(const QStyleOptionTabWidgetFrame& o, qreal ratio) {
                         .arg(o.rightCornerWidgetSize.height()));
 }
 
+// A group's frame, which the platform draws from tiles of its own picture, stretched down
+// the frame's sides in one fill.
+QString groupFrameKey(const QStyleOptionFrame& o, qreal ratio) {
+    return commonKey("groupframe", o, ratio) + QStringLiteral("-%1-%2-%3-%4")
+                                                   .arg(o.lineWidth)
+                                                   .arg(o.midLineWidth)
+                                                   .arg(static_cast<int>(o.features))
+                                                   .arg(static_cast<int>(o.frameShape));
+}
+
+// At most as many pieces on one row as the paint region and the painter's clip have pieces
+// where rect lies.
+int piecesPerRow(QPainter& painter, const QRect& rect) {
+    int pieces = 1;
+    if (const QPaintEngine* engine = painter.paintEngine(); engine != nullptr) {
+        const QRegion system = engine->systemClip();
+        if (!system.isEmpty()) {
+            pieces *= std::max(
+                1, static_cast<int>(
+                       system.intersected(painter.deviceTransform().mapRect(rect)).rectCount()));
+        }
+    }
+    if (painter.hasClipping()) {
+        pieces *= std::max(1, static_cast<int>(painter.clipRegion().intersected(rect).rectCount()));
+    }
+    return pieces;
+}
+
 // Draws what `draw` paints into rect from the picture kept under the key, made first when
 // there is none.
 template <class Draw>
@@ -86,9 +122,12 @@ void fromPicture(QPainter* painter, const QRect& rect, qreal ratio, const QStrin
         p.end();
         QPixmapCache::insert(key, picture);
     }
-    // In bands: a copy onto a paint region that is not one rectangle is filled row by row.
-    for (int y = 0; y < rect.height(); y += kBand) {
-        const int h = std::min(kBand, rect.height() - y);
+    // In bands: a copy onto a paint region that is not one rectangle is filled row by row,
+    // a span for each piece of the region on the row, so a band has fewer rows the more pieces
+    // a row may have.
+    const int band = std::max(1, std::min(kBand, kMostSpans / piecesPerRow(*painter, rect)));
+    for (int y = 0; y < rect.height(); y += band) {
+        const int h = std::min(band, rect.height() - y);
         painter->drawPixmap(QRectF(rect.x(), rect.y() + y, rect.width(), h), picture,
                             QRectF(0, y * ratio, rect.width() * ratio, h * ratio));
     }
@@ -117,18 +156,28 @@ void PaintCacheStyle::drawComplexControl(ComplexControl control, const QStyleOpt
 
 void PaintCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                     QPainter* painter, const QWidget* widget) const {
-    const auto* frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(option);
-    if (element != PE_FrameTabWidget || frame == nullptr || !kept(option, painter)) {
+    QString key;
+    const qreal ratio = painter != nullptr && painter->device() != nullptr
+                            ? painter->device()->devicePixelRatio()
+                            : 1;
+    if (const auto* tabs = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(option);
+        element == PE_FrameTabWidget && tabs != nullptr) {
+        key = tabFrameKey(*tabs, ratio);
+    } else if (const auto* box = qstyleoption_cast<const QStyleOptionFrame*>(option);
+               element == PE_FrameGroupBox && box != nullptr) {
+        key = groupFrameKey(*box, ratio);
+    }
+    if (key.isEmpty() || !kept(option, painter)) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    const qreal ratio = painter->device()->devicePixelRatio();
-    fromPicture(painter, option->rect, ratio, tabFrameKey(*frame, ratio),
+    fromPicture(painter, option->rect, ratio, key,
                 [&](QPainter* p) { QProxyStyle::drawPrimitive(element, option, p, widget); });
 }
 
 void useDesktopStyle() {
     if (dynamic_cast<PaintCacheStyle*>(QApplication::style()) == nullptr) {
+        QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), kCacheKiB));
         QApplication::setStyle(new PaintCacheStyle(QApplication::style()->name()));
     }
 }

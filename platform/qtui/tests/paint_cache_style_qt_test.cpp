@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QStyleOptionTabWidgetFrame>
 #include <memory>
@@ -156,6 +157,37 @@ TEST(PaintCacheStyle, AWideOrTallScrollBarIsDrawnWithoutThePool) {
         }
         EXPECT_EQ(testkit::poolWakeups() - before, 0);
     }
+}
+
+// A group's frame, as a window's boxes draw it: as the platform draws it, and again and again
+// without waking the pool.
+TEST(PaintCacheStyle, AGroupFrameLooksAsThePlatformDrawsItWithoutThePool) {
+    testkit::qtApp();
+    const QString name = QApplication::style()->name();
+    const std::unique_ptr<QStyle> platform(QStyleFactory::create(name));
+    ASSERT_NE(platform, nullptr) << name.toStdString();
+    const detail::PaintCacheStyle kept(name);
+    const auto drawnFrame = [](const QStyle& style, QSize size) {
+        QStyleOptionFrame o;
+        o.rect = QRect(QPoint(0, 10), size);
+        o.state = QStyle::State_Enabled;
+        o.lineWidth = 1;
+        QImage picture(size.width() + 10, size.height() + 20, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        // As a window paints a box round its controls: clipped to what they leave of it.
+        p.setClipRegion(QRegion(picture.rect()) - QRegion(20, 30, 40, 40));
+        style.drawPrimitive(QStyle::PE_FrameGroupBox, &o, &p);
+        return picture;
+    };
+    for (const QSize size : {QSize(300, 200), QSize(300, 201)}) {
+        EXPECT_EQ(drawnFrame(kept, size), drawnFrame(*platform, size)) << size.height();
+    }
+    const long before = testkit::settledPoolWakeups();
+    for (int i = 0; i < 20; ++i) {
+        drawnFrame(kept, {531, 356});
+    }
+    EXPECT_EQ(testkit::poolWakeups() - before, 0);
 }
 
 TEST(PaintCacheStyle, TheDesktopPutsItOnTheApplication) {
