@@ -129,9 +129,13 @@ constexpr const char* kRateCaseChoices[] = {"RATE028", "RATE027", "RATE026", "RA
 // choice is on a laptop's screen at once; a short option stands in one line.
 constexpr int kMostRadioRows = 4;
 constexpr int kOneLine = 1;
+// The first row of the Outside County tab, the widest choices, a line lower: room for the
+// groups' captions.
+constexpr int kShortRows = 3;
 
 struct OptionGroup {
     const char* label;
+    const char* caption;  // what the group chooses, over its radios
     const char* parent;
     win::Cell cell;
     std::vector<const char*> choices;
@@ -141,48 +145,63 @@ struct OptionGroup {
 std::vector<OptionGroup> optionGroups() {
     return {
         {kEffDate,
+         "Mailing Date",
          "",
          {0, 0, 1, 2},
          {"Today", "Jul 2022 Rate", "Jan 2022 Rate", "Aug 2021 Rate", "Jan 2021 Rate", ""},
          kOneLine},
-        {kMailPiece, "", {3, 0}, {"Letter", "Flat", "Parcel"}, kOneLine},
-        {kAgriculture, "", {3, 1}, {"Regular", "Science of Agriculture"}, kOneLine},
-        {kAdvertising, "", {3, 2}, {"Advertising", "Editorial"}, kOneLine},
+        {kMailPiece, "Mail Piece", "", {3, 0}, {"Letter", "Flat", "Parcel"}, kOneLine},
+        {kAgriculture, "Publication", "", {3, 1}, {"Regular", "Science of Agriculture"}, kOneLine},
+        {kAdvertising, "Content", "", {3, 2}, {"Advertising", "Editorial"}, kOneLine},
         {kEntryZone,
+         "Piece Entry / Zone",
          kOutsideTab,
          {0, 0, 1, 2},
          {"DDU", "DSCF", "DFSS", "DADC", "Zone 1", "Zone 2", "Zone 3", "Zone 4", "Zone 5", "Zone 6",
-          "Zone 7", "Zone 8", "Zone 9"}},
+          "Zone 7", "Zone 8", "Zone 9"},
+         kShortRows},
         {kPieceLevel,
+         "Piece Presort",
          kOutsideTab,
          {0, 2},
-         {"FSS", "5-Digit", "3-Digit", "ADC", "Mixed ADC", "Saturation", "Hi Density", "Basic"}},
+         {"FSS", "5-Digit", "3-Digit", "ADC", "Mixed ADC", "Saturation", "Hi Density", "Basic"},
+         kShortRows},
         {kBundleLevel,
+         "Bundle Level",
          kOutsideTab,
          {2, 0},
          {"Firm", "CarRt", "5-Digit", "FSS Scheme", "3-Digit / SCF", "ADC", "Mixed ADC"}},
         {kBundleContainer,
+         "Bundle Container",
          kOutsideTab,
          {2, 1},
          {"CR / 5-Digit", "FSS Facility", "FSS Scheme", "3-Digit / SCF", "ADC", "Mixed ADC"}},
-        {kContainerEntry, kOutsideTab, {4, 0}, {"DDU", "DSCF", "DFSS", "DADC", "DNDC", "Origin"}},
+        {kContainerEntry,
+         "Container Entry",
+         kOutsideTab,
+         {4, 0},
+         {"DDU", "DSCF", "DFSS", "DADC", "DNDC", "Origin"}},
         {kPalletLevel,
+         "Pallet Level",
          kOutsideTab,
          {4, 1},
          {"CarRt", "5-Digit", "3-Digit / SCF", "FSS Facility", "FSS Scheme", "ADC", "Mixed ADC"}},
         {kTraySackLevel,
+         "Tray/Sack Level",
          kOutsideTab,
          {4, 2},
          {"CarRt / 5-Digit", "3-Digit / SCF", "FSS Facility", "FSS Scheme", "ADC", "Mixed ADC"}},
         {kTrayLevel,
+         "Tray and Sack Level",
          kOutsideTab,
          {4, 2},
          {"Tray CarRt / 5-Digit", "Tray 3-Digit / SCF", "Tray ADC", "Tray Mixed ADC",
           "Sack CarRt / 5-Digit", "Sack 3-Digit / SCF", "Sack ADC", "Sack Mixed ADC"}},
-        {kAutomation, kWithinTab, {0, 0}, {"Automation", "Nonautomation"}},
-        {kEntryInCounty, kWithinTab, {0, 1}, {"DDU", "Other than DDU"}},
-        {kInCountyPiece, kWithinTab, {1, 0}, {"Letter", "Flat", "Parcel"}},
+        {kAutomation, "Preparation", kWithinTab, {0, 0}, {"Automation", "Nonautomation"}},
+        {kEntryInCounty, "Entry", kWithinTab, {0, 1}, {"DDU", "Other than DDU"}},
+        {kInCountyPiece, "Mail Piece", kWithinTab, {1, 0}, {"Letter", "Flat", "Parcel"}},
         {kInCountyPresort,
+         "Presort",
          kWithinTab,
          {1, 1},
          {"5-Digit", "3-Digit", "Basic (presort)", "Saturation", "Hi Density",
@@ -238,6 +257,7 @@ std::vector<ControlDef> optionRows(const OptionGroup& g) {
         g.label == std::string_view(kTrayLevel) || g.label == std::string_view(kTraySackLevel);
     std::vector<ControlDef> rows{{.kind = ControlKind::Option,
                                   .label = g.label,
+                                  .text = g.caption,
                                   .parent = g.parent,
                                   .cell = g.cell,
                                   .reserved = inTurn}};
@@ -349,7 +369,13 @@ bool GazetteDeskWindow::ticked(const char* check) const {
 
 void GazetteDeskWindow::build() {
     window().setCaption(kTitle);
-    window().add(layoutRows());
+    // What the tab routine hides while Within County is in front keeps its room, so that the
+    // window keeps its size and nothing beside it moves.
+    std::vector<ControlDef> rows = layoutRows();
+    for (ControlDef& def : rows) {
+        def.reserved = true;
+    }
+    window().add(rows);
     window().disable(radio(kEffDate, kCalendarChoice));
     setCloseControl(kClose);
 }

@@ -63,5 +63,16 @@ TEST_F(GazetteDeskDesktop, NoControlMovesBetweenAPricedDateAndOneWithoutARateCas
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
 }
 
+// Both tabs and every choice on them, Within County too: the window keeps its size and fits
+// the screen, and no label moves.
+TEST_F(GazetteDeskDesktop, EveryTabAndChoiceFitsAndHoldsStill) {
+    const std::string caption =
+        "Quillmark's GazetteDesk (2020-11-06) -- Supports Rate Case of Jul 10, 2022";
+    program::DesktopTour tour(caption);
+    tour.fitsWithoutScrolling(caption).holdsStillOnEveryTab(caption);
+    EXPECT_EQ(tour.run(gazetteDeskProgram()), 0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace qm::calculators

@@ -309,6 +309,23 @@ TEST_F(GazetteDesk, TheOptionDateRoutineByRateCaseChoice) {
     EXPECT_TRUE(d.run.ui().problems().empty());
 }
 
+// Each option group says what it chooses.
+TEST_F(GazetteDesk, EveryOptionGroupHasItsCaption) {
+    Desk d({"EffDateOption=2"});
+    d.run.step([&](win::Window& w) {
+        size_t groups = 0;
+        for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+            if (w.control(id).kind == win::ControlKind::Option) {
+                ++groups;
+                EXPECT_FALSE(w.control(id).text.empty()) << w.control(id).label;
+            }
+        }
+        EXPECT_EQ(groups, 16u);
+        EXPECT_EQ(w.control(kBundleLevel).text, "Bundle Level");
+        EXPECT_EQ(w.control(kInCountyPresort).text, "Presort");
+    });
+}
+
 TEST_F(GazetteDesk, WithinCountyRoutines) {
     Desk d({"EffDateOption=2"});
     d.run.step([&](win::Window& w) { ASSERT_TRUE(win::user::chooseTab(w, kSheet, 2)); });
