@@ -60,6 +60,8 @@ TEST_F(TariffDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
     const std::string text = testkit::pdfText(tour.printed().front());
     EXPECT_NE(text.find("Priority Mail"), std::string::npos) << text;
     EXPECT_NE(text.find("Zone 9"), std::string::npos) << text;
+    // And it says which rate case and mailing date it is for.
+    EXPECT_NE(text.find("Rate case RATE028 of 07/10/2022"), std::string::npos) << text;
 }
 
 // As a user starts it for the first time: everything one rating needs is on the screen

@@ -79,6 +79,11 @@ bool makeRateTableQueue(TYPRTQUERYDATA& query, RowSink& rows);
 // designator) and gives 0, leaving H_COMPLETIONCODE as it was.
 bool makeRateTableQueue(TYPRTQUERYDATA& query);
 
+// What the queue was last filled for by makeRateTableQueue, as the window and the printed
+// table say it under or in their title: "Rate case RATE028 of 07/10/2022, mailing date
+// 03/01/2023". Empty for a queue this library has not filled.
+std::string tableOrigin(const RateTableQueue& rows);
+
 // TARIFF:SHOWRATETABLE: the rate table window, modal; returns when it has closed.
 void ShowRateTable(const RateTableQueue& rows, int32_t kind, std::string_view title);
 // TARIFF:PRINTRATETABLE: prints the table in one job on the process's printer; nothing for a

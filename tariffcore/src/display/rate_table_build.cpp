@@ -1,9 +1,13 @@
 // TARIFF:MAKERTTBLQUEUE: the checks of the query, the emptying of the caller's queue and the
 // choice of title, kind and row builder by the designator the rating left and its rate case.
 
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/runtime/hooks.hpp"
+#include "platform/runtime/picture.hpp"
+#include "platform/runtime/text.hpp"
 #include "tariffcore/catalog/rate_catalog.hpp"
 #include "tariffcore/src/core/rate_case_registry.hpp"
 #include "tariffcore/src/display/rate_table_choices.hpp"
@@ -93,6 +97,29 @@ bool BuildContext::ratedOnOrAfter(int rateCaseNumber) const {
 
 namespace {
 
+// What each queue was filled for, by its address: the caller owns the queue, and its table is
+// shown or printed by other calls, on any thread.
+struct Origins {
+    std::mutex lock;
+    std::map<const RateTableQueue*, std::string> text;
+};
+Origins& origins() {
+    static Origins o;
+    return o;
+}
+
+std::string dateText(int32_t date) {
+    return rt::clip(rt::left(rt::format(date, "D2")));
+}
+
+void noteOrigin(const RateTableQueue& rows, const std::string& rateCase, int32_t mailing) {
+    const std::string text = "Rate case " + rateCase + " of " +
+                             dateText(EffectiveDateOfRateCase(rateCase)) + ", mailing date " +
+                             dateText(mailing);
+    const std::lock_guard<std::mutex> hold(origins().lock);
+    origins().text[&rows] = text;
+}
+
 // The export's steps; a null sink is a reference that names no queue.
 bool makeQueue(TYPRTQUERYDATA& q, RowSink* rows) {
     if (q.H_GROUPVERSIONCODE != TYPRTQUERYDATA::kVersion ||
@@ -120,10 +147,17 @@ bool makeQueue(TYPRTQUERYDATA& q, RowSink* rows) {
     q.O_RATETBLQUEUETYPE = kNoLayout;
     BuildContext ctx{q, GetCurrRateCase().str(), *rows};
     buildQueue(ctx);
+    noteOrigin(rows->queue(), rt::clip(ctx.rateCase), q.H_EFFECTIVEDATE);
     return ctx.success;
 }
 
 }  // namespace
+
+std::string tableOrigin(const RateTableQueue& rows) {
+    const std::lock_guard<std::mutex> hold(origins().lock);
+    const auto it = origins().text.find(&rows);
+    return it != origins().text.end() ? it->second : std::string();
+}
 
 bool makeRateTableQueue(TYPRTQUERYDATA& q, RowSink& rows) {
     return makeQueue(q, &rows);

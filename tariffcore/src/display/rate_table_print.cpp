@@ -634,7 +634,10 @@ void PrintRateTable(const RateTableQueue& rows, int32_t kind, std::string_view t
         printRows.push_back(printRow(kind, row));
     }
     report::Report r(printLayout(headings->orientation));
-    r.set("LOC:RATETITLE2", std::string(title.substr(0, 200)));
+    // The title says which rate case and mailing date the table is for.
+    const std::string origin = tableOrigin(rows);
+    r.set("LOC:RATETITLE2",
+          std::string(title.substr(0, 200)) + (origin.empty() ? "" : " -- " + origin));
     r.set("LOC:FOOTER1", printedOnLine());
     setHeadings(r, *headings);
     r.open();

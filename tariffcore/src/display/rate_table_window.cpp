@@ -27,7 +27,7 @@ win::Font font(int points, bool bold, win::Colour colour = win::kNoColour) {
 }
 
 // The window's table: list, close button, print button, title; in this order, so that the
-// controls carry the numbers 1 to 4.
+// controls carry the numbers 1 to 4; then the line of the table's rate case.
 std::vector<ControlDef> windowTable() {
     return {
         {.kind = ControlKind::List,
@@ -53,6 +53,11 @@ std::vector<ControlDef> windowTable() {
          .text = "Prompt1",
          .at = {13, 16, 434, 15},
          .font = font(12, true, win::rgb(0, 0, 192))},
+        // Under the title: which rate case and mailing date the table is for.
+        {.kind = ControlKind::Prompt,
+         .label = "?PRMP:TABLEORIGIN",
+         .at = {13, 32, 434, 11},
+         .font = font(8, false)},
     };
 }
 
@@ -104,6 +109,7 @@ class RateTableWindow final : public win::WindowManager {
         w.setWindowSize(widths.window, 280);
         w.setWidth("?LIST1", widths.list);
         w.setWidth("?PRMP:TABLENAME", widths.list);
+        w.setWidth("?PRMP:TABLEORIGIN", widths.list);
         w.setX("?OKBUTTON", widths.closeX);
         settings_.Fetch(kProcedure, w);
         if (std::optional<win::ListFormat> f = listLayout(kind_)) {
@@ -115,6 +121,7 @@ class RateTableWindow final : public win::WindowManager {
     win::Level TakeWindowEvent() override {
         if (eventCode() == win::events::OpenWindow) {
             window().setText("?PRMP:TABLENAME", rt::clip(title_));
+            window().setText("?PRMP:TABLEORIGIN", tableOrigin(rows_));
             window().setSelectedRow("?LIST1", 1);
         }
         return WindowManager::TakeWindowEvent();

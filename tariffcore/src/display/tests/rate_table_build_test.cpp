@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/report/report.hpp"
 #include "platform/runtime/hook_recorder.hpp"
+#include "platform/runtime/picture.hpp"
+#include "platform/runtime/text.hpp"
 #include "tariffcore/catalog/rate_catalog.hpp"
 #include "tariffcore/src/display/rate_table_choices.hpp"
+#include "tariffcore/src/display/rate_table_print.hpp"
 #include "tariffcore/src/display/row_builders.hpp"
 #include "tariffcore/src/display/tests/display_fixture.hpp"
 
@@ -65,6 +69,24 @@ TEST_F(RateTableBuild, UnsupportedDesignatorsShowTheBox) {
         EXPECT_EQ(+q.O_RATETBLQUEUETYPE, d == 518 ? 380 : 388) << d;
         EXPECT_EQ(q.O_RATETBLDISPLAYNAME.view(), d == 518 ? "Rate Table Display" : "") << d;
     }
+}
+
+// A filled queue knows its rate case and mailing date, and the printed table says them in its
+// title; a queue the library never filled says nothing.
+TEST_F(RateTableBuild, TheTableSaysItsRateCaseAndMailingDate) {
+    TYPRTQUERYDATA q = ratedQuery(302, 17);
+    RateTableQueue rows;
+    EXPECT_EQ(tableOrigin(rows), "");
+    RowSink sink(rows);
+    ASSERT_TRUE(makeRateTableQueue(q, sink));
+    const auto date = [](int32_t d) { return rt::clip(rt::left(rt::format(d, "D2"))); };
+    const std::string origin = "Rate case RATE017 of " + date(testkit::effectiveDate(17)) +
+                               ", mailing date " + date(q.H_EFFECTIVEDATE);
+    EXPECT_EQ(tableOrigin(rows), origin);
+    const report::ScopedRecordingPrinter printer;
+    PrintRateTable(rows, q.O_RATETBLQUEUETYPE, "Title");
+    ASSERT_EQ(printer.jobs().size(), 1u);
+    EXPECT_NE(printer.jobs()[0].pages[0].find("Title -- " + origin), nullptr);
 }
 
 TEST_F(RateTableBuild, TitlesFollowTheRatedRateCase) {
