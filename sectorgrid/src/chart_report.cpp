@@ -1,5 +1,9 @@
 #include "sectorgrid/src/chart_report.hpp"
 
+#include <string>
+#include <utility>
+
+#include "platform/runtime/text.hpp"
 #include "sectorgrid/src/zone_chart.hpp"
 
 namespace qm::sectorgrid {
@@ -14,19 +18,41 @@ constexpr int kZoneWidth = 300;
 constexpr int kCellWidth = kPairWidth - kZoneWidth;
 constexpr int kRowHeight = 170;
 
+// The zone, then its matrix indicator apart from it, in parentheses.
+constexpr int kZoneDigitWidth = 110;
+constexpr int kIndicatorX = 140;
+
 constexpr const char* kTitleField = "TITLE";
+constexpr const char* kMailingField = "MAILING";
+constexpr const char* kLegendField = "LEGEND";
 constexpr const char* kFooterField = "FOOTER";
+
+constexpr const char* kLegend =
+    "Each run of prefixes: its zone, then its matrix indicator in parentheses: (0) the zone as "
+    "charted, (1) NDC discount eligible, (2) an exception may replace the zone, (3) both, (4) "
+    "and (5) exceptions for some destinations.";
+
+std::string indicatorField(const char* zoneName) {
+    return std::string(zoneName) + ":INDICATOR";
+}
 
 report::Band headerBand() {
     report::Band b{kLeft, 400, kWidth, 650, {}, {}};
     b.boxes.push_back({0, 0, kWidth, 500, false});
     b.fields.push_back({.name = kTitleField,
                         .x = 100,
-                        .y = 130,
+                        .y = 100,
                         .width = kWidth - 200,
                         .height = 250,
                         .align = report::Align::Centre,
                         .font = report::Font{"Arial", 12, true}});
+    b.fields.push_back({.name = kMailingField,
+                        .x = 100,
+                        .y = 350,
+                        .width = kWidth - 200,
+                        .height = 130,
+                        .align = report::Align::Centre});
+    b.fields.push_back({.name = kLegendField, .y = 520, .width = kWidth, .height = 120});
     return b;
 }
 
@@ -35,11 +61,26 @@ report::Band detailBand() {
     int x = 0;
     for (const ChartColumn& c : kChartColumns) {
         b.fields.push_back({.name = c.cellName, .x = x, .width = kCellWidth, .height = kRowHeight});
-        b.fields.push_back(
-            {.name = c.zoneName, .x = x + kCellWidth, .width = kZoneWidth, .height = kRowHeight});
+        b.fields.push_back({.name = c.zoneName,
+                            .x = x + kCellWidth,
+                            .width = kZoneDigitWidth,
+                            .height = kRowHeight,
+                            .align = report::Align::Right});
+        b.fields.push_back({.name = indicatorField(c.zoneName),
+                            .x = x + kCellWidth + kIndicatorX,
+                            .width = kZoneWidth - kIndicatorX,
+                            .height = kRowHeight});
         x += kPairWidth;
     }
     return b;
+}
+
+// "50" (zone 5, indicator 0) as "5" and "(0)"; a blank cell blank in both.
+std::pair<std::string, std::string> zoneAndIndicator(const std::string& text) {
+    if (text.size() < 2) {
+        return {text, {}};
+    }
+    return {text.substr(0, text.size() - 1), "(" + text.substr(text.size() - 1) + ")"};
 }
 
 report::Band footerBand() {
@@ -65,15 +106,19 @@ report::Layout zoneChartLayout() {
 }
 
 bool printZoneChart(const rt::Queue<ZCCHARTROW>& rows, std::string_view title,
-                    std::string_view footer) {
+                    std::string_view footer, std::string_view mailing) {
     report::Report r(zoneChartLayout());
     r.set(kTitleField, std::string(title));
+    r.set(kMailingField, std::string(mailing));
+    r.set(kLegendField, rows.count() > 0 ? kLegend : "");
     r.set(kFooterField, std::string(footer));
     r.open();
     for (const ZCCHARTROW& row : rows) {
         for (const ChartColumn& c : kChartColumns) {
             r.set(c.cellName, (row.*c.cell).str());
-            r.set(c.zoneName, (row.*c.zone).str());
+            auto [zone, indicator] = zoneAndIndicator(rt::clip((row.*c.zone).str()));
+            r.set(c.zoneName, std::move(zone));
+            r.set(indicatorField(c.zoneName), std::move(indicator));
         }
         r.printDetail();
     }

@@ -1,6 +1,8 @@
 #include "sectorgrid/src/chart_window.hpp"
 
 #include "platform/runtime/dates.hpp"
+#include "platform/runtime/picture.hpp"
+#include "platform/runtime/text.hpp"
 #include "platform/window/list_source.hpp"
 #include "platform/window/ui.hpp"
 #include "sectorgrid/src/chart_report.hpp"
@@ -114,7 +116,11 @@ win::Level ZoneChartWindow::TakeAccepted() {
 
 bool ZoneChartWindow::PrintChart() {
     const win::BusyCursor busy;
-    return printZoneChart(chart_, printedTitle_.view(), footer_.view());
+    const std::string mailing =
+        printedTitle_.blank()
+            ? std::string()
+            : "Zones for the mailing date " + rt::clip(rt::left(rt::format(date_, "D2")));
+    return printZoneChart(chart_, printedTitle_.view(), footer_.view(), mailing);
 }
 
 win::Level ZoneChartWindow::Kill() {

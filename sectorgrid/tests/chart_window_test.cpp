@@ -77,7 +77,23 @@ TEST(ZoneChartWindowTest, ShowsThePrintsAndKeepsItsPlace) {
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->font.face, "Arial");
     EXPECT_NE(page.find(window.footer()), nullptr);
-    EXPECT_NE(page.find("71"), nullptr);
+    // Each zone apart from its indicator, the legend above them, the mailing date under the
+    // title.
+    EXPECT_EQ(page.find("71"), nullptr);
+    EXPECT_EQ(page.find("50"), nullptr);
+    ASSERT_NE(page.find("7"), nullptr);
+    ASSERT_NE(page.find("(1)"), nullptr);
+    EXPECT_GT(page.find("(1)")->x, page.find("7")->x + page.find("7")->width);
+    EXPECT_NE(page.find("(0)"), nullptr);
+    const report::PlacedText* legend = nullptr;
+    for (const report::PlacedText& t : page.texts) {
+        if (t.text.starts_with("Each run of prefixes: its zone, then its matrix indicator")) {
+            legend = &t;
+        }
+    }
+    ASSERT_NE(legend, nullptr);
+    EXPECT_LT(legend->y, page.find("7")->y);
+    EXPECT_NE(page.find("Zones for the mailing date 08/01/2019"), nullptr);
     EXPECT_EQ(page.boxes.size(), 1u);  // the box around the printed title
     ASSERT_EQ(printer.jobs()[1].pages.size(), 1u);
     EXPECT_EQ(printer.jobs()[1].pages[0].texts.size(), page.texts.size());
