@@ -24,13 +24,14 @@ constexpr int kIndicatorX = 140;
 
 constexpr const char* kTitleField = "TITLE";
 constexpr const char* kMailingField = "MAILING";
-constexpr const char* kLegendField = "LEGEND";
 constexpr const char* kFooterField = "FOOTER";
 
-constexpr const char* kLegend =
-    "Each run of prefixes: its zone, then its matrix indicator in parentheses: (0) the zone as "
-    "charted, (1) NDC discount eligible, (2) an exception may replace the zone, (3) both, (4) "
-    "and (5) exceptions for some destinations.";
+// The legend of the indicators, in two lines under the title's box.
+constexpr const char* kLegendFields[] = {"LEGEND1", "LEGEND2"};
+constexpr const char* kLegend[] = {
+    "Each run of prefixes shows its zone, then its matrix indicator in parentheses:",
+    "(0) the zone as charted   (1) NDC discount eligible   (2) an exception may replace the "
+    "zone   (3) both   (4), (5) exceptions for some destinations"};
 
 std::string indicatorField(const char* zoneName) {
     return std::string(zoneName) + ":INDICATOR";
@@ -52,7 +53,10 @@ report::Band headerBand() {
                         .width = kWidth - 200,
                         .height = 130,
                         .align = report::Align::Centre});
-    b.fields.push_back({.name = kLegendField, .y = 520, .width = kWidth, .height = 120});
+    for (int i = 0; i < 2; ++i) {
+        b.fields.push_back(
+            {.name = kLegendFields[i], .y = 510 + 105 * i, .width = kWidth, .height = 105});
+    }
     return b;
 }
 
@@ -110,7 +114,9 @@ bool printZoneChart(const rt::Queue<ZCCHARTROW>& rows, std::string_view title,
     report::Report r(zoneChartLayout());
     r.set(kTitleField, std::string(title));
     r.set(kMailingField, std::string(mailing));
-    r.set(kLegendField, rows.count() > 0 ? kLegend : "");
+    for (int i = 0; i < 2; ++i) {
+        r.set(kLegendFields[i], rows.count() > 0 ? kLegend[i] : "");
+    }
     r.set(kFooterField, std::string(footer));
     r.open();
     for (const ZCCHARTROW& row : rows) {

@@ -87,7 +87,7 @@ TEST(ZoneChartWindowTest, ShowsThePrintsAndKeepsItsPlace) {
     EXPECT_NE(page.find("(0)"), nullptr);
     const report::PlacedText* legend = nullptr;
     for (const report::PlacedText& t : page.texts) {
-        if (t.text.starts_with("Each run of prefixes: its zone, then its matrix indicator")) {
+        if (t.text.starts_with("Each run of prefixes shows its zone, then its matrix indicator")) {
             legend = &t;
         }
     }
