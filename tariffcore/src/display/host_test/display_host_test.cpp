@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -59,7 +60,11 @@ void buildShowAndPrint() {
     EXPECT_EQ(rows.queue().count(), 4u);
     EXPECT_EQ(print(rows.handle(), q.O_RATETBLQUEUETYPE, title.c_str()), 1);
     ASSERT_EQ(printer.jobs().size(), 1u);
-    EXPECT_NE(printer.jobs()[0].pages.at(0).find("Media Mail"), nullptr);
+    // The title, with the rate case and mailing date the table is for.
+    const auto& texts = printer.jobs()[0].pages.at(0).texts;
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const auto& t) {
+        return t.text.starts_with("Media Mail -- Rate case RATE028 of 07/10/2022, mailing date ");
+    }));
     EXPECT_NE(printer.jobs()[0].pages.at(0).find("Singl PC"), nullptr);
     EXPECT_TRUE(hooks.messages().empty());
 
