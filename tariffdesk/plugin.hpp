@@ -79,7 +79,9 @@ class DeskFrame {
 
 using Routine = std::function<bool(DeskFrame&)>;
 
-enum class On { Accepted, NewSelection, FieldEvent };
+// Changed: a new value of an entry or spin box, however it came (typed and Enter or Tab is
+// Accepted; the spin arrows, arrow keys and wheel are NewSelection): one input, one routine.
+enum class On { Accepted, NewSelection, FieldEvent, Changed };
 enum class When { Before, After };  // before or after the window manager's own handling
 
 // One row of the dispatch table: the control's label, its event and the routine.

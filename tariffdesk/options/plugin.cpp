@@ -95,8 +95,6 @@ const std::vector<Bound>& acceptedBindings() {
         {&OptionRoutines::resetExtraServices, {"?BTN:EXTSVC:RESETALL"}},
         {&OptionRoutines::resetInsuranceGroup, {"?BTN:EXTSVC:RESET2"}},
         {&OptionRoutines::resetDeliveryGroup, {"?BTN:EXTSVC:RESET1"}},
-        {&OptionRoutines::takeDimensions,
-         {options::label::kLength, options::label::kWidth, options::label::kHeight}},
     };
     return kBindings;
 }
@@ -105,20 +103,29 @@ struct SelectionBound {
     std::string_view control;
     Member routine;
 };
-const std::vector<SelectionBound>& selectionBindings() {
+
+// The entries and spin boxes: each runs its routine whichever way its value changed.
+const std::vector<SelectionBound>& fieldBindings() {
     using namespace options;
     static const std::vector<SelectionBound> kBindings = {
         {label::kLength, &OptionRoutines::takeDimensions},
         {label::kWidth, &OptionRoutines::takeDimensions},
         {label::kHeight, &OptionRoutines::takeDimensions},
+        {label::kZone, &OptionRoutines::takeZone},
+        {label::kDeclaredValue, &OptionRoutines::requestRecompute},
+        {label::kCodAmount, &OptionRoutines::requestRecompute},
+    };
+    return kBindings;
+}
+
+const std::vector<SelectionBound>& selectionBindings() {
+    using namespace options;
+    static const std::vector<SelectionBound> kBindings = {
         {label::kSheetGeneral, &OptionRoutines::selectPriceTab},
         {label::kSheetRetail, &OptionRoutines::selectRetailTab},
         {label::kSheetCommercial, &OptionRoutines::selectCommercialTab},
         {label::kSheetPm, &OptionRoutines::selectCommercialTab},
         {label::kSheetPs, &OptionRoutines::selectParcelSelectTab},
-        {label::kZone, &OptionRoutines::takeZone},
-        {label::kDeclaredValue, &OptionRoutines::requestRecompute},
-        {label::kCodAmount, &OptionRoutines::requestRecompute},
     };
     return kBindings;
 }
@@ -156,9 +163,9 @@ std::vector<Binding> bindings(const std::shared_ptr<OptionMemory>& memory) {
         out.push_back({std::string(s.check), On::Accepted, When::Before,
                        member(memory, &OptionRoutines::requestRecompute)});
     }
-    for (std::string_view amount : {options::label::kDeclaredValue, options::label::kCodAmount}) {
-        out.push_back({std::string(amount), On::Accepted, When::Before,
-                       member(memory, &OptionRoutines::requestRecompute)});
+    for (const SelectionBound& b : fieldBindings()) {
+        out.push_back(
+            {std::string(b.control), On::Changed, When::Before, member(memory, b.routine)});
     }
     for (const options::DeclaredValueButton& b : options::declaredValueButtons()) {
         const double amount = b.amount;

@@ -70,9 +70,8 @@ TariffDeskWindow::TariffDeskWindow(DeskSetup setup, OptionPlugin plugin)
         return [this, m](DeskFrame&) { return (this->*m)(); };
     };
     const std::vector<Binding> own = {
-        {.control = "?NWEIGHTINPUT", .routine = self(&TariffDeskWindow::TakeWeightEntry)},
         {.control = "?NWEIGHTINPUT",
-         .on = On::NewSelection,
+         .on = On::Changed,
          .routine = self(&TariffDeskWindow::TakeWeightEntry)},
         {.control = "?BTNWEIGHT:LESS330",
          .routine = [this](DeskFrame&) { return QuickWeight(3.3); }},
@@ -82,7 +81,6 @@ TariffDeskWindow::TariffDeskWindow(DeskSetup setup, OptionPlugin plugin)
         {.control = "?BTNPRINTRATETABLE", .routine = self(&TariffDeskWindow::PrintRateTable)},
         {.control = "?BTNPERIODICALS", .routine = self(&TariffDeskWindow::StartGazetteDesk)},
         // A new zone is the option routines' (their zone routine asks for the rating).
-        {.control = "?NZONE", .routine = rate},
         {.control = "?CHCK_GEN:IMPBNONCOMLIANT", .routine = rate},
     };
     bindings_.insert(bindings_.end(), own.begin(), own.end());
@@ -254,8 +252,10 @@ bool TariffDeskWindow::dispatchBound(On on, When when) {
     if (label.empty()) {
         return false;
     }
+    const bool changed = on == On::Accepted || on == On::NewSelection;
     for (const Binding& b : bindings_) {
-        if (b.on == on && b.when == when && b.control == label && run(b.routine)) {
+        const bool matches = b.on == on || (b.on == On::Changed && changed);
+        if (matches && b.when == when && b.control == label && run(b.routine)) {
             return true;
         }
     }
@@ -433,7 +433,8 @@ bool TariffDeskWindow::ComputeRate() {
     q.SetMailPreparation(state_.mailPrep.view());
     q.SetMailSort(state_.mailSort.view());
     q.SetMailEntry(state_.mailEntry.view());
-    if (w.exists("?DIM:LENGTH")) {
+    // Sizes the clerk cannot see price nothing.
+    if (w.exists("?DIM:LENGTH") && w.shown("?DIM:LENGTH")) {
         q.SetDimensions(w.value("?DIM:LENGTH").real(), w.value("?DIM:WIDTH").real(),
                         w.value("?DIM:HEIGHT").real());
     }
