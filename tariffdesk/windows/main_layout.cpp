@@ -63,6 +63,11 @@ ControlDef priceColumn(const char* label, const char* text, int column) {
     return def;
 }
 
+ControlDef twoLines(ControlDef def) {
+    def.at.height = kRatingLineHeight;
+    return def;
+}
+
 // What the program shows and hides while the user works keeps its room meanwhile.
 ControlDef reserved(ControlDef def) {
     def.reserved = true;
@@ -205,6 +210,14 @@ std::vector<ControlDef> resultRows() {
          .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
          .hidden = true,
          .reserved = true},
+        // A fee the rating lists but leaves out of the postage: the clerk adds it.
+        {.kind = ControlKind::String,
+         .label = "?PRMP:POSTAGE:TOADD",
+         .parent = "?GRP:RESULTS",
+         .cell = {3, 0, 1, 5},
+         .font = {.weight = win::kWeightBold},
+         .hidden = true,
+         .reserved = true},
         group("?GRP:RATING", "Rating", "", {kListRow, 2, 2, 1}),
         ratingLine("?PRMP:T3:RATECASE", {0, 0, 1, 2}),
         ratingLine("?PRMP:T3:ITEMDESCRIPTION", {1, 0, 1, 2}),
@@ -218,7 +231,7 @@ std::vector<ControlDef> resultRows() {
          .parent = "?GRP:RATING",
          .cell = {5, 0, 1, 2},
          .font = {.colour = win::colours::Red}},
-        ratingLine("?PROMPT:ERRMSGDETAIL", {6, 0, 1, 2}),
+        twoLines(ratingLine("?PROMPT:ERRMSGDETAIL", {6, 0, 1, 2})),
         {.kind = ControlKind::List,
          .label = "?LSTT3:QUERYPARAMS",
          .cell = {kListRow, 0},
