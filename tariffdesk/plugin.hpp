@@ -46,11 +46,13 @@ struct RateTypeMarks {
     win::ControlId secondLabel = win::kNoControl;
 };
 
-// The three price texts that the peak-season routine may raise after a rating.
+// The three price texts that the peak-season routine may raise after a rating, and the note
+// that says by what and why when it did.
 struct PriceTexts {
     std::string perPieceRate;
     std::string perPiecePostage;
     std::string postage;
+    std::string note;
 };
 
 class DeskFrame {

@@ -380,7 +380,111 @@ const Completion kCompletions[] = {
      }},
 };
 
+// ---- what the clerk can do -------------------------------------------------------------------
+
+constexpr std::string_view kReinstall =
+    "The rate data cannot be used: close TariffDesk and install the rate data file again.";
+constexpr std::string_view kMarketingData =
+    "The Marketing Mail prices could not be worked out for these choices: choose another "
+    "sort or entry; if it stays, install the rate data file again.";
+
+constexpr CodeText kAdvice[] = {
+    {0, "The rate engine gave no reason: check the choices and rate again."},
+    {-1, "TariffDesk and its rate engine do not belong together: install the suite again."},
+    {-2, "No rate case serves this mailing date: choose another date under Set Mailing Date."},
+    {-4, "This price type is not offered for the piece: choose the other rate type or tab."},
+    {-5, "This price type is not offered for the piece: choose the other rate type or tab."},
+    {-6, "This class is not offered on the mailing date: choose another class or date."},
+    {-7, "This class is not offered on the mailing date: choose another class or date."},
+    {-8, "This shape is not offered for the class on the mailing date: choose another shape."},
+    {-9, "This shape is not offered for the class on the mailing date: choose another shape."},
+    {-10, "This preparation is not priced for the piece: choose another preparation."},
+    {-11, "This preparation is not priced for the piece: choose another preparation."},
+    {-12, "This sort level is not priced for the piece: choose another sort."},
+    {-13, "This sort level is not priced for the piece: choose another sort."},
+    {-14, "This entry is not priced for the piece: choose another entry."},
+    {-15, "This entry is not priced for the piece: choose another entry."},
+    {-16, "The piece is priced by zone: give a zone from 1 to 9."},
+    {-17, kReinstall},
+    {-18, kReinstall},
+    {-19, "The weight is below the piece's minimum: type at least the minimum weight."},
+    {-20,
+     "The weight is above the piece's maximum: type a lower weight or choose another "
+     "class."},
+    {-21, "This piece cannot be priced by this version of TariffDesk."},
+    {-22,
+     "A balloon parcel is priced only in zones 1 to 4: uncheck the balloon box or give "
+     "a nearer zone."},
+    {-23,
+     "The cubic parcel is too big for cubic pricing: check the sizes or price it on the "
+     "Regular tab."},
+    {-24, "Choose Metered or Stamped for the letter."},
+    {-25, "Uncheck the balloon box: this piece has no balloon price."},
+    {-30, kMarketingData},
+    {-31, kMarketingData},
+    {-32, kMarketingData},
+    {-33, kMarketingData},
+    {-34, kMarketingData},
+    {-35, kMarketingData},
+    {-36, kMarketingData},
+    {-37, kMarketingData},
+    {-38, kMarketingData},
+    {-39, kMarketingData},
+    {-40, kMarketingData},
+    {-50, "Change the extra services as the message says."},
+    {-51, "Type the declared value under Extra Services."},
+    {-52, "Type the amount to collect under Extra Services."},
+    {-53, "Type a smaller declared value."},
+    {-54, "Type a smaller amount to collect."},
+    {-55, "Type a smaller declared value."},
+    {-56, "Choose the insurance that fits the class, or uncheck it."},
+};
+
+// A weight refused: none given, or one that does not read.
+std::string weightAdvice(const TYPRTQUERYDATA& q) {
+    if (q.I_WEIGHTCODE == tariff::weight_code::kNone ||
+        q.I_WEIGHTCODE == tariff::weight_code::kUndefined) {
+        return "The piece is priced by weight: choose Lbs or Oz and type its weight.";
+    }
+    return "Type the weight as a number of 0 or more.";
+}
+
+// A rating that succeeded without a price: the rate data has none for the choices.
+std::string missingPriceAdvice(const TYPRTQUERYDATA& q) {
+    const bool piece = (q.O_STATUSINDICATORSA & tariff::status::kNoPiecePrice) != 0;
+    const bool pound = (q.O_STATUSINDICATORSA & tariff::status::kNoPoundPrice) != 0;
+    if (!piece && !pound) {
+        return "";
+    }
+    const std::string which = piece && pound ? "per-piece or per-pound price"
+                              : piece        ? "per-piece price"
+                                             : "per-pound price";
+    return "Not priced: the rate case has no " + which +
+           " for this piece with these choices. Choose another sort, entry or piece, or "
+           "another mailing date.";
+}
+
 }  // namespace
+
+bool listedOnly(int code) {
+    constexpr int kFirstNonstandardFee = 51;
+    constexpr int kLastNonstandardFee = 62;
+    return code >= kFirstNonstandardFee && code <= kLastNonstandardFee;
+}
+
+std::string adviceText(const TYPRTQUERYDATA& query) {
+    const int code = query.H_COMPLETIONCODE;
+    if (code > 0) {
+        return missingPriceAdvice(query);
+    }
+    if (code == tariff::result::kBadWeight) {
+        return weightAdvice(query);
+    }
+    if (const CodeText* row = findCode(kAdvice, code)) {
+        return std::string(row->text);
+    }
+    return "Check the choices and rate again; if the message stays, tell your support contact.";
+}
 
 std::string parameterText(int code) {
     if (const CodeText* row = findCode(kParameterTexts, code)) {

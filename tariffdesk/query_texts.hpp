@@ -22,4 +22,12 @@ std::string extraServiceText(int code, const TYPRTQUERYDATA& query);
 // has no prefix).
 std::string completionText(const TYPRTQUERYDATA& query);
 
+// The extras items that the engine lists without adding them to the postage (the nonstandard
+// size fees, 51 to 62): whoever reads the postage adds them.
+bool listedOnly(int code);
+
+// In plain words, what the clerk can do about a failed rating (by its completion code), or why
+// a rating that succeeded has no price (status bits 1 and 2); empty for a priced piece.
+std::string adviceText(const TYPRTQUERYDATA& query);
+
 }  // namespace qm::tariffdesk

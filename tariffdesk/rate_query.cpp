@@ -27,6 +27,7 @@ std::string leftPrice(double value, std::string_view picture) {
 
 void RateQuery::Reset() {
     DisposeRateTable();
+    weightNote_.clear();
     M_RQD = TYPRTQUERYDATA{};
     M_RQD.H_GROUPVERSIONCODE = TYPRTQUERYDATA::kVersion;
     M_RQD.H_GROUPSIZE = TYPRTQUERYDATA::kSize;
@@ -74,6 +75,31 @@ void RateQuery::SetNsaCustId(std::string_view id) {
 }
 
 bool RateQuery::Compute(uint8_t mode) {
+    weightNote_.clear();
+    bool ok = computeOnce(mode);
+    const double ounces = M_RQD.I_WEIGHT;
+    if (ok || M_RQD.H_COMPLETIONCODE != tariff::result::kBadWeight ||
+        M_RQD.I_WEIGHTCODE != weight_code::kOunces || !(ounces >= 0)) {
+        return ok;
+    }
+    const TYPRTQUERYDATA refused = M_RQD;
+    SetWeightPounds(ounces / 16);
+    ok = computeOnce(mode);
+    if (!ok) {
+        M_RQD = refused;  // no weight unit serves the piece: the ounces stand refused
+        return false;
+    }
+    weightNote_ = rt::clip(rt::left(rt::format(ounces, "N9.2"))) + " oz rated as " +
+                  rt::clip(rt::left(rt::format(ounces / 16, "N9.4"))) +
+                  " lb (priced by the pound).";
+    return true;
+}
+
+std::string RateQuery::GetAdvice() const {
+    return adviceText(M_RQD);
+}
+
+bool RateQuery::computeOnce(uint8_t mode) {
     ResetOutputs();
     const bool ok = TARIFF_COMPUTERATE(&M_RQD, mode) != 0;
     if (ok) {

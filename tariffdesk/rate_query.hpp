@@ -68,7 +68,9 @@ class RateQuery {
     // ---- Engine calls -----------------------------------------------------------------------
     // ResetOutputs, then TARIFF_COMPUTERATE. On success the diagnostic is blank and, when
     // neither status bit 1 nor 2 is set, the completion code becomes 2; on failure the
-    // diagnostic is made readable (MakeErrorText).
+    // diagnostic is made readable (MakeErrorText). A weight in ounces that the piece's class
+    // refuses (it is priced by the pound) is rated as that many sixteenths of a pound, and
+    // GetWeightNote says so; the group then holds the weight in pounds.
     bool Compute(uint8_t mode = 0);
     // Rates again and builds the rows of the rate table that priced the piece into a new
     // queue; no queue survives a failure.
@@ -86,6 +88,11 @@ class RateQuery {
     // any other n.
     std::string GetQueryParam(int n) const;
     std::string GetDebugMsg() const { return M_RQD.H_DEBUGMSG.str(); }
+    // What the clerk can do about the last rating's failure, or why a piece that rated has no
+    // price; empty when the rating priced the piece.
+    std::string GetAdvice() const;
+    // "8.00 oz rated as 0.5000 lb ..." after an ounce weight was rated in pounds, else empty.
+    const std::string& GetWeightNote() const { return weightNote_; }
     std::string GetErrorDiagnostic() const { return M_RQD.H_ERRORDIAGNOSTIC.str(); }
     std::string GetDescription() const { return M_RQD.O_DESCRIPTION.str(); }
     std::string GetQueryString() const { return M_RQD.O_QUERYSTRINGFORM.str(); }
@@ -132,9 +139,11 @@ class RateQuery {
   private:
     static std::string_view cut(std::string_view code) { return code.substr(0, 5); }
     void MakeErrorText();
+    bool computeOnce(uint8_t mode);
 
     TYPRTQUERYDATA M_RQD{};
     std::unique_ptr<RateTable> table_;
+    std::string weightNote_;
 };
 
 }  // namespace qm::tariffdesk

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/runtime/hooks.hpp"
+#include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
 #include "tariffdesk/options/labels.hpp"
 #include "tariffdesk/options/option_routines.hpp"
@@ -163,9 +164,15 @@ void OptionRoutines::addPeakSurcharge(PriceTexts& texts) {
     }
     const RateQuery& q = frame_.query();
     const double amount = peakSurcharge(peakPiece(s_, w_.value(label::kZone).toLong(), q));
+    const PriceTexts before = texts;
     texts.perPieceRate = peakAdjusted(texts.perPieceRate, q.GetPerPieceRate(), amount);
     texts.perPiecePostage = peakAdjusted(texts.perPiecePostage, q.GetPerPiecePostage(), amount);
     texts.postage = peakAdjusted(texts.postage, q.GetPostage(), amount);
+    if (texts.perPieceRate != before.perPieceRate || texts.postage != before.postage ||
+        texts.perPiecePostage != before.perPiecePostage) {
+        texts.note = "Peak season 10/03-12/25/2021: +" +
+                     rt::clip(rt::left(rt::format(amount, "N5.2"))) + " added to the table price.";
+    }
 }
 
 bool OptionRoutines::requestRecompute() {

@@ -223,7 +223,7 @@ bool OptionRoutines::selectPriceTab() {
 
 bool OptionRoutines::selectRetailTab() {
     w_.hide(label::kDimensions);
-    s_.simpleSamplesTab = 0;
+    setSimpleSamplesTab(false);
     if (setExtrasAvailability(0)) {
         return true;
     }
@@ -241,7 +241,7 @@ bool OptionRoutines::selectCommercialTab() {
     if (tab == kPriorityMail && w_.value(label::kZone).real() >= 5) {
         w_.unhide(label::kDimensions);
     }
-    s_.simpleSamplesTab = 0;
+    setSimpleSamplesTab(false);
     if (setExtrasAvailability(0)) {
         return true;
     }
@@ -279,19 +279,31 @@ bool OptionRoutines::selectCommercialTab() {
             break;
         case kSimpleSamples:
             stop = setExtrasAvailability(1);
-            s_.simpleSamplesTab = 1;
+            setSimpleSamplesTab(true);
             stop = stop || computeSimpleSamples();
             break;
         default:
             break;
     }
-    if (stop) {
-        return true;
+    return stop;
+}
+
+// Simple Samples are priced by volume band from their own choices: the weight, the zone, the
+// IMpb check and the rate tables have nothing to act on there. The result columns are
+// captioned for the pricing on screen, whichever tab was left.
+void OptionRoutines::setSimpleSamplesTab(bool on) {
+    s_.simpleSamplesTab = on ? 1 : 0;
+    w_.setText(label::kPerPoundLabel, on ? "Entry Handling Fee" : "Per-Pound");
+    w_.setText(label::kExtrasLabel, on ? "DAL/DML Fee" : "Extras");
+    for (std::string_view c : {label::kWeightUnit, label::kZone, label::kImpbCheck}) {
+        enableIf(c, !on);
     }
-    const bool samples = tab == kSimpleSamples;
-    w_.setText(label::kPerPoundLabel, samples ? "Entry Handling Fee" : "Per-Pound");
-    w_.setText(label::kExtrasLabel, samples ? "DAL/DML Fee" : "Extras");
-    return false;
+    if (on) {
+        w_.disable(label::kWeightEntry);
+        w_.hide(label::kQuickUnder);
+        w_.hide(label::kQuickOver);
+        frame_.enableRateTableButtons(false);
+    }
 }
 
 bool OptionRoutines::selectPriorityMailTab() {

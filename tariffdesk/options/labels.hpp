@@ -32,6 +32,7 @@ inline constexpr std::string_view kWeightEntry = "?NWEIGHTINPUT";
 inline constexpr std::string_view kQuickUnder = "?BTNWEIGHT:LESS330";
 inline constexpr std::string_view kQuickOver = "?BTNWEIGHT:OVER330";
 inline constexpr std::string_view kZone = "?NZONE";
+inline constexpr std::string_view kImpbCheck = "?CHCK_GEN:IMPBNONCOMLIANT";
 inline constexpr std::string_view kDimensions = "?GRP:DIMENSIONS";
 inline constexpr std::string_view kLength = "?DIM:LENGTH";
 inline constexpr std::string_view kWidth = "?DIM:WIDTH";

@@ -59,6 +59,7 @@ class OptionRoutines {
     bool enablePriorityMailTabs();
     bool takeZone();
     bool setExtrasAvailability(int kind);
+    void setSimpleSamplesTab(bool on);
 
     // ---- Retail ---------------------------------------------------------------------------
     bool retailExpressOptions();

@@ -211,7 +211,9 @@ TEST_F(DeskWindowTest, TheWindowOpensOnTheCommercialPriorityMailTabAndRatesOnce)
         EXPECT_EQ(error.procedureName(), "Main");
         // The first rating had no mailing date: it fails with the banners up.
         EXPECT_EQ(w.text("?PRMP:T3:RATECASE"), "No supported rate case for ");
-        EXPECT_EQ(w.text("?PROMPT:ERRMSG"), "Error #2: Bad effective date:");
+        EXPECT_EQ(w.text("?PROMPT:ERRMSG"),
+                  "Error #2: Bad effective date: No rate case serves this mailing date: choose "
+                  "another date under Set Mailing Date.");
         EXPECT_TRUE(w.shown("?PROMPT:ERRORTOP"));
         EXPECT_TRUE(w.shown("?PROMPT:ERRORBOTTOM"));
         for (const char* r : kResultTexts) {
@@ -287,7 +289,9 @@ TEST_F(DeskWindowTest, TheIMpbCheckAddsItsBitAndAFailureShowsTheBanners) {
          },
          [](TariffDeskWindow& d) {
              const Window& w = d.window();
-             EXPECT_EQ(w.text("?PROMPT:ERRMSG"), "Error #4: Bad price type: 105");
+             EXPECT_EQ(w.text("?PROMPT:ERRMSG"),
+                       "Error #4: Bad price type: 105 This price type is not offered for the "
+                       "piece: choose the other rate type or tab.");
              EXPECT_TRUE(w.shown("?PROMPT:ERRORTOP"));
              EXPECT_NE(w.focus(), w.id("?PROMPT:ERRORTOP"));  // the banner takes no focus
              EXPECT_EQ(w.text("?SPOSTAGE"), "N/A");
@@ -324,7 +328,12 @@ TEST_F(DeskWindowTest, OnTheSimpleSamplesTabARatingChangesNothingAndNoTableIsOff
          [](TariffDeskWindow& d) {
              EXPECT_EQ(d.window().text("?SPOSTAGE"), "     3.490");
              EXPECT_EQ(d.window().cell("?LSTT3:QUERYPARAMS", 2, 1), "209");
-             EXPECT_TRUE(win::user::click(d.window(), "?BTNDISPLAYRATETABLE"));
+             // No rate table prices Simple Samples: the buttons cannot be pressed there, and
+             // their routine still says why.
+             EXPECT_TRUE(d.window().disabled("?BTNDISPLAYRATETABLE"));
+             EXPECT_TRUE(d.window().disabled("?BTNPRINTRATETABLE"));
+             EXPECT_FALSE(win::user::click(d.window(), "?BTNDISPLAYRATETABLE"));
+             d.ShowRateTable();
          },
          [this](TariffDeskWindow& d) {
              ASSERT_EQ(hooks.messages().size(), 1u);

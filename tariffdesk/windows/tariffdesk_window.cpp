@@ -11,6 +11,7 @@
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
 #include "tariffcore/tariffcore.h"
+#include "tariffdesk/query_texts.hpp"
 #include "tariffdesk/windows/main_layout.hpp"
 
 namespace qm::tariffdesk {
@@ -21,6 +22,7 @@ using win::Level;
 namespace ev = win::events;
 
 constexpr const char* kGazetteDesk = "GazetteDesk";
+constexpr const char* kFeeToAdd = "?PRMP:POSTAGE:TOADD";
 
 // The commercial tabs on which the rate-type choice means something: Priority Mail Express,
 // Priority Mail, First-Class Package Service, Standard/Marketing Mail, Parcel Return, Simple
@@ -49,6 +51,14 @@ std::string weightLine(std::string_view label, double value, const std::string& 
         shown = rt::clip(rt::left(rt::format(value, "N9.4")));
     }
     return std::string(label) + shown + " " + unit;
+}
+
+// Two sentences of a line, either of which may be empty.
+std::string joined(const std::string& first, const std::string& second) {
+    if (first.empty() || second.empty()) {
+        return first + second;
+    }
+    return first + " " + second;
 }
 
 bool isField(win::ControlKind k) {
@@ -410,6 +420,8 @@ bool TariffDeskWindow::ComputeRate() {
     q.SetEffectiveDate(state_.mailingDate);
     q.SetZone(static_cast<int16_t>(w.value("?NZONE").toLong()));
     if (state_.simpleSamplesTab != 0) {
+        enableRateTableButtons(false);  // no rate table prices Simple Samples
+        showFeeToAdd(0);
         return false;
     }
     if (const win::ControlId refused = w.refusedField(); refused != win::kNoControl) {
@@ -458,7 +470,9 @@ bool TariffDeskWindow::ComputeRate() {
     extras_.free();
     const std::string item = q.GetDescription();
     w.setText("?PRMP:T3:ITEMDESCRIPTION", "Mailed item = " + (item.empty() ? "N/A" : item));
-    w.setText("?PROMPT:ERRMSG", q.GetErrorDiagnostic());
+    // The engine's trace text stands only beside a failed rating; after a success the line
+    // says how the price was reached where it differs from the rate table.
+    w.setText("?PROMPT:ERRMSG", joined(q.GetErrorDiagnostic(), q.GetAdvice()));
     w.setText("?PROMPT:ERRMSGDETAIL", q.GetDebugMsg());
     showDimensionResult();
     if (ok) {
@@ -504,6 +518,7 @@ void TariffDeskWindow::setResultTexts(const std::string& all) {
 void TariffDeskWindow::showFailure() {
     win::Window& w = window();
     setResultTexts("N/A");
+    showFeeToAdd(0);
     w.unhide("?PROMPT:ERRORTOP");
     w.unhide("?PROMPT:ERRORBOTTOM");
 }
@@ -530,7 +545,8 @@ void TariffDeskWindow::showSuccess() {
     const RateQuery& q = query_;
     PriceTexts prices{.perPieceRate = q.FormatPerPieceRate(),
                       .perPiecePostage = q.FormatPerPiecePostage(),
-                      .postage = q.FormatPostage()};
+                      .postage = q.FormatPostage(),
+                      .note = {}};
     if (plugin_.addPeakSurcharge) {
         plugin_.addPeakSurcharge(*this, prices);
     }
@@ -541,8 +557,11 @@ void TariffDeskWindow::showSuccess() {
     w.setText("?SEXTRASRESULT", q.FormatSurcharge());
     w.setText("?SPOSTAGE", prices.postage);
     ShowExtras();
-    w.hide("?PROMPT:ERRORTOP");
-    w.hide("?PROMPT:ERRORBOTTOM");
+    w.setText("?PROMPT:ERRMSGDETAIL", joined(q.GetWeightNote(), prices.note));
+    // A piece that rated without a price says why, with the banners of a failure.
+    const bool priced = q.GetAdvice().empty();
+    w.setHidden("?PROMPT:ERRORTOP", priced);
+    w.setHidden("?PROMPT:ERRORBOTTOM", priced);
 }
 
 void TariffDeskWindow::enableRateTableButtons(bool ok) {
@@ -571,11 +590,28 @@ bool TariffDeskWindow::ShowQueryParameters() {
 
 bool TariffDeskWindow::ShowExtras() {
     double fee = 0;
+    double toAdd = 0;
     for (int code = query_.FirstExtra(fee); code != 0; code = query_.NextExtra(fee)) {
         const std::string amount = fee == 0 ? "n/c" : rt::clip(rt::left(rt::format(fee, "N-10.3")));
         extras_.add({amount, query_.ExtraServiceText(code)});
+        if (listedOnly(code)) {
+            toAdd += fee;
+        }
     }
+    showFeeToAdd(toAdd);
     return false;
+}
+
+// The postage stays as the engine gives it; a fee it lists without adding is said beside it.
+void TariffDeskWindow::showFeeToAdd(double fee) {
+    win::Window& w = window();
+    if (!w.exists(kFeeToAdd)) {
+        return;
+    }
+    w.setText(kFeeToAdd, fee == 0 ? ""
+                                  : "Add " + rt::clip(rt::left(rt::format(fee, "N-10.3"))) +
+                                        " nonstandard fee (in Extras) to the Postage");
+    w.setHidden(kFeeToAdd, fee == 0);
 }
 
 bool TariffDeskWindow::ShowEffectiveWeight() {

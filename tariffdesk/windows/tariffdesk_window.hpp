@@ -86,6 +86,7 @@ class TariffDeskWindow final : public win::WindowManager, public DeskFrame {
     void showRefusal(win::ControlId refused);
     void showSuccess();
     void showDimensionResult();
+    void showFeeToAdd(double fee);
     void setResultTexts(const std::string& all);
 
     DeskSetup setup_;

@@ -131,6 +131,10 @@ TEST_F(ExtrasWindow, ALongParcelToTheDduCarriesItsNonstandardFee) {
              EXPECT_TRUE(rated(d));
              EXPECT_TRUE(listed(d, 54));
              EXPECT_EQ(fee(d, 54), 2.00);
+             // The postage leaves the listed fee out: the Postage box says to add it.
+             EXPECT_TRUE(w.shown("?PRMP:POSTAGE:TOADD"));
+             EXPECT_EQ(w.text("?PRMP:POSTAGE:TOADD"),
+                       "Add 2.000 nonstandard fee (in Extras) to the Postage");
              enterSize(d, "20", "15", "12");
          },
          [](Desk& d) {
@@ -143,6 +147,7 @@ TEST_F(ExtrasWindow, ALongParcelToTheDduCarriesItsNonstandardFee) {
              EXPECT_EQ(d.window().text("?DIM:NONSTDFEE"), "N/A");
              EXPECT_EQ(d.query().group().I_EXSVC_INPUTINDICATORS & kNonstandardFeeBit, 0);
              EXPECT_FALSE(listed(d, 62));
+             EXPECT_FALSE(d.window().shown("?PRMP:POSTAGE:TOADD"));
          }});
 }
 
