@@ -88,6 +88,8 @@ constexpr DateChoice kDateChoices[] = {
 };
 
 constexpr int kCalendarRadio = 6;
+// The calendar radio while it holds no date of its own.
+constexpr const char* kOtherDateCaption = " Other date";
 
 std::string formatDate(std::string_view picture, int32_t date) {
     return rt::Picture::parse(picture)->format(date);
@@ -156,6 +158,8 @@ void OptionRoutines::showMailingDate(int32_t date, bool fullMonth) {
 }
 
 bool OptionRoutines::setMailingDate() {
+    // The calendar's radio holds a date only while the calendar chose it.
+    captionRadio(label::kDateOption, kCalendarRadio, kOtherDateCaption);
     s_.mailingDate = 0;
     const common::TodayChoice date = mailingDateOfChoice(choice(label::kDateOption));
     s_.mailingDate = date.date;
@@ -179,13 +183,15 @@ bool OptionRoutines::checkMailingDate() {
         choose(label::kDateOption, 1);
         return setMailingDate();
     }
-    choose(label::kDateOption, kCalendarRadio);
     if (chosen < oldest) {
+        // A refused date leaves the mailing date and its choice as they were.
         rt::message("Date cannot be earlier than " + formatDate("D2-", oldest) + ".",
                     "Unsupported Mailing Date", static_cast<rt::Buttons>(rt::Button::Ok),
                     rt::Icon::Exclamation);
-        return setMailingDate();
+        return false;
     }
+    choose(label::kDateOption, kCalendarRadio);
+    captionRadio(label::kDateOption, kCalendarRadio, " " + formatDate("D2", chosen));
     s_.mailingDate = chosen;
     s_.newestForToday = 0;
     showMailingDate(chosen, true);

@@ -89,16 +89,32 @@ TEST_F(MailingDate, TheCalendarTakesADateFromTheOldestRateCaseOn) {
         EXPECT_EQ(w.choice("?OPT:SETEFFDATE"), 6);
         EXPECT_EQ(w.text("?PRMP:SHOWEFFECTIVEDATE"), "Date of mailing = January 26, 2014 ");
         EXPECT_EQ(desk.query().GetRateCaseUsed(), "RATE014");
+        // The calendar's radio is captioned with the date it holds.
+        EXPECT_EQ(w.text("?OPT:SETEFFDATE:6"), " 01/26/2014");
         win::user::click(w, "?BTNOPENCALENDAR");
     });
     pickInCalendar(ui, 25);
+    // A refused date leaves the mailing date and its choice as they were.
     ui.then([&](win::Window& w) {
         ASSERT_EQ(hooks.messages().size(), 1u);
         EXPECT_EQ(hooks.messages()[0].caption, "Unsupported Mailing Date");
         EXPECT_EQ(hooks.messages()[0].text, "Date cannot be earlier than 01-26-2014.");
         EXPECT_EQ(hooks.messages()[0].icon, rt::Icon::Exclamation);
-        EXPECT_EQ(desk.state().mailingDate, day(2, 10, 2014));
+        EXPECT_EQ(desk.state().mailingDate, day(1, 26, 2014));
         EXPECT_EQ(w.choice("?OPT:SETEFFDATE"), 6);
+        EXPECT_EQ(w.text("?OPT:SETEFFDATE:6"), " 01/26/2014");
+        EXPECT_EQ(desk.query().GetRateCaseUsed(), "RATE014");
+        EXPECT_TRUE(win::user::click(w, "?OPT:SETEFFDATE:2"));
+    });
+    ui.then([&](win::Window& w) {
+        EXPECT_EQ(w.text("?OPT:SETEFFDATE:6"), " Other date");
+        win::user::click(w, "?BTNOPENCALENDAR");
+    });
+    pickInCalendar(ui, 25);
+    ui.then([&](win::Window& w) {
+        EXPECT_EQ(desk.state().mailingDate, testkit::effectiveDate(28));
+        EXPECT_EQ(w.choice("?OPT:SETEFFDATE"), 2);
+        EXPECT_FALSE(w.shown("?PROMPT:ERRORTOP"));
         win::user::closeBox(w);
     });
     desk.Run();
