@@ -247,9 +247,12 @@ void extrasArea(LayoutRows& r) {
 
 void dateArea(LayoutRows& r) {
     r.option(label::kDateOption, "?AREA:DATE",
-             {" Today", " Jul 2022 Rate", " Jan 2022 Rate", " Aug 2021 Rate", " Oct 2020 Rate", ""},
+             {" Today", " Jul 2022 Rate", " Jan 2022 Rate", " Aug 2021 Rate", " Oct 2020 Rate",
+              " Other date"},
              "Set Mailing Date: ")
         .disableRadio(label::kDateOption, 6)
+        // It reads "Other date" or the calendar's date, in the same room.
+        .radioRoom(label::kDateOption, 6, 60)
         .radiosAcross(label::kDateOption, 6)
         // The sixth radio stands for the calendar's date: the button beside it names it.
         .put(rows::button(label::kOpenCalendar, "Open Calendar", label::kDateOption, {0, 6}))

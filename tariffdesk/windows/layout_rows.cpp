@@ -234,6 +234,11 @@ LayoutRows& LayoutRows::disableRadio(std::string_view option, int n) {
     return *this;
 }
 
+LayoutRows& LayoutRows::radioRoom(std::string_view option, int n, int width) {
+    radio(option, n).at.width = width;
+    return *this;
+}
+
 LayoutRows& LayoutRows::radiosAcross(std::string_view option, int perRow) {
     int n = 0;
     for (win::ControlDef& r : rows_) {

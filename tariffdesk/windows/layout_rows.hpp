@@ -75,6 +75,8 @@ class LayoutRows {
     LayoutRows& nameRadio(std::string_view option, int n, std::string_view label);
     LayoutRows& hideRadio(std::string_view option, int n);
     LayoutRows& disableRadio(std::string_view option, int n);
+    // Radio n keeps a width of its own (dialog units) whatever its caption reads.
+    LayoutRows& radioRoom(std::string_view option, int n, int width);
     // The option's radios side by side, `perRow` to a line, for a short choice that is wider
     // than high (a row of dates, two rate types).
     LayoutRows& radiosAcross(std::string_view option, int perRow);
