@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/calendar.hpp"
+#include "common/handed_date.hpp"
 #include "common/rate_case_line.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
@@ -18,7 +19,8 @@ namespace qm::calculators {
 
 namespace {
 constexpr int kCalendarChoice = 6;
-}
+constexpr const char* kOtherDate = " Other date";
+}  // namespace
 
 std::string gazettedesk::radio(const char* option, int choice) {
     if (std::string_view(option) == kEffDate && choice == kCalendarChoice) {
@@ -49,6 +51,9 @@ constexpr int kValueRoom = 40;
 // And of a choice whose caption the rate case changes ("CR / 5-Digit", "Carrier Route").
 constexpr int kRenamedChoiceRoom = 66;
 constexpr size_t kPreferredWidth = 5;
+constexpr int kErrorRoom = 340;
+constexpr int kCalendarChoiceRoom = 60;
+constexpr int kTwoLines = 17;
 constexpr int32_t kPeriodicalsPrice = 102;
 
 int32_t fssEnds() {
@@ -275,6 +280,10 @@ std::vector<ControlDef> optionRows(const OptionGroup& g) {
         if (g.label == std::string_view(kBundleContainer) && n <= 2) {
             rows.back().at.width = kRenamedChoiceRoom;
         }
+        // The calendar's choice reads "Other date" or the date it holds, in the same room.
+        if (rows.back().label == kCalendarRadio) {
+            rows.back().at.width = kCalendarChoiceRoom;
+        }
     }
     return rows;
 }
@@ -307,7 +316,12 @@ std::vector<ControlDef> layoutRows() {
          .cell = {9, 0},
          .font = {.weight = win::kWeightBold, .colour = 0x0000FF},
          .reserved = true},
-        {.kind = ControlKind::Prompt, .label = kErrorPrompt, .cell = {9, 1, 1, 2}},
+        // A failure and what to do about it wrap within two lines of their own: a long one
+        // moves nothing.
+        {.kind = ControlKind::Text,
+         .label = kErrorPrompt,
+         .at = {.width = kErrorRoom, .height = kTwoLines},
+         .cell = {9, 1, 1, 2}},
         {.kind = ControlKind::Button, .label = kClose, .text = "Close", .cell = {9, 3}},
     };
     for (const OptionGroup& g : optionGroups()) {
@@ -406,6 +420,10 @@ win::Level GazetteDeskWindow::Init() {
     const int option = static_cast<int>(rt::toLong(context_.commandLine().value("EffDateOption")));
     w.setChoice(kEffDate, option >= 1 && option <= 5 ? option : 1);
     effectiveDateRoutine();
+    // A date handed over as itself wins over a choice number.
+    if (const int32_t handed = common::handedMailingDate(context_.commandLine()); handed != 0) {
+        takeMailingDate(handed);
+    }
     settings_.Fetch(kProcedure, w);
     return win::Level::Benign;
 }
@@ -492,22 +510,29 @@ void GazetteDeskWindow::automationRoutine() {
     }
 }
 
-void GazetteDeskWindow::effectiveDateRoutine() {
-    const int choice = chosen(kEffDate);
-    mailingDate_ = 0;
-    newestForToday_ = false;
+common::TodayChoice GazetteDeskWindow::dateOfChoice(int choice) const {
     if (choice == 1) {
         const int32_t today = rt::today();
-        const common::TodayChoice t = common::todayChoice(
+        return common::todayChoice(
             today, rateCases_.servesDate == nullptr || rateCases_.servesDate(today) != 0,
             rateCases_.latestSupported != nullptr ? rateCases_.latestSupported() : 0);
-        mailingDate_ = t.date;
-        newestForToday_ = t.newest;
-    } else if (choice == kCalendarChoice) {
-        mailingDate_ = rt::today();
-    } else if (choice >= 2 && choice <= 5 && rateCases_.effectiveDateOf != nullptr) {
-        mailingDate_ = rateCases_.effectiveDateOf(kRateCaseChoices[choice - 2]);
     }
+    if (choice == kCalendarChoice) {
+        return {.date = rt::today()};
+    }
+    if (choice >= 2 && choice <= 5 && rateCases_.effectiveDateOf != nullptr) {
+        return {.date = rateCases_.effectiveDateOf(kRateCaseChoices[choice - 2])};
+    }
+    return {};
+}
+
+void GazetteDeskWindow::effectiveDateRoutine() {
+    const int choice = chosen(kEffDate);
+    const common::TodayChoice date = dateOfChoice(choice);
+    mailingDate_ = date.date;
+    newestForToday_ = date.newest;
+    // The calendar's choice holds a date of its own only while the calendar chose it.
+    window().setText(kCalendarRadio, kOtherDate);
     window().setText(kDatePrompt,
                      mailingDate_ != 0
                          ? "Date of mailing = " + desktop::pictureDate(mailingDate_, "@D3") + " "
@@ -517,26 +542,49 @@ void GazetteDeskWindow::effectiveDateRoutine() {
 }
 
 void GazetteDeskWindow::calendarRoutine() {
-    window().setChoice(kEffDate, kCalendarChoice);
     const int32_t today = rt::today();
     const int32_t answer = calendar_(today);
     if (answer != today && earliest_.accepts(answer)) {
-        mailingDate_ = answer;
-        newestForToday_ = false;
-        window().setText(kDatePrompt, "Date of mailing = " + desktop::writtenDate(answer) + " ");
-        // The option groups follow the date on this path too, or a line would be priced with
-        // the choices of another rate case's rules.
-        optionDateRoutine();
-        post(kRecompute);
+        otherDate(answer);
         return;
     }
     if (answer != today) {
+        // A refused date leaves the mailing date and its choice as they were.
         rt::message("Date cannot be earlier than " +
                         desktop::pictureDate(earliest_.earliest(), "@D2-") + ".",
                     "Unsupported Mailing Date", static_cast<rt::Buttons>(rt::Button::Ok),
                     rt::Icon::Exclamation);
+        return;
     }
+    window().setChoice(kEffDate, kCalendarChoice);
     effectiveDateRoutine();
+}
+
+// A date of the calendar's choice: the choice reads the date it holds.
+void GazetteDeskWindow::otherDate(int32_t date) {
+    window().setChoice(kEffDate, kCalendarChoice);
+    window().setText(kCalendarRadio, " " + desktop::pictureDate(date, "@D2"));
+    mailingDate_ = date;
+    newestForToday_ = false;
+    window().setText(kDatePrompt, "Date of mailing = " + desktop::writtenDate(date) + " ");
+    // The option groups follow the date on this path too, or a line would be priced with
+    // the choices of another rate case's rules.
+    optionDateRoutine();
+    post(kRecompute);
+}
+
+// A date another program handed over: the choice that stands for it, else the calendar's.
+void GazetteDeskWindow::takeMailingDate(int32_t date) {
+    for (int choice = 1; choice <= 5; ++choice) {
+        if (dateOfChoice(choice).date == date) {
+            window().setChoice(kEffDate, choice);
+            effectiveDateRoutine();
+            return;
+        }
+    }
+    if (earliest_.accepts(date)) {
+        otherDate(date);
+    }
 }
 
 void GazetteDeskWindow::optionDateRoutine() {
@@ -584,7 +632,9 @@ void GazetteDeskWindow::showQuery(const char* label) {
 }
 
 void GazetteDeskWindow::failed(const std::string& prefix) {
-    window().setText(kErrorPrompt, prefix + query_.GetErrorDiagnostic());
+    const std::string advice = query_.GetAdvice();
+    window().setText(kErrorPrompt,
+                     prefix + query_.GetErrorDiagnostic() + (advice.empty() ? "" : " " + advice));
     window().unhide(kErrorLabel);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "calculators/gazettedesk/periodicals_query.hpp"
+#include "common/rate_case_line.hpp"
 #include "kit/desktop/date_texts.hpp"
 #include "kit/program/program.hpp"
 #include "platform/window/manager.hpp"
@@ -109,6 +110,9 @@ class GazetteDeskWindow final : public win::WindowManager {
     void automationRoutine();
     void effectiveDateRoutine();
     void calendarRoutine();
+    void otherDate(int32_t date);
+    void takeMailingDate(int32_t date);
+    common::TodayChoice dateOfChoice(int choice) const;
     void optionDateRoutine();
     void computeAll();
     bool priceInCounty();

@@ -119,6 +119,37 @@ std::string errorText(const TYPPERIODQUERYDATA& q) {
     return "Unrecognized status code";
 }
 
+// What the clerk can do, by completion code.
+struct Advice {
+    int32_t code;
+    const char* text;
+};
+constexpr const char* kOtherChoice =
+    "This combination is not priced for periodicals on the mailing date: choose another "
+    "level, entry or piece.";
+constexpr const char* kReinstall =
+    "The rate data cannot be used: close GazetteDesk and install the rate data file again.";
+constexpr Advice kAdvice[] = {
+    {0, "The rate engine gave no reason: check the choices and try again."},
+    {-1, "GazetteDesk and its rate engine do not belong together: install the suite again."},
+    {-2, "No periodicals rate case serves this mailing date: choose another date."},
+    {-4, kOtherChoice},
+    {-5, kOtherChoice},
+    {-6, kOtherChoice},
+    {-7, kOtherChoice},
+    {-8, kOtherChoice},
+    {-9, kOtherChoice},
+    {-10, kOtherChoice},
+    {-11, kOtherChoice},
+    {-12, kOtherChoice},
+    {-13, kOtherChoice},
+    {-14, kOtherChoice},
+    {-15, kOtherChoice},
+    {-16, "Choose an entry or a zone from 1 to 9."},
+    {-18, kReinstall},
+    {-21, "This mailing cannot be priced by this version of GazetteDesk."},
+};
+
 void setCode(rt::FixedText<5>& field, int32_t code) {
     field = std::to_string(code);
 }
@@ -231,6 +262,22 @@ void PeriodicalsQuery::MakeErrorText() {
 std::string PeriodicalsQuery::GetErrorDiagnostic() const {
     return clipped(M_PQD.H_ERRORDIAGNOSTIC);
 }
+std::string PeriodicalsQuery::GetAdvice() const {
+    const int32_t code = M_PQD.H_COMPLETIONCODE;
+    if (code > 0) {
+        return {};
+    }
+    for (const Advice& a : kAdvice) {
+        if (a.code == code) {
+            return a.text;
+        }
+    }
+    if (code <= -30 && code >= -40) {
+        return kReinstall;
+    }
+    return "Check the choices and try again; if the message stays, tell your support contact.";
+}
+
 std::string PeriodicalsQuery::GetDebugMsg() const {
     return clipped(M_PQD.H_DEBUGMSG);
 }

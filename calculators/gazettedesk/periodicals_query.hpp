@@ -45,6 +45,9 @@ class PeriodicalsQuery {
     void MakeErrorText();
 
     std::string GetErrorDiagnostic() const;
+    // In plain words, what the clerk can do about the last failure (by its completion code);
+    // empty after a success.
+    std::string GetAdvice() const;
     std::string GetDebugMsg() const;
     std::string GetQueryString() const;
     std::string GetRateCaseUsed() const;

@@ -401,11 +401,15 @@ TEST_F(DeskWindowTest, PeriodicalsStartWithTheCallerAndTheDateOption) {
     };
     run({[](TariffDeskWindow& d) { EXPECT_TRUE(win::user::click(d.window(), "?BTNPERIODICALS")); },
          [&](TariffDeskWindow& d) {
-             EXPECT_EQ(waitForRecord(), "CalledBy=5|");
-             d.window().setChoice("?OPT:SETEFFDATE", 2);
+             EXPECT_EQ(waitForRecord(), "CalledBy=5|");  // no mailing date to hand over
+             // The date itself goes, whichever choice (a radio, the calendar) made it.
+             d.window().setChoice("?OPT:SETEFFDATE", 6);
+             d.state().mailingDate = rt::date(1, 17, 2016);
              EXPECT_TRUE(win::user::click(d.window(), "?BTNPERIODICALS"));
          },
-         [&](TariffDeskWindow&) { EXPECT_EQ(waitForRecord(), "CalledBy=5|EffDateOption=2|"); }});
+         [&](TariffDeskWindow&) {
+             EXPECT_EQ(waitForRecord(), "CalledBy=5|MailingDate=01/17/2016|");
+         }});
 }
 
 TEST_F(DeskWindowTest, AMissingPeriodicalsProgramStartsNothingAndSaysSoInTheTrace) {

@@ -5,6 +5,7 @@
 
 #include "common/caller_id.hpp"
 #include "common/gen_lib.hpp"
+#include "common/handed_date.hpp"
 #include "common/rate_case_line.hpp"
 #include "common/win_api.hpp"
 #include "platform/runtime/hooks.hpp"
@@ -667,11 +668,10 @@ bool TariffDeskWindow::StartGazetteDesk() {
         rt::debugOut("TariffDesk: the periodicals calculator is not installed (" + program + ")");
         return false;
     }
-    std::string arguments = " " + common::CalledByTail(setup_.callerCode, 1, "").str();
-    const int date = window().exists("?OPT:SETEFFDATE") ? window().choice("?OPT:SETEFFDATE") : 1;
-    if (date != 1) {
-        arguments += " EffDateOption=" + std::to_string(date);
-    }
+    // The mailing date itself, whatever chose it: the calculators' date choices of the same
+    // number stand for different dates.
+    const std::string arguments = " " + common::CalledByTail(setup_.callerCode, 1, "").str() +
+                                  common::mailingDateArgument(state_.mailingDate);
     api.RunProgramWait(program, arguments, 0, 0);
     return false;
 }

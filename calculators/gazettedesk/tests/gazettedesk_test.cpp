@@ -188,6 +188,11 @@ TEST_F(GazetteDesk, ADateWithoutARateCaseShowsTheFailure) {
         }
         EXPECT_TRUE(w.text(kErrorPrompt).starts_with("ERR In-County: Error #2: "))
             << w.text(kErrorPrompt);
+        // The code stays, and the line says what to do.
+        EXPECT_TRUE(w.text(kErrorPrompt)
+                        .ends_with(" No periodicals rate case serves this mailing date: choose "
+                                   "another date."))
+            << w.text(kErrorPrompt);
         EXPECT_TRUE(w.shown(kErrorLabel));
         EXPECT_EQ(w.text(kPieceQuery), "");
         ASSERT_TRUE(win::user::click(w, radio(kEffDate, 2)));
@@ -245,15 +250,52 @@ TEST_F(GazetteDesk, TheCalendarRefusesDatesBeforeItsEarliestDay) {
         d.calendarAnswer = rt::date(1, 25, 2014);
         ASSERT_TRUE(win::user::click(w, kCalendar));
     });
-    d.run.step([&](win::Window&) {
-        // The warning, then today's date (the calendar's choice stays selected).
-        EXPECT_EQ(d.window.mailingDate(), rt::today());
+    d.run.step([&](win::Window& w) {
+        // The warning, and the mailing date and its choice as they were.
+        EXPECT_EQ(d.window.mailingDate(), testkit::effectiveDate(26));
+        EXPECT_EQ(w.choice(kEffDate), 4);
+        EXPECT_EQ(w.text(kCalendarRadio), " Other date");
+        d.calendarAnswer = rt::date(1, 17, 2016);
+        ASSERT_TRUE(win::user::click(w, kCalendar));
+    });
+    d.run.step([&](win::Window& w) {
+        // A calendar date: its choice reads the date it holds.
+        EXPECT_EQ(d.window.mailingDate(), rt::date(1, 17, 2016));
+        EXPECT_EQ(w.choice(kEffDate), 6);
+        EXPECT_EQ(w.text(kCalendarRadio), " 01/17/2016");
     });
     d.run.run(d.window);
     const auto boxes = d.hooks.messages();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Unsupported Mailing Date");
     EXPECT_EQ(boxes[0].text, "Date cannot be earlier than 01-26-2014.");
+}
+
+// TariffDesk hands over its mailing date itself: GazetteDesk opens on it, on the choice that
+// stands for it or else on the calendar's, whatever number that choice has in TariffDesk.
+TEST_F(GazetteDesk, AHandedMailingDateIsTheDateItOpensOn) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int32_t date;
+        int choice;
+    };
+    const Case cases[] = {
+        {{"CalledBy=5", "MailingDate=10/18/2020"}, rt::date(10, 18, 2020), 6},
+        {{"MailingDate=01/17/2016"}, rt::date(1, 17, 2016), 6},
+        {{"EffDateOption=5", "MailingDate=01/09/2022"}, testkit::effectiveDate(27), 3},
+        {{"MailingDate=02/30/2021"}, 0, 1},  // no date: the choice of the tail, here Today
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        Desk d(c.arguments);
+        d.run.step([&](win::Window& w) {
+            EXPECT_EQ(w.choice(kEffDate), c.choice);
+            if (c.date != 0) {
+                EXPECT_EQ(d.window.mailingDate(), c.date);
+            }
+        });
+        d.run.run(d.window);
+    }
 }
 
 TEST_F(GazetteDesk, DatesChangeTheContainerGroups) {
