@@ -71,6 +71,8 @@ class ZoneQuery {
     uint8_t GetHaveLegalFromZip() const { return MO_BHAVELEGALFROMZIP; }
     uint8_t GetHaveLegalToZip() const { return MO_BHAVELEGALTOZIP; }
     std::string GetFailureMsg() const { return MO_FAILUREMSG.str(); }
+    // The failure text followed by what is wrong and what to do, in plain words.
+    std::string GetFailureExplained() const;
 
     int32_t MI_EFFECTIVEDATE = 0;
     rt::FixedText<5> MI_FROMZIP5;

@@ -27,4 +27,8 @@ enum ZoneStatus : int32_t {
 // a code without a text.
 std::string StatusText(int32_t status, std::string_view fromZip, std::string_view toZip);
 
+// In plain words, what is wrong and what to do, for a failure text of the library ("ZC Err #7:
+// ..."); empty for any other text.
+std::string StatusAdvice(std::string_view failureText);
+
 }  // namespace qm::sectorgrid

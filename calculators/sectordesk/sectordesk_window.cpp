@@ -187,7 +187,7 @@ void SectorDeskWindow::checkZip(Side& side, bool isFrom) {
     query_.SetFromZip(isFrom ? zip : defaultOrigin_);
     query_.SetToZip(zip);
     query_.Compute();
-    w.setText(kError, query_.GetFailureMsg());
+    w.setText(kError, query_.GetFailureExplained());
     side.legal =
         zoneData_ && (isFrom ? query_.GetHaveLegalFromZip() : query_.GetHaveLegalToZip()) != 0;
     if (side.legal) {
@@ -232,7 +232,7 @@ void SectorDeskWindow::computeZone() {
         }
     }
     // No zone to show: a zone of an earlier computation would be a wrong answer.
-    w.setText(kError, query_.GetFailureMsg());
+    w.setText(kError, query_.GetFailureExplained());
     w.hide(kResult);
     w.hide(kLegend);
 }

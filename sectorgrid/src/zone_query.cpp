@@ -109,6 +109,12 @@ void ZoneQuery::nameWholeZip(const TYPZCQUERY& q, int32_t status) {
     }
 }
 
+std::string ZoneQuery::GetFailureExplained() const {
+    const std::string text = MO_FAILUREMSG.str();
+    const std::string advice = StatusAdvice(text);
+    return advice.empty() ? text : text + " " + advice;
+}
+
 std::string ZoneQuery::GetExceptionIndicator() const {
     return std::to_string(MO_HASEXCEPTION);
 }

@@ -270,7 +270,14 @@ TEST(ZoneStatusText, EveryStatusHasItsText) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StatusText(c.status, "1234 ", "9x   "), c.text) << c.status;
+        // Every failure a clerk reads also says, in plain words, what to do.
+        EXPECT_EQ(StatusAdvice(c.text).empty(), std::string_view(c.text).empty()) << c.status;
     }
+    EXPECT_EQ(StatusAdvice("ZC Err #7: Internal No-Name condition for To Zip 21301"),
+              "The zone chart has no area for this To ZIP Code: check it, or use the ZIP Code of "
+              "a post office in service.");
+    EXPECT_EQ(StatusAdvice("ZC Err #x: damaged"), "");
+    EXPECT_EQ(StatusAdvice("Table lookup I/O error"), "");
 }
 
 TEST(ZoneLibraryState, ClosedFilesFailEveryLookupWithStatusThree) {
