@@ -15,6 +15,12 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
 #include "platform/runtime/hooks.hpp"
 
 namespace qm::report {
@@ -145,6 +151,57 @@ bool QtPrinter::pageSetup() {
     return true;
 }
 
+namespace {
+
+// XDG_DOCUMENTS_DIR of a user-dirs.dirs text ("$HOME/Papers" or an absolute path), or empty.
+std::string documentsEntry(const std::string& text, const std::string& home) {
+    std::istringstream lines(text);
+    std::string line;
+    constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
+    while (std::getline(lines, line)) {
+        const size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line.compare(at, kKey.size(), kKey) != 0) {
+            continue;
+        }
+        std::string value = line.substr(at + kKey.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        if (value.starts_with("$HOME")) {
+            value = home + value.substr(5);
+        }
+        // An entry that names the home folder itself sets no documents folder of its own.
+        return value.starts_with('/') && value != home && value != home + "/" ? value : "";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string documentsFolder() {
+    const QString homeQ = QDir::homePath();
+    const std::string home = homeQ.toStdString();
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string configHome =
+        config != nullptr && config[0] == '/' ? std::string(config) : home + "/.config";
+    std::ifstream dirs(configHome + "/user-dirs.dirs");
+    std::stringstream text;
+    text << dirs.rdbuf();
+    std::string folder = documentsEntry(text.str(), home);
+    if (folder.empty()) {
+        folder = home + "/Documents";
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        if (!std::filesystem::create_directories(folder, ec) || ec) {
+            return home;
+        }
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
+    }
+    return folder;
+}
+
 bool QtPrinter::print(const Document& doc) {
     lastPdf_.clear();
     if (hasPrinter()) {
@@ -156,13 +213,7 @@ bool QtPrinter::print(const Document& doc) {
         dialog.setWindowTitle(QString::fromStdString(doc.title));
         return dialog.exec() == QDialog::Accepted && render(*chosen_, doc);
     }
-    std::string folder = pdfFolder_;
-    if (folder.empty()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
-        if (folder.empty() || !QDir(QString::fromStdString(folder)).exists()) {
-            folder = QDir::homePath().toStdString();
-        }
-    }
+    const std::string folder = pdfFolder_.empty() ? documentsFolder() : pdfFolder_;
     const std::string path = pdfPathFor(folder, doc.title);
     if (!renderPdf(doc, path, paper_)) {
         rt::message("No printer is set up, and the report could not be saved as a PDF file in " +

@@ -20,13 +20,17 @@ namespace qm::report {
 bool renderPdf(const Document& doc, const std::string& path,
                const std::optional<QPageSize>& paper = std::nullopt);
 
+// The user's documents folder, made (mode 0700) when it is missing: XDG_DOCUMENTS_DIR of
+// user-dirs.dirs in the config folder ($XDG_CONFIG_HOME, else ~/.config), else ~/Documents.
+// The home folder when neither can be made.
+std::string documentsFolder();
+
 // Whether the machine has a printer set up (then a job goes through the print dialog).
 bool hasPrinter();
 
 class QtPrinter final : public Printer {
   public:
-    // pdfFolder: where a job goes when there is no printer; empty means the user's documents
-    // folder (or the home folder).
+    // pdfFolder: where a job goes when there is no printer; empty means documentsFolder().
     explicit QtPrinter(std::string pdfFolder = {});
     ~QtPrinter() override;
     QtPrinter(const QtPrinter&) = delete;

@@ -300,3 +300,38 @@ TEST(PdfPath, TitleCharactersThatAreNotSafeInAFileNameAreReplaced) {
 
 }  // namespace
 }  // namespace qm::report
+
+namespace qm::report {
+namespace {
+
+// With no printer a job goes into the documents folder: the one user-dirs.dirs names, else
+// ~/Documents, made private when it is missing.
+TEST_F(QtPrinterTest, TheDocumentsFolderIsMadeWhenMissing) {
+    namespace fs = std::filesystem;
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    testkit::ScopedEnv env("HOME", home.string());
+    env.set("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(documentsFolder(), (home / "Documents").string());
+    EXPECT_TRUE(fs::is_directory(home / "Documents"));
+    EXPECT_EQ(fs::status(home / "Documents").permissions() & fs::perms::all, fs::perms::owner_all);
+    // A folder that is there keeps its mode.
+    fs::permissions(home / "Documents", fs::perms::owner_all | fs::perms::group_read);
+    EXPECT_EQ(documentsFolder(), (home / "Documents").string());
+    EXPECT_EQ(fs::status(home / "Documents").permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read);
+    // The entry of the config folder's user-dirs.dirs names it.
+    fs::create_directories(dir / "config");
+    env.set("XDG_CONFIG_HOME", (dir / "config").string());
+    std::ofstream(dir / "config" / "user-dirs.dirs")
+        << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+           "XDG_DOCUMENTS_DIR=\"$HOME/Papers/Letters\"\n";
+    EXPECT_EQ(documentsFolder(), (home / "Papers" / "Letters").string());
+    EXPECT_TRUE(fs::is_directory(home / "Papers" / "Letters"));
+    // One that names the home folder itself: ~/Documents.
+    std::ofstream(dir / "config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/\"\n";
+    EXPECT_EQ(documentsFolder(), (home / "Documents").string());
+}
+
+}  // namespace
+}  // namespace qm::report
