@@ -49,8 +49,11 @@ std::vector<win::ControlDef> layoutRows() {
          .cell = {6, 0, 1, 3}},
         {.kind = ControlKind::String, .label = kResult, .cell = {7, 0, 1, 3}, .font = bold},
         {.kind = ControlKind::String, .label = kLegend, .cell = {8, 0, 1, 3}},
-        {.kind = ControlKind::Prompt,
+        // A failure and what to do about it wrap within two lines of their own: a long one
+        // neither widens the window nor moves what stands under it.
+        {.kind = ControlKind::Text,
          .label = kError,
+         .at = {.width = 280, .height = 17},
          .cell = {9, 0, 1, 3},
          .font = {.colour = kRed}},
         {.kind = ControlKind::Prompt, .label = kMatrixDate, .cell = {10, 0, 1, 3}},
