@@ -3,10 +3,41 @@
 #include <memory>
 
 #include "common/caller_id.hpp"
+#include "kit/desktop/bridge_presence.hpp"
+#include "switchboard/switchboard.h"
 #include "tariffcore/tariffcore.h"
 #include "tariffdesk/windows/tariffdesk_window.hpp"
 
 namespace qm::tariffdesk {
+
+namespace {
+
+// The bridge's signal that shows a program's window.
+constexpr int32_t kShowWindow = 201;
+
+// The bridge is read by the programs signed on to it: this one signs on the first time it
+// hands something over (known by its file name, with no window of its own for the bridge).
+bool onTheBridge() {
+    static desktop::BridgePresence presence;
+    if (presence.result() != 0) {
+        presence.signOn(0, 0, 0, {.bringForward = false});
+    }
+    return presence.result() == 0;
+}
+
+bool handToRunning(const std::string& program, const std::string& text) {
+    if (!onTheBridge()) {
+        return false;
+    }
+    int32_t window = 0;
+    if (BRIDGE_ISCOMPONENTPROGRAMRUNNING(program.c_str(), &window) == 0 || window == 0) {
+        return false;
+    }
+    return BRIDGE_SENDTEXTTOCOMPONENTPROGRAM(program.c_str(), text.c_str()) != 0 &&
+           BRIDGE_SIGNALTOCOMPONENTPROGRAM(program.c_str(), kShowWindow) != 0;
+}
+
+}  // namespace
 
 program::ProgramSpec programSpec(std::function<void(TariffDeskWindow&)> made) {
     return {.name = "TariffDesk",
@@ -17,7 +48,8 @@ program::ProgramSpec programSpec(std::function<void(TariffDeskWindow&)> made) {
                 auto w = std::make_unique<TariffDeskWindow>(
                     DeskSetup{.error = &c.error(),
                               .settings = &c.settings(),
-                              .callerCode = common::CalledByCode()},
+                              .callerCode = common::CalledByCode(),
+                              .handToRunning = handToRunning},
                     optionPlugin());
                 if (made) {
                     made(*w);

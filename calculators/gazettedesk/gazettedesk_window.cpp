@@ -12,6 +12,7 @@
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
 #include "platform/window/layout_rules.hpp"
+#include "switchboard/switchboard.h"
 #include "tariffcore/mail_codes.hpp"
 #include "tariffcore/tariffcore.h"
 
@@ -53,6 +54,9 @@ constexpr int kRenamedChoiceRoom = 66;
 constexpr size_t kPreferredWidth = 5;
 constexpr int kErrorRoom = 340;
 constexpr int kCalendarChoiceRoom = 60;
+// The bridge: the sign-on bit of a program known by its file name, and the signal of a text.
+constexpr int32_t kKnownByFileName = 4;
+constexpr int32_t kBridgeText = 901;
 constexpr int kTwoLines = 17;
 constexpr int32_t kPeriodicalsPrice = 102;
 
@@ -371,7 +375,8 @@ GazetteDeskWindow::GazetteDeskWindow(program::Context& context, Calendar calenda
       rateCases_(rateCases),
       settings_(profile::joinPath(context.settingsFolder(), "TariffCore.ini")),
       query_(entry),
-      earliest_(earliestMailing()) {}
+      earliest_(earliestMailing()),
+      link_(window()) {}
 
 int GazetteDeskWindow::chosen(const char* option) const {
     return window().choice(option);
@@ -425,6 +430,9 @@ win::Level GazetteDeskWindow::Init() {
         takeMailingDate(handed);
     }
     settings_.Fetch(kProcedure, w);
+    // On the bridge by its file name, so that TariffDesk can hand a running calculator its
+    // mailing date; without the bridge it runs on its own.
+    bridge_.signOn(0, link_.handle(), kKnownByFileName, {.bringForward = false});
     return win::Level::Benign;
 }
 
@@ -437,7 +445,28 @@ win::Level GazetteDeskWindow::Kill() {
     return l;
 }
 
+void GazetteDeskWindow::takeHandedText(std::string_view text) {
+    const std::string key = std::string(common::kMailingDateKey) + "=";
+    if (!text.starts_with(key)) {
+        return;
+    }
+    const int32_t date = common::mailingDateOf(rt::clipView(text.substr(key.size())));
+    if (date == 0) {
+        return;
+    }
+    takeMailingDate(date);
+    if (mailingDate_ == date) {
+        window().setText(kDatePrompt, window().text(kDatePrompt) + "(TariffDesk's date)");
+    }
+}
+
 win::Level GazetteDeskWindow::TakeWindowEvent() {
+    if (eventCode() == desktop::kBridgeWakeUp) {
+        MSG1 m{};
+        if (BRIDGE_GETNEXTSIGNAL(&m) == kBridgeText) {
+            takeHandedText(m.TEXTMESSAGE.view());
+        }
+    }
     const win::Level l = WindowManager::TakeWindowEvent();
     if (eventCode() == win::events::OpenWindow) {
         const int32_t latest =

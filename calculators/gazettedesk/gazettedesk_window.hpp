@@ -10,6 +10,8 @@
 
 #include "calculators/gazettedesk/periodicals_query.hpp"
 #include "common/rate_case_line.hpp"
+#include "common/window_link.hpp"
+#include "kit/desktop/bridge_presence.hpp"
 #include "kit/desktop/date_texts.hpp"
 #include "kit/program/program.hpp"
 #include "platform/window/manager.hpp"
@@ -101,6 +103,9 @@ class GazetteDeskWindow final : public win::WindowManager {
 
     int32_t mailingDate() const { return mailingDate_; }
     bool inCounty() const { return inCounty_; }
+    // A text another program sent over the bridge while this one runs: "MailingDate=mm/dd/yyyy"
+    // makes that the mailing date, and the date line says where it came from.
+    void takeHandedText(std::string_view text);
 
   private:
     void build();
@@ -135,6 +140,8 @@ class GazetteDeskWindow final : public win::WindowManager {
     int32_t mailingDate_ = 0;
     bool newestForToday_ = false;  // "Today" rates on the newest rate case: none serves today
     bool inCounty_ = false;
+    common::WindowLink link_;
+    desktop::BridgePresence bridge_;
 };
 
 }  // namespace qm::calculators

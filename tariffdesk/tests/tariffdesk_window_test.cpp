@@ -412,6 +412,48 @@ TEST_F(DeskWindowTest, PeriodicalsStartWithTheCallerAndTheDateOption) {
          }});
 }
 
+// A periodicals calculator that runs already takes the date over the bridge, and nothing is
+// started; one that does not run is started with it.
+TEST_F(DeskWindowTest, ARunningPeriodicalsCalculatorTakesTheDateWhereItStands) {
+    std::vector<std::pair<std::string, std::string>> handed;
+    bool running = true;
+    const auto tried = [this] {
+        size_t n = 0;
+        for (const std::string& l : hooks.debugLines()) {
+            n += l.find("not installed") != std::string::npos ? 1 : 0;
+        }
+        return n;
+    };
+    win::HeadlessUi ui;
+    TariffDeskWindow desk({.error = &error,
+                           .settings = &settings,
+                           .programFolder = programs.path().string(),
+                           .handToRunning =
+                               [&](const std::string& program, const std::string& text) {
+                                   handed.emplace_back(program, text);
+                                   return running;
+                               }},
+                          testPlugin(&journal));
+    ui.then([&](Window& w) {
+        desk.state().mailingDate = rt::date(10, 18, 2020);
+        EXPECT_TRUE(win::user::click(w, "?BTNPERIODICALS"));
+    });
+    ui.then([&](Window& w) {
+        ASSERT_EQ(handed.size(), 1u);
+        EXPECT_EQ(handed[0].first, "GazetteDesk");
+        EXPECT_EQ(handed[0].second, "MailingDate=10/18/2020");
+        EXPECT_EQ(tried(), 0u);  // no start was tried
+        running = false;
+        EXPECT_TRUE(win::user::click(w, "?BTNPERIODICALS"));
+    });
+    ui.then([&](Window& w) {
+        EXPECT_EQ(handed.size(), 2u);
+        EXPECT_EQ(tried(), 1u);  // none runs: it is started (here it is not installed)
+        win::user::closeBox(w);
+    });
+    desk.Run();
+}
+
 TEST_F(DeskWindowTest, AMissingPeriodicalsProgramStartsNothingAndSaysSoInTheTrace) {
     run({[](TariffDeskWindow& d) {
         EXPECT_TRUE(win::user::click(d.window(), "?BTNPERIODICALS"));

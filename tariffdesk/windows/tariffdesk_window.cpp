@@ -656,6 +656,12 @@ bool TariffDeskWindow::rateTable(bool print) {
 }
 
 bool TariffDeskWindow::StartGazetteDesk() {
+    // A calculator that runs already takes the date where it stands, and comes forward.
+    const std::string date = common::mailingDateArgument(state_.mailingDate);
+    if (!date.empty() && setup_.handToRunning &&
+        setup_.handToRunning(kGazetteDesk, date.substr(1))) {
+        return false;
+    }
     const common::cWinAPI api;
     std::string folder = setup_.programFolder;
     if (folder.empty()) {
@@ -670,8 +676,7 @@ bool TariffDeskWindow::StartGazetteDesk() {
     }
     // The mailing date itself, whatever chose it: the calculators' date choices of the same
     // number stand for different dates.
-    const std::string arguments = " " + common::CalledByTail(setup_.callerCode, 1, "").str() +
-                                  common::mailingDateArgument(state_.mailingDate);
+    const std::string arguments = " " + common::CalledByTail(setup_.callerCode, 1, "").str() + date;
     api.RunProgramWait(program, arguments, 0, 0);
     return false;
 }

@@ -12,6 +12,7 @@
 // GUI thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct DeskSetup {
     win::WindowSettings* settings = nullptr;  // the window's place, section "Main"
     std::string programFolder{};  // where sibling programs lie; empty: this program's folder
     uint8_t callerCode = 0;       // the program that started this one (command line)
+    // Hands a text to the program of that file name when it runs already (the bridge): true
+    // when it took it. Empty: a sibling program is always started.
+    std::function<bool(const std::string& program, const std::string& text)> handToRunning{};
 };
 
 class TariffDeskWindow final : public win::WindowManager, public DeskFrame {

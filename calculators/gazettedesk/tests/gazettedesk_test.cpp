@@ -298,6 +298,26 @@ TEST_F(GazetteDesk, AHandedMailingDateIsTheDateItOpensOn) {
     }
 }
 
+// A running calculator takes the date TariffDesk sends over the bridge, and says so.
+TEST_F(GazetteDesk, ADateSentWhileItRunsIsTakenAndSaidToComeFromTariffDesk) {
+    Desk d({"EffDateOption=2"});
+    d.run.step([&](win::Window& w) {
+        d.window.takeHandedText("MailingDate=08/29/2021");
+        EXPECT_EQ(w.choice(kEffDate), 4);
+        EXPECT_EQ(d.window.mailingDate(), testkit::effectiveDate(26));
+        EXPECT_EQ(w.text(kDatePrompt), "Date of mailing = Aug 29, 2021 (TariffDesk's date)");
+        d.window.takeHandedText("MailingDate=10/18/2020");
+        EXPECT_EQ(w.choice(kEffDate), 6);
+        EXPECT_EQ(w.text(kDatePrompt), "Date of mailing = October 18, 2020 (TariffDesk's date)");
+        // Anything else changes nothing.
+        for (const char* other : {"Show", "MailingDate=13/45/2020", "MailingDate=01/25/2014"}) {
+            d.window.takeHandedText(other);
+            EXPECT_EQ(d.window.mailingDate(), rt::date(10, 18, 2020)) << other;
+        }
+    });
+    d.run.run(d.window);
+}
+
 TEST_F(GazetteDesk, DatesChangeTheContainerGroups) {
     struct Case {
         int32_t date;
