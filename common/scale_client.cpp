@@ -26,6 +26,9 @@ struct ReadingText {
     std::string_view status;
 };
 constexpr ReadingText kReadingTexts[] = {
+    // Set up in the scale service, but its port is not open: words, never an empty box.
+    {scale::reading::kNone, read_error::kNoReading, "Unconnected ",
+     "Scale is not connected. Use Connect in WeighStation."},
     {scale::reading::kNoResponse, read_error::kNoReading, "No Response ", "Cannot read the scale."},
     {scale::reading::kIncorrectResponse, read_error::kNoReading, "Incorrect Response ",
      "Does not respond as expected."},
@@ -86,6 +89,7 @@ BYTE cScaleClient::StatusText(GSR& group) {
     group.DISPLAYVARIABLE.clear();
     group.STATUSMESSAGE.clear();
     RefreshReading();
+    statusLine_.clear();
     const SCALEREADING& r = M_GRP_WEIGHTREADING;
     if (r.ISCONNECTEDSCALE == 0) {
         group.SCALEREADERRCODE = read_error::kNoReading;
@@ -115,7 +119,18 @@ BYTE cScaleClient::StatusText(GSR& group) {
             group.STATUSMSGTEXTCOLOR = kRed;
         }
     }
+    if (scale::isAway(r)) {
+        group.DISPLAYVARIABLE = "No Response ";
+        statusLine_ = AwayText(r);
+        group.STATUSMESSAGE = statusLine_;
+    }
     return 1;
+}
+
+std::string cScaleClient::AwayText(const SCALEREADING& r) {
+    const std::string device = rt::clip(scale::awayDevice(r));
+    return device.empty() ? std::string("Scale not answering.")
+                          : "Scale not answering on " + device + ".";
 }
 
 BYTE cScaleClient::ShowReading(win::Window& window, const DSR& request) {
@@ -125,7 +140,9 @@ BYTE cScaleClient::ShowReading(win::Window& window, const DSR& request) {
     return result;
 }
 
-void cScaleClient::showStatus(win::Window& window, const DSR& request, const GSR& g) {
+void cScaleClient::showStatus(win::Window& window, const DSR& request, const GSR& g) const {
+    const std::string status = g.STATUSMESSAGE.str();
+    const bool cut = !status.empty() && statusLine_.starts_with(status);
     if (request.DISPLAYVARIABLEREF != nullptr) {
         // Stored as the window's STRING(30) variable holds it, padded.
         *request.DISPLAYVARIABLEREF = std::string(g.DISPLAYVARIABLE.raw());
@@ -133,7 +150,7 @@ void cScaleClient::showStatus(win::Window& window, const DSR& request, const GSR
     window.setBackground(request.DISPLAYCONTROLNO, g.DISPLAYVARBACKGRDCOLOR);
     window.setFontColour(request.DISPLAYCONTROLNO, g.DISPLAYVARTEXTCOLOR);
     window.setText(request.DISPLAYCONTROLNO, g.DISPLAYVARIABLE.str());
-    window.setText(request.STATUSMSGCONTROLNO, g.STATUSMESSAGE.str());
+    window.setText(request.STATUSMSGCONTROLNO, cut ? statusLine_ : status);
     window.setFontColour(request.STATUSMSGCONTROLNO, g.STATUSMSGTEXTCOLOR);
 }
 

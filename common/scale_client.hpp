@@ -133,10 +133,14 @@ class cScaleClient {
     // display control, the status line onto the status control.
     BYTE ShowReading(win::Window& window, const DSR& request);
     // The second half of ShowReading, for a caller that also needs the group StatusText
-    // filled: the reading is taken and formatted once.
-    static void showStatus(win::Window& window, const DSR& request, const GSR& group);
+    // filled: the reading is taken and formatted once. The status line is shown whole, also
+    // where it is longer than the group's field (a device's path).
+    void showStatus(win::Window& window, const DSR& request, const GSR& group) const;
     static std::string FormatWeight(std::string_view mainPart, std::string_view ouncesPart,
                                     BYTE unit);
+    // The words for a scale that went away (scale::isAway): "Scale not answering on
+    // /dev/ttyUSB0." Every window that shows a weight says it so.
+    static std::string AwayText(const SCALEREADING& r);
 
     void ZeroScale();
     void SetCustomization(BYTE code);
@@ -172,6 +176,9 @@ class cScaleClient {
 
   private:
     void send(std::string_view text);
+
+    // The last status line StatusText made, uncut.
+    std::string statusLine_;
 
     std::shared_ptr<ScaleBridge> bridge_;
 };

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/packed_group.hpp"
@@ -114,6 +116,19 @@ inline constexpr int32_t kHighResolutionMode = 64;
 inline constexpr int32_t kPrecisionNoPostalClient = 128;
 inline constexpr int32_t kPostalClients = 256;
 }  // namespace property
+
+// A scale whose line went away (unplugged, switched off, its port closed) reads as a read
+// error, reading code 7 with status kReadError, and names the device it is tried again on in
+// the reserved text field GWR_SPARE6, so that every reader can say where it is missing.
+inline bool isAway(const SCALEREADING& r) {
+    return r.READINGCODE == reading::kHardwareError && (r.SCALESTATUS & status::kReadError) != 0;
+}
+inline void setAwayDevice(SCALEREADING& r, std::string_view device) {
+    r.GWR_SPARE6 = device;
+}
+inline std::string awayDevice(const SCALEREADING& r) {
+    return r.GWR_SPARE6.str();
+}
 
 // Whether the reading's weight fields hold a weight (a weight, or a zero the scale flagged).
 inline bool holdsWeight(const SCALEREADING& r) {

@@ -271,8 +271,8 @@ void ScaleCalculatorWindow::refresh() {
     weightValid_ = read && reading.SCALEREADERRCODE == common::read_error::kWeight &&
                    scale::holdsWeight(scale_.M_GRP_WEIGHTREADING);
     weight_ = weightValid_ ? reading.WEIGHTINPOUNDS : 0.0;
-    common::cScaleClient::showStatus(
-        window(), {&readingText_, window().id(kReading), window().id(kScaleStatus)}, reading);
+    scale_.showStatus(window(), {&readingText_, window().id(kReading), window().id(kScaleStatus)},
+                      reading);
     scale_.GetScaleProperties(properties_);
     if (refreshSteps()) {
         return;

@@ -101,6 +101,9 @@ TEST(ScaleClient, EachReadingCodeHasItsTextsAndColours) {
         {7, 3, "Hardware Error", "Scale reports hardware problem.", 0x0000FF, 0xC0C0C0},
         {8, 3, "Power OFF", "USB scale is powered OFF.", 0x0000FF, 0xC0C0C0},
         {9, 0, "", "", 0, 0},
+        // Bound in the scale service with its port not open: words, not an empty black box.
+        {0, 3, "Unconnected", "Scale is not connected. Use Connect in WeighStation.", 0x0000FF,
+         0xC0C0C0},
     };
     for (const Case& k : cases) {
         Client c;
@@ -118,6 +121,29 @@ TEST(ScaleClient, EachReadingCodeHasItsTextsAndColours) {
         EXPECT_EQ(+g.DISPLAYVARBACKGRDCOLOR, k.background) << int(k.code);
         EXPECT_EQ(+g.WEIGHTINPOUNDS, k.code == 4 ? 3.28125 : 0.0) << int(k.code);
     }
+}
+
+// A scale unplugged from the scale service is named with its device in every window that
+// shows its weight.
+TEST(ScaleClient, AScaleThatWentAwayIsNamedWithItsDevice) {
+    Client c;
+    SCALEREADING& r = c.bridge->connect(1, qm::scale::reading::kHardwareError);
+    r.SCALESTATUS = qm::scale::status::kReadError;
+    qm::scale::setAwayDevice(r, "/dev/serial/by-id/usb-Kestrelon_R461-if00");
+    GSR g;
+    EXPECT_EQ(c.client.StatusText(g), 1);
+    EXPECT_EQ(g.SCALEREADERRCODE, 3);
+    EXPECT_EQ(g.DISPLAYVARIABLE, "No Response");
+    EXPECT_EQ(+g.STATUSMSGTEXTCOLOR, 0x0000FF);
+    // The window shows the whole path, however long, where the group's field cuts it.
+    qm::win::Window window;
+    window.add({{.kind = qm::win::ControlKind::String, .label = "?WEIGHT"},
+                {.kind = qm::win::ControlKind::String, .label = "?STATUS"}});
+    std::string display;
+    c.client.ShowReading(window, {&display, 1, 2});
+    EXPECT_EQ(window.text("?WEIGHT"), "No Response");
+    EXPECT_EQ(window.text("?STATUS"),
+              "Scale not answering on /dev/serial/by-id/usb-Kestrelon_R461-if00.");
 }
 
 TEST(ScaleClient, WeightsAreFormattedInTheirUnit) {

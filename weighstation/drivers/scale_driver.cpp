@@ -9,6 +9,7 @@
 
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/text.hpp"
+#include "platform/serial/port_names.hpp"
 
 namespace qm::scale {
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr ULONG kBaudSteps[] = {1200, 2400, 4800, 9600, 19200};
 constexpr double kOverweightFactor = 1.05;
+// OpenDriver's result for a port that does not exist, is held or cannot be set up.
+constexpr BYTE kPortProblem = 3;
 
 struct Process {
     std::mutex lock;
@@ -215,6 +218,7 @@ BYTE cScaleDriver::OpenDriver(const GSS* gss, size_t size) {
     M_CALIBRATIONERRORDETECTED = 0;
     M_FIRMWAREERRORDETECTED = 0;
     M_OTHERHARDWAREPROBLEM = 0;
+    lineAway_ = false;
     if (M_SCALEMODELCLASSCODE == 0) {
         return 0;
     }
@@ -249,7 +253,7 @@ BYTE cScaleDriver::OpenDriver(const GSS* gss, size_t size) {
     }
     const bool portProblem =
         r == serial::kNoSuchPort || r == serial::kPortInUse || r == serial::kSystemFailure;
-    return portProblem ? 3 : 99;
+    return portProblem ? kPortProblem : 99;
 }
 
 void cScaleDriver::CloseDriver() {
@@ -264,6 +268,7 @@ void cScaleDriver::CloseDriver() {
     M_CURRBAUDRATE = 0;
     M_CURRPARITY = 0;
     M_TIMERSIGNALINPROGRESS = 1;
+    lineAway_ = false;
 }
 
 void cScaleDriver::ReopenDriver() {
@@ -271,10 +276,54 @@ void cScaleDriver::ReopenDriver() {
         return;
     }
     M_RESETCOMMREQUESTED = 0;
-    if (M_CURRCOMMPORT != 0) {
-        const GSS specs = M_GRPSCALESPECS;
-        OpenDriver(&specs, sizeof specs);
+    if (M_CURRCOMMPORT == 0) {
+        return;
     }
+    const GSS specs = M_GRPSCALESPECS;
+    if (OpenDriver(&specs, sizeof specs) == kPortProblem) {
+        AwaitLine(specs);
+    }
+}
+
+void cScaleDriver::AwaitLine(const GSS& specs) {
+    CloseDriver();
+    M_GRPSCALESPECS = specs;
+    M_USERNAME = specs.SCALETITLE.view();
+    M_CURRCOMMPORT = specs.PORTCODENO;
+    M_CURRBAUDRATE = specs.BAUDRATE;
+    M_CURRPARITY = specs.PARITY;
+    lineAway_ = true;
+    reportAway();
+}
+
+std::string cScaleDriver::PortDevice() const {
+    return M_CURRCOMMPORT != 0 ? serial::portNames().device(M_CURRCOMMPORT) : std::string();
+}
+
+bool cScaleDriver::needsRecovery() const {
+    return M_RESETCOMMREQUESTED != 0 || lineAway_;
+}
+
+void cScaleDriver::Recover() {
+    ReopenDriver();
+    if (M_TIMERSIGNALINPROGRESS == 0) {
+        // Back in normal reading: this poll already shows the weight, not the identification.
+        M_TIMERSIGNALINPROGRESS = 1;
+        TakeReading();
+        M_TIMERSIGNALINPROGRESS = 0;
+    } else if (lineAway_) {
+        reportAway();
+    } else if (anyLatchedError()) {
+        GetReadingCopy(0, nullptr);
+    }
+}
+
+void cScaleDriver::reportAway() {
+    SCALEREADING& r = M_GRP_WEIGHTREADING;
+    clearScaleReading(r);
+    r.READINGCODE = reading::kHardwareError;
+    r.SCALESTATUS = status::kReadError;
+    setAwayDevice(r, PortDevice());
 }
 
 BYTE cScaleDriver::ReadScale(size_t size, SCALEREADING* out) {
@@ -285,12 +334,14 @@ BYTE cScaleDriver::ReadScale(size_t size, SCALEREADING* out) {
         return ReadUsbScale(size, out);
     }
     SCALEREADING& r = M_GRP_WEIGHTREADING;
+    if (needsRecovery()) {
+        Recover();
+        fillIdentity(r);
+        copyReading(r, size, out);
+        return 1;
+    }
     if (M_TIMERSIGNALINPROGRESS == 0) {
         M_TIMERSIGNALINPROGRESS = 1;
-        if (M_RESETCOMMREQUESTED != 0) {
-            ReopenDriver();
-            return 1;
-        }
         TakeReading();
         fillIdentity(r);
         copyReading(r, size, out);
@@ -304,13 +355,7 @@ BYTE cScaleDriver::ReadScale(size_t size, SCALEREADING* out) {
         clearScaleReading(r);
         r.READINGCODE = reading::kIncorrectResponse;
     } else if (anyLatchedError()) {
-        const bool other = M_INITIALZEROERRORDETECTED == 0 && M_CALIBRATIONERRORDETECTED == 0 &&
-                           M_FIRMWAREERRORDETECTED == 0;
         GetReadingCopy(0, nullptr);
-        if (other && M_RESETCOMMREQUESTED != 0) {
-            ReopenDriver();
-            return 1;
-        }
     } else {
         return 0;
     }
@@ -399,13 +444,15 @@ rt::FixedText<200> cScaleDriver::PortDescription() {
 }
 
 rt::FixedText<200> cScaleDriver::PortSettingsText() {
-    if (IsUsbDevice() != 0 || M_COMMIO.IsOpen() == 0 ||
-        (M_MODELIDENTIFIED != 1 && M_MODELIDENTIFIED != 2)) {
+    // A scale that went away keeps its settings: it is the same scale when it answers again.
+    const bool identified =
+        M_COMMIO.IsOpen() != 0 && (M_MODELIDENTIFIED == 1 || M_MODELIDENTIFIED == 2);
+    if (IsUsbDevice() != 0 || !(identified || (lineAway_ && M_CURRCOMMPORT != 0))) {
         return {};
     }
     const ULONG words[] = {M_SCALEMODELCLASSCODE, M_SCALEMODELASSUMEDCODE,
                            M_CURRCOMMPORT,        M_CURRBAUDRATE,
-                           M_CURRPARITY,          M_COMMIO.MI_BYTESIZE};
+                           M_CURRPARITY,          M_GRPSCALESPECS.BYTESIZE};
     std::string text;
     for (const ULONG w : words) {
         text += (text.empty() ? "" : " ") + std::to_string(w);
@@ -543,6 +590,12 @@ cScaleDriver::Answer cScaleDriver::Exchange(std::string_view command, LONG pause
     }
     if (r != serial::kOk) {
         got.clear();
+        if (IsUsbDevice() == 0) {
+            // The line is gone: let go of the device at once, so that the system can give the
+            // same name to it when it comes back, and try it again from the next poll on.
+            lineAway_ = true;
+            M_COMMIO.Close();
+        }
         return Answer::ReadError;
     }
     got.resize(std::min<size_t>(static_cast<size_t>(received), maxChars));
@@ -550,6 +603,10 @@ cScaleDriver::Answer cScaleDriver::Exchange(std::string_view command, LONG pause
 }
 
 void cScaleDriver::reportFailure(Answer answer) {
+    if (answer == Answer::ReadError && lineAway_) {
+        reportAway();
+        return;
+    }
     SCALEREADING& r = M_GRP_WEIGHTREADING;
     clearScaleReading(r);
     r.READINGCODE = reading::kHardwareError;

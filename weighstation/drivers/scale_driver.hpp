@@ -113,7 +113,17 @@ class cScaleDriver {
     BYTE OpenDriver(const GSS* gss, size_t size);
     void CloseDriver();
     void RequestReopen() { M_RESETCOMMREQUESTED = 1; }
+    // Reopens the port of the slot's settings and identifies the scale again (which also
+    // clears the latched hardware errors). A port that cannot be opened keeps the settings:
+    // the scale counts as away and every poll tries it again.
     void ReopenDriver();
+    // The settings' port is gone (the scale is unplugged or not yet plugged in): keeps the
+    // settings and reports the scale as away until a poll finds it again.
+    void AwaitLine(const GSS& specs);
+    // The scale's line went away; its settings are kept and every poll tries them again.
+    bool IsAway() const { return lineAway_; }
+    // The device of the port the slot is set up on; empty when none.
+    std::string PortDevice() const;
     BYTE ReadScale(size_t size, SCALEREADING* out);
     void GetReadingCopy(size_t size, SCALEREADING* out);
     void ResetUserSettings();
@@ -191,8 +201,8 @@ class cScaleDriver {
     enum class Answer { Received, NoAnswer, ReadError };
     // Writes the command (none when empty), pauses, then reads up to maxChars into got.
     Answer Exchange(std::string_view command, LONG pauseMs, size_t maxChars, std::string& got);
-    // The record after a failed exchange: a read error gives 7 and 0x1000000; no answer 1
-    // and 0x3000000.
+    // The record after a failed exchange: a read error gives 7 and 0x1000000 with the
+    // device that went away; no answer 1 and 0x3000000.
     void reportFailure(Answer answer);
     // "Z\r" between two flushes, with the pauses the scales need around it.
     void sendZeroCommand();
@@ -209,9 +219,15 @@ class cScaleDriver {
     void applyModel(ULONG modelCode);
 
   private:
+    // A poll of a scale that went away or was asked to reopen: it tries the port again and,
+    // once the scale answers, reads it.
+    void Recover();
+    bool needsRecovery() const;
+    void reportAway();
     std::string fullModelName(BYTE& userSupplied, BYTE shortName) const;
     BYTE LineOption(size_t index, std::string& text, BYTE& parity, BYTE& byteSize);
     const DriverClass& row_;
+    bool lineAway_ = false;
 };
 
 // Copies a record into the caller's, at most size bytes of it.

@@ -85,7 +85,9 @@ PortList portChoices(const Station& station, BYTE slot) {
     list.rows.push_back({" <Select>", 0});
     const BYTE current = station.binding(slot).CURRSCALE->CurrentPort();
     for (BYTE n = 1; n <= 9; ++n) {
-        bool listed = station.portState(n) == kPortFree;
+        // The slot's own scale that went away keeps its port chosen, to be taken up again.
+        bool listed = station.portState(n) == kPortFree ||
+                      (n == current && station.binding(slot).CURRSCALE->IsAway());
         if (station.portState(n) == kPortInUse) {
             // The first slot whose driver holds the port decides whether it is this slot's.
             for (BYTE s = 1; s <= 4; ++s) {

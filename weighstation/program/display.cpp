@@ -57,6 +57,10 @@ std::optional<ReadingView> readingView(const SCALEREADING& r) {
     auto failure = [](const char* display, const char* error, const char* single = nullptr) {
         return ReadingView{display, kSilver, kRed, error, single != nullptr ? single : error};
     };
+    if (scale::isAway(r)) {
+        const std::string away = common::cScaleClient::AwayText(r);
+        return ReadingView{"No Response", kSilver, kRed, away, away};
+    }
     switch (r.READINGCODE) {
         case reading::kNone:
             return ReadingView{"Unconnected", kSilver, kGrey, "", ""};
@@ -112,6 +116,12 @@ std::string diagnosticText(scale::cScaleDriver& d, const SCALEREADING& r) {
                    number(d.GetMaxWeight(user), "N16.2") + " lb";
         }
         case reading::kHardwareError:
+            if (scale::isAway(r)) {
+                return common::cScaleClient::AwayText(r) + kCrLf + kCrLf +
+                       "The scale was unplugged or switched off, or its port was closed. "
+                       "WeighStation tries it again at every reading and takes it up again "
+                       "as soon as it answers; Reset tries at once.";
+            }
             return port +
                    ", reports the following hardware problem: " + hardwareProblem(d, r.SCALESTATUS);
         default:

@@ -256,14 +256,19 @@ void Station::RestoreRS232Scale(const std::string& hookup, BYTE slot) {
     g.BAUDRATE = number(words.GetWord(4));
     g.PARITY = static_cast<uint8_t>(number(words.GetWord(5)));
     g.BYTESIZE = static_cast<uint8_t>(number(words.GetWord(6)));
-    if (SaveScaleSettings(&g, kGssSize) == 0) {
-        b.CURRSCALE->SetModelCode(model);
-        b.CURRSCALE->SetUserMaxWeight(maxLoad);
-        b.CURRSCALE->SetUserSuppliedModel(correctModel);
-    } else {
+    const BYTE opened = SaveScaleSettings(&g, kGssSize);
+    if (opened != 0 && opened != kPortMissing) {
         b.CURRSCALE->CloseDriver();
         SetSlotScale(slot, 0);
+        return;
     }
+    // A scale that is not plugged in yet keeps its settings and is taken up when it answers.
+    if (opened == kPortMissing) {
+        b.CURRSCALE->AwaitLine(g);
+    }
+    b.CURRSCALE->SetModelCode(model);
+    b.CURRSCALE->SetUserMaxWeight(maxLoad);
+    b.CURRSCALE->SetUserSuppliedModel(correctModel);
 }
 
 void Station::RestoreR358UsbScale(BYTE slot) {

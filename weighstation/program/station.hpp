@@ -46,6 +46,8 @@ struct Binding {
 // Results of SaveScaleSettings besides the driver's own.
 inline constexpr BYTE kBadGroup = 1;
 inline constexpr BYTE kBadSlot = 2;
+// The driver's result for a port that does not exist, is held or cannot be set up.
+inline constexpr BYTE kPortMissing = 3;
 
 // Port availability.
 inline constexpr BYTE kPortAbsent = 0;

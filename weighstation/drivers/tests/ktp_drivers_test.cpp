@@ -284,10 +284,15 @@ TEST(KtpDriver, AHardwareErrorIsLatchedAndReported) {
     const SCALEREADING r = poll(d);
     EXPECT_EQ(r.READINGCODE, scale::reading::kHardwareError);
     EXPECT_NE(r.SCALESTATUS & scale::status::kInitialZeroError, 0);
-    // Reopening clears the latch.
+    // Reopening clears the latch, also the reopening a Reset asks of the next poll.
     bench.sim.set({.pounds = 1});
     d.RequestReopen();
-    EXPECT_EQ(poll(d).READINGCODE, scale::reading::kHardwareError);  // not an "other" error
+    EXPECT_EQ(poll(d).READINGCODE, scale::reading::kWeight);
+    EXPECT_EQ(d.M_INITIALZEROERRORDETECTED, 0);
+    bench.sim.set({.condition = sim::Condition::HardwareError});
+    d.ReopenDriver();
+    EXPECT_EQ(d.M_INITIALZEROERRORDETECTED, 1);
+    bench.sim.set({.pounds = 1});
     d.ReopenDriver();
     EXPECT_EQ(d.M_INITIALZEROERRORDETECTED, 0);
     EXPECT_EQ(poll(d).READINGCODE, scale::reading::kWeight);
@@ -302,7 +307,8 @@ TEST(KtpDriver, AReopenRequestIsServedByTheNextPoll) {
     poll(d, &delivered);
     EXPECT_TRUE(delivered);
     EXPECT_EQ(d.M_RESETCOMMREQUESTED, 0);
-    EXPECT_EQ(bench.sim.received(), "W\rA\rW\rA\r");  // identified afresh
+    // Identified afresh and read at once, so that no poll shows a reading without a weight.
+    EXPECT_EQ(bench.sim.received(), "W\rA\rW\rA\rW\r");
     EXPECT_EQ(poll(d).READINGCODE, scale::reading::kWeight);
 }
 

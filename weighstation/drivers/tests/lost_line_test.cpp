@@ -55,7 +55,7 @@ void expectReadError(const SCALEREADING& r, const std::string& what) {
 
 }  // namespace
 
-TEST(LostScaleLine, ALostLineIsAReadErrorAtTheNextPollAndStaysOne) {
+TEST(LostScaleLine, ALostLineIsAReadErrorAtTheNextPoll) {
     for (const Loss& loss : kLosses) {
         for (const Model& m : kModels) {
             const std::string what = std::string(m.name) + ", line " + loss.name;
@@ -65,7 +65,58 @@ TEST(LostScaleLine, ALostLineIsAReadErrorAtTheNextPollAndStaysOne) {
             ASSERT_EQ(poll(*d).CONVERTEDDECIMALPOUNDS, 1.25) << what;
             loss.lose(bench, *d);
             expectReadError(poll(*d), what);
-            expectReadError(poll(*d), what);
+            EXPECT_TRUE(d->IsAway()) << what;
         }
     }
+}
+
+TEST(LostScaleLine, AScaleThatWentAwayIsNamedTriedAgainAtEveryPollAndTakenUpWhenItAnswers) {
+    for (const Model& m : kModels) {
+        const std::string what = m.name;
+        auto bench = std::make_unique<Bench>(m.protocol, sim::ScaleState{.pounds = 1.25});
+        const std::string device = bench->sim.portPath();
+        const auto d = m.make();
+        ASSERT_EQ(openOnCom1(*d), 0) << what;
+        ASSERT_EQ(poll(*d).CONVERTEDDECIMALPOUNDS, 1.25) << what;
+        bench->sim.hangUp();
+        for (int i = 0; i < 3; ++i) {
+            const SCALEREADING r = poll(*d);
+            expectReadError(r, what);
+            EXPECT_TRUE(scale::isAway(r)) << what;
+            EXPECT_EQ(scale::awayDevice(r), device) << what;
+        }
+        // Its set-up stays for the dialog and the settings file.
+        EXPECT_EQ(d->CurrentPort(), 1) << what;
+        EXPECT_FALSE(d->PortSettingsText().blank()) << what;
+        // The scale comes back behind the same port.
+        bench.reset();
+        Bench back(m.protocol, {.pounds = 2.5});
+        EXPECT_DOUBLE_EQ(poll(*d).CONVERTEDDECIMALPOUNDS, 2.5) << what;
+        EXPECT_FALSE(d->IsAway()) << what;
+        EXPECT_DOUBLE_EQ(poll(*d).CONVERTEDDECIMALPOUNDS, 2.5) << what;
+    }
+}
+
+TEST(LostScaleLine, AResetReopensThePortWhateverStateTheScaleIsIn) {
+    // A negative reading latches the initial zero error of the KTP-9; zeroing the scale and
+    // the Reset that follows it bring it back to reading.
+    Bench bench(sim::Protocol::Ktp9, {.pounds = 1.0, .condition = sim::Condition::Negative});
+    scale::cKestrelonKTPDriver d;
+    ASSERT_EQ(openOnCom1(d), 0);
+    EXPECT_EQ(poll(d).READINGCODE, scale::reading::kHardwareError);
+    d.ZeroScale();
+    d.RequestReopen();
+    const SCALEREADING r = poll(d);
+    EXPECT_EQ(r.READINGCODE, scale::reading::kWeight);
+    EXPECT_EQ(r.SCALESTATUS & scale::status::kZero, scale::status::kZero);
+    EXPECT_EQ(d.HasHardwareError(), 0);
+    // A Reset while the scale reads below zero takes it back to the same state, never to one
+    // that only a new connection clears.
+    bench.sim.set({.pounds = 1.0, .condition = sim::Condition::Negative});
+    poll(d);
+    d.RequestReopen();
+    poll(d);
+    bench.sim.set({.pounds = 0.5});
+    d.RequestReopen();
+    EXPECT_DOUBLE_EQ(poll(d).CONVERTEDDECIMALPOUNDS, 0.5);
 }

@@ -238,6 +238,17 @@ TEST_F(Configure, PortsHeldElsewhereAreNotOffered) {
     ASSERT_EQ(own.rows.size(), 2u);
     EXPECT_EQ(own.selected, 2);
     EXPECT_EQ(st::noFreePortMessage(s).substr(34, 40), "Try closing one of these other scales, o");
+    // Its scale goes away: the port stays offered and chosen, and so do its line settings.
+    const st::GSS even = qm::scale::testing::slotSettings(1, 1, 4800, 2, 7);
+    s.binding(1).CURRSCALE->AwaitLine(even);
+    bench.sim.hangUp();
+    s.ProbeComPorts();
+    const st::PortList away = st::portChoices(s, 1);
+    ASSERT_EQ(away.rows.size(), 2u);
+    EXPECT_EQ(away.rows[1].CPQ_PORTNAME, "  COM1");
+    EXPECT_EQ(away.selected, 2);
+    EXPECT_EQ(s.binding(1).CURRSCALE->CurrentBaud(), 4800u);
+    EXPECT_EQ(s.binding(1).CURRSCALE->CurrentParity(), 2);
 }
 
 namespace {

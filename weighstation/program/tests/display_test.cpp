@@ -51,6 +51,21 @@ TEST(ReadingDisplay, ByCodeAndFormat) {
     EXPECT_FALSE(st::readingView(reading(9)).has_value());
 }
 
+TEST(ReadingDisplay, AScaleThatWentAwayIsNamedInWords) {
+    SCALEREADING r = reading(7);
+    r.SCALESTATUS = qm::scale::status::kReadError;
+    qm::scale::setAwayDevice(r, "/dev/ttyUSB0");
+    const auto v = st::readingView(r);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->display, "No Response");
+    EXPECT_EQ(v->singleError, "Scale not answering on /dev/ttyUSB0.");
+    EXPECT_EQ(v->slotError, "Scale not answering on /dev/ttyUSB0.");
+    qm::scale::cKestrelonKTPDriver ktp;
+    const std::string diagnostic = st::diagnosticText(ktp, r);
+    EXPECT_EQ(diagnostic.find("Scale not answering on /dev/ttyUSB0."), 0u) << diagnostic;
+    EXPECT_EQ(diagnostic.find('#'), std::string::npos) << diagnostic;
+}
+
 TEST(ReadingDisplay, ModelLineOfAnIdentifiedScale) {
     SCALEREADING r = reading(4);
     r.SCALEMODELDESCR = "Kestrelon KTP-9 Postal Scale";

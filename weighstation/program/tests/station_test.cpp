@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/serial/pty.hpp"
@@ -122,7 +124,6 @@ TEST_F(StationBench, HookupsThatCannotRestoreLeaveSlotOneUnconnected) {
         {"67 67 1 9600 0", 0},      // five words
         {"67 67 1 9600 0 8 1", 0},  // seven words
         {"70 70 1 9600 0 8", 67},   // a model code: bound, not connected
-        {"67 67 2 9600 0 8", 0},    // COM2: no scale there, so back to "No Scale"
     };
     for (const auto& c : cases) {
         put("Scale1", "Hookup", c.hookup);
@@ -131,6 +132,38 @@ TEST_F(StationBench, HookupsThatCannotRestoreLeaveSlotOneUnconnected) {
         EXPECT_EQ(s.binding(1).SCALECODE, c.boundCode) << c.hookup;
         EXPECT_EQ(s.binding(1).CURRSCALE->M_COMMIO.IsOpen(), 0) << c.hookup;
     }
+}
+
+TEST_F(StationBench, AScaleNotPluggedInAtStartKeepsItsSettingsAndIsTakenUpWhenItAnswers) {
+    put("Scale1", "Hookup", "67 70 2 9600 2 7");
+    put("Scale1", "Title", "Front desk");
+    qm::serial::PortNames names;
+    names.set(2, "/dev/ttyUSB250");  // nothing there yet
+    auto use = std::make_unique<qm::serial::ScopedPortNames>(names);
+    st::Station s(ini_);
+    s.RestoreScales();
+    qm::scale::cScaleDriver& d = *s.binding(1).CURRSCALE;
+    ASSERT_EQ(s.binding(1).SCALECODE, 67u);
+    EXPECT_TRUE(d.IsAway());
+    EXPECT_EQ(d.CurrentPort(), 2);
+    EXPECT_EQ(d.CurrentParity(), 2);
+    s.setPollInProgress(true);
+    s.readSlot(1);
+    EXPECT_TRUE(qm::scale::isAway(s.reading(1)));
+    EXPECT_EQ(qm::scale::awayDevice(s.reading(1)), "/dev/ttyUSB250");
+    // Writing the slot while it is away keeps what the user set up.
+    s.WriteScaleSettings(1);
+    EXPECT_EQ(get("Scale1", "Hookup"), "67 70 2 9600 2 7");
+    EXPECT_EQ(get("Scale1", "Title"), "Front desk");
+    // The scale is plugged in: the next poll finds it.
+    Bench bench(sim::Protocol::Ktp9, {.pounds = 2.5});
+    names.set(2, bench.sim.portPath());
+    use.reset();
+    use = std::make_unique<qm::serial::ScopedPortNames>(names);
+    s.readSlot(1);
+    EXPECT_FALSE(d.IsAway());
+    EXPECT_EQ(s.reading(1).READINGCODE, 4);
+    EXPECT_DOUBLE_EQ(s.reading(1).CONVERTEDDECIMALPOUNDS, 2.5);
 }
 
 TEST_F(StationBench, WritingAnUnidentifiedSlotEmptiesItsKeysButTheModel) {
