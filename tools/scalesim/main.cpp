@@ -1,16 +1,9 @@
 // ScaleSim: a serial scale on a pseudo-terminal, for trying the scale service without
 // hardware. It prints the port's device path (and links it where --link says), then answers as
-// the model does until its input ends. Lines on standard input change the scale:
+// the model does until its input ends; lines on standard input change the scale (--help
+// lists them, from the table below).
 //
 //   ScaleSim --model ktp9|r465|grisdale|varnholt|r358 [--weight POUNDS] [--link PATH]
-//
-//   weight 2.5          the load in pounds
-//   condition NAME      weight, zero, overcapacity, negative, unstable, hardware, silent, garbage
-//   ounces on|off       pounds and ounces where the model has them
-//   split on|off        replies in two parts
-//   backlog N           (r358) N old frames at once, once
-//   send TEXT           the next answer, with \r \n \x02-style escapes
-//   quit
 
 #include <unistd.h>
 
@@ -26,12 +19,46 @@ namespace sim = qm::scalesim;
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: ScaleSim --model ktp9|r465|grisdale|varnholt|r358 [--weight POUNDS] "
+    "[--link PATH]\n";
+
+// The commands read from standard input, one a line, as --help lists them.
+struct Command {
+    const char* form;
+    const char* meaning;
+};
+const Command kCommands[] = {
+    {"weight POUNDS", "the load on the scale, in pounds"},
+    {"condition NAME", "the scale's state: "},
+    {"ounces on|off", "pounds and ounces where the model has them"},
+    {"split on|off", "replies in two parts"},
+    {"backlog N", "(r358) N old frames at once, once"},
+    {"send TEXT", "the next answer, with \\r \\n \\x02-style escapes"},
+    {"quit", "ends the simulator (so does the end of the input)"},
+};
+
 int usage() {
-    std::fputs(
-        "usage: ScaleSim --model ktp9|r465|grisdale|varnholt|r358 [--weight POUNDS] "
-        "[--link PATH]\n",
-        stderr);
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+int help() {
+    std::string text = std::string(kUsage) +
+                       "\nA serial scale on a pseudo-terminal: prints the port's device path "
+                       "(and links it at PATH),\nthen answers as the model does. Lines on "
+                       "standard input change the scale:\n\n";
+    for (const Command& c : kCommands) {
+        std::string line = std::string("  ") + c.form;
+        line.resize(20, ' ');
+        text += line + c.meaning;
+        if (std::string_view(c.form).starts_with("condition")) {
+            text += sim::conditionNames();
+        }
+        text += "\n";
+    }
+    std::fputs(text.c_str(), stdout);
+    return 0;
 }
 
 std::string unescape(std::string_view text) {
@@ -101,6 +128,9 @@ int main(int argc, char** argv) {
     std::string link;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
+        if (a == "--help") {
+            return help();
+        }
         if (i + 1 >= argc) {
             return usage();
         }

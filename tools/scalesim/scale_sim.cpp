@@ -159,6 +159,14 @@ std::optional<Condition> conditionNamed(std::string_view name) {
     return v ? std::optional(static_cast<Condition>(*v)) : std::nullopt;
 }
 
+std::string conditionNames() {
+    std::string names;
+    for (const auto& c : kConditions) {
+        names += (names.empty() ? "" : " ") + std::string(c.name);
+    }
+    return names;
+}
+
 std::string replyTo(Protocol p, const ScaleState& s, std::string_view command) {
     if (s.condition == Condition::Silent) {
         return {};

@@ -55,6 +55,8 @@ struct ScaleState {
 // Names for the command line and texts: "ktp9", "overcapacity" ...
 std::optional<Protocol> protocolNamed(std::string_view name);
 std::optional<Condition> conditionNamed(std::string_view name);
+// The names conditionNamed takes, blank-separated: "weight zero overcapacity ...".
+std::string conditionNames();
 
 // The reply of a command protocol to one command (empty: no answer).
 std::string replyTo(Protocol protocol, const ScaleState& state, std::string_view command);

@@ -145,7 +145,13 @@ win::Level MaxWeightWindow::TakeAccepted() {
     win::Window& w = window();
     if (field() == w.id(kOk)) {
         const double value = w.value(kWeight).real();
-        if (const auto complaint = maxWeightComplaint(value, lowest_, highest_)) {
+        if (const std::string why = w.refusal(kWeight); !why.empty()) {
+            // What was typed does not read as a weight: it is refused, never taken as the
+            // weight the field held before.
+            rt::message(why, w.caption(), static_cast<rt::Buttons>(rt::Button::Ok),
+                        rt::Icon::Exclamation);
+            w.select(kWeight);
+        } else if (const auto complaint = maxWeightComplaint(value, lowest_, highest_)) {
             rt::message(*complaint, "Bad Weight");
             w.setValue(kWeight, lowest_);
         } else {

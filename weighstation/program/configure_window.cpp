@@ -214,9 +214,7 @@ win::Level ConfigureScaleWindow::TakeAccepted() {
         setMessage("", win::kNoColour);
         post(kTryConnect);
     } else if (is(kDisconnect)) {
-        w.setSelectedRow(kModels, 1);
-        post(win::events::Accepted, kModels);
-        post(win::events::Accepted, kOk);
+        disconnectAsked();
     } else if (is(kCalibrate)) {
         driver().Calibrate();
     } else if (is(kSpecifyModel)) {
@@ -230,6 +228,20 @@ win::Level ConfigureScaleWindow::TakeAccepted() {
         station_.GetSlotScale(slot_, binding_);
     }
     return WindowManager::TakeAccepted();
+}
+
+// Disconnecting erases the slot's saved set-up, so the user says so first.
+void ConfigureScaleWindow::disconnectAsked() {
+    const rt::Button answer =
+        rt::message("Disconnect the scale and forget its set-up (model, port, name and capacity)?",
+                    "Disconnect the Scale", rt::Button::Yes | rt::Button::No, rt::Icon::Question,
+                    rt::Button::No);
+    if (answer != rt::Button::Yes) {
+        return;
+    }
+    window().setSelectedRow(kModels, 1);
+    post(win::events::Accepted, kModels);
+    post(win::events::Accepted, kOk);
 }
 
 void ConfigureScaleWindow::modelAccepted() {

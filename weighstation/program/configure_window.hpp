@@ -40,6 +40,7 @@ class ConfigureScaleWindow final : public win::WindowManager {
     void build();
     void fillPorts();
     void modelAccepted();
+    void disconnectAsked();
     void ApplyModelChoice();
     void ShowCurrentScale();
     void FillBaudList();

@@ -144,7 +144,8 @@ PropertyLines propertyLines(scale::cScaleDriver& d) {
     p.text[2] = "Load Capacity: Max load is " + number(d.GetMaxWeight(userMax), "N7.2") + " lb";
     if (d.IsMaxWeightUnconfirmed() == 0) {
         p.text[2] += ".";
-    } else if (userModel != 0) {
+    } else if (userMax != 0) {
+        // The user gave the capacity: it is no guess, whoever named the model.
         p.text[2] += " (as specified by user).";
     } else {
         p.text[2] += " (program's best guess).";

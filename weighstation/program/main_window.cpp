@@ -425,7 +425,10 @@ void MainWindow::SetZeroButtons(BYTE slot, bool canZero) {
 
 void MainWindow::ShowSlot() {
     window().setChoice("?OPTSELECTSCALE", 1);
-    SetZeroButtons(1, station_.slotDriver().HasZeroCapability() != 0);
+    // Every slot's Zero follows its own driver: the empty slots 2 to 4 offer none.
+    for (BYTE n = 1; n <= 4; ++n) {
+        SetZeroButtons(n, station_.binding(n).CURRSCALE->HasZeroCapability() != 0);
+    }
     DisplayScaleReading();
 }
 

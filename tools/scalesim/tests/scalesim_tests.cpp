@@ -121,6 +121,22 @@ TEST(ScaleSim, TheProgramPrintsItsPortAndAnswersOnIt) {
     EXPECT_EQ(pclose(out), 0);
 }
 
+TEST(ScaleSim, HelpListsTheInputCommands) {
+    FILE* out = popen((qm::testkit::binFile("ScaleSim") + " --help").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buf[256];
+    while (fgets(buf, sizeof buf, out) != nullptr) {
+        text += buf;
+    }
+    EXPECT_EQ(pclose(out), 0);
+    for (const char* command :
+         {"weight POUNDS", "condition NAME", "ounces on|off", "split on|off", "backlog N",
+          "send TEXT", "quit", "--model", "overcapacity", "negative", "garbage"}) {
+        EXPECT_NE(text.find(command), std::string::npos) << command << "\n" << text;
+    }
+}
+
 TEST(ScaleSim, AHeldAnswerWaitsForItsRelease) {
     sim::Simulator s(sim::Protocol::Ktp9, {.pounds = 3.5});
     serial::Port port;

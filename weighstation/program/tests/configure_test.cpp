@@ -160,6 +160,24 @@ TEST_F(Configure, TheMaxWeightQuestionHoldsItsBounds) {
     EXPECT_EQ(st::SpecifyMaxWeight(70, 250, 100, places_), 0);
 }
 
+// What does not read as a weight is refused with the reader's words, the dialog stays open
+// with the text to correct, and nothing is taken.
+TEST_F(Configure, TheMaxWeightQuestionRefusesWhatDoesNotRead) {
+    ui_.then(st::kMaxWeightCaption, [](win::Window& w) {
+        win::user::type(w, "?LOC:SPECIFIEDMAXWEIGHT", "abc");
+        win::user::click(w, "?OK");
+    });
+    ui_.then(st::kMaxWeightCaption, [](win::Window& w) {
+        EXPECT_EQ(w.focus(), w.id("?LOC:SPECIFIEDMAXWEIGHT"));
+        win::user::type(w, "?LOC:SPECIFIEDMAXWEIGHT", "150");
+        win::user::click(w, "?OK");
+    });
+    EXPECT_EQ(st::SpecifyMaxWeight(70, 250, 100, places_), 150);
+    ASSERT_EQ(hooks_.messages().size(), 1u);
+    EXPECT_NE(hooks_.messages()[0].text.find("abc"), std::string::npos)
+        << hooks_.messages()[0].text;
+}
+
 // The question opens with its one field in hand: what the user types goes into it, and Enter
 // answers with it.
 TEST_F(Configure, TheMaxWeightQuestionOpensWithTheWeightInHandAndEnterAnswersIt) {
@@ -348,14 +366,21 @@ TEST_F(Configure, DisconnectingLeavesTheSlotWithoutAScale) {
         EXPECT_EQ(w.selectedRow("?LISTCOMMPORT"), 2);
         EXPECT_EQ(w.text("?LOC:CURRSCALEDESCR"), "Kestrelon Model R461");
         EXPECT_EQ(w.fontColour("?LOC:ERRORMESSAGE"), st::colours::kGreen);
+        // Asked first; No keeps everything.
+        EXPECT_TRUE(win::user::click(w, "?BTNDISCONNECTSCALE"));
+        EXPECT_EQ(w.selectedRow("?LISTSCALEMODEL"), 2);
         EXPECT_TRUE(win::user::click(w, "?BTNDISCONNECTSCALE"));
     });
+    hooks_.answerMessage(qm::rt::Button::No);
+    hooks_.answerMessage(qm::rt::Button::Yes);
     configure(s);
     EXPECT_EQ(s.binding(1).SCALECODE, 0u);
     EXPECT_EQ(get("Hookup"), "");
     EXPECT_EQ(get("Title"), "");
     EXPECT_EQ(get("MaxLoad"), "");
-    EXPECT_TRUE(hooks_.messages().empty());
+    ASSERT_EQ(hooks_.messages().size(), 2u);
+    EXPECT_EQ(hooks_.messages()[0].caption, "Disconnect the Scale");
+    EXPECT_EQ(hooks_.messages()[0].defaultButton, qm::rt::Button::No);
 }
 
 TEST_F(Configure, CancellingTheModelQuestionLeavesTheSettingsAsTheyWere) {

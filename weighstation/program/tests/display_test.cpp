@@ -102,3 +102,14 @@ TEST(ReadingDisplay, TheDiagnosticAndTheDeviceLineNameTheWholeModel) {
         << diagnostic;
     EXPECT_EQ(st::propertyLines(r465).text[0], "Device:  " + model);
 }
+
+// Once the user has given the capacity it is no guess, whether or not he named the model.
+TEST(ReadingDisplay, ACapacityTheUserGaveIsNoGuess) {
+    qm::scale::cKestrelonKTPDriver ktp;
+    ktp.SetModelCode(70);
+    EXPECT_NE(st::propertyLines(ktp).text[2].find("(program's best guess)"), std::string::npos);
+    ktp.SetUserMaxWeight(150);
+    const st::PropertyLines p = st::propertyLines(ktp);
+    EXPECT_EQ(p.text[2], "Load Capacity: Max load is 150.00 lb (as specified by user).");
+    EXPECT_EQ(p.colour[2], c::kBlue);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "kit/program/program.hpp"
@@ -109,6 +110,70 @@ TEST(ConfigureDialog, TicksUnderItStartNoReadOfTheDriver) {
     EXPECT_TRUE(w.startPoll()) << "a tick under the dialog started a read of its driver";
     runEvents(w, true);
     w.Kill();
+}
+
+// The main window with a KTP-9 behind COM1, restored from its settings, between polls.
+class StationWithScale : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        qm::profile::QMINI_PUT({.section = "Scale1", .key = "Hookup", .file = ini_},
+                               "67 70 1 9600 0 8");
+        station_.ProbeComPorts();
+        ASSERT_EQ(w_.Init(), win::Level::Benign);
+        runEvents(w_);
+        ASSERT_EQ(station_.binding(1).SCALECODE, 67u);
+    }
+    void TearDown() override { w_.Kill(); }
+    void poll() {
+        ASSERT_TRUE(w_.startPoll());
+        runEvents(w_, true);
+    }
+
+    qm::testkit::TempEnv env_;
+    std::unique_ptr<sim::Simulator> scale_ =
+        std::make_unique<sim::Simulator>(sim::Protocol::Ktp9, sim::ScaleState{.pounds = 2.5});
+    std::unique_ptr<qm::serial::ScopedPortNames> names_ =
+        std::make_unique<qm::serial::ScopedPortNames>(qm::scale::testing::com1(scale_->portPath()));
+    qm::scale::ScopedSerialTimings timings_{qm::scale::testing::fastTimings()};
+    qm::scale::testing::ScopedPauseHook pauses_{[](int) {}};
+    std::string ini_ = env_.path("Steelyard.Ini");
+    st::Station station_{ini_};
+    qm::program::Context context_{"WeighStation", env_.path("settings"), qm::rt::CommandLine()};
+    st::MainWindow w_{context_, station_};
+};
+
+TEST_F(StationWithScale, OnlyASlotWhoseScaleCanZeroOffersZero) {
+    EXPECT_FALSE(w_.window().disabled("?SINGLESCALEBTNZERO"));
+    EXPECT_FALSE(w_.window().disabled("?SCALE1BTNZERO"));
+    for (const char* empty : {"?SCALE2BTNZERO", "?SCALE3BTNZERO", "?SCALE4BTNZERO"}) {
+        EXPECT_TRUE(w_.window().disabled(empty)) << empty;
+    }
+}
+
+TEST_F(StationWithScale, AnUnpluggedScaleIsNamedAndTakenUpAgainWhenItIsBack) {
+    poll();
+    EXPECT_EQ(w_.window().text("?LOC:SINGLESCALEDISPLAY"), "2.50 lb");
+    const std::string device = scale_->portPath();
+    scale_->hangUp();
+    poll();
+    poll();
+    EXPECT_EQ(w_.window().text("?LOC:SINGLESCALEDISPLAY"), "No Response");
+    EXPECT_EQ(w_.window().text("?SINGLESCALEERRMSG"), "Scale not answering on " + device + ".");
+    EXPECT_EQ(w_.window().text("?LOC:SINGLESCALEDIAGMSG").find('#'), std::string::npos);
+    EXPECT_EQ(qm::scale::awayDevice(station_.area().SCALEREADINGS[0]), device);
+    // Reset while it is away keeps its set-up.
+    w_.ResetScale(1);
+    poll();
+    EXPECT_EQ(w_.window().text("?LOC:SINGLESCALEDISPLAY"), "No Response");
+    EXPECT_EQ(station_.slotDriver().CurrentPort(), 1);
+    // Back behind COM1: the next poll shows its weight.
+    scale_ = std::make_unique<sim::Simulator>(sim::Protocol::Ktp9, sim::ScaleState{.pounds = 4});
+    names_.reset();
+    names_ =
+        std::make_unique<qm::serial::ScopedPortNames>(qm::scale::testing::com1(scale_->portPath()));
+    poll();
+    EXPECT_EQ(w_.window().text("?LOC:SINGLESCALEDISPLAY"), "4.00 lb");
+    EXPECT_EQ(w_.window().text("?SINGLESCALEERRMSG"), "");
 }
 
 TEST(MainWindow, OffersNoButtonThatDoesNothingAndNoTabsOverThePagesTheReadingChooses) {
