@@ -30,7 +30,7 @@ const std::vector<Page>& pages() {
     static const std::vector<Page> kPages = {
         {{"(1) Please remove everything from the Kestrelon R465 scale.",
           "(2) Unplug the power, wait 20 seconds, then plug it in again.",
-          "(3) Wait 10 seconds. Now you can press the \"Start\" button."},
+          "(3) Wait 10 seconds. Now you can press the \"Start Calibration\" button."},
          kStart,
          "Start Calibration"},
         {{"The scale is setting itself up for calibration.", "This may take a moment"},
@@ -52,7 +52,8 @@ const std::vector<Page>& pages() {
         {{"An Error has Occurred During Calibration",
           "(1) Remove from the scale whatever might be on it (if anything)",
           "(2) Unplug the power, wait 20 seconds, then plug it in again.",
-          "(3) Wait another 10 seconds. Then, press the \"Terminate\" button."},
+          "(3) Wait another 10 seconds. Then, press the \"Terminate this calibration\" "
+          "button."},
          kTerminate,
          "Terminate this calibration"},
     };
@@ -100,7 +101,6 @@ win::Level CalibrationWindow::Init() {
     setCloseControl(kDone);
     Open();
     show(CalibrationPage::Start);
-    window().select(kStart);
     places_.Fetch(kProcedure, window());
     return win::Level::Benign;
 }
@@ -116,6 +116,10 @@ win::Level CalibrationWindow::Kill() {
 void CalibrationWindow::show(CalibrationPage page) {
     page_ = page;
     window().setChoice(kSheet, static_cast<int>(page));
+    // Each page's one button is in hand, so that Space or Enter answers it at once.
+    if (const char* button = pages().at(static_cast<size_t>(page) - 1).button) {
+        window().select(button);
+    }
     std::string seen;
     for (const std::string& r : dialogue_.responses()) {
         seen += r + "\r\n";
@@ -144,7 +148,9 @@ win::Level CalibrationWindow::TakeAccepted() {
     } else if (is(kDone)) {
         notFinished_ = false;
     } else if (is(kTerminate)) {
-        post(win::events::Accepted, kDone);
+        // "Done" lies on another page: the wizard ends here without it.
+        notFinished_ = false;
+        post(win::events::CloseWindow);
     }
     return WindowManager::TakeAccepted();
 }

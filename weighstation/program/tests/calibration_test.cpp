@@ -153,7 +153,15 @@ TEST(CalibrationWizard, PagesMoveForwardAndOnlyDoneCloses) {
     const win::WindowSettings places(env.path("Steelyard.Ini"));
     win::HeadlessUi ui;
     std::vector<int> pages;
-    auto look = [&](win::Window& w) { pages.push_back(w.choice("?SHEET1")); };
+    // Every page with a button opens with it in hand.
+    auto look = [&](win::Window& w) {
+        pages.push_back(w.choice("?SHEET1"));
+        const char* buttons[] = {"?BTNSTARTCALIBRATION", nullptr, "?BTNSCALEISCLEAR",
+                                 "?BTNWEIGHTPLACED", "?CLOSE"};
+        if (const char* b = buttons[w.choice("?SHEET1") - 1]) {
+            EXPECT_EQ(w.focus(), w.id(b)) << b;
+        }
+    };
     const std::string c = st::kCalibrationCaption;
     ui.then(c, [&](win::Window& w) {
         look(w);
@@ -189,6 +197,41 @@ TEST(CalibrationWizard, PagesMoveForwardAndOnlyDoneCloses) {
     EXPECT_EQ(ui.unscriptedCloses(), 0);
 }
 
+// A page that tells the user to press a button names it as the button reads.
+TEST(CalibrationWizard, EveryPageNamesItsButtonAsItReads) {
+    R465 scale;
+    qm::testkit::TempEnv env;
+    const win::WindowSettings places(env.path("Steelyard.Ini"));
+    win::HeadlessUi ui;
+    int quoted = 0;
+    ui.then(st::kCalibrationCaption, [&](win::Window& w) {
+        for (win::ControlId tab : w.members("?SHEET1")) {
+            std::string button;
+            std::vector<std::string> named;
+            for (win::ControlId c : w.children(tab)) {
+                const std::string text = w.text(c);
+                if (w.kind(c) == win::ControlKind::Button) {
+                    button = text;
+                } else if (const size_t at = text.find("press the \""); at != std::string::npos) {
+                    const size_t from = at + 11;
+                    named.push_back(text.substr(from, text.find('"', from) - from));
+                }
+            }
+            for (const std::string& n : named) {
+                EXPECT_EQ(n, button);
+                ++quoted;
+            }
+        }
+        win::user::closeBox(w);
+    });
+    ui.then(st::kCalibrationCaption,
+            [](win::Window& w) { win::user::click(w, "?BTNSTARTCALIBRATION"); });
+    ui.then(st::kCalibrationCaption, [](win::Window& w) { win::user::click(w, "?BTNTERMINATE"); });
+    scale.bench.sim.set({.condition = sim::Condition::Silent});
+    st::CalibrateR465(scale.driver, places);
+    EXPECT_EQ(quoted, 3);
+}
+
 TEST(CalibrationWizard, TheErrorPageTerminates) {
     R465 scale;
     scale.bench.sim.set({.condition = sim::Condition::Silent});
@@ -200,6 +243,7 @@ TEST(CalibrationWizard, TheErrorPageTerminates) {
     ui.then(c, [](win::Window& w) { win::user::click(w, "?BTNSTARTCALIBRATION"); });
     ui.then(c, [&](win::Window& w) {
         shown = w.choice("?SHEET1");
+        EXPECT_EQ(w.focus(), w.id("?BTNTERMINATE"));
         EXPECT_FALSE(win::user::click(w, "?CLOSE"));  // "Done" is on the success page only
         EXPECT_TRUE(win::user::click(w, "?BTNTERMINATE"));
     });
