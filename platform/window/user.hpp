@@ -46,7 +46,8 @@ bool cancelEdit(Window& w, Ref list);
 bool doubleClick(Window& w, Ref control);
 // Moves the focus to a control (Selected).
 bool focus(Window& w, Ref control);
-// A key: accepts the control that carries it, else raises AlertKey when the window alerts
+// A key: Enter presses the button that has the focus; otherwise a key accepts the control that
+// carries it, else raises AlertKey when the window alerts
 // it, else Escape closes the window. False when nothing took the key.
 bool press(Window& w, Key key);
 // The window's close box (or Alt+F4).

@@ -96,7 +96,12 @@ void ConfigureScaleWindow::build() {
          .label = kDisconnect,
          .text = "Disconnect the Scale",
          .cell = {7, 3}},
-        {.kind = ControlKind::Button, .label = kOk, .text = "OK", .cell = {8, 3}},
+        // OK is the dialog's default button: Enter anywhere but on another button answers it.
+        {.kind = ControlKind::Button,
+         .label = kOk,
+         .text = "OK",
+         .cell = {8, 3},
+         .key = {win::KeyCode::Enter, win::NoModifier}},
     });
     w.setSource(kModels, win::queueSource(models_, {win::field(&ModelChoice::SMQ_MODELNAME)}));
     w.setSource(kPorts, win::queueSource(ports_, {win::field(&PortChoice::CPQ_PORTNAME)}));

@@ -2,6 +2,8 @@
 // the window at every refresh, never a copy of their own.
 
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
@@ -163,11 +165,31 @@ void syncItems(Shown& s, ControlId id, QComboBox* combo) {
     }
 }
 
+// A drop list is never narrower than its format's columns: the choices that come after the
+// window is first shown (baud rates once a model is picked) fit without the list, and with it
+// the window, changing width.
+void holdFormatWidth(Shown& s, ControlId id, QComboBox* combo) {
+    int width = 0;
+    for (const auto& column : s.c(id).format.columns) {
+        width += column.width;
+    }
+    if (width <= 0) {
+        return;
+    }
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    const QSize text(static_cast<int>(std::lround(width * s.du)), combo->fontMetrics().height());
+    combo->setMinimumWidth(
+        combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, combo).width());
+}
+
 bool applyDropList(Shown& s, ControlId id, QWidget* w, Prop prop) {
     auto* combo = static_cast<QComboBox*>(w);
     switch (prop) {
-        case Prop::Rows:
         case Prop::Format:
+            holdFormatWidth(s, id, combo);
+            [[fallthrough]];
+        case Prop::Rows:
             syncItems(s, id, combo);
             combo->setCurrentIndex(s.c(id).selectedRow - 1);
             return true;

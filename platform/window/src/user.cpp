@@ -209,6 +209,11 @@ bool focus(Window& w, Ref ref) {
 }
 
 bool press(Window& w, Key key) {
+    // Enter presses the button in hand before the window's default button, as Space does.
+    const bool enter = key == Key{KeyCode::Enter, NoModifier};
+    if (enter && w.kind(w.focus()) == ControlKind::Button && w.reachable(w.focus())) {
+        return click(w, w.focus());
+    }
     if (const ControlId c = w.controlForKey(key); c != kNoControl) {
         return click(w, c);
     }
@@ -220,8 +225,7 @@ bool press(Window& w, Key key) {
         closeBox(w);
         return true;
     }
-    if (key == Key{KeyCode::Enter, NoModifier} && isField(w.kind(w.focus())) &&
-        w.reachable(w.focus())) {
+    if (enter && isField(w.kind(w.focus())) && w.reachable(w.focus())) {
         accept(w, w.focus());
         return true;
     }

@@ -278,6 +278,31 @@ TEST(Window, AnImmediateFieldReportsEveryEditAsANewSelection) {
     EXPECT_EQ(e.code, events::Accepted);
 }
 
+// Enter presses the button in hand; elsewhere (a list, a field taken) the default button.
+TEST(Window, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+    Window w;
+    const Key enter{KeyCode::Enter, NoModifier};
+    w.add({
+        {.kind = ControlKind::DropList, .label = "?LIST"},
+        {.kind = ControlKind::Button, .label = "?RETRY"},
+        {.kind = ControlKind::Button, .label = "?OK", .key = enter},
+    });
+    Event e;
+    ASSERT_TRUE(user::focus(w, "?RETRY"));
+    while (w.takeEvent(e)) {
+    }
+    EXPECT_TRUE(user::press(w, enter));
+    ASSERT_TRUE(w.takeEvent(e));
+    EXPECT_EQ(e.code, events::Accepted);
+    EXPECT_EQ(e.control, w.id("?RETRY"));
+    ASSERT_TRUE(user::focus(w, "?LIST"));
+    while (w.takeEvent(e)) {
+    }
+    EXPECT_TRUE(user::press(w, enter));
+    ASSERT_TRUE(w.takeEvent(e));
+    EXPECT_EQ(e.control, w.id("?OK"));
+}
+
 TEST(Window, KeysAcceptTheirControlOnlyWithinReach) {
     Window w;
     const Key pgUp{KeyCode::PageUp, NoModifier};

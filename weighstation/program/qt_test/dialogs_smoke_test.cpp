@@ -3,13 +3,17 @@
 // an R465 calibrated page by page. Each saves a screenshot.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QWidget>
 #include <cstdlib>
 
 #include "kit/program/smoke.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "platform/runtime/hook_recorder.hpp"
+#include "platform/window/user.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/temp_folder.hpp"
 #include "weighstation/drivers/ktp_drivers.hpp"
@@ -60,6 +64,57 @@ TEST_F(DialogSmoke, AKtp9IsChosenAndConnected) {
     EXPECT_EQ(profile::QMINI_GET({.section = "Scale1", .key = "Hookup", .file = ini_}, ""),
               "67 70 1 9600 2 7");
     EXPECT_EQ(profile::QMINI_GET({.section = "Scale1", .key = "MaxLoad", .file = ini_}, ""), "150");
+}
+
+// Enter on a widget, as the keyboard sends it.
+void pressEnter(QWidget* at) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(at, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(at, &release);
+}
+
+// The dialog opens as wide as its choices need and keeps that width while they change; Enter
+// presses the button in hand, and on a list the dialog's OK.
+TEST_F(DialogSmoke, TheConfigureDialogKeepsItsWidthAndEnterPressesTheFocusedButton) {
+    scale::testing::Bench bench(sim::Protocol::Ktp9, {.pounds = 2.5});
+    Station station(ini_);
+    const std::string model = modelChoices(station, 0).at(1).SMQ_MODELNAME;
+    const std::string c = "   Configure Scale1";
+    std::vector<int> widths;
+    std::vector<std::string> cut;
+    const auto look = [&](win::Window& w, qtui::QtUi& ui) {
+        widths.push_back(ui.topWidget(w)->width());
+        for (const char* list :
+             {"?LISTSCALEMODEL", "?LISTCOMMPORT", "?LISTBAUDRATE", "?LISTPARITY"}) {
+            const QWidget* combo = ui.widget(w, list);
+            if (combo->isVisible() && combo->width() < combo->sizeHint().width()) {
+                cut.push_back(list);
+            }
+        }
+    };
+    program::Smoke smoke;
+    smoke.then(c, look)
+        .set(c, "?LISTSCALEMODEL", model)
+        .then(c, look)
+        .set(c, "?LISTCOMMPORT", "  COM1")
+        .set(kMaxWeightCaption, "?LOC:SPECIFIEDMAXWEIGHT", "150")
+        .press(kMaxWeightCaption, "?OK")
+        .then(c, look)
+        .then(c, [](win::Window& w, qtui::QtUi&) { win::user::focus(w, "?BTNSPECIFYMAXWEIGHT"); })
+        .then(c, [](win::Window& w,
+                    qtui::QtUi& ui) { pressEnter(ui.widget(w, "?BTNSPECIFYMAXWEIGHT")); })
+        .press(kMaxWeightCaption, "?OK")
+        .then(c, look)
+        .then(c, [](win::Window& w, qtui::QtUi&) { win::user::focus(w, "?LISTPARITY"); })
+        .then(c, [](win::Window& w, qtui::QtUi& ui) { pressEnter(ui.widget(w, "?LISTPARITY")); });
+    smoke.during([&] { ConfigureScale(station, places_, 1); });
+    EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
+    ASSERT_EQ(widths.size(), 4u);
+    for (const int width : widths) {
+        EXPECT_EQ(width, widths.front());
+    }
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 TEST_F(DialogSmoke, TheModelQuestionTakesATypedModel) {
