@@ -7,9 +7,11 @@
 //   COM1=/dev/ttyUSB0
 //   COM2=/dev/ttyACM0
 //
-// Only terminal devices are taken: /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM* and the
-// pseudo-terminals /dev/pts/* (a scale simulator). Any other value is ignored, so that a
-// setting cannot send the scale's commands into an arbitrary file.
+// Only terminal devices are taken: /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM*, the pseudo-terminals
+// /dev/pts/* (a scale simulator), the links of /dev/serial/by-id/ and /dev/serial/by-path/ by
+// their names, and any other link that leads to one of these when it is set (a simulator's
+// --link). Any other value is ignored, so that a setting cannot send the scale's commands into
+// an arbitrary file; opening a port takes only a terminal.
 
 #include <map>
 #include <string>
@@ -23,17 +25,25 @@ class PortNames {
     static constexpr int kMaxPort = 256;
 
     // COMn for n = 1 to kMaxPort from the section of the settings file; missing keys keep
-    // their defaults.
-    static PortNames fromIni(const std::string& path, std::string_view section = kSection);
+    // what base gives them (the defaults, or the names a program already uses, so that an
+    // entry added while it runs is taken when the file is read again).
+    static PortNames fromIni(const std::string& path, std::string_view section = kSection,
+                             PortNames base = {});
 
-    // False, and nothing changes, for a number outside 1 to kMaxPort or a device not taken.
+    // False, and nothing changes, for a number outside 1 to kMaxPort or a device not taken
+    // (which refused then names).
     bool set(int number, std::string_view device);
+    // The value given for port n that was not taken; empty when none was refused.
+    std::string refused(int number) const;
+    // Whether port n was given a device (its default is not used).
+    bool configured(int number) const { return devices_.contains(number); }
     // The device of port n; empty outside 1 to kMaxPort.
     std::string device(int number) const;
     static bool acceptedDevice(std::string_view path);
 
   private:
     std::map<int, std::string> devices_;
+    std::map<int, std::string> refused_;
 };
 
 // The port names of this process (the defaults until a program installs its settings).

@@ -1,8 +1,12 @@
 #include "weighstation/program/configure.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <iterator>
+#include <set>
 
 #include "platform/runtime/fixed_text.hpp"
+#include "platform/serial/port_names.hpp"
 #include "weighstation/program/display.hpp"
 
 namespace qm::station {
@@ -109,6 +113,71 @@ PortList portChoices(const Station& station, BYTE slot) {
         list.noneFree = true;
     }
     return list;
+}
+
+namespace {
+
+// The serial devices of the machine by the names a user knows them: USB adapters by their
+// stable /dev/serial/by-id/ names (else ttyUSB, ttyACM).
+std::vector<std::string> serialDevices() {
+    std::vector<std::string> found;
+    std::set<std::string> linked;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/serial/by-id", ec)) {
+        found.push_back(e.path().string());
+        linked.insert(std::filesystem::canonical(e.path(), ec).string());
+    }
+    for (const auto& e : std::filesystem::directory_iterator("/dev", ec)) {
+        const std::string name = e.path().filename().string();
+        if ((name.starts_with("ttyUSB") || name.starts_with("ttyACM")) &&
+            !linked.contains(e.path().string())) {
+            found.push_back(e.path().string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace
+
+std::string unofferedPortsText(const Station& station, BYTE slot) {
+    const serial::PortNames names = serial::portNames();
+    std::vector<std::string> lines;
+    std::set<std::string> named;
+    std::error_code ec;
+    for (BYTE n = 1; n <= 9; ++n) {
+        const std::string com = "COM" + std::to_string(n);
+        if (const std::string bad = names.refused(n); !bad.empty()) {
+            lines.push_back(com + "=" + bad +
+                            " is not a serial device: a port is /dev/ttyS…, /dev/ttyUSB…, "
+                            "/dev/ttyACM…, a /dev/serial/by-id/ name, or a link to one.");
+        }
+        const std::string device = names.device(n);
+        named.insert(device);
+        named.insert(std::filesystem::canonical(device, ec).string());
+        const bool away = station.binding(slot).CURRSCALE->IsAway() &&
+                          station.binding(slot).CURRSCALE->CurrentPort() == n;
+        if (names.configured(n) && station.portState(n) == kPortAbsent && !away) {
+            lines.push_back(com + " is set to " + device + ", which is not there.");
+        }
+    }
+    std::string unnamed;
+    for (const std::string& d : serialDevices()) {
+        if (!named.contains(d) && !named.contains(std::filesystem::canonical(d, ec).string())) {
+            unnamed += (unnamed.empty() ? "" : ", ") + d;
+        }
+    }
+    if (!unnamed.empty()) {
+        lines.push_back("Serial devices no Comm Port names yet: " + unnamed +
+                        ". Name one as "
+                        "COMn=<device> under [SerialPorts] in " +
+                        station.settingsFile() + ", then press Connect again.");
+    }
+    std::string text;
+    for (const std::string& l : lines) {
+        text += (text.empty() ? "" : kBreak) + l;
+    }
+    return text;
 }
 
 std::string noFreePortMessage(const Station& station) {

@@ -38,6 +38,11 @@ struct PortList {
 // when there is none. The probe is the station's last.
 PortList portChoices(const Station& station, BYTE slot);
 
+// Why a port the settings name is not offered (a device not taken, or not there), and the
+// serial devices of the machine that no port names yet, with where to name them; empty when
+// there is nothing to say. Lines joined by kBreak.
+std::string unofferedPortsText(const Station& station, BYTE slot);
+
 // The message when the port list is used with no port to offer.
 std::string noFreePortMessage(const Station& station);
 

@@ -5,6 +5,7 @@
 #include "common/gen_lib.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
+#include "platform/serial/port_names.hpp"
 #include "platform/window/ui.hpp"
 #include "weighstation/program/ask_windows.hpp"
 #include "weighstation/program/device_access.hpp"
@@ -130,8 +131,15 @@ win::Level ConfigureScaleWindow::Init() {
         confirmModel_ =
             (assumed == 513 && (c == 0 || c == 2)) || (assumed == 129 && (c == 0 || c == 3));
     }
+    // The ports as the settings name them now: an entry added while the program runs counts.
+    serial::usePortNames(serial::PortNames::fromIni(
+        station_.settingsFile(), serial::PortNames::kSection, serial::portNames()));
     station_.ProbeComPorts();
     fillPorts();
+    portNote_ = unofferedPortsText(station_, slot_);
+    if (window().text(kMessage).empty()) {
+        setMessage("", win::kNoColour);
+    }
     setCloseControl(kOk);
     Open();
     places_.Fetch(kProcedure, w);
@@ -187,7 +195,10 @@ win::Level ConfigureScaleWindow::TakeWindowEvent() {
 }
 
 void ConfigureScaleWindow::setMessage(const std::string& text, win::Colour colour) {
-    window().setText(kMessage, text);
+    // What the port list leaves out, and why, stays in sight under whatever else is said.
+    const std::string note =
+        portNote_.empty() ? text : text + (text.empty() ? "" : "\r\n\r\n") + portNote_;
+    window().setText(kMessage, note);
     window().setFontColour(kMessage, colour);
 }
 

@@ -70,6 +70,7 @@ class ConfigureScaleWindow final : public win::WindowManager {
     bool usb_ = false;
     bool noFreePort_ = false;
     bool confirmModel_ = false;
+    std::string portNote_;
 };
 
 // Runs the dialog for a slot; always 0.

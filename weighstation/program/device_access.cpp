@@ -1,5 +1,7 @@
 #include "weighstation/program/device_access.hpp"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +23,28 @@ bool deniedToUser(const std::string& device) {
 }
 
 std::string serialPermissionText(int port, const std::string& device) {
-    return "Permission denied on Comm Port " + std::to_string(port) + " (" + device + ")." +
-           kBreak + "Serial ports are open to the dialout group: run \"sudo adduser $USER " +
+    const std::string head =
+        "Permission denied on Comm Port " + std::to_string(port) + " (" + device + ")." + kBreak;
+    // The advice follows the device's real owner and group: a serial port's group is dialout,
+    // a pseudo-terminal (a simulator) is its user's alone.
+    struct stat st {};
+    if (::stat(device.c_str(), &st) == 0) {
+        const passwd* pw = ::getpwuid(st.st_uid);
+        const group* gr = ::getgrgid(st.st_gid);
+        const std::string owner = pw != nullptr ? pw->pw_name : std::to_string(st.st_uid);
+        const std::string grp = gr != nullptr ? gr->gr_name : std::to_string(st.st_gid);
+        if (device.starts_with("/dev/pts/")) {
+            return head + "It is a pseudo-terminal of user " + owner +
+                   " (a scale simulator): start the simulator as yourself.";
+        }
+        if (grp != "dialout") {
+            return head + "The port belongs to user " + owner + " and group " + grp +
+                   ": run \"sudo adduser $USER " + grp +
+                   "\", then log out and in again, or have the administrator give it to the "
+                   "dialout group.";
+        }
+    }
+    return head + "Serial ports are open to the dialout group: run \"sudo adduser $USER " +
            "dialout\", then log out and in again.";
 }
 

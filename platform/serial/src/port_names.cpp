@@ -1,6 +1,7 @@
 #include "platform/serial/port_names.hpp"
 
 #include <cctype>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::string_view kDevicePrefixes[] = {"/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM",
                                                 "/dev/pts/"};
+constexpr std::string_view kLinkFolders[] = {"/dev/serial/by-id/", "/dev/serial/by-path/"};
 
 bool allDigits(std::string_view s, size_t maxDigits) {
     if (s.empty() || s.size() > maxDigits) {
@@ -58,11 +60,26 @@ bool PortNames::acceptedDevice(std::string_view path) {
             return true;
         }
     }
-    return false;
+    // The system's stable names of USB serial adapters, whatever their ttyUSB number today.
+    for (const std::string_view folder : kLinkFolders) {
+        if (path.starts_with(folder)) {
+            const std::string_view name = path.substr(folder.size());
+            return !name.empty() && name.find('/') == std::string_view::npos && name != "." &&
+                   name != "..";
+        }
+    }
+    // Any other link is taken while it leads to a device taken by name.
+    std::error_code ec;
+    const std::string p(path);
+    if (!std::filesystem::is_symlink(p, ec)) {
+        return false;
+    }
+    const auto target = std::filesystem::canonical(p, ec);
+    return !ec && target.string() != p && acceptedDevice(target.string());
 }
 
-PortNames PortNames::fromIni(const std::string& path, std::string_view section) {
-    PortNames names;
+PortNames PortNames::fromIni(const std::string& path, std::string_view section, PortNames base) {
+    PortNames names = std::move(base);
     for (int n = 1; n <= kMaxPort; ++n) {
         const std::string value = rt::iniRead(path, section, "COM" + std::to_string(n));
         if (!value.empty()) {
@@ -73,11 +90,21 @@ PortNames PortNames::fromIni(const std::string& path, std::string_view section) 
 }
 
 bool PortNames::set(int number, std::string_view device) {
-    if (number < 1 || number > kMaxPort || !acceptedDevice(device)) {
+    if (number < 1 || number > kMaxPort) {
         return false;
     }
+    if (!acceptedDevice(device)) {
+        refused_[number] = std::string(device);
+        return false;
+    }
+    refused_.erase(number);
     devices_[number] = std::string(device);
     return true;
+}
+
+std::string PortNames::refused(int number) const {
+    const auto it = refused_.find(number);
+    return it != refused_.end() ? it->second : std::string();
 }
 
 std::string PortNames::device(int number) const {

@@ -91,6 +91,28 @@ TEST(SerialPort, WritesReachTheFarEndAndReadsKeepTheirTimeouts) {
     EXPECT_FALSE(port.setLineSettings(line));
 }
 
+// The stable names of USB adapters, and links that lead to a terminal device (a simulator's
+// --link), are taken; a link elsewhere is not.
+TEST(SerialPortNames, StableNamesAndLinksToTerminalsAreTaken) {
+    EXPECT_TRUE(serial::PortNames::acceptedDevice("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"));
+    EXPECT_TRUE(serial::PortNames::acceptedDevice("/dev/serial/by-path/pci-0000:00:14.0-usb-0:2"));
+    EXPECT_FALSE(serial::PortNames::acceptedDevice("/dev/serial/by-id/../../sda"));
+    EXPECT_FALSE(serial::PortNames::acceptedDevice("/dev/serial/by-id/"));
+    serial::PseudoTerminal pty;
+    ASSERT_TRUE(pty.valid());
+    qm::testkit::TempFolder dir;
+    const std::string scale = dir.file("scale");
+    const std::string elsewhere = dir.file("elsewhere");
+    ASSERT_EQ(::symlink(pty.portPath().c_str(), scale.c_str()), 0);
+    ASSERT_EQ(::symlink("/etc/passwd", elsewhere.c_str()), 0);
+    EXPECT_TRUE(serial::PortNames::acceptedDevice(scale));
+    EXPECT_FALSE(serial::PortNames::acceptedDevice(elsewhere));
+    serial::PortNames names;
+    EXPECT_TRUE(names.set(1, scale));
+    serial::Port port;
+    EXPECT_EQ(port.open(names.device(1)), serial::kOk);
+}
+
 TEST(SerialPortNames, DefaultsSettingsAndRefusedDevices) {
     serial::PortNames names;
     EXPECT_EQ(names.device(1), "/dev/ttyS0");
@@ -117,7 +139,18 @@ TEST(SerialPortNames, DefaultsSettingsAndRefusedDevices) {
     const serial::PortNames fromFile = serial::PortNames::fromIni(ini);
     EXPECT_EQ(fromFile.device(1), "/dev/ttyUSB0");
     EXPECT_EQ(fromFile.device(2), "/dev/ttyS1");  // the refused value keeps the default
+    EXPECT_EQ(fromFile.refused(2), "/tmp/not-a-port");
+    EXPECT_EQ(fromFile.refused(1), "");
+    EXPECT_TRUE(fromFile.configured(1));
+    EXPECT_FALSE(fromFile.configured(2));
     EXPECT_EQ(fromFile.device(9), "/dev/ttyACM1");
+    // Read again over the names in use: an entry added since is taken, the others stay.
+    serial::PortNames inUse;
+    inUse.set(3, "/dev/pts/4");
+    qm::testkit::writeFile(ini, "[SerialPorts]\nCOM1=/dev/ttyUSB1\n");
+    const serial::PortNames again = serial::PortNames::fromIni(ini, "SerialPorts", inUse);
+    EXPECT_EQ(again.device(1), "/dev/ttyUSB1");
+    EXPECT_EQ(again.device(3), "/dev/pts/4");
 
     serial::ScopedPortNames scoped(fromFile);
     EXPECT_EQ(serial::serialDevicePath("COM1"), "/dev/ttyUSB0");

@@ -269,6 +269,36 @@ TEST_F(Configure, PortsHeldElsewhereAreNotOffered) {
     EXPECT_EQ(s.binding(1).CURRSCALE->CurrentParity(), 2);
 }
 
+// A port the settings name but the list leaves out is explained, and an entry added to the
+// settings while the program runs is read at the next Connect.
+TEST_F(Configure, PortsLeftOutAreExplainedAndTheSettingsAreReadAtEachConnect) {
+    Bench bench(sim::Protocol::Ktp9);
+    qm::serial::PortNames names;
+    names.set(2, "/tmp/not-a-port");
+    names.set(3, "/dev/ttyUSB250");
+    const qm::serial::ScopedPortNames use(names);
+    st::Station s(ini_);
+    s.ProbeComPorts();
+    const std::string text = st::unofferedPortsText(s, 1);
+    EXPECT_NE(text.find("COM2=/tmp/not-a-port is not a serial device"), std::string::npos) << text;
+    EXPECT_NE(text.find("COM3 is set to /dev/ttyUSB250, which is not there."), std::string::npos)
+        << text;
+    qm::profile::QMINI_PUT({.section = "SerialPorts", .key = "COM4", .file = ini_},
+                           bench.sim.portPath());
+    ui_.then(kCaption, [&](win::Window& w) {
+        bool offered = false;
+        for (size_t row = 1; row <= w.rows("?LISTCOMMPORT"); ++row) {
+            offered = offered || w.choiceText("?LISTCOMMPORT", row) == "  COM4";
+        }
+        EXPECT_TRUE(offered);
+        EXPECT_NE(w.text("?LOC:ERRORMESSAGE").find("COM3 is set to /dev/ttyUSB250"),
+                  std::string::npos)
+            << w.text("?LOC:ERRORMESSAGE");
+        win::user::click(w, "?CLOSE");
+    });
+    configure(s);
+}
+
 namespace {
 
 struct Kind {
@@ -415,9 +445,11 @@ TEST_F(Configure, WithoutAFreePortTheSlotIsLeftWithoutAScale) {
         EXPECT_TRUE(win::user::choose(w, "?LISTSCALEMODEL", ktp));
     });
     ui_.then(kCaption, [](win::Window& w) {
+        // The port the settings name is said to be missing under it.
         EXPECT_EQ(w.text("?LOC:ERRORMESSAGE"),
                   "There is no available Comm Port.\r\nTry closing any other application "
-                  "that's using the scale.");
+                  "that's using the scale.\r\n\r\nCOM1 is set to /dev/pts/999999, which is not "
+                  "there.");
         EXPECT_EQ(w.fontColour("?LOC:ERRORMESSAGE"), st::colours::kRed);
         EXPECT_TRUE(win::user::click(w, "?CLOSE"));
     });

@@ -101,8 +101,26 @@ TEST(DeviceAccess, ASerialPortTheUserMayNotOpenNamesTheDialoutGroup) {
     }
     const std::string text = st::serialPermissionText(3, "/dev/ttyS2");
     EXPECT_NE(text.find("Permission denied on Comm Port 3 (/dev/ttyS2)"), std::string::npos);
-    EXPECT_NE(text.find("sudo adduser $USER dialout"), std::string::npos) << text;
     EXPECT_FALSE(st::deniedToUser("/dev/ttyS-not-there"));
+}
+
+// The advice fits the device's real owner and group: the dialout group only for a port of
+// that group, the owner for a pseudo-terminal.
+TEST(DeviceAccess, TheAdviceFollowsTheDevicesOwnerAndGroup) {
+    const std::string missing = st::serialPermissionText(3, "/dev/ttyS-not-there");
+    EXPECT_NE(missing.find("sudo adduser $USER dialout"), std::string::npos) << missing;
+    qm::serial::PseudoTerminal pty;
+    const std::string simulator = st::serialPermissionText(2, pty.portPath());
+    EXPECT_NE(simulator.find("pseudo-terminal of user"), std::string::npos) << simulator;
+    EXPECT_EQ(simulator.find("dialout"), std::string::npos) << simulator;
+    qm::testkit::TempFolder dir;
+    const std::string other = dir.file("ttyX");
+    qm::testkit::writeFile(other, "");
+    const group* gr = ::getgrgid(::getgid());
+    ASSERT_NE(gr, nullptr);
+    const std::string text = st::serialPermissionText(4, other);
+    EXPECT_NE(text.find("sudo adduser $USER " + std::string(gr->gr_name)), std::string::npos)
+        << text;
 }
 
 // The only port there refuses the user: choosing a serial model shows why and what mends it,
@@ -118,8 +136,9 @@ TEST(DeviceAccess, ChoosingASerialModelOnAPortTheUserMayNotOpenNamesTheDialoutGr
     EXPECT_TRUE(asOrdinaryUser([&] {
         const SerialChoice c = chooseASerialModel();
         const std::string wanted = st::serialPermissionText(2, pty.portPath());
-        if (c.ports == " None Free" && c.message == wanted && c.colour == st::colours::kRed &&
-            c.clean) {
+        // The other ports the settings name are missing, which the message says after it.
+        if (c.ports == " None Free" && c.message.starts_with(wanted) &&
+            c.colour == st::colours::kRed && c.clean) {
             return true;
         }
         std::fprintf(stderr, "ports \"%s\", shown \"%s\", wanted \"%s\"\n", c.ports.c_str(),
