@@ -38,13 +38,32 @@ void tour(const CalculatorIdentity& identity, MakeProgram make,
     std::filesystem::create_directories(QM_SCREENSHOT_DIR);
     std::vector<std::string> tabs{"not looked at"};
     program::DesktopTour t(identity.title);
+    // The scale is unplugged from the scale service and plugged in again: the window says so
+    // in words, then shows the weight again.
+    const std::string away = "Scale not answering on /dev/ttyUSB0.";
+    const auto shows = [](const char* label, std::string text) {
+        return [label, text](const win::Window& w) { return w.text(label) == text; };
+    };
     t.then(identity.title,
            [&](win::Window& w, qtui::QtUi& ui) { tabs = program::clickableTabs(ui.topWidget(w)); })
         .showsThroughBridge(identity.code)
+        .then(identity.title, [&](win::Window&, qtui::QtUi&) { scale->goesAway("/dev/ttyUSB0"); })
+        .steps([&](program::Smoke& s) {
+            s.until(identity.title, shows(frame::kScaleStatus, away))
+                .until(identity.title, shows(frame::kReading, "No Response"))
+                .screenshot(identity.title,
+                            QM_SCREENSHOT_DIR "/" + identity.name + "-unplugged.png");
+        })
+        .look(identity.title)
+        .then(identity.title, [&](win::Window&, qtui::QtUi&) { scale->weigh(2.5); })
+        .steps([&](program::Smoke& s) {
+            s.until(identity.title, shows(frame::kReading, "2.50 lb"))
+                .until(identity.title, shows(frame::kScaleStatus, ""));
+        })
         .screenshot(QM_SCREENSHOT_DIR "/" + identity.name + ".png");
     EXPECT_EQ(t.run(make(scale)), 0);
     EXPECT_EQ(t.faults(), std::vector<std::string>{});
-    EXPECT_EQ(t.seen(), (std::vector<std::string>{identity.title, identity.title}));
+    EXPECT_EQ(t.seen(), (std::vector<std::string>{identity.title, identity.title, identity.title}));
     EXPECT_EQ(tabs, clickable);
 }
 

@@ -48,6 +48,12 @@ void ScriptedScale::readingCode(uint8_t code) {
     reading_.CONVERTEDDECIMALPOUNDS = 0;
 }
 
+void ScriptedScale::goesAway(const std::string& device) {
+    readingCode(scale::reading::kHardwareError);
+    reading_.SCALESTATUS = scale::status::kReadError;
+    scale::setAwayDevice(reading_, device);
+}
+
 void ScriptedScale::noScale() {
     connected_ = false;
 }

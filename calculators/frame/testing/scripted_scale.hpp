@@ -31,6 +31,8 @@ class ScriptedScale final : public common::ScaleBridge {
     void weigh(double pounds, std::string shown = {});
     // A reading of another code (1 no response, 5 under weight, ...), the scale connected.
     void readingCode(uint8_t code);
+    // The scale went away from the scale service (unplugged), which names its device.
+    void goesAway(const std::string& device);
     void properties(int32_t bits) { reading_.SCALEPROPERTIES = bits; }
     void noScale();
     void service(bool running) { running_ = running; }
