@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <filesystem>
+#include <memory>
 
 #include "kit/program/desktop_tour.hpp"
 #include "platform/profile/profile.hpp"
@@ -103,6 +104,58 @@ TEST(WeighStationDesktop, TheDialogGrowsForTheScaleItFinds) {
         .then(configure, choose("?LISTSCALEMODEL", "R465"))
         .look(configure)
         .close(configure);
+    tour.closesWith([](win::Window& w, qtui::QtUi&) { w.post(win::events::CloseDown); });
+    EXPECT_EQ(tour.run(weighStationProgram()), 0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+}
+
+// The KTP-9 behind COM1 is unplugged and plugged in again, on the same port (a link that
+// leads to the simulator's terminal, as /dev/serial/by-id/ leads to an adapter's): the window
+// says in words which device does not answer, and shows the weight again once it is back.
+TEST(WeighStationDesktop, AnUnpluggedScaleIsNamedAndTakenUpAgain) {
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    const std::string priv = env.path("private");
+    std::filesystem::create_directories(priv);
+    const std::string link = env.path("scale");
+    auto scale =
+        std::make_unique<sim::Simulator>(sim::Protocol::Ktp9, sim::ScaleState{.pounds = 2.5});
+    ASSERT_TRUE(scale->valid());
+    std::filesystem::create_symlink(scale->portPath(), link);
+    const auto put = [](const std::string& file, const char* section, const char* key,
+                        const std::string& value) {
+        profile::QMINI_PUT({.section = section, .key = key, .file = file}, value);
+    };
+    put(profile::QMINI_GETQMFOLDER() + "/QMKInstall.Ini", "Quillmark", "PrivateDir", priv);
+    put(priv + "/Steelyard.Ini", "SerialPorts", "COM1", link);
+    put(priv + "/Steelyard.Ini", "Scale1", "Hookup", "67 70 1 9600 2 7");
+    const std::string title = windowTitle(0);
+    const auto shows = [](const char* label, std::string text) {
+        return [label, text](const win::Window& w) { return w.text(label) == text; };
+    };
+    const std::string away = "Scale not answering on " + link + ".";
+    program::DesktopTour tour(title);
+    tour.startsHidden(kProgramCode)
+        .steps(
+            [&](program::Smoke& s) { s.until(title, shows("?LOC:SINGLESCALEDISPLAY", "2.50 lb")); })
+        .then(title, [&](win::Window&, qtui::QtUi&) { scale->hangUp(); })
+        .steps([&](program::Smoke& s) {
+            s.until(title, shows("?SINGLESCALEERRMSG", away))
+                .until(title, shows("?LOC:SINGLESCALEDISPLAY", "No Response"))
+                .screenshot(title, QM_SCREENSHOT_DIR "/WeighStation-unplugged.png");
+        })
+        .look(title)
+        .then(title,
+              [&](win::Window&, qtui::QtUi&) {
+                  scale = std::make_unique<sim::Simulator>(sim::Protocol::Ktp9,
+                                                           sim::ScaleState{.pounds = 4});
+                  std::filesystem::remove(link);
+                  std::filesystem::create_symlink(scale->portPath(), link);
+              })
+        .steps([&](program::Smoke& s) {
+            s.until(title, shows("?LOC:SINGLESCALEDISPLAY", "4.00 lb"))
+                .until(title, shows("?SINGLESCALEERRMSG", ""));
+        });
     tour.closesWith([](win::Window& w, qtui::QtUi&) { w.post(win::events::CloseDown); });
     EXPECT_EQ(tour.run(weighStationProgram()), 0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
