@@ -10,6 +10,7 @@
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/hooks.hpp"
+#include "platform/runtime/text.hpp"
 #include "shells/kit/link_identity.hpp"
 #include "switchboard/switchboard.h"
 
@@ -26,6 +27,19 @@ constexpr const char* kIcon = "~Quillmark.Ico";
 
 std::string programFolderOf(const ShellServices& s) {
     return s.programFolder.empty() ? common::cGenLib().AppExecDir(0) : s.programFolder;
+}
+
+// A control's caption as the user reads it: without its Alt-letter marks ("US&PS Website" is
+// "USPS Website", "&&" an ampersand) and the blanks around it.
+std::string plainCaption(std::string_view text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+        }
+        plain += text[i];
+    }
+    return rt::clip(rt::left(plain));
 }
 
 template <class G>
@@ -252,21 +266,22 @@ win::Level ShellWindow::TakeAccepted() {
 
 void ShellWindow::act(const Entry& entry) {
     const Action& a = entry.action;
+    const std::string caption = plainCaption(window().text(entry.control.label));
     switch (a.act) {
         case Act::Tool:
             launcher_.suiteTool(a.program);
             break;
         case Act::Maker:
-            launcher_.makerProduct(a.product, a.page);
+            launcher_.makerProduct(a.product, a.page, caption);
             break;
         case Act::Orrinda:
-            launcher_.orrinda();
+            launcher_.orrinda(caption);
             break;
         case Act::Partner:
-            launcher_.partnerTool(a.partner);
+            launcher_.partnerTool(a.partner, caption);
             break;
         case Act::Page:
-            launcher_.page(a.page);
+            launcher_.page(a.page, caption);
             break;
         case Act::ScaleService:
             panel_.openScaleService();

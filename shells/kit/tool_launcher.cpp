@@ -11,6 +11,7 @@
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/text.hpp"
+#include "shells/links/address_opener.hpp"
 
 namespace qm::shells {
 
@@ -76,23 +77,23 @@ void ToolLauncher::suiteTool(std::string_view programFile) const {
     startIfThere(profile::joinPath(programFolder_, programFile), true);
 }
 
-void ToolLauncher::makerProduct(uint8_t product, Page fallback) const {
+void ToolLauncher::makerProduct(uint8_t product, Page fallback, std::string_view caption) const {
     const std::string program = rt::clip(common::cProdLocator().ProgramSpecs(product, 0));
     if (!startIfThere(program, shell_.tailForMakerProducts)) {
-        page(fallback);
+        page(fallback, caption);
     }
 }
 
-void ToolLauncher::orrinda() const {
+void ToolLauncher::orrinda(std::string_view caption) const {
     const std::string folder = rt::clip(common::cGenLib().QmNewLabelItem(kOrrindaKey, 0));
     const std::string program =
         folder.empty() ? std::string() : profile::joinPath(folder, kOrrindaProgram);
     if (!startIfThere(program, false)) {
-        page(Page::Orrinda);
+        page(Page::Orrinda, caption);
     }
 }
 
-void ToolLauncher::partnerTool(PartnerTool tool) const {
+void ToolLauncher::partnerTool(PartnerTool tool, std::string_view caption) const {
     const PartnerRow& row = partnerRow(tool);
     common::cRegistryKey reg;
     reg.HKEY = os::reg::kLocalMachine;
@@ -106,14 +107,14 @@ void ToolLauncher::partnerTool(PartnerTool tool) const {
         }
     }
     if (!startIfThere(program, false)) {
-        page(row.fallback);
+        page(row.fallback, caption);
     }
 }
 
-void ToolLauncher::page(Page page) const {
+void ToolLauncher::page(Page page, std::string_view caption) const {
     const std::string address = sites_.address(shell_, edition_, page);
     if (!address.empty()) {
-        starter_->open(address);
+        openAddress(*starter_, address, caption);
     }
 }
 

@@ -2,8 +2,9 @@
 // Starting what a shell's buttons name: a tool of the suite from the program folder with the
 // caller tail (" CalledBy=5"), a maker's product found by its product number, Orrinda through
 // the install settings, the partner's tools through the registry, and otherwise the fallback
-// page of each. Nothing is reported: a missing suite tool starts nothing, a missing product
-// opens its page instead.
+// page of each. A missing suite tool starts nothing, a missing product opens its page instead;
+// a page that no browser can open is said in a box with its address, captioned with the item
+// the user chose.
 //
 //   ToolLauncher tools(concierge(), edition, programFolder, sites, starter);
 //   tools.suiteTool("TariffDesk");   // <programFolder>/TariffDesk CalledBy=5
@@ -31,10 +32,11 @@ class ToolLauncher {
     std::string callerTail() const;
 
     void suiteTool(std::string_view programFile) const;
-    void makerProduct(uint8_t product, Page fallback) const;
-    void orrinda() const;
-    void partnerTool(PartnerTool tool) const;
-    void page(Page page) const;
+    // caption: the item's, for the box when no browser opens a page.
+    void makerProduct(uint8_t product, Page fallback, std::string_view caption) const;
+    void orrinda(std::string_view caption) const;
+    void partnerTool(PartnerTool tool, std::string_view caption) const;
+    void page(Page page, std::string_view caption) const;
 
     const WebPages& sites() const { return sites_; }
 

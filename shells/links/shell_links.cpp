@@ -4,6 +4,7 @@
 
 #include "platform/os/files.hpp"
 #include "platform/runtime/hooks.hpp"
+#include "shells/links/address_opener.hpp"
 
 namespace qm::shells {
 
@@ -26,12 +27,6 @@ GCI ShellLinks::customer() const {
 namespace {
 
 constexpr rt::Buttons kOk = static_cast<rt::Buttons>(rt::Button::Ok);
-
-std::string nothingStarted(const std::string& target) {
-    return "No web browser or viewer could be started for\n" + target +
-           "\n\nThe desktop's opener (xdg-open) is missing or found no program for it. Open "
-           "the address in a web browser yourself.";
-}
 
 }  // namespace
 
@@ -66,14 +61,6 @@ void ShellLinks::showInBrowser(const PageRequest& page, const std::string& why) 
     rt::message(text, page.caption, kOk, opened ? rt::Icon::Information : rt::Icon::Exclamation);
 }
 
-bool ShellLinks::openWithDesktop(const std::string& target, const std::string& caption) {
-    if (starter_.open(target)) {
-        return true;
-    }
-    rt::message(nothingStarted(target), caption, kOk, rt::Icon::Exclamation);
-    return false;
-}
-
 void ShellLinks::openRemoteSupport() {
     showPage(remoteSupportPage(sites_, customer()));
 }
@@ -83,7 +70,7 @@ void ShellLinks::openLatestVersion() {
 }
 
 void ShellLinks::openKnowledgeBase() {
-    openWithDesktop(knowledgeBaseAddress(sites_, identity_), "Search Knowledge Base");
+    openAddress(starter_, knowledgeBaseAddress(sites_, identity_), "Search Knowledge Base");
 }
 
 void ShellLinks::openQuestionForm() {
@@ -95,17 +82,17 @@ bool ShellLinks::openReference(Reference reference) {
     const std::string caption(entry.caption);
     const std::string online = webAddress(sites_.makerSite, entry.onlinePath);
     if (entry.file.empty()) {
-        return openWithDesktop(online, caption);
+        return openAddress(starter_, online, caption);
     }
     const std::string file = *referenceFile(identity_.programFolder, reference);
     if (os::exists(file)) {
-        return openWithDesktop(file, caption);
+        return openAddress(starter_, file, caption);
     }
     const rt::Button answer =
         rt::message("The " + caption + " is not installed (" + file +
                         ").\n\nOpen its online edition instead?\n" + online,
                     caption, rt::Button::Yes | rt::Button::No, rt::Icon::Question, rt::Button::Yes);
-    return answer == rt::Button::Yes && openWithDesktop(online, caption);
+    return answer == rt::Button::Yes && openAddress(starter_, online, caption);
 }
 
 bool ShellLinks::openUserGuide() {

@@ -48,8 +48,6 @@ class ShellLinks {
     // The page in the system's browser, after why the program does not show it itself (when
     // there is a reason); one box says what happens, and the address when no browser starts.
     void showInBrowser(const PageRequest& page, const std::string& why);
-    // A document or address with the desktop's opener; a box when the opener cannot start.
-    bool openWithDesktop(const std::string& target, const std::string& caption);
     GCI customer() const;
 
     LinkIdentity identity_;

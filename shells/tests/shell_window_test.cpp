@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/window/user.hpp"
 #include "shells/kit/shell_window.hpp"
+#include "shells/links/address_opener.hpp"
 #include "switchboard/switchboard.h"
 #include "testkit/files.hpp"
 #include "testkit/process.hpp"
@@ -70,7 +72,8 @@ class RecordingViewer final : public PageViewer {
 
 class RecordingStarter final : public ProcessStarter {
   public:
-    explicit RecordingStarter(Outside& o) : out_(o) {}
+    // refuseOpen: no desktop opener can be started, as on a machine without a browser.
+    RecordingStarter(Outside& o, bool refuseOpen) : out_(o), refuseOpen_(refuseOpen) {}
     bool start(const std::vector<std::string>& argv) override {
         std::string line = "start";
         for (const std::string& a : argv) {
@@ -81,11 +84,12 @@ class RecordingStarter final : public ProcessStarter {
     }
     bool open(const std::string& target) override {
         out_.add("open " + target);
-        return true;
+        return !refuseOpen_;
     }
 
   private:
     Outside& out_;
+    bool refuseOpen_;
 };
 
 struct IdentityAnswers {
@@ -196,7 +200,7 @@ class Workstation {
     ShellServices services(IdentityAnswers answers = {}) {
         identity = std::make_shared<FakeIdentity>(out, answers);
         return {.identity = identity,
-                .starter = std::make_shared<RecordingStarter>(out),
+                .starter = std::make_shared<RecordingStarter>(out, noBrowser),
                 .scaleBridge = scale,
                 .viewer = std::make_shared<RecordingViewer>(out),
                 .programFolder = programs()};
@@ -204,6 +208,7 @@ class Workstation {
 
     testkit::TempFolder folder;
     Outside out;
+    bool noBrowser = false;
     std::shared_ptr<ScriptedScale> scale = std::make_shared<ScriptedScale>();
     std::shared_ptr<FakeIdentity> identity;
 };
@@ -430,70 +435,122 @@ std::vector<ShellSetup> setups() {
     };
 }
 
+// Presses each of the setup's entries in its shell, on a workstation with or without a web
+// browser, and hands what each press reached outside (the boxes last) to `took`.
+void pressEvery(const ShellSetup& s, bool noBrowser,
+                const std::function<void(const Press&, const Journal&, win::Window&)>& took,
+                std::map<std::string, int>* counts = nullptr) {
+    CalculatorRun run;
+    Workstation ws(s.tools, s.products, s.library);
+    ws.noBrowser = noBrowser;
+    if (s.systemBrowser) {
+        profile::QMINI_PUT({.section = "WebSites",
+                            .key = "SupportBrowser",
+                            .file = run.context().settingsFolder() + "/CoreData707.ini"},
+                           "System");
+    }
+    rt::HookRecorder hooks;
+    const ShellConstants& shell = shellConstants(s.shell);
+    ShellWindow w(shell, ws.start(s.edition), run.context(), ws.services());
+    ws.identity->watch(w.window());
+    run.step([&](win::Window& win) {
+        for (const std::string& h : s.hidden) {
+            EXPECT_FALSE(win.reachable(h)) << h;
+        }
+        // The close button says what it does, whatever the shell and edition.
+        EXPECT_EQ(win.text(control::kClose), "Close");
+        EXPECT_EQ(win.tip(control::kClose), "Close this program, or Esc or Alt-F4");
+        ws.out.take();
+        scaleLines(*ws.scale);
+    });
+    for (const Press& p : s.presses) {
+        run.step([&](win::Window& win) { EXPECT_TRUE(press(win, p.control)) << p.control; });
+        run.step([&](win::Window& win) {
+            Journal got = ws.out.take();
+            for (const std::string& l : scaleLines(*ws.scale)) {
+                got.push_back(l);
+            }
+            for (const rt::MessageRequest& m : hooks.messages()) {
+                ws.out.add("box " + m.caption + ": " + m.text);
+            }
+            hooks.clear();
+            for (const std::string& l : ws.out.take()) {
+                got.push_back(l);
+            }
+            took(p, got, win);
+            if (!p.stats.empty() && counts != nullptr) {
+                ++(*counts)[p.stats];
+            }
+            win.setText(control::kDebug, "");
+        });
+    }
+    run.step([&](win::Window& win) { win::user::closeBox(win); });
+    EXPECT_EQ(run.run(w), win::Level::Benign);
+    if (counts == nullptr) {
+        return;
+    }
+    for (const auto& [name, n] : *counts) {
+        EXPECT_EQ(profile::QMINI_GET({.section = w.statistics().section(name),
+                                      .key = "BtnCount",
+                                      .file = w.statistics().path()}),
+                  std::to_string(n))
+            << name;
+    }
+    if (counts->empty()) {
+        EXPECT_FALSE(std::filesystem::exists(w.statistics().path()));
+    }
+}
+
 TEST(ShellWindow, EveryEntryStartsOrOpensWhatItsShellAndEditionSay) {
     for (const ShellSetup& s : setups()) {
         SCOPED_TRACE(s.name);
-        CalculatorRun run;
-        Workstation ws(s.tools, s.products, s.library);
-        if (s.systemBrowser) {
-            profile::QMINI_PUT({.section = "WebSites",
-                                .key = "SupportBrowser",
-                                .file = run.context().settingsFolder() + "/CoreData707.ini"},
-                               "System");
-        }
-        rt::HookRecorder hooks;
-        const ShellConstants& shell = shellConstants(s.shell);
-        win::Window* seen = nullptr;
-        ShellWindow w(shell, ws.start(s.edition), run.context(), ws.services());
-        ws.identity->watch(w.window());
         std::map<std::string, int> counts;
-        run.step([&](win::Window& win) {
-            seen = &win;
-            for (const std::string& h : s.hidden) {
-                EXPECT_FALSE(win.reachable(h)) << h;
-            }
-            // The close button says what it does, whatever the shell and edition.
-            EXPECT_EQ(win.text(control::kClose), "Close");
-            EXPECT_EQ(win.tip(control::kClose), "Close this program, or Esc or Alt-F4");
-            ws.out.take();
-            scaleLines(*ws.scale);
-        });
-        for (const Press& p : s.presses) {
-            run.step([&](win::Window& win) { EXPECT_TRUE(press(win, p.control)) << p.control; });
-            run.step([&](win::Window& win) {
-                Journal got = ws.out.take();
-                for (const std::string& l : scaleLines(*ws.scale)) {
-                    got.push_back(l);
-                }
-                for (const rt::MessageRequest& m : hooks.messages()) {
-                    ws.out.add("box " + m.caption + ": " + m.text);
-                }
-                hooks.clear();
-                for (const std::string& l : ws.out.take()) {
-                    got.push_back(l);
-                }
+        pressEvery(
+            s, false,
+            [](const Press& p, const Journal& got, win::Window& win) {
                 EXPECT_EQ(got, p.outside) << p.control;
                 if (!p.stats.empty()) {
-                    ++counts[p.stats];
                     EXPECT_EQ(win.text(control::kDebug), p.stats + " pressed") << p.control;
                 }
-                win.setText(control::kDebug, "");
-            });
-        }
-        run.step([&](win::Window& win) { win::user::closeBox(win); });
-        EXPECT_EQ(run.run(w), win::Level::Benign);
-        ASSERT_NE(seen, nullptr);
-        for (const auto& [name, n] : counts) {
-            EXPECT_EQ(profile::QMINI_GET({.section = w.statistics().section(name),
-                                          .key = "BtnCount",
-                                          .file = w.statistics().path()}),
-                      std::to_string(n))
-                << name;
-        }
-        if (counts.empty()) {
-            EXPECT_FALSE(std::filesystem::exists(w.statistics().path()));
-        }
+            },
+            &counts);
     }
+}
+
+// On a machine where no browser can be started, every item that opens an address, whichever
+// way it gets there (a page, a product's fallback page, a manual, a support page sent to the
+// system's browser), says so in a box that gives the whole address, captioned with the item.
+TEST(ShellWindow, EveryItemThatOpensAnAddressSaysSoWithoutABrowser) {
+    size_t items = 0;
+    for (const ShellSetup& s : setups()) {
+        SCOPED_TRACE(s.name);
+        pressEvery(s, true, [&](const Press& p, const Journal& got, win::Window&) {
+            Journal opened;
+            Journal boxes;
+            for (const std::string& line : got) {
+                const size_t colon = line.find(": No web browser");
+                if (line.starts_with("open ")) {
+                    opened.push_back(line);
+                    boxes.push_back(nothingStarted(line.substr(5)));
+                } else if (line.starts_with("box ") && colon != std::string::npos) {
+                    const std::string caption = line.substr(4, colon - 4);
+                    EXPECT_FALSE(caption.empty()) << p.control;
+                    EXPECT_EQ(caption.find('&'), std::string::npos) << p.control << ": " << caption;
+                    boxes.erase(std::remove(boxes.begin(), boxes.end(), line.substr(colon + 2)),
+                                boxes.end());
+                }
+            }
+            EXPECT_EQ(boxes, Journal{}) << p.control << ": opened with no word";
+            for (const std::string& line : p.outside) {
+                if (line.starts_with("open ")) {
+                    ++items;
+                    EXPECT_NE(std::find(opened.begin(), opened.end(), line), opened.end())
+                        << p.control;
+                }
+            }
+        });
+    }
+    EXPECT_GE(items, 40u) << "the table reaches the shells' addresses";
 }
 
 TEST(ShellStartUp, WithoutADataFolderTheFatalBoxSaysSoAndNothingGoesOn) {

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QThread>
 #include <iostream>
+#include <optional>
 
 #include "platform/qtui/src/paint_cache_style.hpp"
 #include "platform/qtui/src/session_end.hpp"
@@ -70,6 +73,72 @@ void keepRoomForCaption(QMessageBox& box) {
         grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A box's text can be read whole and copied: the desktop's word wrap never breaks inside a word,
+// so a run too long for the box (a web address with its query) would be cut at the box's edge.
+// Such a run gets invisible break points after its separators, and every little way through
+// where it has none; what the user copies from the box (Ctrl+C, the menu, the selection) is
+// the text without them.
+constexpr QChar kBreak(0x200B);  // zero width space
+constexpr int kLongestRun = 40;  // characters a run may hold without a break point
+
+QString breakable(const QString& text) {
+    QString out;
+    int run = 0;
+    for (const QChar c : text) {
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > 0 && (QStringLiteral("/?&=,;").contains(c) || run >= kLongestRun)) {
+            out += kBreak;
+            run = 0;
+        }
+    }
+    return out;
+}
+
+bool hasLongRun(const QString& text) {
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestRun) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// While it lives, the clipboard and the selection never keep the box's break points.
+class CleanCopies {
+  public:
+    CleanCopies() {
+        connection_ = QObject::connect(
+            QApplication::clipboard(), &QClipboard::changed, [](QClipboard::Mode mode) {
+                QClipboard* clipboard = QApplication::clipboard();
+                const QString text = clipboard->text(mode);
+                if (text.contains(kBreak)) {
+                    clipboard->setText(QString(text).remove(kBreak), mode);
+                }
+            });
+    }
+    ~CleanCopies() { QObject::disconnect(connection_); }
+    CleanCopies(const CleanCopies&) = delete;
+    CleanCopies& operator=(const CleanCopies&) = delete;
+
+  private:
+    QMetaObject::Connection connection_;
+};
+
+// The text is selected with the mouse; Ctrl+C copies what is selected, else the whole text.
+void keepCopyable(QMessageBox& box) {
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* copy = new QShortcut(QKeySequence::Copy, &box);
+    QObject::connect(copy, &QShortcut::activated, &box, [&box] {
+        const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+        const QString chosen =
+            label != nullptr && label->hasSelectedText() ? label->selectedText() : box.text();
+        QApplication::clipboard()->setText(QString(chosen).remove(kBreak));
+    });
+}
+
 // A box shown while a handler runs stands over its window as the handler has left it so far.
 void showHeldChanges() {
     if (auto* q = dynamic_cast<QtUi*>(&win::ui())) {
@@ -98,9 +167,17 @@ rt::Button showMessage(const rt::MessageRequest& request) {
     }
     const win::ModalWait modal;
     showHeldChanges();
+    const QString text = QString::fromStdString(request.text);
+    const bool longRun = hasLongRun(text);
+    std::optional<CleanCopies> clean;
+    if (longRun) {
+        clean.emplace();
+    }
     QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption),
-                    QString::fromStdString(request.text), QMessageBox::NoButton,
+                    longRun ? breakable(text) : text, QMessageBox::NoButton,
                     QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    keepCopyable(box);
     std::vector<std::pair<QPushButton*, rt::Button>> buttons;
     for (const ButtonText& b : kButtons) {
         if (rt::hasButton(request.buttons, b.button)) {

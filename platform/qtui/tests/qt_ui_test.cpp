@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -977,6 +978,52 @@ TEST_F(QtUiTest, MessageBoxesAndTheStopDialogAreRealDialogs) {
     answerBox("&Go On");
     rt::stop("Unknown rate case");  // going on returns here
     SUCCEED();
+}
+
+// A box's text stands whole in the box, however long a word of it (a web address with its
+// query), and what the user copies from it is the text as it was given.
+TEST_F(QtUiTest, AMessageBoxShowsALongAddressWholeAndCopiesItAsItIs) {
+    const std::string address =
+        "https://support.quillmark.example/cgi-bin/quillmark.cfg/php/enduser/std_alp.php?"
+        "p_lva=&p_li=&p_page=1&p_prod_lvl1=28&p_prod_lvl2=%7Eany%7E&p_cat_lvl1=%7Eany%7E&"
+        "p_search_text=&p_new_search=1&p_search_type=3&p_sort_by=dflt";
+    const std::string words = "No web browser could be started for\n" + address + "\n\nOpen it.";
+    int needed = 0;
+    int room = 0;
+    bool selectable = false;
+    QString copied;
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            auto* label = box != nullptr ? box->findChild<QLabel*>("qt_msgbox_label") : nullptr;
+            if (label == nullptr || !box->isVisible()) {
+                continue;
+            }
+            poll->stop();
+            poll->deleteLater();
+            // The widest line the label cannot break, against the width it was given.
+            needed = label->minimumSizeHint().width();
+            room = label->width();
+            selectable = (label->textInteractionFlags() & Qt::TextSelectableByMouse) != 0;
+            // Ctrl+C: the box's shortcut for the desktop's copy key.
+            for (QShortcut* key : box->findChildren<QShortcut*>()) {
+                if (key->key() == QKeySequence(QKeySequence::Copy)) {
+                    QMetaObject::invokeMethod(key, "activated");
+                }
+            }
+            copied = QApplication::clipboard()->text();
+            box->accept();
+            return;
+        }
+    });
+    poll->start(20);
+    rt::message(words, "Search Knowledge Base", static_cast<rt::Buttons>(rt::Button::Ok),
+                rt::Icon::Exclamation);
+    EXPECT_GT(room, 0);
+    EXPECT_LE(needed, room) << "the address is cut at the box's edge";
+    EXPECT_TRUE(selectable);
+    EXPECT_TRUE(copied.contains(QString::fromStdString(address))) << copied.toStdString();
 }
 
 // Escape on the first message box that shows up, after it has shown.
