@@ -138,11 +138,13 @@ function(qm_test name)
                ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen" ${timeout})
 endfunction()
 
-# qm_desktop_test(NAME SOURCES ... [LIBS ...]): a program's desktop test, on an X server that
-# the test starts itself (testkit::desktopApp), run twice: at the desktop's normal scale and at
-# twice it, as on a high-resolution laptop (QT_SCALE_FACTOR=2, tests named "...@2x").
+# qm_desktop_test(NAME SOURCES ... [LIBS ...] [SMALL_SCREEN]): a program's desktop test, on an X
+# server that the test starts itself (testkit::desktopApp), run twice: at the desktop's normal
+# scale and at twice it, as on a high-resolution laptop (QT_SCALE_FACTOR=2, tests named
+# "...@2x"). SMALL_SCREEN runs it a third time at the normal scale on a screen of 1024x768
+# (QM_DESKTOP_SCREEN, tests named "...@1024x768").
 function(qm_desktop_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SMALL_SCREEN" "" "SOURCES;LIBS" ${ARGN})
   qm_check_test_sources(${name} ${A_SOURCES})
   if(NOT QM_BUILD_TESTS)
     return()
@@ -166,6 +168,11 @@ function(qm_desktop_test name)
       PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
                  ENVIRONMENT_MODIFICATION "QT_SCALE_FACTOR=set:${scale}")
   endforeach()
+  if(A_SMALL_SCREEN)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX "@1024x768"
+      PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
+                 ENVIRONMENT_MODIFICATION "QM_DESKTOP_SCREEN=set:1024x768")
+  endif()
 endfunction()
 
 # Fails the configure when a sub-folder of the calling folder has a CMakeLists.txt but no

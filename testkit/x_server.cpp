@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -142,12 +143,25 @@ double desktopScale() {
     return scale > 0 ? scale : 1.0;
 }
 
+ScreenSize desktopScreen() {
+    ScreenSize size;
+    const char* asked = std::getenv("QM_DESKTOP_SCREEN");
+    int width = 0;
+    int height = 0;
+    if (asked != nullptr && std::sscanf(asked, "%dx%d", &width, &height) == 2 && width > 0 &&
+        height > 0) {
+        size = {width, height};
+    }
+    return size;
+}
+
 QApplication& desktopApp() {
     static std::unique_ptr<XServer> server;
     if (server == nullptr) {
         const double scale = desktopScale();
-        server = std::make_unique<XServer>(static_cast<int>(std::lround(1366 * scale)),
-                                           static_cast<int>(std::lround(768 * scale)));
+        const ScreenSize screen = desktopScreen();
+        server = std::make_unique<XServer>(static_cast<int>(std::lround(screen.width * scale)),
+                                           static_cast<int>(std::lround(screen.height * scale)));
         setenv("DISPLAY", server->display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     }

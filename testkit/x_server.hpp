@@ -55,8 +55,17 @@ class FramingWindowManager {
 // The scale the desktop runs at (QT_SCALE_FACTOR, 1 when unset).
 double desktopScale();
 
-// The test program's one QApplication on an X server of its own whose screen is 1366x768
-// logical pixels at the desktop's scale (2732x1536 device pixels at 2x). The server lives
+// The desktop's screen in logical pixels: QM_DESKTOP_SCREEN ("1024x768") where a test runs on a
+// smaller screen, else 1366x768.
+struct ScreenSize {
+    int width = 1366;
+    int height = 768;
+};
+ScreenSize desktopScreen();
+
+// The test program's one QApplication on an X server of its own whose screen is the desktop's
+// screen (desktopScreen(), 1366x768 logical pixels) at the desktop's scale (2732x1536 device
+// pixels at 2x). The server lives
 // until the test program ends, after the application.
 QApplication& desktopApp();
 

@@ -64,10 +64,14 @@ constexpr QSize kLaptopScreen(1366, 768);
 
 // At the desktop's normal scale on a screen of 1366x768 or more a main window needs no
 // scrolling, nor a tab strip scroll arrows; a smaller screen or a larger scale may need them.
-bool atNormalScaleOnALaptop(const QWidget* top) {
+bool atNormalScaleOn(const QWidget* top, QSize smallest) {
     const QRect screen = top->screen()->geometry();
-    return screen.width() >= kLaptopScreen.width() && screen.height() >= kLaptopScreen.height() &&
+    return screen.width() >= smallest.width() && screen.height() >= smallest.height() &&
            top->devicePixelRatioF() <= 1;
+}
+
+bool atNormalScaleOnALaptop(const QWidget* top) {
+    return atNormalScaleOn(top, kLaptopScreen);
 }
 
 std::string sizeText(QSize s) {
@@ -405,7 +409,11 @@ DesktopTour& DesktopTour::closesWith(Smoke::Act act) {
 }
 
 DesktopTour& DesktopTour::fitsWithoutScrolling(const std::string& caption) {
-    unscrolled_.insert(caption);
+    return fitsWithoutScrolling(caption, kLaptopScreen);
+}
+
+DesktopTour& DesktopTour::fitsWithoutScrolling(const std::string& caption, QSize smallest) {
+    unscrolled_[caption] = smallest;
     return *this;
 }
 
@@ -709,8 +717,8 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     checkFit(w.caption(), top);
     checkTitleBar(w.caption(), top);
     checkLetters(w.caption(), top);
-    if (unscrolled_.contains(w.caption())) {
-        checkUnscrolled(w.caption(), top);
+    if (const auto u = unscrolled_.find(w.caption()); u != unscrolled_.end()) {
+        checkUnscrolled(w.caption(), top, u->second);
     }
     checkStrips(w.caption(), top);
     checkEntries(w.caption(), w, ui);
@@ -859,9 +867,9 @@ void DesktopTour::checkFit(const std::string& caption, QWidget* top) {
     }
 }
 
-void DesktopTour::checkUnscrolled(const std::string& caption, QWidget* top) {
+void DesktopTour::checkUnscrolled(const std::string& caption, QWidget* top, QSize smallest) {
     const auto* content = top->findChild<QScrollArea*>();
-    if (!atNormalScaleOnALaptop(top) || content == nullptr) {
+    if (!atNormalScaleOn(top, smallest) || content == nullptr) {
         return;  // a smaller screen or a larger scale may scroll
     }
     const QRect screen = top->screen()->geometry();

@@ -92,6 +92,8 @@ class DesktopTour {
     // normal scale on a screen of 1366x768 or more, as a main window must (everything one
     // task needs on screen at once); at a larger scale or on a smaller screen it may scroll.
     DesktopTour& fitsWithoutScrolling(const std::string& caption);
+    // The same on every screen of `smallest` or more (a form that must fit 1024x768).
+    DesktopTour& fitsWithoutScrolling(const std::string& caption, QSize smallest);
     // Takes `first` in the window with the caption (a rating), notes where each of its
     // controls in front stands, takes `second` (another rating), and names every control
     // that stands elsewhere now: a layout that moves while the user works makes him click
@@ -138,7 +140,7 @@ class DesktopTour {
     void checkChoices(const std::string& name, win::Window& w, win::ControlId id, QComboBox* list);
     void checkCaptions(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkKeyboard(const std::string& name, win::Window& w, qtui::QtUi& ui);
-    void checkUnscrolled(const std::string& name, QWidget* top);
+    void checkUnscrolled(const std::string& name, QWidget* top, QSize smallest);
     void checkStrips(const std::string& name, QWidget* top);
     void checkTitleBar(const std::string& name, QWidget* top);
     void checkLetters(const std::string& name, QWidget* top);
@@ -178,7 +180,8 @@ class DesktopTour {
     std::vector<Plan> plan_;
     Smoke::Act closing_;
     std::map<std::string, std::string> longest_;
-    std::set<std::string> unscrolled_;  // captions of the windows that must not scroll
+    // Captions of the windows that must not scroll, with the smallest screen where they must not.
+    std::map<std::string, QSize> unscrolled_;
     std::vector<std::string> faults_;
     std::vector<std::string> seen_;
     std::vector<std::string> printed_;

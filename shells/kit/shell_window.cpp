@@ -19,8 +19,6 @@ namespace qm::shells {
 namespace {
 
 constexpr int kTimerHundredths = 33;
-constexpr int kWidth = 330;   // dialog units: room for the sheet's tab captions
-constexpr int kHeight = 230;  // Almanac's reference tab holds eleven rows
 constexpr win::Colour kBlue = 0xFF0000;
 constexpr win::Colour kBlack = 0x000000;
 constexpr const char* kIcon = "~Quillmark.Ico";
@@ -74,7 +72,6 @@ ShellWindow::~ShellWindow() {
 
 void ShellWindow::build() {
     window().setCaption(std::string(shell_.title));
-    window().setWindowSize(kWidth, kHeight);
     window().add(ScalePanel::rows());
     for (const Entry& e : shellLayout(shell_)) {
         window().add(e.control);

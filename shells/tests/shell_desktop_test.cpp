@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QScrollArea>
 #include <QWidget>
 #include <filesystem>
 #include <set>
@@ -32,6 +33,20 @@ size_t colours(const QImage& image) {
     return seen.size();
 }
 
+// Every window of the shells fits this screen without scrolling.
+constexpr QSize kSmallScreen(1024, 768);
+// What a window may leave free below its content (a layout's margins).
+constexpr int kLeastRoom = 24;
+
+// The height the window's content area has beyond what its content asks for.
+int roomBelowContent(QWidget* top) {
+    const auto* area = top->findChild<QScrollArea*>();
+    if (area == nullptr || area->widget() == nullptr) {
+        return -1;
+    }
+    return area->viewport()->height() - area->widget()->sizeHint().height();
+}
+
 // One shell per test: the identity library keeps the first customer file it opened for the
 // life of the process.
 void tour(ShellId id) {
@@ -51,17 +66,19 @@ void tour(ShellId id) {
     const std::string about = "  About " + std::string(shell.productName);
     bool testButtonShown = true;
     size_t logoColours = 0;
+    int emptyBelow = -1;
     program::DesktopTour t(title);
     // The customer window keeps the Postmaster's room while it is hidden: with it, every part
     // of the form is on the screen at once.
-    t.fitsWithoutScrolling(title)
-        .fitsWithoutScrolling(customer)
+    t.fitsWithoutScrolling(title, kSmallScreen)
+        .fitsWithoutScrolling(customer, kSmallScreen)
         .first([&](program::Smoke& s) {
             tether::test::fillCustomerFields(s.then(customer, t.looker())).press(customer, "?OK");
         })
         .then(title,
               [&](win::Window& w, qtui::QtUi& ui) {
                   testButtonShown = ui.widget(w, "?BTNTEST")->isVisible();
+                  emptyBelow = roomBelowContent(ui.topWidget(w));
                   w.select("?BTNCALENDAR");
               })
         .opens(title, "?BTNCALENDAR", "Calendar")
@@ -79,6 +96,8 @@ void tour(ShellId id) {
     EXPECT_EQ(t.seen(),
               (std::vector<std::string>{customer, title, "Calendar", about, customer, title}));
     EXPECT_FALSE(testButtonShown);
+    EXPECT_GE(emptyBelow, 0);
+    EXPECT_LE(emptyBelow, kLeastRoom) << "the window opens taller than its content";
     // The About box shows the maker's logo, not an empty place.
     EXPECT_GT(logoColours, 2u);
 }

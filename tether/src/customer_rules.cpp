@@ -163,6 +163,20 @@ void blankZeroFields(tps::Record& cus) {
     }
 }
 
+bool isRequired(std::string_view control) {
+    if (control == "?LOC:ENTEREDZIPCODE") {
+        return true;  // its own check refuses it blank, whatever the country
+    }
+    for (const Group* g : {&kDomesticA, &kForeignA, &kGroupB, &kGroupC}) {
+        for (const Required& r : *g) {
+            if (r.control == control) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::optional<Gap> findGap(const tps::Record& cus, bool sameContact) {
     const bool domestic = cus.getLong("ISFOREIGNCOUNTRY") == 0;
     std::optional<Gap> gap = firstGap(cus, domestic ? kDomesticA : kForeignA, domestic);

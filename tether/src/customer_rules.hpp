@@ -57,4 +57,8 @@ void blankZeroFields(tps::Record& cus);
 // has one.
 std::optional<Gap> findGap(const tps::Record& cus, bool sameContact);
 
+// Whether the window's control (by label) must be filled: a field that Save looks for in any
+// group (the country of a foreign company among them), and the ZIP Code or postal code.
+bool isRequired(std::string_view control);
+
 }  // namespace qm::tether

@@ -17,6 +17,8 @@ constexpr win::Colour kEnabledBack = 0xFFFFFF;
 constexpr win::Colour kEnabledText = 0x000000;
 constexpr win::Colour kDisabledBack = 0xC0C0C0;
 constexpr win::Colour kDisabledText = 0x808080;
+// What the prompt of an entry that must be filled ends with; the form's legend explains it.
+constexpr std::string_view kRequiredMark = "*";
 
 // Entries and check boxes that hold a record field as it stands.
 struct Bound {
@@ -203,13 +205,30 @@ std::vector<win::ControlDef> customerControls() {
          .label = "?CUS:COMMENTS",
          .cell = {10, 1, 1, kContacts},
          .picture = "@s500"},
-        {.kind = K::Prompt, .text = "Program information:", .cell = {11, 0}},
-        {.kind = K::String, .label = "?LOC:PROGRAMNAME", .cell = {11, 1}},
-        {.kind = K::String, .label = "?GLO:DLLVERSIONDISPLAYMSG", .cell = {11, 2, 1, 2}},
-        {.kind = K::Prompt, .text = "*  Required", .cell = {12, 0}},
+        // Over two columns, so that the prompts' column stays as narrow as the form's prompts.
+        {.kind = K::Prompt, .text = "Program information:", .cell = {11, 0, 1, 2}},
+        {.kind = K::String, .label = "?LOC:PROGRAMNAME", .cell = {11, 2, 1, 2}},
+        {.kind = K::String, .label = "?GLO:DLLVERSIONDISPLAYMSG", .cell = {11, kContacts}},
+        {.kind = K::Prompt, .text = std::string(kRequiredMark) + "  Required", .cell = {12, 0}},
         {.kind = K::Button, .label = "?OK", .text = "Save", .cell = {12, 3}},
         {.kind = K::Button, .label = "?CANCEL", .text = "&Cancel", .cell = {12, kContacts}},
     };
+}
+
+// A prompt as it reads before the entry it names: marked when the entry must be filled.
+std::string promptFor(std::string_view text, std::string_view entry) {
+    return isRequired(entry) ? std::string(text) + " " + std::string(kRequiredMark)
+                             : std::string(text);
+}
+
+// Each prompt stands just before its entry in the table.
+std::vector<win::ControlDef> markedRequired(std::vector<win::ControlDef> controls) {
+    for (size_t i = 0; i + 1 < controls.size(); ++i) {
+        if (controls[i].kind == ControlKind::Prompt && controls[i + 1].kind == ControlKind::Entry) {
+            controls[i].text = promptFor(controls[i].text, controls[i + 1].label);
+        }
+    }
+    return controls;
 }
 
 const std::array<CustomerWindow::NumberRule, 5>& numberRules() {
@@ -250,7 +269,7 @@ CustomerWindow::CustomerWindow(CustomerFile& file, std::string displayName, std:
 
 win::Level CustomerWindow::Init() {
     window().setCaption(kCaption);
-    window().add(customerControls());
+    window().add(markedRequired(customerControls()));
     setCloseControl("?CANCEL");
     file_.readFirst();
     window().setText("?LOC:PROGRAMNAME", displayName_);
@@ -306,8 +325,8 @@ void CustomerWindow::applyCountryState() {
             blankAddressCodes();
         }
         window().select("?CUS:FOREIGNCOUNTRY");
-        window().setText("?STATEPROMPT", "State/Terr:");
-        window().setText("?ZIPPROMPT", "Postal Code:");
+        window().setText("?STATEPROMPT", promptFor("State/Terr:", "?CUS:STATE"));
+        window().setText("?ZIPPROMPT", promptFor("Postal Code:", "?LOC:ENTEREDZIPCODE"));
         window().setPicture("?CUS:STATE", "@s20");
         r.setLong("USPSFACILITY", 0);
         window().setValue("?CUS:USPSFACILITY", 0);
@@ -322,8 +341,8 @@ void CustomerWindow::applyCountryState() {
         window().disable("?CUS:FOREIGNCOUNTRY");
         window().setBackground("?CUS:FOREIGNCOUNTRY", kDisabledBack);
         window().setFontColour("?CUS:FOREIGNCOUNTRY", kDisabledText);
-        window().setText("?STATEPROMPT", "State:");
-        window().setText("?ZIPPROMPT", "ZIP+4 Code:");
+        window().setText("?STATEPROMPT", promptFor("State:", "?CUS:STATE"));
+        window().setText("?ZIPPROMPT", promptFor("ZIP+4 Code:", "?LOC:ENTEREDZIPCODE"));
         window().setPicture("?CUS:STATE", "@s2");
         window().unhide("?CUS:USPSFACILITY");
         window().unhide("?FACILITYTEXT");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/tps/address.hpp"
 #include "platform/window/headless.hpp"
 #include "platform/window/user.hpp"
@@ -51,6 +53,46 @@ class CustomerWindowTest : public testing::Test {
     Workstation ws_;
     CustomerFile file_;
 };
+
+// The form's legend "*  Required" stands for a mark on the prompt of every entry that Save or
+// the entry's own check wants filled, in either country state, and on no other.
+TEST_F(CustomerWindowTest, ThePromptOfEveryRequiredEntryCarriesTheMark) {
+    const std::set<std::string> required = {"?CUS:COMPANY",        "?CUS:FOREIGNCOUNTRY",
+                                            "?CUS:ADD1",           "?CUS:CITY",
+                                            "?CUS:STATE",          "?LOC:ENTEREDZIPCODE",
+                                            "?CUS:CONTACT",        "?LOC:PHONE",
+                                            "?CUS:EMAILADDRESS",   "?CUS:PURCHASECONTACT",
+                                            "?LOC:PURCHASEPHONE",  "?CUS:POSTMASTERCONTACT",
+                                            "?LOC:POSTMASTERPHONE"};
+    const auto marks = [&](Window& w) {
+        size_t marked = 0;
+        for (win::ControlId id = 2; static_cast<size_t>(id) <= w.count(); ++id) {
+            if (w.kind(id) != win::ControlKind::Entry ||
+                w.kind(id - 1) != win::ControlKind::Prompt) {
+                continue;
+            }
+            const std::string label = w.label(id);
+            const std::string prompt = w.text(id - 1);
+            EXPECT_EQ(prompt.ends_with(" *"), required.contains(label)) << label << ": " << prompt;
+            marked += prompt.ends_with(" *") ? 1 : 0;
+        }
+        EXPECT_EQ(marked, required.size());
+    };
+    HeadlessUi ui;
+    ui.then(kCaption, [&](Window& w) {
+        marks(w);
+        EXPECT_EQ(w.text("?ZIPPROMPT"), "ZIP+4 Code: *");
+        EXPECT_EQ(w.text("?STATEPROMPT"), "State: *");
+        user::click(w, "?CUS:ISFOREIGNCOUNTRY");
+    });
+    ui.then(kCaption, [&](Window& w) {
+        marks(w);
+        user::click(w, "?CANCEL");
+    });
+    run();
+    EXPECT_TRUE(ui.problems().empty());
+    EXPECT_EQ(ui.stepsLeft(), 0u);
+}
 
 // A mistyped label in the window's sources fails here instead of doing nothing.
 TEST_F(CustomerWindowTest, EveryLabelOfItsSourcesIsAControlOfTheWindow) {
@@ -132,8 +174,8 @@ TEST_F(CustomerWindowTest, NotUsaBlanksTheAddressCodesAndHidesTheFacilityBox) {
         EXPECT_FALSE(w.shown("?GROUPUSPS"));
         EXPECT_TRUE(w.enabled("?CUS:FOREIGNCOUNTRY"));
         EXPECT_EQ(w.focus(), w.id("?CUS:FOREIGNCOUNTRY"));
-        EXPECT_EQ(w.text("?ZIPPROMPT"), "Postal Code:");
-        EXPECT_EQ(w.text("?STATEPROMPT"), "State/Terr:");
+        EXPECT_EQ(w.text("?ZIPPROMPT"), "Postal Code: *");
+        EXPECT_EQ(w.text("?STATEPROMPT"), "State/Terr: *");
         user::enter(w, "?LOC:ENTEREDZIPCODE", "K1A 0B1");
         user::enter(w, "?LOC:PHONE", "+1 613 555");
     });
