@@ -1,5 +1,6 @@
 #include "webtools/overseas/countries.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -94,7 +95,7 @@ bool CountriesStore::makeOwnCopy() {
 }
 
 template <class F>
-bool CountriesStore::write(std::string_view name, F&& act) {
+bool CountriesStore::write(std::string_view name, std::string_view written, F&& act) {
     if (!makeOwnCopy()) {
         return false;
     }
@@ -114,6 +115,10 @@ bool CountriesStore::write(std::string_view name, F&& act) {
         }
     }
     if (!act(t)) {
+        if (t.errorCode() == tps::kDuplicateKey) {
+            error_ = std::string(written) + " is already in the list of countries.";
+            return false;
+        }
         return failed(t.errorText());
     }
     error_.clear();
@@ -121,14 +126,24 @@ bool CountriesStore::write(std::string_view name, F&& act) {
 }
 
 bool CountriesStore::add(const Country& c) {
-    return write("", [&](tps::Table& t) {
+    return write("", c.name, [&](tps::Table& t) {
         fill(t.record(), c);
         return t.add();
     });
 }
 
 bool CountriesStore::change(std::string_view name, const Country& c) {
-    return write(name, [&](tps::Table& t) {
+    if (c.name != name) {
+        // The row moves to its new name only when no other row holds it: the old one is
+        // taken away before the new one is added.
+        const std::vector<Country> all = list();
+        if (std::any_of(all.begin(), all.end(),
+                        [&](const Country& x) { return x.name == c.name; })) {
+            error_ = c.name + " is already in the list of countries.";
+            return false;
+        }
+    }
+    return write(name, c.name, [&](tps::Table& t) {
         if (c.name == name) {
             fill(t.record(), c);
             return t.put();
@@ -143,7 +158,7 @@ bool CountriesStore::change(std::string_view name, const Country& c) {
 }
 
 bool CountriesStore::erase(std::string_view name) {
-    return write(name, [](tps::Table& t) { return t.erase(); });
+    return write(name, name, [](tps::Table& t) { return t.erase(); });
 }
 
 bool buildCountriesFile(const std::string& path, std::string_view lines, std::string& error) {

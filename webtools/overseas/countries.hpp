@@ -51,8 +51,10 @@ class CountriesStore {
     bool ownCopy() const { return path() == files_.own; }
 
   private:
+    // Acts on the row named `name` (none: a new row); `written` names the country the act
+    // writes, for the message when the list holds it already.
     template <class F>
-    bool write(std::string_view name, F&& act);
+    bool write(std::string_view name, std::string_view written, F&& act);
     // The user's copy, made from the shipped list when there is none yet.
     bool makeOwnCopy();
 

@@ -23,7 +23,10 @@ TEST(Countries, BuiltReadInNameOrderAndEdited) {
     EXPECT_EQ(store.path(), path);
     EXPECT_TRUE(store.add({"Brazil", "BR"}));
     EXPECT_FALSE(store.add({"Canada", "XX"}));  // the name is the key
-    EXPECT_FALSE(store.errorText().empty());
+    EXPECT_EQ(store.errorText(), "Canada is already in the list of countries.");
+    EXPECT_FALSE(store.change("Brazil", {"Mexico", "BR"}));
+    EXPECT_EQ(store.errorText(), "Mexico is already in the list of countries.");
+    EXPECT_EQ(store.list().front(), (Country{"Brazil", "BR"})) << "the renamed row stays";
     EXPECT_TRUE(store.change("Mexico", {"Mexico", "ME"}));
     EXPECT_TRUE(store.change("Costa Rica", {"Aruba", "AW"}));
     EXPECT_TRUE(store.erase("Canada"));
