@@ -82,6 +82,10 @@ std::string responseDescription(const AddressAnswer& a) {
         return "Default address: The address you entered was found but more information is "
                "needed...such as apt, suite, PO Box.";
     }
+    if (a.description.empty() && !a.found) {
+        // A readable answer without an address and without the service's word on why.
+        return std::string(kNoAddress);
+    }
     return a.description;
 }
 

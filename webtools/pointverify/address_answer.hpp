@@ -30,8 +30,9 @@ struct AddressAnswer {
 AddressAnswer scanAddressAnswer(const std::vector<ParsedField>& fields);
 
 // The text under the checked address: the service's description, or the default-address note
-// when only a return text came.
+// when only a return text came, or kNoAddress when the answer held neither nor an address.
 std::string responseDescription(const AddressAnswer& a);
+inline constexpr std::string_view kNoAddress = "The service's answer held no address.";
 
 struct CheckedAddress {
     std::string firm{};      // 44

@@ -129,6 +129,28 @@ TEST(AddressAnswerScan, ALaterFieldOfAPatternWinsAndAReturnTextGivesTheDefaultNo
               "needed...such as apt, suite, PO Box.");
 }
 
+// An answer that is XML but holds no address, nor the service's description of a failure, says
+// so; one with a description keeps it.
+TEST(AddressAnswerScan, AnAnswerWithoutAnAddressSaysSo) {
+    const struct {
+        const char* answer;
+        const char* shown;
+    } cases[] = {
+        {"<AddressValidateResponse></AddressValidateResponse>",
+         "The service's answer held no address."},
+        {"<AddressValidateResponse><Other>x</Other></AddressValidateResponse>",
+         "The service's answer held no address."},
+        {"<R><Address ID=\"0\"><Error><Description>Address Not Found.</Description></Error>"
+         "</Address></R>",
+         "Address Not Found."},
+    };
+    for (const auto& c : cases) {
+        cParseXML p(ParserForm::Newer);
+        p.Parse(c.answer);
+        EXPECT_EQ(responseDescription(scanAddressAnswer(p.fields())), c.shown) << c.answer;
+    }
+}
+
 TEST(Placement, TheLineSentAloneComesBackAsAddressOne) {
     const AddressEntries e{.address1 = "12 MAIN ST", .city = "SPRINGFIELD", .state = "IL"};
     const AddressAnswer a = standInAnswer(e, 1);

@@ -603,6 +603,61 @@ TEST_F(WindowsTest, AnErrorTextLongerThanTheStatusFieldIsShownWhole) {
     }
 }
 
+// A setting stored while a window is open (another window's setup, or the window's own Setup
+// tab) serves that window's next exchange: the next request reaches the new host and port,
+// also after the window had connected to the old ones.
+TEST_F(WindowsTest, AStoredSettingServesTheNextExchangeOfAnOpenWindow) {
+    CountingStandIn other;
+    aim(kOverseasDeskSettings, "", net::unusedLoopbackPort());
+    std::string refused, rated;
+    {
+        win::HeadlessUi ui;
+        ui.then(kRates, [](win::Window& w) {
+            win::user::enter(w, "?OUNCES", "5");
+            click(w, "?OK:BUTTON");
+        });
+        ui.then(kRates, [&](win::Window& w) {
+            refused = w.text("?RETURNMESSAGE");
+            aim(kOverseasDeskSettings);  // as the setup window stores it
+            click(w, "?OK:BUTTON");
+        });
+        ui.then(kRates, [&](win::Window& w) {
+            rated = w.text("?RETURNMESSAGE");
+            aim(kOverseasDeskSettings, "", other.port());
+            click(w, "?OK:BUTTON");
+        });
+        ui.then(kRates, [&](win::Window& w) { click(w, "?CLOSE:BUTTON"); });
+        overseas::RateWindow(countries, places).Run();
+        EXPECT_TRUE(ui.problems().empty());
+    }
+    EXPECT_TRUE(refused.starts_with("Error while Connecting to Host: 7 - ")) << refused;
+    EXPECT_EQ(rated, "");
+    EXPECT_EQ(standIn.requests(), 1);
+    EXPECT_EQ(other.requests(), 1) << "the connected window went on to the old port";
+
+    aim(kPointVerifySettings, "", net::unusedLoopbackPort());
+    std::string checked;
+    {
+        win::HeadlessUi ui;
+        ui.then(kCheck, [&](win::Window& w) {
+            EXPECT_TRUE(win::user::chooseTab(w, "?SHEET", 2));
+            EXPECT_TRUE(win::user::enter(w, "?W:PORT", std::to_string(standIn.port())));
+            EXPECT_TRUE(win::user::chooseTab(w, "?SHEET", 1));
+            win::user::enter(w, "?SADDRESS2", "12 MAIN ST");
+            win::user::enter(w, "?SCITY", "SPRINGFIELD");
+            win::user::enter(w, "?SSTATE", "IL");
+            click(w, "?CHECKADDRESS:BUTTON");
+        });
+        ui.then(kCheck, [&](win::Window& w) {
+            checked = w.text("?RESPONSECITY");
+            click(w, "?CANCEL:BUTTON");
+        });
+        pointverify::CheckAddressWindow({}, places).Run();
+    }
+    EXPECT_EQ(checked, "SPRINGFIELD") << "the port typed on the Setup tab served the check";
+    EXPECT_GE(standIn.requests(), 2);
+}
+
 TEST_F(WindowsTest, TheRequestIsShownInABoxOfLinesAndTheEditedTextIsSent) {
     const std::string built =
         "API=Verify&XML=<AddressValidateRequest>\r\n<Zip5>62701</Zip5>\r\n"

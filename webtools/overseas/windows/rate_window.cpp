@@ -136,7 +136,7 @@ std::vector<win::ControlDef> rateTable() {
             {.kind = ControlKind::Tab, .label = n.tab, .text = n.caption, .parent = kSheet});
         t.push_back({.kind = ControlKind::Text, .label = n.text, .parent = n.tab, .cell = {0, 0}});
     }
-    t.push_back({.kind = ControlKind::String, .label = kStatus, .cell = {1, 0, 1, 3}});
+    t.push_back({.kind = ControlKind::Text, .label = kStatus, .cell = {1, 0, 1, 3}});
     t.push_back(
         {.kind = ControlKind::Button, .label = kGetRates, .text = "&Get Rates", .cell = {2, 0}});
     t.push_back(
@@ -166,8 +166,6 @@ win::Level RateWindow::Init() {
     w.alert(kAdvancedKey);
     w.setWindowSize(420, 240);
     setCloseControl(kClose);
-    settings_ = loadSettings(kOverseasDeskSettings);
-    exchange_.request().port = settings_.port;
     reloadCountries();
     Open();
     places_.Fetch(kProcedure, w);
@@ -221,6 +219,21 @@ void RateWindow::showStatus() {
     window().setText(kStatus, exchange_.error().wholeMessage);
 }
 
+// What the setup window stored last serves the next request, whichever window stored it: a
+// connection made to another host or port is given up first.
+void RateWindow::takeStoredSettings() {
+    const WebToolsSettings stored = loadSettings(kOverseasDeskSettings);
+    WebToolsRequest& r = exchange_.request();
+    if (exchange_.state().connectedToHost &&
+        (r.hostToCall != stored.host || r.port != stored.port || r.timeout != stored.timeOut)) {
+        exchange_.Disconnect();
+    }
+    settings_ = stored;
+    r.hostToCall = settings_.host;
+    r.port = settings_.port;
+    r.timeout = settings_.timeOut;
+}
+
 void RateWindow::getRates() {
     win::Window& w = window();
     const int32_t pounds = w.value(kPounds).toLong();
@@ -230,9 +243,8 @@ void RateWindow::getRates() {
         w.select(kPounds);
         return;
     }
+    takeStoredSettings();
     exchange_.error().returnErrorCode = 0;
-    exchange_.request().hostToCall = settings_.host;
-    exchange_.request().timeout = settings_.timeOut;
     exchange_.request().query = buildRateRequest({.user = settings_.user,
                                                   .password = settings_.password,
                                                   .pounds = pounds,

@@ -35,6 +35,7 @@ class RateWindow final : public win::WindowManager {
     win::Level Kill() override;
 
   private:
+    void takeStoredSettings();
     void getRates();
     void ratesFetched();
     void clearResponse();

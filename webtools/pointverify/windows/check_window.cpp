@@ -175,8 +175,8 @@ std::vector<win::ControlDef> checkTable() {
          .parent = kSetupTab,
          .cell = {7, 2},
          .hidden = true},
-        {.kind = ControlKind::String, .label = kDescription, .cell = {1, 0, 1, 4}},
-        {.kind = ControlKind::String, .label = kStatus, .cell = {2, 0, 1, 4}},
+        {.kind = ControlKind::Text, .label = kDescription, .cell = {1, 0, 1, 4}},
+        {.kind = ControlKind::Text, .label = kStatus, .cell = {2, 0, 1, 4}},
         {.kind = ControlKind::Button, .label = kCheck, .text = "&Check", .cell = {3, 0}},
         {.kind = ControlKind::Button, .label = kClear, .text = "C&lear", .cell = {3, 1}},
         {.kind = ControlKind::Button, .label = kAccept, .text = "&Accept", .cell = {3, 2}},
@@ -201,6 +201,22 @@ win::Level CheckAddressWindow::Init() {
     w.setModeless(true);
     w.add(checkTable());
     w.alert(kAdvancedKey);
+    takeStoredSettings();
+    traceFile_ = profile::joinPath(profile::QMINI_GETQMFOLDER(), "cstrace.log");
+    entries_ = entriesFromRecord(record_, companyFromRecord_);
+    showEntries();
+    w.setWindowSize(360, 220);
+    setCloseControl(kCancel);
+    w.setFirstField("?SFIRM");
+    Open();
+    places_.Fetch(kProcedure, w);
+    return win::Level::Benign;
+}
+
+// What the Setup tab of any window stored last serves the next check: the tab shows it and
+// the request goes where it says.
+void CheckAddressWindow::takeStoredSettings() {
+    win::Window& w = window();
     settings_ = loadSettings(kPointVerifySettings);
     w.setValue("?W:USER", settings_.user);
     w.setValue("?W:PASSWORD", settings_.password);
@@ -220,15 +236,6 @@ win::Level CheckAddressWindow::Init() {
     r.hostToCall = settings_.host;
     r.port = settings_.port;
     r.timeout = settings_.timeOut;
-    traceFile_ = profile::joinPath(profile::QMINI_GETQMFOLDER(), "cstrace.log");
-    entries_ = entriesFromRecord(record_, companyFromRecord_);
-    showEntries();
-    w.setWindowSize(360, 220);
-    setCloseControl(kCancel);
-    w.setFirstField("?SFIRM");
-    Open();
-    places_.Fetch(kProcedure, w);
-    return win::Level::Benign;
 }
 
 void CheckAddressWindow::readEntries() {
@@ -325,6 +332,7 @@ void CheckAddressWindow::check() {
         return;
     }
     readEntries();
+    takeStoredSettings();
     busy_.emplace();
     window().disable(kCheck);
     attempt_ = 1;

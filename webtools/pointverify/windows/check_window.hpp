@@ -54,6 +54,7 @@ class CheckAddressWindow final : public win::WindowManager {
     void accept();
     void showVariables();
     void settingChanged();
+    void takeStoredSettings();
     void readEntries();
     void showEntries();
     void toggleAdvanced();
