@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -98,6 +99,13 @@ PageWindow::PageWindow(PageRequest request, QWidget* parent)
     state_->request = std::move(request);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromStdString(state_->request.caption));
+    // Closed as the desktop's other windows close, not only from its title bar.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
     resize(900, 700);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -231,6 +239,12 @@ QRect besideRect(const QRect& other, const QRect& screen, QSize wanted, int mini
     return {x, y, width, height};
 }
 
+QRect pagePlace(const QRect& other, const QRect& screen, QSize hint) {
+    const QSize wanted(std::max({hint.width(), screen.width() * 3 / 5, kReadablePageWidth}),
+                       screen.height() * 9 / 10);
+    return besideRect(other, screen, wanted, std::min(kReadablePageWidth, screen.width()));
+}
+
 void WebPageViewer::show(const PageRequest& request) {
     // The window the request came from: the start-up problem window, say, which must stay
     // within reach with its other buttons.
@@ -239,11 +253,8 @@ void WebPageViewer::show(const PageRequest& request) {
                           : QApplication::activeWindow();
     auto* window = new PageWindow(request);
     if (beside != nullptr && beside->screen() != nullptr) {
-        const QRect screen = beside->screen()->availableGeometry();
-        const QSize wanted(std::max(window->sizeHint().width(), screen.width() * 3 / 5),
-                           screen.height() * 9 / 10);
-        window->setGeometry(
-            besideRect(beside->frameGeometry(), screen, wanted, screen.width() / 3));
+        window->setGeometry(pagePlace(beside->frameGeometry(),
+                                      beside->screen()->availableGeometry(), window->sizeHint()));
     }
     window->show();
 }

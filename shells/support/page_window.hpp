@@ -1,5 +1,6 @@
 #pragma once
-// A window of the program that shows one web page with Qt WebEngine, and fills the fields of
+// A window of the program that shows one web page with Qt WebEngine (Escape and Ctrl+W close
+// it), and fills the fields of
 // one of its forms once, after the page has loaded completely from the address asked for:
 // https (or a page on this machine's loopback interface), the same scheme, host and port. The
 // values reach the page as JSON data through a web channel, read by a fixed script that runs
@@ -75,5 +76,13 @@ class WebPageViewer final : public PageViewer {
 // room, as wide as that room allows (but no narrower than `minimumWidth`, then overlapping as
 // little as it must), as tall as wanted and the screen allow.
 QRect besideRect(const QRect& other, const QRect& screen, QSize wanted, int minimumWidth);
+
+// The narrowest a page (the user's guide, a support page) stands: its text in one readable
+// column, without a sideways scroll bar.
+inline constexpr int kReadablePageWidth = 860;
+
+// Where a page window whose content asks for `hint` opens beside `other`: at least readable
+// (or as wide as the screen), three fifths of the screen where there is room, on the screen.
+QRect pagePlace(const QRect& other, const QRect& screen, QSize hint);
 
 }  // namespace qm::shells::support

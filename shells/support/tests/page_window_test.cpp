@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <condition_variable>
@@ -118,6 +120,49 @@ TEST(PageWindow, StandsBesideTheWindowItWasAskedFromOnTheRoomierSide) {
         const QRect r = besideRect(c.other, screen, QSize(819, 691), 455);
         EXPECT_EQ(r, c.expected) << c.other.x();
         EXPECT_TRUE(screen.contains(r)) << c.other.x();
+    }
+}
+
+// The guide and the support pages open readable beside the shell, never as a strip at the
+// screen's edge, and on the screen of either size.
+TEST(PageWindow, OpensReadableOnTheScreen) {
+    const struct {
+        QRect screen;
+        QRect shell;
+    } cases[] = {
+        {QRect(0, 0, 1366, 768), QRect(355, 276, 657, 240)},  // a shell in the middle
+        {QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 400)},     // one as wide as the screen
+        {QRect(0, 0, 1024, 768), QRect(180, 250, 657, 240)},
+        {QRect(0, 0, 800, 600), QRect(100, 100, 400, 300)},  // a screen narrower than a page
+    };
+    for (const auto& c : cases) {
+        const QRect r = pagePlace(c.shell, c.screen, QSize(300, 200));
+        EXPECT_TRUE(c.screen.contains(r)) << c.screen.width() << " " << c.shell.x();
+        EXPECT_GE(r.width(), std::min(kReadablePageWidth, c.screen.width()))
+            << c.screen.width() << " " << c.shell.x();
+        EXPECT_GE(r.height(), c.screen.height() * 9 / 10 - 1);
+    }
+}
+
+// Escape and Ctrl+W close a page window, as they close the desktop's other windows.
+TEST(PageWindow, EscapeAndControlWCloseIt) {
+    app();
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        PageWindow w({.caption = "User's Guide", .address = "about:blank"});
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        ASSERT_TRUE(spinUntil([&] { return w.isVisible(); }));
+        int shortcuts = 0;
+        for (QShortcut* s : w.findChildren<QShortcut*>()) {
+            if (s->key() == key && s->isEnabled()) {
+                ++shortcuts;
+                QMetaObject::invokeMethod(s, "activated");
+            }
+        }
+        EXPECT_EQ(shortcuts, 1);
+        EXPECT_FALSE(w.isVisible());
     }
 }
 
