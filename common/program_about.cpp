@@ -6,14 +6,22 @@
 #include "platform/runtime/library_host.hpp"
 #include "platform/runtime/trace.hpp"
 
-#ifndef QM_SUITE_VERSION
-#error "the build names the suite's version"
+#if !defined(QM_SUITE_VERSION) || !defined(QM_BUILD_DATE)
+#error "the build names the suite's version and its date"
 #endif
 
 namespace qm::common {
 
 const char* suiteVersion() {
     return QM_SUITE_VERSION;
+}
+
+const char* suiteBuildDate() {
+    return QM_BUILD_DATE;
+}
+
+std::string suiteBuild() {
+    return std::string("Quillmark ") + suiteVersion() + ", built " + suiteBuildDate();
 }
 
 std::string helpText(const ProgramAbout& about) {
@@ -31,7 +39,7 @@ std::string helpText(const ProgramAbout& about) {
 }
 
 std::string versionText(const ProgramAbout& about) {
-    return about.name + " (Quillmark) " + suiteVersion() + "\n";
+    return about.name + " (Quillmark) " + suiteVersion() + ", built " + suiteBuildDate() + "\n";
 }
 
 bool answerAboutRequest(int argc, const char* const* argv, const ProgramAbout& about) {

@@ -1,7 +1,7 @@
 #pragma once
 // What a program of the suite says about itself on its command line: `--help` prints how to
-// start it and `--version` the suite's version, to standard output, and the program ends there
-// (status 0) before it opens a window or touches a file. Every other argument is the
+// start it and `--version` the suite's version and build date, to standard output, and the program
+// ends there (status 0) before it opens a window or touches a file. Every other argument is the
 // program's own and is left as it is.
 //
 //   if (qm::common::answerAboutRequest(argc, argv, QM_PROGRAM_ABOUT)) return 0;
@@ -17,8 +17,12 @@ struct ProgramAbout {
     std::string details{};  // more lines about them, each ending in a line end
 };
 
-// The suite's version ("1.0.0").
+// The suite's version ("1.0.0") and the date of its build ("2026-12-16").
 const char* suiteVersion();
+const char* suiteBuildDate();
+// The one text that names the build, shown beside each part's own version texts wherever a
+// user reads them: "Quillmark 1.0.0, built 2026-12-16".
+std::string suiteBuild();
 
 // The texts that --help and --version print.
 std::string helpText(const ProgramAbout& about);

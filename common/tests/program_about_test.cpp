@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 #include <vector>
 
@@ -29,14 +31,30 @@ Answer ask(std::vector<const char*> args) {
 
 }  // namespace
 
+// The build is named by the suite's version and the day it was built, as a date.
+TEST(ProgramAbout, TheBuildIsNamedByTheSuitesVersionAndItsDate) {
+    const std::string date = qm::common::suiteBuildDate();
+    ASSERT_EQ(date.size(), 10u) << date;
+    for (size_t i = 0; i < date.size(); ++i) {
+        EXPECT_EQ(i == 4 || i == 7 ? date[i] == '-'
+                                   : std::isdigit(static_cast<unsigned char>(date[i])) != 0,
+                  true)
+            << date;
+    }
+    EXPECT_GE(std::stoi(date.substr(0, 4)), 2026);
+    EXPECT_EQ(qm::common::suiteBuild(),
+              "Quillmark " + std::string(qm::common::suiteVersion()) + ", built " + date);
+}
+
 TEST(ProgramAbout, HelpAndVersionAreAnsweredWhereverTheyStand) {
     struct Case {
         std::vector<const char*> args;
         std::string expected;  // the whole output
     };
     const std::string help = qm::common::helpText(kAbout);
-    const std::string version =
-        std::string("GazetteDesk (Quillmark) ") + qm::common::suiteVersion() + "\n";
+    const std::string version = std::string("GazetteDesk (Quillmark) ") +
+                                qm::common::suiteVersion() + ", built " +
+                                qm::common::suiteBuildDate() + "\n";
     const Case cases[] = {
         {{"--help"}, help},
         {{"--version"}, version},

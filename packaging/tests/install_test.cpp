@@ -676,7 +676,7 @@ TEST_F(InstalledForAll, EveryProgramAnswersHelpAndVersionWithoutAWindow) {
             EXPECT_EQ(p.status(), 0) << base << " " << ask;
             const std::string out = p.output();
             const std::string head =
-                ask == "--help" ? "Usage: " + base : base + " (Quillmark) 1.0.0\n";
+                ask == "--help" ? "Usage: " + base : base + " (Quillmark) 1.0.0, built ";
             EXPECT_EQ(out.rfind(head, 0), 0u) << base << " " << ask << ": " << out;
             // It prints and ends: no settings folder, no shelf, no module list.
             const other::Snapshot after = other::snapshot(nobody.home());

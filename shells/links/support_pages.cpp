@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/program_about.hpp"
 #include "platform/runtime/fixed_text.hpp"
 
 namespace qm::shells {
@@ -81,7 +82,9 @@ PageRequest questionFormPage(const SupportSites& sites, const LinkIdentity& iden
                        {"p_icf_17", customer.STATE.str()},
                        {"p_icf_18", zipDigits(customer.ZIP.view())},
                        {"p_icf_19", customer.DANDBNO.str()},
-                       {"p_icf_10", versionText(identity.version, identity.buildNumber)},
+                       // The product's version, and beside it the number of the whole build.
+                       {"p_icf_10", versionText(identity.version, identity.buildNumber) + " (" +
+                                        common::suiteBuild() + ")"},
                        {"p_icf_20", customer.FAX.str()},
                        {"p_icf_2", customer.PHONE.str()},
                        {"p_icf_25", customer.EXTENSION.str()},

@@ -75,16 +75,14 @@ TEST(TetherSmoke, TheAboutBoxOpensTheReleaseNotes) {
     Identity id;
     id.take(host.group(), "Concierge");
     common::cProdLocator products;
-    bool programEnabled = true;
+    bool programShown = true;
     const std::string c = "  About Concierge";
     program::Smoke smoke;
     smoke
-        .then(
-            c,
-            [&](win::Window& w, qtui::QtUi& ui) {
-                programEnabled =
-                    qobject_cast<QAbstractButton*>(ui.widget(w, "?BTNPROGRAMREADME"))->isEnabled();
-            })
+        .then(c,
+              [&](win::Window& w, qtui::QtUi& ui) {
+                  programShown = ui.widget(w, "?BTNPROGRAMREADME")->isVisible();
+              })
         .screenshot(c, screenshotPath("tether-about"))
         .press(c, "?BTNDATAREADME")
         .press(c, "?CLOSE");
@@ -93,7 +91,7 @@ TEST(TetherSmoke, TheAboutBoxOpensTheReleaseNotes) {
         box.Run();
     });
     EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
-    EXPECT_FALSE(programEnabled);
+    EXPECT_FALSE(programShown) << "a button with no notes to open is not shown";
     EXPECT_EQ(opened.targets, std::vector<std::string>{ws.shelf() + "/CONCIERGE707CReadme_D.Txt"});
 }
 

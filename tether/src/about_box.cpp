@@ -1,5 +1,6 @@
 #include "tether/src/about_box.hpp"
 
+#include "common/program_about.hpp"
 #include "common/win_api.hpp"
 #include "platform/os/files.hpp"
 #include "platform/runtime/dates.hpp"
@@ -11,11 +12,13 @@ namespace {
 std::vector<win::ControlDef> aboutControls() {
     using K = win::ControlKind;
     return {
-        {.kind = K::Image, .label = "?IMAGE1", .cell = {0, 0, 3, 1}, .icon = win::kProgramIcon},
+        {.kind = K::Image, .label = "?IMAGE1", .cell = {0, 0, 4, 1}, .icon = win::kProgramIcon},
         {.kind = K::String, .label = "?LOC:PROGNAME:2", .cell = {0, 1}},
         {.kind = K::String, .label = "?LOC:PROGVERSION", .cell = {1, 1}},
-        {.kind = K::String, .label = "?LOC:COPYRIGHT", .cell = {2, 1}},
-        {.kind = K::Sheet, .label = "?SHEET1", .cell = {3, 0, 1, 2}},
+        // Beside the program's own version, the one number that names the whole build.
+        {.kind = K::String, .label = "?LOC:SUITEBUILD", .cell = {2, 1}},
+        {.kind = K::String, .label = "?LOC:COPYRIGHT", .cell = {3, 1}},
+        {.kind = K::Sheet, .label = "?SHEET1", .cell = {4, 0, 1, 2}},
         {.kind = K::Tab,
          .label = "?TAB2",
          .text = " Additional Information About...",
@@ -49,15 +52,15 @@ std::vector<win::ControlDef> aboutControls() {
          .label = "?LOC:ADDRESS",
          .text = std::string(maker::kName) + ", " + std::string(maker::kStreet) + ", " +
                  std::string(maker::kCity),
-         .cell = {4, 0, 1, 2}},
-        {.kind = K::String, .label = "?LOC:PHONE", .cell = {5, 0}},
-        {.kind = K::String, .label = "?LOC:FAX", .cell = {5, 1}},
+         .cell = {5, 0, 1, 2}},
+        {.kind = K::String, .label = "?LOC:PHONE", .cell = {6, 0}},
+        {.kind = K::String, .label = "?LOC:FAX", .cell = {6, 1}},
         {.kind = K::String,
          .label = "?LOC:SALES",
          .text = "Sales: " + std::string(maker::kSalesEmail),
-         .cell = {6, 0}},
-        {.kind = K::String, .label = "?LOC:WEB", .text = std::string(maker::kWeb), .cell = {6, 1}},
-        {.kind = K::Button, .label = "?CLOSE", .text = "Close", .cell = {7, 1}},
+         .cell = {7, 0}},
+        {.kind = K::String, .label = "?LOC:WEB", .text = std::string(maker::kWeb), .cell = {7, 1}},
+        {.kind = K::Button, .label = "?CLOSE", .text = "Close", .cell = {8, 1}},
     };
 }
 
@@ -113,15 +116,19 @@ win::Level AboutBox::Init() {
     const std::string licence = identity_.licencePath();
     licence_ = !licence.empty() && os::exists(licence);
     window().setHidden("?BTNLICENSEAGREEMENT", !licence_);
-    window().setDisabled("?BTNMOREABOUT", !identity_.hasMoreAbout());
     const std::string program = programNotes();
     const std::string data = dataNotes();
     programNotes_ = !program.empty() && os::exists(program);
     dataNotes_ = !data.empty() && os::exists(data);
-    window().setDisabled("?BTNPROGRAMREADME", !programNotes_);
-    window().setDisabled("?BTNDATAREADME", !dataNotes_);
+    // A button that cannot act is not shown, and a tab left without buttons goes too.
+    const bool more = identity_.hasMoreAbout();
+    window().setHidden("?BTNMOREABOUT", !more);
+    window().setHidden("?BTNPROGRAMREADME", !programNotes_);
+    window().setHidden("?BTNDATAREADME", !dataNotes_);
+    window().setHidden("?TAB2", !more && !programNotes_ && !dataNotes_);
     window().setText("?LOC:PROGNAME:2", identity_.displayName());
     window().setText("?LOC:PROGVERSION", "Version: " + identity_.formattedVersion(false));
+    window().setText("?LOC:SUITEBUILD", common::suiteBuild());
     window().setText("?LOC:COPYRIGHT", copyrightLine(rt::year(rt::today())));
     window().setText("?LOC:BOILERPLATE", legalStatement(licence_));
     window().setText("?LOC:PHONE", "Tel. " + std::string(maker::kPhone));

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/program_about.hpp"
 #include "platform/os/process.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/window/headless.hpp"
@@ -59,9 +60,11 @@ TEST(AboutBox, ButtonsFollowTheCallbacksAndTheFilesThatExist) {
         EXPECT_EQ(w.text("?LOC:PROGNAME:2"), "Concierge Deluxe");
         EXPECT_EQ(w.text("?LOC:PROGVERSION"), "Version: 3.02.05.09 Compiled 6/23/22");
         EXPECT_NE(w.text("?LOC:COPYRIGHT").find("2026"), std::string::npos) << "this year";
-        EXPECT_TRUE(w.enabled("?BTNMOREABOUT"));
-        EXPECT_TRUE(w.enabled("?BTNPROGRAMREADME"));
-        EXPECT_FALSE(w.enabled("?BTNDATAREADME")) << "no data notes file";
+        EXPECT_EQ(w.text("?LOC:SUITEBUILD"), common::suiteBuild()) << "the build's one number";
+        EXPECT_FALSE(w.hidden("?BTNMOREABOUT"));
+        EXPECT_FALSE(w.hidden("?BTNPROGRAMREADME"));
+        EXPECT_TRUE(w.hidden("?BTNDATAREADME")) << "no data notes file: nothing to open";
+        EXPECT_FALSE(w.hidden("?TAB2"));
         EXPECT_FALSE(w.hidden("?BTNLICENSEAGREEMENT"));
         EXPECT_NE(w.text("?LOC:BOILERPLATE").find("button below"), std::string::npos);
         EXPECT_EQ(w.text("?LOC:PHONE").rfind("Tel. ", 0), 0u);
@@ -92,8 +95,11 @@ TEST(AboutBox, AVersionThreeGroupHasNeitherCallback) {
     common::cProdLocator products;
     HeadlessUi ui;
     ui.then("  About Concierge", [&](Window& w) {
-        EXPECT_FALSE(w.enabled("?BTNMOREABOUT"));
-        EXPECT_TRUE(w.hidden("?BTNLICENSEAGREEMENT"));
+        // No callback and no notes: no button that could never act, nor their empty tab.
+        for (const char* b : {"?BTNMOREABOUT", "?BTNPROGRAMREADME", "?BTNDATAREADME", "?TAB2",
+                              "?BTNLICENSEAGREEMENT"}) {
+            EXPECT_TRUE(w.hidden(b)) << b;
+        }
         EXPECT_FALSE(user::click(w, "?BTNMOREABOUT"));
         const std::string legal = w.text("?LOC:BOILERPLATE");
         EXPECT_EQ(legal.substr(0, legal.find("\n\n")).back(), '.');

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/program_about.hpp"
+
 #include "platform/profile/profile.hpp"
 #include "shells/links/support_pages.hpp"
 #include "testkit/temp_folder.hpp"
@@ -74,7 +76,8 @@ TEST(SupportPages, QuestionFormCarriesTheCustomerAndTheProgramInOrder) {
         {"p_icf_17", "GA"},
         {"p_icf_18", "300601234"},
         {"p_icf_19", "123456789"},
-        {"p_icf_10", "20.22.07.10"},
+        {"p_icf_10",
+         "20.22.07.10 (Quillmark 1.0.0, built " + std::string(common::suiteBuildDate()) + ")"},
         {"p_icf_20", "770-555-0101"},
         {"p_icf_2", "770-555-0100"},
         {"p_icf_25", "12"},
