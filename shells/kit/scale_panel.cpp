@@ -14,8 +14,11 @@ constexpr win::Colour kGrey = 0x808080;
 }  // namespace
 
 ScalePanel::ScalePanel(win::Window& window, std::shared_ptr<common::ScaleBridge> bridge,
-                       std::function<void()> serviceSeen)
-    : window_(window), client_(std::move(bridge)), serviceSeen_(std::move(serviceSeen)) {}
+                       std::function<void()> serviceSeen, std::function<bool()> startService)
+    : window_(window),
+      client_(std::move(bridge)),
+      serviceSeen_(std::move(serviceSeen)),
+      startService_(std::move(startService)) {}
 
 std::vector<ControlDef> ScalePanel::rows() {
     return {
@@ -100,9 +103,11 @@ void ScalePanel::refresh() {
     client_.PollScaleService();
     common::BYTE firstSeen = 0;
     const bool running = client_.CheckScaleService(firstSeen) != 0;
-    window_.setDisabled(kConfigure, !running);
-    if (window_.exists(kOpenScaleService)) {
-        window_.setDisabled(kOpenScaleService, !running);
+    // Configure and Open Steelyard stay within reach while the scale service is away: they
+    // start it again.
+    if (running && showWhenRunning_) {
+        showWhenRunning_ = false;
+        client_.SetCustomization(client_.M_CUSTOMIZATIONCODE);
     }
     if (running && firstSeen != 0) {
         refreshChoice();  // it ends with a refresh of its own
@@ -125,6 +130,10 @@ void ScalePanel::zero() {
 }
 
 void ScalePanel::openScaleService() {
+    if (client_.M_STEELYARDISRUNNING == 0 && startService_) {
+        showWhenRunning_ = startService_();
+        return;
+    }
     client_.SetCustomization(client_.M_CUSTOMIZATIONCODE);
 }
 

@@ -41,8 +41,9 @@ class ScalePanel {
   public:
     // serviceSeen: told once, when a refresh first finds the scale service running (after the
     // selection has gone back to the first scale and the choice has been refreshed).
+    // startService: starts the scale service when it does not run (true when it started).
     ScalePanel(win::Window& window, std::shared_ptr<common::ScaleBridge> bridge,
-               std::function<void()> serviceSeen = {});
+               std::function<void()> serviceSeen = {}, std::function<bool()> startService = {});
 
     // The panel's controls, in the group ?GRPSCALEREAD.
     static std::vector<win::ControlDef> rows();
@@ -56,7 +57,8 @@ class ScalePanel {
     void refreshChoice();
     void applyChoice();
     void zero();
-    // Shows the scale service's window, telling it the customization code.
+    // Shows the scale service's window, telling it the customization code; a scale service that
+    // does not run (it ended, or was ended) is started, and shown once it publishes.
     void openScaleService();
     // ZERO, Configure and the scale choice; false for any other control.
     bool accepted(win::ControlId control);
@@ -65,6 +67,8 @@ class ScalePanel {
     win::Window& window_;
     common::cScaleClient client_;
     std::function<void()> serviceSeen_;
+    std::function<bool()> startService_;
+    bool showWhenRunning_ = false;  // started at the user's request: shown once it runs
     std::string reading_;
 };
 

@@ -57,7 +57,8 @@ ShellWindow::ShellWindow(const ShellConstants& shell, ShellStart start, program:
       launcher_(shell, start_.edition.code, programFolderOf(services_),
                 WebPages(profile::joinPath(context_.settingsFolder(), kCoreSettingsFile)),
                 services_.starter),
-      panel_(window(), services_.scaleBridge, [this] { focusBack(); }),
+      panel_(
+          window(), services_.scaleBridge, [this] { focusBack(); }, services_.startScaleService),
       link_(window()) {
     if (!services_.identity || !services_.starter || !services_.viewer) {
         throw std::invalid_argument("a shell's window needs its identity, starter and viewer");

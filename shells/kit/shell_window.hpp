@@ -12,6 +12,7 @@
 // GUI thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@
 #include "shells/links/page_viewer.hpp"
 #include "shells/links/process_starter.hpp"
 #include "shells/links/shell_links.hpp"
+#include "switchboard/switchboard.h"
 #include "tether/tether.h"
 
 namespace qm::shells {
@@ -47,6 +49,8 @@ struct ShellServices {
     // Where the support pages and the user's guide are shown; required.
     std::shared_ptr<PageViewer> viewer{};
     std::string programFolder{};  // empty: the folder of the running program
+    // Starts the scale service (program 20) when the user asks for it and it does not run.
+    std::function<bool()> startScaleService = [] { return BRIDGE_RUNAPPLICATION(20, "") != 0; };
 };
 
 class ShellWindow final : public win::WindowManager {

@@ -203,7 +203,11 @@ class Workstation {
                 .starter = std::make_shared<RecordingStarter>(out, noBrowser),
                 .scaleBridge = scale,
                 .viewer = std::make_shared<RecordingViewer>(out),
-                .programFolder = programs()};
+                .programFolder = programs(),
+                .startScaleService = [this] {
+                    out.add("start the scale service");
+                    return true;
+                }};
     }
 
     testkit::TempFolder folder;
@@ -809,7 +813,7 @@ TEST(ShellWindow, TheFirstSightingOfTheScaleServiceGivesTheKeyboardBackOnce) {
     tick(false, "other");
     run.step([&](win::Window& win) {
         EXPECT_EQ(port->focus(), scaleService) << "no scale service seen yet";
-        EXPECT_TRUE(win.disabled(panel::kConfigure));
+        EXPECT_FALSE(win.disabled(panel::kConfigure)) << "it starts the scale service";
     });
     tick(true, "other");
     run.step([&](win::Window& win) {
@@ -824,6 +828,44 @@ TEST(ShellWindow, TheFirstSightingOfTheScaleServiceGivesTheKeyboardBackOnce) {
     });
     EXPECT_EQ(run.run(w), win::Level::Benign);
     port->destroy(scaleService);
+}
+
+// A scale service that ended leaves Open Steelyard and Configure within reach: each starts it
+// again, and once it publishes it is shown, as it is when it runs.
+TEST(ShellWindow, OpenSteelyardAndConfigureStartAScaleServiceThatEnded) {
+    for (const char* control : {"?BTNOPENSTEELYARD", "?FILEOPENSTEELYARD", "?BTNCONFIGURESCALE"}) {
+        SCOPED_TRACE(control);
+        CalculatorRun run;
+        Workstation ws(false, false);
+        ShellWindow w(concierge(), ws.start(0), run.context(), ws.services());
+        run.step([&](win::Window& win) {
+            ws.scale->service(false);  // it ended
+            EXPECT_TRUE(win::HeadlessUi::fireTimer(win));
+        });
+        run.step([&](win::Window& win) {
+            EXPECT_FALSE(win.disabled(panel::kConfigure));
+            EXPECT_FALSE(win.disabled(panel::kOpenScaleService));
+            ws.out.take();
+            scaleLines(*ws.scale);
+            EXPECT_TRUE(press(win, control));
+        });
+        run.step([&](win::Window& win) {
+            EXPECT_EQ(ws.out.take(), Journal{"start the scale service"});
+            EXPECT_EQ(scaleLines(*ws.scale), Journal{}) << "nothing is told to no one";
+            ws.scale->service(true);  // it signed on
+            EXPECT_TRUE(win::HeadlessUi::fireTimer(win));
+        });
+        run.step([&](win::Window& win) {
+            EXPECT_EQ(scaleLines(*ws.scale), kOpenScale0) << "shown once it runs";
+            EXPECT_TRUE(win::HeadlessUi::fireTimer(win));
+        });
+        run.step([&](win::Window& win) {
+            EXPECT_EQ(scaleLines(*ws.scale), Journal{}) << "and shown once";
+            EXPECT_EQ(ws.out.take(), Journal{});
+            win::user::closeBox(win);
+        });
+        EXPECT_EQ(run.run(w), win::Level::Benign);
+    }
 }
 
 // Part of the scale panel test, run in a process of its own: the scale service's side.
@@ -848,8 +890,6 @@ TEST(ShellScalePanel, DISABLED_ShowsThePublishedReading) {
     // The scale service runs, its readings published, until the end of the test.
     std::optional<calculators::testing::PublisherProcess> service;
     run.step([&](win::Window& win) {
-        EXPECT_TRUE(win.disabled(panel::kConfigure));
-        EXPECT_TRUE(win.disabled(panel::kOpenScaleService));
         EXPECT_EQ(win.text(panel::kModel), "");
         service.emplace("ShellScaleOtherProcess.DISABLED_Publishes", std::vector<std::string>{});
         ASSERT_TRUE(service->published());
