@@ -585,9 +585,9 @@ void DesktopTour::lookAtStep(TabWalk& walk, win::Window& w, qtui::QtUi& ui,
         fault(name + ", " + walk.last + ": the window changed its size to " +
               sizeText(top->size()));
     }
-    if (!walk.scrolled && unscrolled_.contains(w.caption())) {
+    if (const auto u = unscrolled_.find(w.caption()); !walk.scrolled && u != unscrolled_.end()) {
         const size_t before = faults_.size();
-        checkUnscrolled(w.caption() + ", " + walk.last, top);
+        checkUnscrolled(w.caption() + ", " + walk.last, top, u->second);
         walk.scrolled = faults_.size() > before;
     }
 }
