@@ -138,6 +138,10 @@ void cXmlElement::retype() {
 // ---- Building from text -----------------------------------------------------------------
 
 bool cXmlElement::Initialize(ElementInit init) {
+    return initialize(std::move(init), true);
+}
+
+bool cXmlElement::initialize(ElementInit init, bool walkDepth) {
     if (M_INITIALIZED) {
         return fail(kInitRepeated, "Initialized called repeatedly");
     }
@@ -156,8 +160,13 @@ bool cXmlElement::Initialize(ElementInit init) {
     }
     linkTo(init.MYPARENT);
     M_TOOLREF = init.TOOLSREF;
-    if (M_LEVEL > kMaxDepth) {
-        return fail(kTooDeep, "Nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+    // Each level scans the text inside it for its own end, so a text far too deep would be
+    // scanned once per level before its first element too deep: one walk refuses it first.
+    if (M_LEVEL > kMaxDepth ||
+        (walkDepth && cXmlScanner::FindTagDeeperThan(init.XMLSTR, init.INX_B, init.INX_E,
+                                                     kMaxDepth - M_LEVEL) != 0)) {
+        return fail(kTooDeep, "The document is too deep: its elements nest more than " +
+                                  std::to_string(kMaxDepth) + " levels");
     }
     M_ISPROTECTED = IsProtected();
     return buildContent(init.XMLSTR, init.INX_B, init.INX_E);
@@ -213,8 +222,9 @@ bool cXmlElement::buildChild(std::string_view text, ContentScan& scan, int32_t o
     M_CHILDQ.push_back({order, std::make_unique<cXmlElement>()});
     M_HASCHILDREN = true;
     cXmlElement& child = *M_CHILDQ.back().CHILDREF;
-    if (child.Initialize({std::move(scan.NAME), std::move(scan.ATTRIBUTE), this, M_TOOLREF, text,
-                          scan.CONT_B, scan.CONT_E})) {
+    if (child.initialize({std::move(scan.NAME), std::move(scan.ATTRIBUTE), this, M_TOOLREF, text,
+                          scan.CONT_B, scan.CONT_E},
+                         false)) {
         child.NumberRow(order);  // while its row is at hand: no renumbering walk after a load
         return true;
     }

@@ -102,7 +102,9 @@ class cXmlElement {
 
     void Kill();
 
-    // By value: a caller that moves its group in saves copying the texts.
+    // By value: a caller that moves its group in saves copying the texts. Builds the element
+    // and its subtree; a text that nests deeper than kMaxDepth below the tree's root is
+    // refused whole (kTooDeep) before any child is built.
     bool Initialize(ElementInit init);
     void InitFromAddGroup(cXmlElement* parent, const ElementAdd& add);
     cXmlElement* AddChild(const ElementAdd& add);
@@ -189,6 +191,9 @@ class cXmlElement {
     void linkTo(cXmlElement* parent);
     void setPath(std::string_view path);
     void retype();
+    // Initialize without the depth walk: a child's text lies inside its parent's, already
+    // walked.
+    bool initialize(ElementInit init, bool walkDepth);
     // Builds the children and the value from the span first..last of the text.
     bool buildContent(std::string_view text, int32_t first, int32_t last);
     bool buildChild(std::string_view text, ContentScan& scan, int32_t order);

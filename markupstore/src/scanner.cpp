@@ -333,6 +333,39 @@ int32_t cXmlScanner::FindClosingTag(std::string_view text, std::string_view name
     return 0;
 }
 
+int32_t cXmlScanner::FindTagDeeperThan(std::string_view text, int32_t first, int32_t last,
+                                       int32_t levels) {
+    const Range r = rangeOf(text, first, last);
+    const std::string_view s = text.substr(0, r.end);
+    int32_t depth = 0;
+    size_t p = r.begin;
+    while (p < s.size()) {
+        const size_t lt = s.find('<', p);
+        if (lt == std::string_view::npos || lt + 1 == s.size()) {
+            return 0;
+        }
+        const char next = s[lt + 1];
+        if (next == '/') {
+            --depth;
+            p = lt + 2;
+            continue;
+        }
+        if (!IsLetter(next)) {
+            p = lt + 1;
+            continue;
+        }
+        if (++depth > levels) {
+            return static_cast<int32_t>(lt) + 1;
+        }
+        const size_t gt = s.find('>', lt + 1);
+        if (gt == std::string_view::npos) {
+            return 0;
+        }
+        p = gt + 1;
+    }
+    return 0;
+}
+
 bool cXmlScanner::FindElement(ContentScan& scan) {
     const std::string_view text = scan.XMLSTR;
     if (scan.INX_B == 0 || IsAllBlank(text, scan.INX_B, scan.INX_E)) {

@@ -109,6 +109,12 @@ class cXmlScanner {
     // attribute text holds opens nothing.
     static int32_t FindClosingTag(std::string_view text, std::string_view name, int32_t first,
                                   int32_t last);
+    // Position of the '<' of the first start tag in the span that stands more than `levels`
+    // elements deep inside the span's own element (its children stand one deep), 0 when none
+    // does. Tags are told apart as FindClosingTag tells them, so a span nests as the tree built
+    // from it would; one walk, whatever the depth.
+    static int32_t FindTagDeeperThan(std::string_view text, int32_t first, int32_t last,
+                                     int32_t levels);
     // The text begins at the '<' of a tag.
     static bool IdentifyTag(std::string_view text, TagIdent& tag);
 

@@ -86,27 +86,46 @@ TEST(Element, ChildErrorTextsAreCutAt255) {
 }
 
 std::string nested(int depth) {
-    std::string open, close;
+    std::string text;
     for (int i = 0; i < depth; ++i) {
-        const std::string n = "e" + std::to_string(i);
-        open += "<" + n + ">";
-        close = "</" + n + ">" + close;
+        text += "<e" + std::to_string(i) + ">";
     }
-    return open + "v" + close;
+    text += "v";
+    for (int i = depth - 1; i >= 0; --i) {
+        text += "</e" + std::to_string(i) + ">";
+    }
+    return text;
 }
 
-TEST(Element, DeepTreesAreRefusedNotOverflowed) {
+// A text too deep is refused at its root, with one error and no element built below it,
+// whether its root is a document's or an element placed deep in a tree.
+TEST(Element, DeepTreesAreRefusedWholeAtTheirRoot) {
     Tree fits(nested(kMaxDepth + 1));  // levels 0 .. kMaxDepth
     EXPECT_TRUE(fits.ok) << fits.root->ErrMsg();
-    Tree deep(nested(kMaxDepth + 2));
-    EXPECT_FALSE(deep.ok);
-    EXPECT_EQ(deep.root->ErrNo(), kChildFailed);
-    const cXmlElement* e = deep.root.get();
-    while (!e->Children().empty()) {
-        e = e->Children().back().CHILDREF.get();
+    for (const int depth : {kMaxDepth + 2, 160000}) {
+        Tree deep(nested(depth));
+        EXPECT_FALSE(deep.ok) << depth;
+        EXPECT_EQ(deep.root->ErrNo(), kTooDeep) << depth;
+        EXPECT_EQ(deep.root->ErrMsg(),
+                  "The document is too deep: its elements nest more than 1000 levels");
+        EXPECT_TRUE(deep.root->Children().empty()) << depth;
     }
-    EXPECT_EQ(e->ErrNo(), kTooDeep);
-    EXPECT_EQ(e->Level(), kMaxDepth + 1);
+
+    Tree tree(nested(500));
+    cXmlElement* below = tree.root.get();
+    while (!below->Children().empty()) {
+        below = below->Children().back().CHILDREF.get();
+    }
+    ASSERT_EQ(below->Level(), 499);
+    for (const auto& [depth, builds] : {std::pair{500, true}, std::pair{501, false}}) {
+        const std::string text = "<x>" + nested(depth) + "</x>";
+        cXmlElement placed;
+        EXPECT_EQ(placed.Initialize(
+                      {"x", "", below, &tree.tool, text, 4, static_cast<int32_t>(text.size()) - 4}),
+                  builds)
+            << depth;
+        EXPECT_EQ(placed.ErrNo(), builds ? 0 : kTooDeep) << depth;
+    }
 }
 
 TEST(Element, AttributesAndTheirListing) {

@@ -18,6 +18,14 @@ using testkit::writeFile;
 
 constexpr std::string_view kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
+std::string repeated(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
 std::string written(cXmlTool& tool) {
     const auto xml = tool.GetXmlForm();
     EXPECT_TRUE(xml) << tool.ErrMsg();
@@ -89,6 +97,9 @@ TEST(RoundTrip, LoadErrors) {
         {"<R>\n<A>a<?b</A>\n</R>", 6010,
          "Root Init Err#6: Child Init Failed for R\\A\r\nChild Init Err#3: Parse Contents "
          "Err#:2001"},
+        // Refused at the first level too deep, with one error, before any element is built.
+        {"<R>" + repeated("<a>", 160000) + repeated("</a>", 160000) + "</R>", 6010,
+         "Root Init Err#9: The document is too deep: its elements nest more than 1000 levels"},
     };
     for (const auto& c : cases) {
         cXmlTool tool;
