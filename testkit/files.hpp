@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qm::testkit {
 
@@ -18,5 +19,7 @@ std::string readFile(const std::string& path);
 std::optional<std::string> readFileIfAny(const std::string& path);
 // The permission bits (07777) of a path; a failed stat is a test failure and gives 0.
 mode_t fileMode(const std::string& path);
+// The names of what a folder holds, sorted; none when it is not there.
+std::vector<std::string> namesIn(const std::string& folder);
 
 }  // namespace qm::testkit

@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -38,6 +42,84 @@ int inChildWithFileLimit(rlim_t maxBytes, const std::function<int()>& f) {
         ::setrlimit(RLIMIT_FSIZE, &lim);
         return f();
     });
+}
+
+namespace {
+
+bool writeText(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool ok =
+        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return ok;
+}
+
+// In the child: its own mounts, and a /dev/shm with every byte taken. Empty, or what refused.
+std::string enterFullShm(size_t roomLeft) {
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWNS | (uid != 0 ? CLONE_NEWUSER : 0)) != 0) {
+        return std::string(uid != 0 ? "unshare(CLONE_NEWUSER | CLONE_NEWNS)"
+                                    : "unshare(CLONE_NEWNS)") +
+               ": " + std::strerror(errno) +
+               (uid != 0 ? " (this machine lets no user make a user namespace; run as root)" : "");
+    }
+    if (uid != 0 && (!writeText("/proc/self/setgroups", "deny") ||
+                     !writeText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+                     !writeText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))) {
+        return std::string("mapping the user into its namespace: ") + std::strerror(errno);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=1777") != 0) {
+        return std::string("mounting a small /dev/shm: ") + std::strerror(errno);
+    }
+    const int fd = ::open((std::string("/dev/shm/") + kShmFiller).c_str(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    static const char block[4096] = {};
+    while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {
+    }
+    if (fd < 0 || errno != ENOSPC) {
+        return std::string("filling /dev/shm: ") + std::strerror(errno);
+    }
+    const off_t filled = ::lseek(fd, 0, SEEK_END);
+    if (roomLeft > 0 &&
+        ::ftruncate(fd, std::max<off_t>(0, filled - static_cast<off_t>(roomLeft))) != 0) {
+        return std::string("making room in /dev/shm: ") + std::strerror(errno);
+    }
+    ::close(fd);
+    return {};
+}
+
+}  // namespace
+
+int inChildWithFullShm(const std::function<int()>& f, std::string& why, size_t roomLeft) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        why = "no pipe";
+        return kNoPrivateMounts;
+    }
+    const pid_t c = ::fork();
+    if (c == 0) {
+        ::close(fds[0]);
+        const std::string refused = enterFullShm(roomLeft);
+        if (!refused.empty()) {
+            [[maybe_unused]] const ssize_t n = ::write(fds[1], refused.data(), refused.size());
+            ::_exit(kNoPrivateMounts);
+        }
+        ::_exit(f());
+    }
+    ::close(fds[1]);
+    why.clear();
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) {
+        why.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(c, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
 namespace {

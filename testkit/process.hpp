@@ -25,6 +25,18 @@ int inChild(const std::function<int()>& f);
 // As inChild, with every file of the child limited to maxBytes, so that longer writes fail.
 int inChildWithFileLimit(rlim_t maxBytes, const std::function<int()>& f);
 
+// Runs f in a forked child whose /dev/shm is a small file system of its own with no room
+// left but roomLeft bytes (whole pages): a private mount namespace (for a user other than root
+// inside a user namespace of its own, where the user is root). The child's exit code, or
+// kNoPrivateMounts when the machine gives no such namespace, with what refused it in `why`.
+//   std::string why;
+//   const int rc = inChildWithFullShm([] { return makeSharedMemory() ? 1 : 0; }, why);
+//   if (rc == kNoPrivateMounts) { GTEST_SKIP() << why; }
+inline constexpr int kNoPrivateMounts = 77;
+// The one file in that /dev/shm at the start: what fills it.
+inline constexpr const char* kShmFiller = "filler";
+int inChildWithFullShm(const std::function<int()>& f, std::string& why, size_t roomLeft = 0);
+
 // Runs f in a forked child and kills it (SIGKILL) once it calls the `ready` it is given (the
 // child then waits for its end there); whileAlive runs in this process between the ready call
 // and the kill. False when the child ended before it was ready.

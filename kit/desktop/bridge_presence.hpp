@@ -7,6 +7,7 @@
 //   if (bridge.signOn(1005, link.handle(), kNeedsScaleService) != 0) { /* another instance */ }
 
 #include <cstdint>
+#include <string>
 
 #include "platform/os/window_port.hpp"
 
@@ -16,8 +17,16 @@ inline constexpr int32_t kBridgeWakeUp = 1024;
 
 struct SignOnOptions {
     int32_t wakeUpEvent = kBridgeWakeUp;
-    bool bringForward = true;  // a refused second instance brings the first one's window up
+    bool bringForward = true;   // a refused second instance brings the first one's window up
+    bool reportFailure = true;  // a sign-on that fails is told (reportSignOnFailure)
 };
+
+// Why the last sign-on failed, in the user's words (what the system refused: a full
+// /dev/shm, ...); empty when the bridge gives no reason.
+std::string signOnFailureReason();
+// Tells the user in a message box that the program cannot start because its sign-on failed
+// with this result (neither 0 nor 1), and why.
+void reportSignOnFailure(int32_t result);
 
 class BridgePresence {
   public:
@@ -26,7 +35,8 @@ class BridgePresence {
     BridgePresence(const BridgePresence&) = delete;
     BridgePresence& operator=(const BridgePresence&) = delete;
 
-    // BRIDGE_SIGNON's result: 0 signed on, 1 another instance runs (it was brought forward).
+    // BRIDGE_SIGNON's result: 0 signed on, 1 another instance runs (it was brought forward);
+    // any other is told to the user unless the options say otherwise.
     int32_t signOn(int32_t programCode, os::WindowHandle window, int32_t indicatorsA,
                    SignOnOptions options = {});
     int32_t result() const { return result_; }

@@ -117,6 +117,8 @@ class Bridge {
     void bringForward(int32_t instanceWindow);
     int32_t signOnLocked(const GBS& group, bool bringForward, StartFlags& flags);
     int32_t signOffLocked(std::vector<ServerNotice>& notices);
+    // Unmaps the segments and lets go of the locks; the last process out removes them.
+    void leaveSharedObjects();
 
     // Servers and the launcher (bridge_servers.cpp).
     void startServers(const StartFlags& flags);

@@ -212,8 +212,14 @@ int32_t Bridge::signOn(const GBS& group, bool bringForwardFlag) {
         lastError_ = e;
         return e;
     }
+    // A sign-on that fails (a full /dev/shm, a damaged table) leaves none of the objects it
+    // opened or made, as a sign-off would: the program may end without one.
+    const bool wasOn = tableSegment_.mapped();
     NamedLock lock(kTableLockName);
     if (!lockTable(lock, kSignOnLockWait)) {
+        if (!wasOn) {
+            leaveSharedObjects();
+        }
         return error::kLockNotObtained;
     }
     textsSeen_ = kTextsUnseen;
@@ -222,7 +228,20 @@ int32_t Bridge::signOn(const GBS& group, bool bringForwardFlag) {
     lock.release();
     startServers(flags);
     tellLauncher(flags.code, flags.window);
+    if (!wasOn && lastError_ != error::kNone && lastError_ != error::kInstanceRunning) {
+        leaveSharedObjects();
+    }
     return lastError_;
+}
+
+void Bridge::leaveSharedObjects() {
+    tableSegment_.unmap();
+    mailboxSegment_.unmap();
+    scale_.unmap();
+    dropIdleLocks();
+    // Off the table, the process holds no table whose rebirth it must notice: a later sign-on
+    // joins whichever table is there then.
+    birth_ = {};
 }
 
 int32_t Bridge::signOnLocked(const GBS& g, bool bringForwardFlag, StartFlags& flags) {
@@ -320,7 +339,7 @@ int32_t Bridge::signOnLocked(const GBS& g, bool bringForwardFlag, StartFlags& fl
 int32_t Bridge::signOff() {
     NamedLock lock(kTableLockName);
     if (!lockTable(lock)) {
-        return error::kLockNotObtained;
+        return error::kLockNotObtained;  // still on the table, which stays as it is
     }
     std::vector<ServerNotice> notices;
     const bool hadRow = tableSegment_.mapped() && ownRow_ != 0;
@@ -344,13 +363,7 @@ int32_t Bridge::signOff() {
         }
         clearLauncherWindow();
     }
-    tableSegment_.unmap();
-    mailboxSegment_.unmap();
-    scale_.unmap();
-    dropIdleLocks();
-    // Off the table, the process holds no table whose rebirth it must notice: a later sign-on
-    // joins whichever table is there then.
-    birth_ = {};
+    leaveSharedObjects();
     return result;
 }
 

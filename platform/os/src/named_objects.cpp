@@ -18,14 +18,13 @@
 
 #include "platform/os/error.hpp"
 #include "platform/os/folders.hpp"
+#include "platform/os/src/holders.hpp"
 
 namespace qm::os {
 
 namespace {
 
-// Byte ranges of a companion lock file.
-constexpr uint64_t kPresenceByte = 0;
-constexpr uint64_t kGuardByte = 1;
+// The mutexes' owner byte in their companion files, beside the holders' bytes.
 constexpr uint64_t kOwnerByte = 2;
 
 std::string companionPath(std::string_view kind, std::string_view name) {
@@ -34,56 +33,6 @@ std::string companionPath(std::string_view kind, std::string_view name) {
         return {};
     }
     return joinPath(folder, std::string(kind) + "." + encodeObjectName(name));
-}
-
-bool isFileAtPath(const File& f, const std::string& path) {
-    struct stat open {};
-    struct stat named {};
-    return ::fstat(f.fd(), &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
-// Opens the companion file and joins the holders of the name. decide(first) runs while no
-// other process can join or test the name; returning false gives up (its last error stays).
-std::optional<File> joinHolders(const std::string& path, bool& first,
-                                const std::function<bool(File& f, bool first)>& decide) {
-    if (path.empty()) {
-        return std::nullopt;
-    }
-    File f;
-    for (;;) {
-        f = File::open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-        if (!f.valid()) {
-            return std::nullopt;
-        }
-        if (!f.lockRange(kGuardByte, 1, LockKind::Exclusive, true)) {
-            return std::nullopt;
-        }
-        // A last holder removes the file under the guard; whoever opened it before that must
-        // start again with the file now under the name.
-        if (isFileAtPath(f, path)) {
-            break;
-        }
-    }
-    if (f.lockRange(kPresenceByte, 1, LockKind::Exclusive, false)) {
-        first = true;
-    } else {
-        // Holders keep only shared locks outside the guard, so this cannot be refused.
-        if (!f.lockRange(kPresenceByte, 1, LockKind::Shared, false)) {
-            return std::nullopt;
-        }
-        // The holders we saw may have gone since; only a holder beside us now makes us a
-        // later one.
-        first = f.lockRange(kPresenceByte, 1, LockKind::Exclusive, false);
-    }
-    if (!decide(f, first)) {
-        return std::nullopt;  // closing the file drops every lock taken here
-    }
-    if (first && !f.lockRange(kPresenceByte, 1, LockKind::Shared, false)) {
-        return std::nullopt;
-    }
-    f.unlockRange(kGuardByte, 1);
-    return f;
 }
 
 }  // namespace
@@ -110,7 +59,9 @@ std::string encodeObjectName(std::string_view name) {
 // ---- NamedMutex ----
 
 struct NamedMutex::State {
+    ~State() { leaveHolders(file, path); }
     File file;
+    std::string path;
     mutable std::mutex m;
     std::condition_variable cv;
     std::thread::id owner;
@@ -127,7 +78,8 @@ std::optional<NamedMutex> NamedMutex::create(std::string_view name, bool initial
                                              bool& alreadyExisted) {
     alreadyExisted = false;
     bool first = false;
-    auto file = joinHolders(companionPath("mutex", name), first, [&](File& f, bool isFirst) {
+    const std::string path = companionPath("mutex", name);
+    auto file = joinHolders(path, first, [&](File& f, bool isFirst) {
         // No holder means no owner, so a new mutex's owner byte is free; taking it under the
         // guard keeps a joiner from owning it first.
         return !(isFirst && initialOwner) || f.lockRange(kOwnerByte, 1, LockKind::Exclusive, false);
@@ -137,6 +89,7 @@ std::optional<NamedMutex> NamedMutex::create(std::string_view name, bool initial
     }
     auto state = std::make_unique<State>();
     state->file = std::move(*file);
+    state->path = path;
     alreadyExisted = !first;
     if (first && initialOwner) {
         state->owner = std::this_thread::get_id();
@@ -403,9 +356,15 @@ void* mapSegment(File& companion, std::string_view name, std::string& seg, bool 
         return nullptr;
     }
     if (first) {
-        if (::ftruncate(fd, static_cast<off_t>(wanted)) != 0 ||
-            !recordSegmentName(companion, seg)) {
-            setLastErrorFromErrno();
+        // Pages only sized would be taken on first touch, and a full /dev/shm then kills the
+        // process that touches them (SIGBUS): they are taken now, where a full folder is an
+        // error to report.
+        if (const int e = ::posix_fallocate(fd, 0, static_cast<off_t>(wanted)); e != 0) {
+            setLastError(fromErrno(e));
+            ::shm_unlink(seg.c_str());
+            return nullptr;
+        }
+        if (!recordSegmentName(companion, seg)) {
             ::shm_unlink(seg.c_str());
             return nullptr;
         }
@@ -487,15 +446,7 @@ void SharedMemory::release() {
     if (!presence_.valid()) {
         return;
     }
-    // Under the guard no one joins or tests the name; a presence lock of our own alone means
-    // that no holder stays, so nothing of the name is left for later.
-    if (presence_.lockRange(kGuardByte, 1, LockKind::Exclusive, true) &&
-        presence_.lockRange(kPresenceByte, 1, LockKind::Exclusive, false) &&
-        isFileAtPath(presence_, companion_)) {
-        ::shm_unlink(segment_.c_str());
-        ::unlink(companion_.c_str());
-    }
-    presence_.close();
+    leaveHolders(presence_, companion_, [this] { ::shm_unlink(segment_.c_str()); });
 }
 
 std::optional<SharedMemory> SharedMemory::join(std::string_view name, bool mayCreate, size_t wanted,

@@ -1,5 +1,7 @@
 #include "platform/os/window_inbox.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/os/error.hpp"
@@ -34,14 +38,9 @@ struct Wire {
 // receiver is momentarily behind waits this long for room before the post fails.
 constexpr auto kFullQueueWait = std::chrono::milliseconds(200);
 
-std::optional<sockaddr_un> inboxAddress(WindowHandle window) {
-    const std::string folder = runtimeFolder();
-    if (folder.empty()) {
-        return std::nullopt;
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "win.%08X", static_cast<uint32_t>(window));
-    const std::string path = joinPath(folder, name);
+constexpr const char* kInboxPrefix = "win.";
+
+std::optional<sockaddr_un> socketAddress(const std::string& path) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path) {
@@ -50,6 +49,20 @@ std::optional<sockaddr_un> inboxAddress(WindowHandle window) {
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     return addr;
+}
+
+std::optional<sockaddr_un> inboxAddress(const std::string& folder, WindowHandle window) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%08X", kInboxPrefix, static_cast<uint32_t>(window));
+    return socketAddress(joinPath(folder, name));
+}
+
+std::optional<sockaddr_un> inboxAddress(WindowHandle window) {
+    const std::string folder = runtimeFolder();
+    if (folder.empty()) {
+        return std::nullopt;
+    }
+    return inboxAddress(folder, window);
 }
 
 const sockaddr* asSockaddr(const sockaddr_un& a) {
@@ -67,6 +80,69 @@ File datagramSocket() {
 bool someoneListens(const sockaddr_un& addr) {
     File probe = datagramSocket();
     return probe.valid() && ::connect(probe.fd(), asSockaddr(addr), sizeof addr) == 0;
+}
+
+// Held while an inbox left behind is removed, so that a process taking its name over and one
+// clearing the folder never remove the other's new socket in its place.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& folder)
+        : folder_(File::open(folder, O_RDONLY | O_DIRECTORY)) {
+        held_ = folder_.valid() && ::flock(folder_.fd(), LOCK_EX) == 0;
+    }
+    ~FolderLock() {
+        if (held_) {
+            ::flock(folder_.fd(), LOCK_UN);
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    File folder_;
+    bool held_ = false;
+};
+
+// Removes the socket file when the process that bound it is gone (the kernel refuses a
+// connection to it); true when it is no longer there.
+bool removeIfLeftBehind(const std::string& folder, const sockaddr_un& addr) {
+    struct stat seen {};
+    if (::lstat(addr.sun_path, &seen) != 0) {
+        return errno == ENOENT;
+    }
+    File probe = datagramSocket();
+    if (!S_ISSOCK(seen.st_mode) || !probe.valid() ||
+        ::connect(probe.fd(), asSockaddr(addr), sizeof addr) == 0 || errno != ECONNREFUSED) {
+        return false;
+    }
+    const FolderLock lock(folder);
+    struct stat now {};
+    if (!lock.held() || ::lstat(addr.sun_path, &now) != 0) {
+        return lock.held();
+    }
+    if (now.st_dev != seen.st_dev || now.st_ino != seen.st_ino) {
+        return false;  // another process's since
+    }
+    return ::unlink(addr.sun_path) == 0;
+}
+
+// A program killed without closing its inboxes leaves their sockets: the first inbox a
+// process opens in a folder clears those of every process that has gone.
+void clearLeftBehind(const std::string& folder) {
+    static auto* m = new std::mutex();  // never destroyed: any thread may open until exit
+    static auto* cleared = new std::set<std::string>();
+    {
+        std::lock_guard lock(*m);
+        if (!cleared->insert(folder).second) {
+            return;
+        }
+    }
+    for (const FolderEntry& entry : listFolder(joinPath(folder, std::string(kInboxPrefix) + "*"))) {
+        if (const auto addr = socketAddress(joinPath(folder, entry.name))) {
+            removeIfLeftBehind(folder, *addr);
+        }
+    }
 }
 
 // The sender's credentials of one datagram, as the kernel attached them.
@@ -120,7 +196,12 @@ WindowInbox::WindowInbox(WindowInbox&&) noexcept = default;
 WindowInbox& WindowInbox::operator=(WindowInbox&&) noexcept = default;
 
 std::optional<WindowInbox> WindowInbox::open(WindowHandle window, Receiver receiver) {
-    const auto addr = inboxAddress(window);
+    const std::string folder = runtimeFolder();
+    if (folder.empty()) {
+        return std::nullopt;
+    }
+    clearLeftBehind(folder);
+    const auto addr = inboxAddress(folder, window);
     if (!addr) {
         return std::nullopt;
     }
@@ -134,12 +215,14 @@ std::optional<WindowInbox> WindowInbox::open(WindowHandle window, Receiver recei
         return std::nullopt;
     }
     if (::bind(socket.fd(), asSockaddr(*addr), sizeof *addr) != 0) {
-        if (errno != EADDRINUSE || someoneListens(*addr)) {
-            setLastError(errno == EADDRINUSE ? err::kAlreadyExists : fromErrno(errno));
+        if (errno != EADDRINUSE) {
+            setLastErrorFromErrno();
             return std::nullopt;
         }
-        // Left behind by a process that ended.
-        ::unlink(addr->sun_path);
+        if (!removeIfLeftBehind(folder, *addr)) {
+            setLastError(err::kAlreadyExists);
+            return std::nullopt;
+        }
         if (::bind(socket.fd(), asSockaddr(*addr), sizeof *addr) != 0) {
             setLastErrorFromErrno();
             return std::nullopt;

@@ -1,18 +1,14 @@
 #include "platform/os/window_port.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <utility>
 
 #include "platform/os/error.hpp"
-#include "platform/os/files.hpp"
-#include "platform/os/folders.hpp"
 
 namespace qm::os {
 
@@ -392,62 +388,6 @@ void HeadlessWindows::removeProperty(WindowHandle w, std::string_view name) {
     if (auto* win = state_->find(w)) {
         win->props.erase(lowerCase(name));
     }
-}
-
-// ---- Registered message numbers ----
-
-uint32_t registerMessageName(std::string_view name) {
-    constexpr uint32_t kFirst = 0xC000;
-    constexpr uint32_t kLast = 0xFFFF;
-    if (name.empty() || name.find('\n') != std::string_view::npos) {
-        setLastError(err::kInvalidParameter);
-        return 0;
-    }
-    const std::string folder = runtimeFolder();
-    if (folder.empty()) {
-        return 0;
-    }
-    File f = File::open(joinPath(folder, "messages"), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-    if (!f.valid() || !f.lockRange(0, 0, LockKind::Exclusive, true)) {
-        return 0;
-    }
-    // One line per name: its number, a blank, the name.
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const auto r = f.readSome(buf, sizeof buf);
-        if (!r) {
-            return 0;
-        }
-        if (*r == 0) {
-            break;
-        }
-        text.append(buf, *r);
-    }
-    const std::string wanted = lowerCase(name);
-    uint32_t next = kFirst;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto blank = line.find(' ');
-        if (blank == std::string::npos) {
-            continue;
-        }
-        const uint32_t number = static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10));
-        if (lowerCase(line.substr(blank + 1)) == wanted) {
-            return number;
-        }
-        next = std::max(next, number + 1);
-    }
-    if (next > kLast) {
-        setLastError(err::kNotEnoughMemory);
-        return 0;
-    }
-    const std::string entry = std::to_string(next) + " " + std::string(name) + "\n";
-    if (!f.seekEnd() || !f.writeAll(entry.data(), entry.size())) {
-        return 0;
-    }
-    return next;
 }
 
 }  // namespace qm::os

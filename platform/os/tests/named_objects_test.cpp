@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/os/error.hpp"
+#include "testkit/files.hpp"
 #include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -80,6 +84,28 @@ TEST(OsNamedMutex, TheNameIsNewAgainAfterEveryHolderHasGone) {
     ASSERT_TRUE(after);
     EXPECT_FALSE(existed);
     EXPECT_TRUE(after->ownedByCaller());
+}
+
+// The last holder to let go removes the lock file; a file of a holder still there stays.
+TEST(OsNamedMutex, TheLastHolderRemovesItsFile) {
+    qm::testkit::TempEnv env;
+    const std::string file = env.runtime() + "/mutex.tidy";
+    bool existed = false;
+    auto first = os::NamedMutex::create("tidy", true, existed);
+    ASSERT_TRUE(first);
+    {
+        auto second = os::NamedMutex::create("tidy", false, existed);
+        ASSERT_TRUE(second);
+    }
+    EXPECT_TRUE(std::filesystem::exists(file)) << "a holder is left";
+    EXPECT_EQ(inChild([] {
+                  bool e = false;
+                  return os::NamedMutex::create("tidy", false, e) && e ? 0 : 1;
+              }),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the last holder removed it";
 }
 
 TEST(OsNamedMutex, OwnershipIsPerThreadAndCounted) {
@@ -273,6 +299,36 @@ TEST(OsSharedMemory, AJoinerNeverUsesMemoryThatOthersMayReadOrWrite) {
     EXPECT_FALSE(os::SharedMemory::open("area"));
     EXPECT_EQ(os::lastError(), os::err::kAccessDenied);
     ::unlink(path.c_str());
+}
+
+// Nothing of the suite's in the runtime folder, nor in /dev/shm beside what fills it.
+bool nothingLeft(const std::string& runtime) {
+    return qm::testkit::namesIn(runtime).empty() &&
+           qm::testkit::namesIn("/dev/shm") == std::vector<std::string>{qm::testkit::kShmFiller};
+}
+
+// Memory that /dev/shm has no room for is an error when it is made, never a SIGBUS at its
+// first touch, and leaves neither a segment nor a companion file behind.
+TEST(OsSharedMemory, NoRoomInDevShmIsAnErrorThatLeavesNothing) {
+    qm::testkit::TempEnv env;
+    std::string why;
+    const int rc = qm::testkit::inChildWithFullShm(
+        [&env] {
+            bool existed = false;
+            if (os::SharedMemory::create("table", 4096, existed) ||
+                os::lastError() != os::err::kDiskFull) {
+                return 1;
+            }
+            if (os::RobustMutex::open("lock") || os::lastError() != os::err::kDiskFull) {
+                return 2;
+            }
+            return nothingLeft(env.runtime()) ? 0 : 3;
+        },
+        why);
+    if (rc == qm::testkit::kNoPrivateMounts) {
+        GTEST_SKIP() << "no private /dev/shm here: " << why;
+    }
+    EXPECT_EQ(rc, 0) << "1, 2: made or not refused as full; 3: something left; 100: a crash";
 }
 
 TEST(OsNamedTryLock, HoldersExcludeEachOtherAndACrashDropsTheLock) {

@@ -8,11 +8,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
 #include "platform/os/error.hpp"
 #include "platform/os/folders.hpp"
+#include "testkit/files.hpp"
 #include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -92,6 +94,45 @@ TEST(OsWindowInbox, AnInboxGoesWithItsProcess) {
     ASSERT_TRUE(inbox) << "a dead inbox is taken over";
     EXPECT_TRUE(os::postWindowMessage(kWindow, 1, 2, 3));
     EXPECT_EQ(got.waitFor(1).size(), 1u);
+}
+
+// Programs killed without closing their inboxes leave their sockets; the next inbox opened
+// in the folder clears them, and only them.
+TEST(OsWindowInbox, AnOpenClearsTheInboxesOfProcessesThatHaveGone) {
+    qm::testkit::TempEnv env;
+    const std::vector<os::WindowHandle> dead = {0x100, 0x200, 0x300};
+    ASSERT_EQ(qm::testkit::inChild([&] {
+                  std::vector<os::WindowInbox> left;
+                  for (const os::WindowHandle w : dead) {
+                      auto inbox = os::WindowInbox::open(w, [](const os::WindowMessage&) {});
+                      if (!inbox) {
+                          return 1;
+                      }
+                      left.push_back(std::move(*inbox));
+                  }
+                  ::_exit(0);  // killed: nothing closed
+              }),
+              0);
+    const std::string folder = env.runtime();
+    auto path = [&](const char* name) { return folder + "/" + name; };
+    // A socket someone still listens on, and a file that is no socket.
+    const int live = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path("win.0000ABCD").c_str());
+    ASSERT_EQ(::bind(live, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    qm::testkit::writeFile(path("win.notes"), "not a socket");
+    ASSERT_TRUE(std::filesystem::exists(path("win.00000100")));
+
+    auto inbox = os::WindowInbox::open(kWindow, [](const os::WindowMessage&) {});
+    ASSERT_TRUE(inbox);
+    for (const char* gone : {"win.00000100", "win.00000200", "win.00000300"}) {
+        EXPECT_FALSE(std::filesystem::exists(path(gone))) << gone;
+    }
+    EXPECT_TRUE(std::filesystem::exists(path("win.0000ABCD"))) << "its process runs";
+    EXPECT_TRUE(std::filesystem::exists(path("win.notes")));
+    EXPECT_TRUE(os::windowInboxOpen(kWindow));
+    ::close(live);
 }
 
 TEST(OsWindowInbox, ALiveInboxCannotBeOpenedTwice) {

@@ -3,8 +3,10 @@
 #include "testkit/temp_folder.hpp"
 
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
 
 namespace os = qm::os;
 
@@ -74,6 +76,26 @@ TEST(OsWindowPort, RegisteredMessageNumbersAgreeAcrossProcesses) {
               }),
               0);
     EXPECT_EQ(os::registerMessageName(""), 0u);
+}
+
+// The register lasts as long as a process that took a number from it runs: the last one to
+// end removes it, and one still running keeps it with its numbers.
+TEST(OsWindowPort, TheLastProcessToEndRemovesTheRegisteredMessages) {
+    qm::testkit::TempEnv env;
+    const std::string file = env.runtime() + "/messages";
+    EXPECT_EQ(qm::testkit::runSelf("OsMessageUser.DISABLED_RegistersAndEnds"), 0);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "its only user ended";
+
+    const uint32_t n = os::registerMessageName("__Switchboard201$_QMK_Message_Number");
+    ASSERT_NE(n, 0u);
+    EXPECT_EQ(qm::testkit::runSelf("OsMessageUser.DISABLED_RegistersAndEnds"), 0);
+    EXPECT_TRUE(std::filesystem::exists(file)) << "this process still uses it";
+    EXPECT_EQ(os::registerMessageName("Another"), n + 1) << "the numbers stayed";
+}
+
+TEST(OsMessageUser, DISABLED_RegistersAndEnds) {
+    EXPECT_NE(os::registerMessageName("__Switchboard201$_QMK_Message_Number"), 0u);
+    EXPECT_NE(os::registerMessageName("Another"), 0u);
 }
 
 TEST(OsWindowPort, HandlesOfTwoProcessesNeverMeet) {
