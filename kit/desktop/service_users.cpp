@@ -32,6 +32,19 @@ std::optional<bool> liveUser(int32_t serviceCode, const ServiceUsers::Uses& uses
 
 }  // namespace
 
+bool holdsHiddenServers(int32_t indicatorsA) {
+    return (indicatorsA & kHoldsNoHiddenServers) == 0;
+}
+
+bool ServiceUsers::tick() {
+    if (gone_ || ++ticks_ < ticksBetweenChecks_) {
+        return false;
+    }
+    ticks_ = 0;
+    gone_ = allGone();
+    return gone_;
+}
+
 bool ServiceUsers::allGone() {
     const std::optional<bool> used = liveUser(serviceCode_, uses_);
     if (!used) {

@@ -193,7 +193,9 @@ MainWindow::MainWindow(program::Context& context, Station& station, ConfigureHoo
       placement_(station.settingsFile()),
       link_(window()),
       commands_(station, *this),
-      users_(kProgramCode, [](int32_t bits) { return (bits & desktop::kUsesScaleService) != 0; }) {}
+      users_(
+          kProgramCode, [](int32_t bits) { return (bits & desktop::kUsesScaleService) != 0; },
+          kTicksBetweenUserChecks) {}
 
 MainWindow::~MainWindow() = default;
 
@@ -223,6 +225,9 @@ win::Level MainWindow::Init() {
     g.MYBINARYINDICATORSB = 0;
     signOn_ = BRIDGE_SIGNON(&g, 0);
     if (signOn_ != 0) {
+        if (signOn_ != 1) {  // 1: another WeighStation runs
+            desktop::reportSignOnFailure(signOn_);
+        }
         return win::Level::Cancel;
     }
     Open();
@@ -268,7 +273,7 @@ win::Level MainWindow::TakeWindowEvent() {
             opened();
             return win::Level::Benign;
         case win::events::CloseWindow:
-            if (BRIDGE_WASCLOSEHIDDENSERVERSIGNAL() == 0 && !usersGone_) {
+            if (BRIDGE_WASCLOSEHIDDENSERVERSIGNAL() == 0 && !users_.gone()) {
                 window().hideWindow();
                 return win::Level::Benign;
             }
@@ -305,12 +310,7 @@ void MainWindow::opened() {
 // Its last user signing off ends the service with the close signal; a user that was killed
 // sends none, so the service looks for itself whether any of its users still runs.
 void MainWindow::endWhenUsersAreGone() {
-    if (usersGone_ || ++ticksSinceUsersSeen_ < kTicksBetweenUserChecks) {
-        return;
-    }
-    ticksSinceUsersSeen_ = 0;
-    if (users_.allGone()) {
-        usersGone_ = true;
+    if (users_.tick()) {
         post(win::events::CloseWindow);
     }
 }

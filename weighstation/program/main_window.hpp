@@ -84,8 +84,6 @@ class MainWindow : public win::WindowManager, private CommandView {
     int32_t signOn_ = -1;
     // The programs that use the service, looked at every few ticks of the timer.
     desktop::ServiceUsers users_;
-    int ticksSinceUsersSeen_ = 0;
-    bool usersGone_ = false;
 };
 
 }  // namespace qm::station

@@ -4,7 +4,9 @@
 // MessageHub.ini pointed at it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -82,6 +84,11 @@ class ServerHolder {
         }
     }
     bool ready() const { return std::filesystem::exists(ready_); }
+    // Kills it (SIGKILL) as a crash would, without a sign-off; true once it has ended.
+    bool kill() {
+        ::kill(program_->pid(), SIGKILL);
+        return program_->exited(std::chrono::seconds(5));
+    }
 
   private:
     std::string ready_;

@@ -80,5 +80,19 @@ TEST_F(HubProgram, ASecondStartEndsAndTheHiddenServerRequestEndsTheFirst) {
     EXPECT_EQ(startups, 1u);
 }
 
+// The program that held it is killed and tells it nothing: the hub finds for itself that no
+// program it served runs any more, and ends as on the hidden-server close request.
+TEST_F(HubProgram, EndsWhenTheProgramItServedIsKilled) {
+    testing::ServerHolder holder(env);
+    ASSERT_TRUE(holder.ready());
+    Running hub;
+    ASSERT_TRUE(started());
+    EXPECT_FALSE(hub.exited(3s)) << "it serves a running program";
+    ASSERT_TRUE(holder.kill());
+    ASSERT_TRUE(hub.exited(15s)) << "a hub whose programs are all gone ends";
+    EXPECT_EQ(hub.status(), 0);
+    EXPECT_NE(testkit::readFile(activityFile()).find(" SHUTDOWN"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qm::hub

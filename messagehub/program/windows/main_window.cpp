@@ -30,6 +30,8 @@ constexpr const char* kServerText = "?STOOLBARIPDISPLAY";
 constexpr const char* kSelectProduct = "?SELECTPRODUCT";
 constexpr const char* kOpenMessageViewer = "?BTNOPENMSGVIEWER";
 constexpr win::Rect kDefaultArea{0, 0, 480, 300};
+// How often the hub looks whether the programs it serves still run.
+constexpr int kUserCheckHundredths = 100;
 
 ControlDef item(const char* label, const char* text, const char* menu) {
     return {.kind = ControlKind::Item, .label = label, .text = text, .parent = menu};
@@ -184,14 +186,18 @@ void MainWindow::build() {
     }
     window().setSource(kSelectProduct, std::make_shared<win::TextListSource>(std::move(names)));
     window().setWindowSize(kDefaultArea.width, kDefaultArea.height);
+    window().setTimer(kUserCheckHundredths);
 }
 
 bool MainWindow::signOn() {
-    signOn_ = bridge_.signOn(kMessageHubProgramCode, link_.handle(), kSignOnIndicators,
-                             {.wakeUpEvent = kBridgeEvent, .bringForward = false});
+    signOn_ = bridge_.signOn(
+        kMessageHubProgramCode, link_.handle(), kSignOnIndicators,
+        {.wakeUpEvent = kBridgeEvent, .bringForward = false, .reportFailure = false});
     // 1: another MessageHub is signed on; this one ends without a word.
     if (signOn_ != 0 && signOn_ != 1) {
-        rt::message("BRIDGE Sign-On Err#" + std::to_string(signOn_),
+        const std::string reason = desktop::signOnFailureReason();
+        rt::message("BRIDGE Sign-On Err#" + std::to_string(signOn_) +
+                        (reason.empty() ? "" : "\r\n\r\n" + reason),
                     std::string(kApplicationName) + " Test");
     }
     return signOn_ == 0;
@@ -225,11 +231,16 @@ win::Level MainWindow::TakeWindowEvent() {
             opened();
             break;
         case win::events::CloseWindow:
-            if (BRIDGE_WASCLOSEHIDDENSERVERSIGNAL() == 0) {
+            if (BRIDGE_WASCLOSEHIDDENSERVERSIGNAL() == 0 && !users_.gone()) {
                 window().hideWindow();
                 return win::Level::Benign;
             }
             hub_.logs.activity().addLine("SHUTDOWN");
+            break;
+        case win::events::Timer:
+            if (users_.tick()) {
+                post(win::events::CloseWindow);
+            }
             break;
         case kBridgeEvent:
             readSignal();

@@ -16,6 +16,7 @@
 
 #include "common/window_link.hpp"
 #include "kit/desktop/bridge_presence.hpp"
+#include "kit/desktop/service_users.hpp"
 #include "kit/program/program.hpp"
 #include "messagehub/program/hub.hpp"
 #include "messagehub/program/products.hpp"
@@ -99,6 +100,9 @@ class MainWindow : public win::WindowManager, private CommandTarget {
     std::vector<TargetedProduct> products_;
     int32_t selectedProduct_ = 0;
     int32_t signOn_ = -1;
+    // A program killed while it held the hidden servers never signs off: the hub ends once
+    // none of them runs.
+    desktop::ServiceUsers users_{kMessageHubProgramCode, desktop::holdsHiddenServers};
     win::WorkerJobs<ToolDone> soapJobs_{*this, kSoapJobDone};
 };
 
