@@ -120,6 +120,20 @@ std::vector<fs::path> loadedPlatformLibraries() {
     return found;
 }
 
+// The libraries that a dynamic section names and the folder holds (the suite's own).
+std::vector<std::string> suiteLibrariesNeeded(const std::string& dynamic, const fs::path& folder) {
+    std::vector<std::string> names;
+    const std::string mark = "Shared library: [";
+    for (size_t at = dynamic.find(mark); at != std::string::npos; at = dynamic.find(mark, at + 1)) {
+        const size_t begin = at + mark.size();
+        const std::string name = dynamic.substr(begin, dynamic.find(']', begin) - begin);
+        if (fs::exists(folder / name)) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 std::set<std::string> filesIn(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) {
@@ -196,9 +210,10 @@ TEST_F(Installed, EveryFileOfTheBuildsProgramFolderLandsInTheInstalledOne) {
             expected.insert(name);
         }
     }
-    for (const char* must : {"libTariffCore.so", "libSectorGrid.so", "libMarkupStore.so",
-                             "libSwitchboard.so", "libTether.so", "Schedula.Tps", "ZoneChart.tps",
-                             "ZcExceptions.txt", "QMKInstall.Ini", "QmInstallIni"}) {
+    for (const char* must :
+         {"libTariffCore.so", "libSectorGrid.so", "libMarkupStore.so", "libSwitchboard.so",
+          "libTether.so", "libqm_platform_net.so", "libqm_platform_hid.so", "Schedula.Tps",
+          "ZoneChart.tps", "ZcExceptions.txt", "QMKInstall.Ini", "QmInstallIni"}) {
         EXPECT_EQ(expected.count(must), 1u) << must << " is not in the build's program folder";
     }
     EXPECT_EQ(filesIn(programFolder()), expected);
@@ -229,12 +244,19 @@ TEST_F(Installed, ProgramsAndLibrariesLinkTheOnePlatformLibraryBesideThem) {
             << dynamic;
         EXPECT_EQ(dynamic.find("(RPATH)"), std::string::npos) << dynamic;
         EXPECT_EQ(dynamic.find(QM_BUILD_DIR), std::string::npos) << dynamic;
-        if (name == "libqm_platform.so") {
+        const std::string resolved = qm::testkit::commandOutput("ldd '" + file.string() + "'");
+        // The platform's own libraries (its network and HID layers among them) and
+        // everything of the suite that a file needs lie beside it.
+        for (const std::string& needed : suiteLibrariesNeeded(dynamic, programFolder())) {
+            EXPECT_NE(resolved.find(needed + " => " + (programFolder() / needed).string()),
+                      std::string::npos)
+                << resolved;
+        }
+        if (name.rfind("libqm_platform", 0) == 0) {
             continue;
         }
         EXPECT_NE(dynamic.find("Shared library: [libqm_platform.so]"), std::string::npos)
             << dynamic;
-        const std::string resolved = qm::testkit::commandOutput("ldd '" + file.string() + "'");
         EXPECT_NE(resolved.find("libqm_platform.so => " + platform.string()), std::string::npos)
             << resolved;
     }
