@@ -1,6 +1,6 @@
 // Zone computations on the zone data file the build ships, loaded as a host program's load
-// would load it. Targets: at least 1,000,000 computations a second on one core, and a whole
-// chart for one origin in under 5 ms.
+// would load it, beside a plain array lookup of the same ZIP texts in the same run. Targets: a
+// zone within 5 times the array lookup, and a whole chart for one origin in under 5 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hooks.hpp"
@@ -44,14 +45,24 @@ TYPZCQUERY query(const char* from, const char* to) {
     return q;
 }
 
+const char* const kPairs[][2] = {
+    {"60601", "90001"}, {"10001", "33101"}, {"98101", "04101"}, {"75201", "60601"}};
+
+// The queries of the pairs, filled once: a computation rewrites only their outputs.
+std::vector<TYPZCQUERY> pairQueries() {
+    std::vector<TYPZCQUERY> out;
+    for (const auto& pair : kPairs) {
+        out.push_back(query(pair[0], pair[1]));
+    }
+    return out;
+}
+
 void BM_ComputeZone(benchmark::State& state) {
     ZoneLibrary& lib = shippedLibrary();
-    const char* pairs[][2] = {
-        {"60601", "90001"}, {"10001", "33101"}, {"98101", "04101"}, {"75201", "60601"}};
+    std::vector<TYPZCQUERY> queries = pairQueries();
     size_t i = 0;
     for (auto _ : state) {
-        TYPZCQUERY q = query(pairs[i % 4][0], pairs[i % 4][1]);
-        benchmark::DoNotOptimize(lib.computeZone(q));
+        benchmark::DoNotOptimize(lib.computeZone(queries[i % queries.size()]));
         ++i;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
@@ -59,6 +70,36 @@ void BM_ComputeZone(benchmark::State& state) {
         state.SkipWithError("the shipped zone data file did not compute");
     }
 }
+
+// The anchor: the same ZIP texts read as numbers (digits only, as the library reads them) and
+// their prefixes' zone taken from a plain array.
+int prefixOf(const qm::rt::FixedText<5>& zip) {
+    int n = 0;
+    for (const char c : zip.view()) {
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        n = n * 10 + (c - '0');
+    }
+    return n / 100;
+}
+
+void BM_ArrayLookup(benchmark::State& state) {
+    static const std::vector<int16_t> zones(1000 * 1000, 4);
+    const std::vector<TYPZCQUERY> queries = pairQueries();
+    size_t i = 0;
+    for (auto _ : state) {
+        const TYPZCQUERY& q = queries[i % queries.size()];
+        const int from = prefixOf(q.FROMZIP5);
+        const int to = prefixOf(q.TOZIP5);
+        benchmark::DoNotOptimize(from < 0 || to < 0 ? int16_t{-1}
+                                                    : zones[static_cast<size_t>(from * 1000 + to)]);
+        ++i;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ArrayLookup);
+
 BENCHMARK(BM_ComputeZone);
 
 void BM_WholeChart(benchmark::State& state) {

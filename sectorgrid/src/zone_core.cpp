@@ -1,6 +1,6 @@
 #include "sectorgrid/src/zone_core.hpp"
 
-#include <cstdio>
+#include <string_view>
 
 #include "platform/runtime/dates.hpp"
 #include "sectorgrid/catalog/zone_catalog.hpp"
@@ -42,12 +42,13 @@ struct Work {
     int32_t status = kStatusOk;
     bool legalFrom = false;
     bool legalTo = false;
-    char from5[6] = {};
-    char to5[6] = {};
+    int32_t fromZip = 0;
+    int32_t toZip = 0;
     int fromPrefix = 0;
     int toPrefix = 0;
-    std::string fromName;
-    std::string toName;
+    // The store's names, read while the caller holds the store; none: blank.
+    const rt::FixedText<kNameWidth>* fromName = nullptr;
+    const rt::FixedText<kNameWidth>* toName = nullptr;
     int16_t zone = 0;
     uint8_t ndc = 0;
     uint8_t indicator = 0;
@@ -73,12 +74,18 @@ std::optional<int32_t> zipNumber(const rt::FixedText<5>& field) {
     return n;
 }
 
-void fiveDigits(int32_t zip, char (&out)[6]) {
-    std::snprintf(out, sizeof out, "%05d", zip);
+// The ZIP Code as five digits with leading zeros, as the exceptions list them: made only for a
+// pair whose indicator calls for the exceptions.
+std::string_view fiveDigits(int32_t zip, char (&out)[5]) {
+    for (int i = 4; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + zip % 10);
+        zip /= 10;
+    }
+    return {out, sizeof out};
 }
 
 // ZC:GetScfName: 0 with the name, -3 when the prefix has no record, -98 when its name is blank.
-int32_t scfName(const ZoneStore& store, int prefix, std::string& target) {
+int32_t scfName(const ZoneStore& store, int prefix, const rt::FixedText<kNameWidth>*& target) {
     const AreaName& n = store.name(prefix);
     switch (n.state) {
         case AreaName::State::Missing:
@@ -86,7 +93,7 @@ int32_t scfName(const ZoneStore& store, int prefix, std::string& target) {
         case AreaName::State::Blank:
             return kNoName;
         case AreaName::State::Named:
-            target = n.text;
+            target = &n.field;
             return kStatusOk;
     }
     return kLookupError;
@@ -109,14 +116,14 @@ class Computation {
         if (!from) {
             return fail(w, kBadFromZip);
         }
-        fiveDigits(*from, w.from5);
+        w.fromZip = *from;
         w.fromPrefix = *from / 100;
         w.legalFrom = true;
         const auto to = zipNumber(q_.TOZIP5);
         if (!to) {
             return fail(w, kBadToZip);
         }
-        fiveDigits(*to, w.to5);
+        w.toZip = *to;
         w.toPrefix = *to / 100;
         w.legalTo = true;
         if (const int32_t st = scfName(store_, w.fromPrefix, w.fromName); st != kStatusOk) {
@@ -160,8 +167,11 @@ class Computation {
             w.ndc = 1;
         }
         if (search) {
+            char from5[5];
+            char to5[5];
             const ZoneException* x =
-                exceptions_.find(publication_.EXSETID, w.from5, w.to5, rule.byDestinationType);
+                exceptions_.find(publication_.EXSETID, fiveDigits(w.fromZip, from5),
+                                 fiveDigits(w.toZip, to5), rule.byDestinationType);
             if (x != nullptr) {
                 zone = x->zone;
             }
@@ -196,9 +206,16 @@ uint8_t ZoneChartCore::ComputeZone(TYPZCQUERY& query, const PublicationInForce& 
     }
     query.HAVELEGALFROMZIP = w.legalFrom ? 1 : 0;
     query.HAVELEGALTOZIP = w.legalTo ? 1 : 0;
-    query.FROMSCFNAME = std::string_view(w.fromName).substr(0, kNameWidth);
-    query.TOSCFNAME = std::string_view(w.toName).substr(0, kNameWidth);
-    query.FAILUREMSG = StatusText(w.status, query.FROMZIP5.raw(), query.TOZIP5.raw());
+    // Texts are copied whole, padded as they are kept; a failure's is composed only for it.
+    static const rt::FixedText<kNameWidth> kBlankName;
+    static const decltype(query.FAILUREMSG) kBlankFailure;
+    query.FROMSCFNAME = w.fromName != nullptr ? *w.fromName : kBlankName;
+    query.TOSCFNAME = w.toName != nullptr ? *w.toName : kBlankName;
+    if (w.status == kStatusOk) {
+        query.FAILUREMSG = kBlankFailure;
+    } else {
+        query.FAILUREMSG = StatusText(w.status, query.FROMZIP5.raw(), query.TOZIP5.raw());
+    }
     query.PUBLICATIONDATE = publication.found ? publication.record.STARTDATE : 0;
     query.ISSUCCESSFUL = ok ? 1 : 0;
     if (ok) {

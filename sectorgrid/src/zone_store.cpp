@@ -105,6 +105,7 @@ tps::Status ZoneStore::openNames(const std::string& address) {
             if (!r.STATE.blank()) {
                 n.text += (n.text.empty() ? "" : ", ") + std::string(r.STATE.raw());
             }
+            n.field = std::string_view(n.text).substr(0, decltype(n.field)::size);
         });
     if (st.ok()) {
         names_ = std::move(read);

@@ -23,6 +23,8 @@ struct AreaName {
     State state = State::Missing;
     uint8_t typeCode = 0;
     std::string text;  // "name, state"
+    // The text as a query's name field holds it, padded once when the names are read.
+    rt::FixedText<100> field;
 };
 
 // Where a walk of the publications stopped: at the publication in force, or, when the walk ran
