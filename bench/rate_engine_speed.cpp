@@ -347,9 +347,27 @@ void ColdStart(benchmark::State& state) {
     }
 }
 
-// The heap the open engine holds after one rating of every family: tables, file copy, and the
-// index of the tables those ratings read.
-double engineMegabytes() {
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+// What the open engine holds after one rating of every family: tables, file copy, and the
+// index of the tables those ratings read, as the malloc heap counts it, and the resident
+// memory it added (heap pages and the pages of the file and of SQLite's cache as they were
+// read).
+struct EngineMemory {
+    double heapMb = 0;
+    double residentMb = 0;
+};
+
+EngineMemory engineMemory() {
     Engine::instance().epilogue();
     if (!workloads().mixed.empty()) {
         // A thread lets go of the rows it last read at its next read: this one, on closed tables.
@@ -358,13 +376,15 @@ double engineMegabytes() {
     }
     malloc_trim(0);
     const size_t before = mallinfo2().uordblks;
+    const long residentBefore = residentKb();
     Engine::instance().startWith(shippedDataFile());
     for (const auto& [family, queries] : workloads().byFamily) {
         GoldenRating g = queries.front();
         qm::tariff::golden::rate(g);
     }
     const size_t after = mallinfo2().uordblks;
-    return static_cast<double>(after - std::min(after, before)) / (1024.0 * 1024.0);
+    return {static_cast<double>(after - std::min(after, before)) / (1024.0 * 1024.0),
+            static_cast<double>(std::max(0L, residentKb() - residentBefore)) / 1024.0};
 }
 
 // ---- the summary -------------------------------------------------------------------------
@@ -387,7 +407,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void printSummary(double megabytes) const {
+    void printSummary(const EngineMemory& memory) const {
         std::printf("\nrate engine speed (load average %s)\n", loadAverage().c_str());
         std::printf("%-20s %14s %14s %8s\n", "family", "ratings/s", "raw rows/s", "ratio");
         double slowest = 1e30;
@@ -413,8 +433,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             "file ten times larger: %.0f ratings/s, %.2f x the time per rating "
             "(goal <= 1.33)\n",
             big, big > 0 ? core / big : 0.0);
-        std::printf("cold start: %.2f ms (goal < 15)\n", realMs("ColdStart"));
-        std::printf("engine memory: %.2f MB (goal < 10)\n", megabytes);
+        std::printf(
+            "re-open of the data file to the first rating, library loaded: %.2f ms (a new "
+            "process: bench_host_start)\n",
+            realMs("ColdStart"));
+        std::printf(
+            "engine memory after a rating of every family: %.2f MB resident, of it "
+            "%.2f MB malloc heap\n",
+            memory.residentMb, memory.heapMb);
     }
 
   private:
@@ -450,6 +476,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     loadWorkloads(file);
+    // Measured first, in a process whose heap holds no freed pages for the engine to reuse.
+    const EngineMemory memory = engineMemory();
     for (const auto& [family, queries] : workloads().byFamily) {
         benchmark::RegisterBenchmark(("Rate/" + family).c_str(), rateFamily, family);
         benchmark::RegisterBenchmark(("RawSqlite/" + family).c_str(), rawFamily, family);
@@ -467,7 +495,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary(engineMegabytes());
+    reporter.printSummary(memory);
     benchmark::Shutdown();
     return 0;
 }
