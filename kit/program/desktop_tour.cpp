@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +36,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -43,6 +45,7 @@
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
 #include "platform/window/user.hpp"
+#include "platform/window/pictures.hpp"
 #include "switchboard/switchboard.h"
 
 namespace qm::program {
@@ -289,6 +292,46 @@ void pressTab(QWidget* at, Qt::KeyboardModifiers modifiers) {
     QApplication::sendEvent(at, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, modifiers);
     QApplication::sendEvent(at, &release);
+}
+
+void pressKey(QWidget* at, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(at, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(at, &release);
+}
+
+// A click as the user's, past the end of an entry's text: the caret goes after its last
+// character (a right-aligned text ends at the right edge too).
+void clickAtEnd(QLineEdit* edit) {
+    edit->setFocus(Qt::MouseFocusReason);
+    const QPoint at(edit->width() - 3, edit->height() / 2);
+    const QPointF global = edit->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(edit, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &release);
+}
+
+// Characters that a field of the picture takes, as a user types them.
+QString sampleFor(const std::string& picture) {
+    const std::optional<rt::Picture> p = rt::Picture::parse(picture);
+    if (p && p->kind() == rt::Picture::Kind::Number) {
+        return QStringLiteral("12");
+    }
+    return p && !win::textPictureWidth(picture) ? QStringLiteral("1") : QStringLiteral("ab");
+}
+
+// Types the sample where the keyboard is, key by key.
+void typeInto(QWidget* top, const QString& sample) {
+    for (const QChar c : sample) {
+        QWidget* at = keyboardIn(top);
+        if (at != nullptr) {
+            pressKey(at, c.unicode(), QString(c));
+        }
+    }
 }
 
 }  // namespace
@@ -724,6 +767,7 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     checkEntries(w.caption(), w, ui);
     checkCaptions(w.caption(), w, ui);
     checkKeyboard(w.caption(), w, ui);
+    checkTyping(w.caption(), w, ui);
 }
 
 void DesktopTour::checkCaptions(const std::string& caption, win::Window& w, qtui::QtUi& ui) {
@@ -945,7 +989,7 @@ QChar letterOf(const QString& text) {
 }
 
 // What takes an Alt letter in a window, by the caption the user reads on it.
-using Letters = std::map<QChar, QString>;
+using Letters = std::multimap<QChar, QString>;
 
 // Whether the widget is one of the window's own and takes its letter now: shown, enabled, and
 // not inside a child window of a frame, whose letters work inside that child only.
@@ -1009,14 +1053,28 @@ const QMenuBar* menuBarOver(const QWidget* top) {
 
 }  // namespace
 
-// Alt and a letter that a menu of the window's bar takes, or of its frame's bar for a child
-// window, and a control in front in the window too, would only move the focus between them.
+// Alt and a letter that two controls in front take, or a menu of the window's bar (or of its
+// frame's bar for a child window) and a control in front, would only move the focus between
+// them: the typing meant for one field goes into the other.
 void DesktopTour::checkLetters(const std::string& caption, QWidget* top) {
+    const Letters own = lettersIn(top);
+    for (auto it = own.begin(); it != own.end(); it = own.upper_bound(it->first)) {
+        const auto [first, last] = own.equal_range(it->first);
+        if (std::next(first) == last) {
+            continue;
+        }
+        std::string takers;
+        for (auto taker = first; taker != last; ++taker) {
+            takers += std::string(taker == first ? "'" : " and by its '") +
+                      taker->second.toStdString() + "'";
+        }
+        fault(windowName(caption, top) + ": Alt+" + QString(it->first).toStdString() +
+              " is taken by its " + takers);
+    }
     const QMenuBar* bar = menuBarOver(top);
     if (bar == nullptr) {
         return;
     }
-    const Letters own = lettersIn(top);
     for (const QAction* menu : bar->actions()) {
         const QChar l = letterOf(menu->text());
         if (const auto it = own.find(l); !l.isNull() && menu->isVisible() && it != own.end()) {
@@ -1096,6 +1154,60 @@ void DesktopTour::checkEntries(const std::string& caption, win::Window& w, qtui:
                 break;
             }
         }
+    }
+}
+
+// Every entry in front takes what is typed where the user clicked: at the end of its text, and
+// after a BackSpace there. Each field gets its own text and value back afterwards.
+void DesktopTour::checkTyping(const std::string& caption, win::Window& w, qtui::QtUi& ui) {
+    QWidget* top = ui.topWidget(w);
+    bringToFront(top);
+    QWidget* const start = keyboardIn(top);
+    for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        const win::Control& c = w.control(id);
+        QLineEdit* edit = (c.kind == win::ControlKind::Entry || c.kind == win::ControlKind::Spin)
+                              ? lineEditOf(ui.widget(w, id))
+                              : nullptr;
+        if (edit == nullptr || !w.reachable(id) || !edit->isVisible() || !edit->isEnabled() ||
+            edit->isReadOnly()) {
+            continue;
+        }
+        const win::Value value = w.value(id);
+        const QString before = edit->text();
+        const QString sample = sampleFor(c.picture);
+        const std::string name = windowName(caption, edit->window()) + ": entry " + c.label;
+        const auto holds = [&](const QString& wanted, const char* how) {
+            if (edit->text() != wanted) {
+                fault(name + " holds '" + edit->text().toStdString() + "' after " + how +
+                      ", not '" + wanted.toStdString() + "'");
+                return false;
+            }
+            return true;
+        };
+        // As much of the sample as the picture leaves room for beside the text: the blanks
+        // that pad a field to its picture's width are no text, and take no room.
+        const auto typedAfter = [&](const QString& text) {
+            const auto room = std::max<qsizetype>(0, edit->maxLength() - text.trimmed().size());
+            return sample.left(room);
+        };
+        clickAtEnd(edit);
+        const QString first = typedAfter(before);
+        typeInto(top, first);
+        if (holds(before + first, "a click at its end and typing")) {
+            const QString kept = edit->text();
+            const QString less = kept.left(kept.size() - 1);
+            const QString second = typedAfter(less);
+            clickAtEnd(edit);
+            pressKey(keyboardIn(top), Qt::Key_Backspace);
+            typeInto(top, second);
+            holds(less + second, "a BackSpace and typing");
+        }
+        edit->setModified(false);
+        w.setValue(id, value);
+        edit->setModified(false);
+    }
+    if (start != nullptr) {
+        start->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -4,6 +4,7 @@
 // from the main window through the buttons and menu items that open the others:
 //   - the window and its minimum size fit the screen, and the window stands on it, its title
 //     bar included;
+//   - no two controls in front in a window take one Alt letter;
 //   - no control in front in a window takes an Alt letter that a menu of the window's own bar
 //     takes too, or for a child window inside a frame a menu of the frame's (Alt and the
 //     letter would only move the focus between the two);
@@ -15,6 +16,8 @@
 //   - every entry field in front shows the whole of its longest valid value: the widest text
 //     of its picture or range, or the value the tour gives for a field whose picture does not
 //     tell (a ZIP Code);
+//   - every entry in front takes what is typed after a click at the end of its text, and
+//     after a BackSpace there (a field full of its picture's padding takes nothing);
 //   - every drop list in front has room for the whole text of each of its choices;
 //   - every button, check box, radio and prompt in front shows the whole of its caption;
 //   - at the normal scale on a laptop's screen, every tab strip in front shows all of its
@@ -137,6 +140,7 @@ class DesktopTour {
     void checkPaint(const std::string& name, QWidget* top);
     void checkIcon(const std::string& name, QWidget* top);
     void checkEntries(const std::string& name, win::Window& w, qtui::QtUi& ui);
+    void checkTyping(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkChoices(const std::string& name, win::Window& w, win::ControlId id, QComboBox* list);
     void checkCaptions(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkKeyboard(const std::string& name, win::Window& w, qtui::QtUi& ui);

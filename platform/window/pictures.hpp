@@ -16,6 +16,10 @@ namespace qm::win {
 std::optional<size_t> textPictureWidth(std::string_view picture);
 
 std::string showValue(std::string_view picture, const Value& value);
+// What an entry or spin box holds for the user to edit: the value through the picture without
+// the blanks that pad it to the picture's width (" 0" is "0"), so that the field takes every
+// character its picture allows wherever the caret stands. A text keeps its leading blanks.
+std::string editText(std::string_view picture, const Value& value);
 
 // What the user typed into a field, read through its picture and range: the value it stands
 // for, or why it is refused, in words that quote what was typed. This is the one reader of
@@ -41,7 +45,9 @@ Typed readTyped(std::string_view picture, std::string_view text, const Range& ra
 
 // The most characters a field with the picture holds (0: no limit), and whether it takes a
 // character at all (a date picture takes no letters; a number picture takes every one, and
-// readTyped refuses by its text what does not read as a number).
+// readTyped refuses by its text what does not read as a number). A number picture sets no
+// limit: a leading zero or a blank typed beside the digits is no digit more, and the reader
+// refuses a number with more digits than the picture shows, by its text.
 size_t pictureLength(std::string_view picture);
 bool pictureTakes(std::string_view picture, char c);
 

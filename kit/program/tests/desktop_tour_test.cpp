@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <memory>
 #include <string>
@@ -152,6 +154,56 @@ TEST(DesktopTourTest, FindsAnAltLetterThatAControlSharesWithItsWindowsMenu) {
             EXPECT_EQ(faults, std::vector<std::string>{});
         }
     }
+}
+
+// An entry that holds its picture's padding is full: what is typed after its text is lost.
+TEST(DesktopTourTest, FindsAnEntryThatDoesNotTakeWhatIsTyped) {
+    const std::vector<ControlDef> controls = {
+        {.kind = ControlKind::Entry, .label = "?COUNT", .picture = "@n2", .value = 0},
+        {.kind = ControlKind::Entry, .label = "?NAME", .picture = "@s8", .value = "Dock"},
+    };
+    EXPECT_EQ(faultsOf(controls), std::vector<std::string>{});
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    DesktopTour tour("Tour Window");
+    tour.then("Tour Window",
+              [](win::Window& w, qtui::QtUi& ui) {
+                  auto* count = qobject_cast<QLineEdit*>(ui.widget(w, "?COUNT"));
+                  count->setText(" 0");
+                  count->setMaxLength(2);
+              })
+        .look("Tour Window");
+    EXPECT_EQ(tour.run(tourProgram(controls)), 0);
+    const std::vector<std::string> faults = tour.faults();
+    EXPECT_TRUE(names(faults, "entry ?COUNT holds ' 0' after a click at its end and typing"))
+        << ::testing::PrintToString(faults);
+}
+
+// The layer gives a letter that captions mark twice to one control; a window whose widgets
+// take one letter twice anyway is named with both captions.
+TEST(DesktopTourTest, FindsAnAltLetterTakenTwiceInAWindow) {
+    std::vector<std::string> faults = faultsOf({
+        {.kind = ControlKind::Prompt, .text = "&Company:"},
+        {.kind = ControlKind::Entry, .label = "?COMPANY", .picture = "@s20"},
+        {.kind = ControlKind::Button, .label = "?CANCEL", .text = "&Cancel"},
+    });
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    DesktopTour tour("Tour Window");
+    tour.then("Tour Window",
+              [](win::Window& w, qtui::QtUi& ui) {
+                  QWidget* top = ui.topWidget(w);
+                  for (const char* c : {"&Port", "&Password"}) {
+                      auto* b = new QPushButton(QString::fromUtf8(c), top);
+                      b->show();
+                  }
+              })
+        .look("Tour Window");
+    EXPECT_EQ(tour.run(tourProgram({})), 0);
+    faults = tour.faults();
+    EXPECT_TRUE(names(faults, "Alt+P is taken by its 'Port' and by its 'Password'"))
+        << ::testing::PrintToString(faults);
 }
 
 // A strip of the toolkit's own squeezed into less than its captions need, as every strip stood

@@ -69,7 +69,7 @@ bool applyButton(Shown& s, ControlId id, QWidget* w, Prop prop) {
     auto* b = static_cast<QAbstractButton*>(w);
     const win::Control& c = s.c(id);
     if (showsValue(prop)) {
-        b->setText(caption(c.text));
+        b->setText(captionOf(s, id));
         return true;
     }
     if (prop == Prop::Icon) {

@@ -43,7 +43,7 @@ bool applyFrame(Shown& s, ControlId id, QWidget* w, Prop prop) {
         return false;
     }
     if (auto* g = qobject_cast<QGroupBox*>(w)) {
-        g->setTitle(caption(s.c(id).text));
+        g->setTitle(captionOf(s, id));
     }
     return true;
 }
@@ -121,7 +121,7 @@ bool applyTab(Shown& s, ControlId id, QWidget*, Prop prop) {
     const win::Control& c = s.c(id);
     switch (prop) {
         case Prop::Text:
-            sheet->setTabText(i, caption(c.text));
+            sheet->setTabText(i, captionOf(s, id));
             break;
         case Prop::Hide:
             sheet->setTabVisible(i, !c.hidden);

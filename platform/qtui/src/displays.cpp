@@ -71,7 +71,7 @@ bool applyPrompt(Shown& s, ControlId id, QWidget* w, Prop prop) {
     }
     auto* l = static_cast<QLabel*>(w);
     const std::string& text = s.c(id).text;
-    l->setText(l->buddy() != nullptr ? caption(text) : withoutMnemonic(text));
+    l->setText(l->buddy() != nullptr ? captionOf(s, id) : withoutMnemonic(text));
     return true;
 }
 

@@ -249,6 +249,7 @@ bool applySpin(Shown& s, ControlId id, QWidget* w, Prop prop) {
     edit->setMaxLength(length == 0 ? 32767 : static_cast<int>(length));
     spin->takes = [picture](const QString& text) { return takesAll(picture, text); };
     showText(edit, QString::fromStdString(s.window->displayText(id)));
+
     const win::Range r = s.c(id).range;
     const double v = s.c(id).value.real();
     spin->setLimits(!r.set() || v > std::min(r.low, r.high),

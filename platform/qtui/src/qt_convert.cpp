@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 #include "platform/qtui/src/shown.hpp"
+#include "platform/window/mnemonics.hpp"
 
 namespace qm::qtui::detail {
 
@@ -166,6 +169,26 @@ QString caption(const std::string& text) {
         text, [&out](QChar c) { out += c == '&' ? QStringLiteral("&&") : QString(c); },
         [&out](QChar c) { out += QStringLiteral("&") + c; });
     return out;
+}
+
+QString captionOf(const Shown& s, win::ControlId id) {
+    const std::string& text = s.c(id).text;
+    const bool lost = std::binary_search(s.lostLetters.begin(), s.lostLetters.end(), id);
+    return caption(lost ? win::withoutMark(text) : text);
+}
+
+void shareLetters(Shown& s) {
+    const std::vector<win::ControlId> lost = win::Mnemonics(*s.window).losers();
+    if (lost == s.lostLetters) {
+        return;
+    }
+    std::vector<win::ControlId> changed;
+    std::set_symmetric_difference(lost.begin(), lost.end(), s.lostLetters.begin(),
+                                  s.lostLetters.end(), std::back_inserter(changed));
+    s.lostLetters = lost;
+    for (const win::ControlId id : changed) {
+        apply(s, id, win::Prop::Text);
+    }
 }
 
 QString withoutMnemonic(const std::string& text) {

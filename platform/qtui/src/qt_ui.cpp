@@ -20,6 +20,7 @@
 #include "platform/qtui/src/adapter.hpp"
 #include "platform/qtui/src/shown.hpp"
 #include "platform/window/frame.hpp"
+#include "platform/window/mnemonics.hpp"
 #include "platform/window/modeless.hpp"
 #include "platform/window/session.hpp"
 #include "platform/window/user.hpp"
@@ -569,6 +570,7 @@ void QtUi::opened(win::Window& w) {
             build(s, static_cast<ControlId>(i));
         }
         setBuddies(s);
+        s.lostLetters = win::Mnemonics(w).losers();
         for (size_t i = 1; i <= w.count(); ++i) {
             applyAll(s, static_cast<ControlId>(i));
         }
@@ -671,6 +673,9 @@ void QtUi::changed(win::Window& w, ControlId id, Prop prop) {
         showHeldAround(*s, id);  // a control shown by a handler can take the focus
     }
     apply(*s, id, prop);
+    if (prop == Prop::Text && win::takesLetter(w.kind(id))) {
+        shareLetters(*s);
+    }
 }
 
 void QtUi::eventBegins(win::Window& w) {
@@ -704,6 +709,7 @@ void QtUi::added(win::Window& w, ControlId id) {
     }
     build(*s, id);
     applyAll(*s, id);
+    shareLetters(*s);
     layoutSoon(*s);
 }
 

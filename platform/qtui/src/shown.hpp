@@ -69,6 +69,9 @@ struct QtUi::Shown {
     std::optional<QPoint> askedAt;
     QTimer* framing = nullptr;
     bool settled = false;
+    // The controls whose Alt letter another control of the window keeps: they show their
+    // caption without its mark.
+    std::vector<win::ControlId> lostLetters;
 
     QWidget* at(win::ControlId id) const {
         return id >= 1 && static_cast<size_t>(id) <= widgets.size()
@@ -132,6 +135,12 @@ QString caption(const std::string& text);
 QString withoutMnemonic(const std::string& text);
 // The letter a caption's mnemonic marks, upper-cased ("&Check": C), or none.
 QChar mnemonicOf(const std::string& text);
+// A control's caption as its widget takes it: with its mnemonic while the control keeps its
+// letter in the window, else without the mark.
+QString captionOf(const Shown& s, win::ControlId id);
+// The window's letters are shared out again after a caption changed: the controls that gain or
+// lose their letter show their captions anew.
+void shareLetters(Shown& s);
 void setForeground(QWidget* w, QColor c);
 void setBackground(QWidget* w, QColor c);
 

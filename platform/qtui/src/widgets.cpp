@@ -621,4 +621,14 @@ void SpinEdit::focusInEvent(QFocusEvent* e) {
     }
 }
 
+void SpinEdit::keyPressEvent(QKeyEvent* e) {
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
+        QAbstractSpinBox::keyPressEvent(e);
+        return;
+    }
+    selectAll();
+    e->ignore();  // the window's own Enter (its default button) follows
+    emit editingFinished();
+}
+
 }  // namespace qm::qtui::detail

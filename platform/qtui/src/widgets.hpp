@@ -232,6 +232,9 @@ class SpinEdit final : public QAbstractSpinBox {
     // The focus from the keyboard, the program or the window's coming to the front selects the
     // whole text; only a click places the caret.
     void focusInEvent(QFocusEvent* e) override;
+    // Enter tells that editing finished with the edit still marked as typed into: the base's
+    // Enter cleared the mark first, so a number typed and entered was never accepted.
+    void keyPressEvent(QKeyEvent* e) override;
     StepEnabled stepEnabled() const override {
         StepEnabled e = StepNone;
         if (canDown_) {

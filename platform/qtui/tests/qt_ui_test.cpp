@@ -548,7 +548,7 @@ TEST_F(QtUiTest, ClicksAndTypingReachTheModel) {
     edit->setModified(true);
     emit edit->editingFinished();
     EXPECT_DOUBLE_EQ(w.value("?AMT").real(), 12.5);
-    EXPECT_EQ(edit->text().toStdString(), "  12.50");  // shown again through the picture
+    EXPECT_EQ(edit->text().toStdString(), "12.50");  // shown again through the picture
     ev = drain(w);
     ASSERT_FALSE(ev.empty());
     EXPECT_EQ(ev.back().code, win::events::Accepted);
@@ -556,7 +556,7 @@ TEST_F(QtUiTest, ClicksAndTypingReachTheModel) {
 
     // The procedure's value and a disabled control.
     w.setValue("?AMT", win::Value(7));
-    EXPECT_EQ(edit->text().toStdString(), "   7.00");
+    EXPECT_EQ(edit->text().toStdString(), "7.00");
     w.disable("?GO");
     EXPECT_FALSE(ui().widget(w, "?GO")->isEnabled());
 }
@@ -609,8 +609,49 @@ TEST_F(QtUiTest, AnEntryTakesWhatItsPictureReadsAndItsEnterOnce) {
     typeKeys(amount, "2.5");
     pressKey(amount, Qt::Key_Return);
     EXPECT_EQ(codes(drain(w)), std::vector<win::EventCode>{win::events::Accepted});
-    EXPECT_EQ(amount->text().toStdString(), "   2.50");
+    EXPECT_EQ(amount->text().toStdString(), "2.50");
     EXPECT_EQ(zip->maxLength(), 5);
+}
+
+// A count of "@n2" showed " 0", a full field: typed after its "0", "20" left nothing and
+// after a BackSpace only "2". Every entry and spin box takes what its picture allows wherever
+// the caret stands.
+TEST_F(QtUiTest, DigitsTypedAtTheEndOfAFieldAllReachIt) {
+    Shown s(
+        {{.kind = ControlKind::Entry, .label = "?COUNT", .picture = "@n2", .value = win::Value(0)},
+         {.kind = ControlKind::Spin,
+          .label = "?OUNCES",
+          .picture = "@n2",
+          .value = win::Value(0),
+          .range = {.low = 0, .high = 15, .step = 1}}});
+    win::Window& w = s.window();
+    for (const char* label : {"?COUNT", "?OUNCES"}) {
+        SCOPED_TRACE(label);
+        QWidget* field = ui().widget(w, label);
+        QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+        if (edit == nullptr) {
+            edit = field->findChild<QLineEdit*>();
+        }
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text().toStdString(), "0");
+        field->setFocus();
+        pump();
+        edit->end(false);
+        typeKeys(field, "12");
+        EXPECT_EQ(edit->text().toStdString(), "012");
+        pressKey(field, Qt::Key_Return);
+
+        drain(w);
+        EXPECT_DOUBLE_EQ(w.value(label).real(), 12);
+        EXPECT_EQ(edit->text().toStdString(), "12");
+        edit->end(false);
+        pressKey(field, Qt::Key_Backspace);
+        typeKeys(field, "4");
+        EXPECT_EQ(edit->text().toStdString(), "14");
+        pressKey(field, Qt::Key_Return);
+        drain(w);
+        EXPECT_DOUBLE_EQ(w.value(label).real(), 14);
+    }
 }
 
 TEST_F(QtUiTest, AMaskedEntryShowsBulletsAndHoldsTheTypedText) {

@@ -235,6 +235,14 @@ std::string showValue(std::string_view picture, const Value& value) {
     return value.text();
 }
 
+std::string editText(std::string_view picture, const Value& value) {
+    const std::string shown = showValue(picture, value);
+    if (textPictureWidth(picture) || !rt::Picture::parse(picture)) {
+        return rt::clip(shown);
+    }
+    return std::string(trimmed(shown));
+}
+
 Typed readTyped(std::string_view picture, std::string_view text, const Range& range) {
     if (const auto width = textPictureWidth(picture)) {
         return {.value = Value(text.substr(0, std::min(text.size(), *width))), .refusal = {}};
@@ -257,7 +265,7 @@ size_t pictureLength(std::string_view picture) {
         return *width;
     }
     const std::optional<rt::Picture> p = rt::Picture::parse(picture);
-    return p ? static_cast<size_t>(p->width()) : 0;
+    return p && p->kind() != rt::Picture::Kind::Number ? static_cast<size_t>(p->width()) : 0;
 }
 
 bool pictureTakes(std::string_view picture, char c) {

@@ -309,7 +309,7 @@ std::string Window::displayText(Ref ref) const {
             if (!c.refusal.empty()) {
                 return c.typed;
             }
-            return c.picture.empty() ? c.value.text() : showValue(c.picture, c.value);
+            return editText(c.picture, c.value);
         case ControlKind::String:
         case ControlKind::Text:
             return c.picture.empty() ? c.text : showValue(c.picture, c.value);

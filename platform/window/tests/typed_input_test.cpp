@@ -79,7 +79,7 @@ TEST(TypedInput, ANumberReadsOnlyAsThePictureShowsIt) {
 
 TEST(TypedInput, APictureLimitsWhatAFieldTakes) {
     EXPECT_EQ(pictureLength("@s10"), 10U);
-    EXPECT_EQ(pictureLength("@n9.4"), 9U);
+    EXPECT_EQ(pictureLength("@n9.4"), 0U);  // the reader refuses too many digits
     EXPECT_EQ(pictureLength("@d2"), 10U);
     EXPECT_EQ(pictureLength(""), 0U);
     for (const char c : std::string("0123456789.,-")) {
@@ -93,6 +93,48 @@ TEST(TypedInput, APictureLimitsWhatAFieldTakes) {
         EXPECT_TRUE(pictureTakes("", c)) << c;
     }
     EXPECT_TRUE(pictureTakes("@d3", 'J'));  // month names
+}
+
+// An entry holds what the user sees, without the blanks that pad it to its picture's width:
+// a count of "@n2" holding " 0" was full, and took nothing typed after its "0".
+TEST(TypedInput, AnEntryHoldsItsTextWithoutThePicturesPadding) {
+    struct Case {
+        const char* picture;
+        Value value;
+        const char* edited;
+    };
+    const std::vector<Case> cases = {
+        {"@n2", Value(0), "0"},
+        {"@n6.2", Value(1.5), "1.50"},
+        {"@n-8.2", Value(-3), "-3.00"},
+        {"@d2", Value(rt::date(1, 24, 2021)), "01/24/2021"},
+        {"@s10", Value("Dock 4    "), "Dock 4"},
+        {"@s10", Value("  indent"), "  indent"},
+        {"", Value("Port 80   "), "Port 80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " '" + c.edited + "'");
+        EXPECT_EQ(editText(c.picture, c.value), c.edited);
+        Window w;
+        w.add({{.kind = ControlKind::Entry, .label = "?E", .picture = c.picture, .value = c.value},
+               {.kind = ControlKind::Spin, .label = "?S", .picture = c.picture, .value = c.value}});
+        EXPECT_EQ(w.displayText("?E"), c.edited);
+        EXPECT_EQ(w.displayText("?S"), c.edited);
+        // The field takes as many characters as its picture reads: no padding counts.
+        const size_t most = pictureLength(c.picture);
+        EXPECT_TRUE(most == 0 || most >= std::string(c.edited).size());
+    }
+    // A leading zero or a blank typed beside the digits is no digit more.
+    for (const char* typed : {"020", " 20", "20 "}) {
+        const Typed t = readTyped("@n2", typed);
+        EXPECT_TRUE(t.ok()) << typed << ": " << t.refusal;
+        EXPECT_DOUBLE_EQ(t.value.real(), 20);
+    }
+    EXPECT_FALSE(readTyped("@n2", "120").ok());
+    // A display keeps the picture's own form.
+    Window w;
+    w.add({.kind = ControlKind::String, .label = "?SHOW", .picture = "@n2", .value = Value(0)});
+    EXPECT_EQ(w.displayText("?SHOW"), " 0");
 }
 
 TEST(TypedInput, ARefusedTextStaysInTheFieldAndTheValueStaysTheOneUsed) {
@@ -113,14 +155,14 @@ TEST(TypedInput, ARefusedTextStaysInTheFieldAndTheValueStaysTheOneUsed) {
         EXPECT_FALSE(w.takeEvent(e));
     }
     EXPECT_TRUE(user::enter(w, "?WEIGHT", "2.5"));
-    EXPECT_EQ(w.displayText("?WEIGHT"), "   2.5000");
+    EXPECT_EQ(w.displayText("?WEIGHT"), "2.5000");
     EXPECT_EQ(w.refusal("?WEIGHT"), "");
     EXPECT_EQ(w.refusedField(), kNoControl);
     // The program's own value replaces a refused text.
     EXPECT_TRUE(user::type(w, "?WEIGHT", "abc"));
     w.setValue("?WEIGHT", 3);
     EXPECT_EQ(w.refusal("?WEIGHT"), "");
-    EXPECT_EQ(w.displayText("?WEIGHT"), "   3.0000");
+    EXPECT_EQ(w.displayText("?WEIGHT"), "3.0000");
     // A text field holds what its picture holds.
     EXPECT_TRUE(user::type(w, "?ZIP", std::string(60, '9')));
     EXPECT_EQ(w.value("?ZIP").text(), std::string(10, '9'));
@@ -166,7 +208,7 @@ TEST(TypedInput, TheUserIsToldWhyAndTheFieldGetsTheFocusBackToCorrectIt) {
     EXPECT_EQ(rec.messages()[0].text.rfind("\"1,5\" is not a number", 0), 0U);
     EXPECT_EQ(rec.messages()[0].icon, rt::Icon::Exclamation);
     // Only what reads is accepted: the other field's Enter and the corrected weight.
-    EXPECT_EQ(w.accepted, (std::vector<std::string>{"   0.0000", "   1.5000"}));
+    EXPECT_EQ(w.accepted, (std::vector<std::string>{"0.0000", "1.5000"}));
 }
 
 }  // namespace
