@@ -101,6 +101,16 @@ int roomInCharacters(const Control& c);
 // One row of all when they fit; none without captions.
 std::vector<int> stripRows(const std::vector<int>& widths, int room);
 
+// The order in which Tab goes through a window's controls: as the screen reads, left to
+// right and top to bottom. Within each container its children stand in rows where no child
+// spans from one row into the next, else in columns where none spans across, each row or
+// column read the same way, and a container's own children follow it before what stands
+// after it. So a window of two halves side by side (a left half of rows beside a right column
+// as tall as the window) is read half by half; a form of prompts and fields, row by row.
+// Children that the grid does not place (a sheet's tabs, an option's radios, a toolbar's
+// buttons) keep their table order. Every control of the window comes once.
+std::vector<ControlId> tabOrder(const Window& w);
+
 // Sizes in the backend's pixels.
 struct Size {
     int width = 0;

@@ -20,6 +20,7 @@
 #include "platform/qtui/src/adapter.hpp"
 #include "platform/qtui/src/shown.hpp"
 #include "platform/window/frame.hpp"
+#include "platform/window/layout_rules.hpp"
 #include "platform/window/mnemonics.hpp"
 #include "platform/window/modeless.hpp"
 #include "platform/window/session.hpp"
@@ -411,6 +412,16 @@ void TopWidget::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
+// Tab goes through the window as the screen reads it (the layout rules' order), whatever the
+// order in which the widgets were made.
+bool TopWidget::focusNextPrevChild(bool next) {
+    if (QWidget* to = detail::nextInTabOrder(*s_, next)) {
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 void TopWidget::changeEvent(QEvent* e) {
     // A child window inside a frame is activated by the frame's area instead.
     if (e->type() == QEvent::ActivationChange && s_->sub == nullptr && isActiveWindow() &&
@@ -451,6 +462,40 @@ QWidget* QtUi::Shown::outer() const {
 }
 
 namespace detail {
+
+// The widget that takes the keyboard for a control: the end of its chain of focus proxies
+// (a sheet's strip, the row of the current tab).
+QWidget* keyboardOf(QWidget* w) {
+    while (w != nullptr && w->focusProxy() != nullptr) {
+        w = w->focusProxy();
+    }
+    return w;
+}
+
+QWidget* nextInTabOrder(Shown& s, bool forward) {
+    if (s.tabOrder.empty()) {
+        s.tabOrder = win::layout::tabOrder(*s.window);
+    }
+    std::vector<QWidget*> stops;
+    for (const ControlId id : s.tabOrder) {
+        QWidget* w = keyboardOf(s.at(id));
+        if (w != nullptr && s.actionAt(id) == nullptr && (w->focusPolicy() & Qt::TabFocus) != 0 &&
+            w->isVisible() && w->isEnabled() &&
+            std::find(stops.begin(), stops.end(), w) == stops.end()) {
+            stops.push_back(w);
+        }
+    }
+    const QWidget* now = QApplication::focusWidget();
+    const auto at = std::find_if(stops.begin(), stops.end(), [now](const QWidget* w) {
+        return now != nullptr && (w == now || w->isAncestorOf(now));
+    });
+    if (at == stops.end() || stops.size() < 2) {
+        return nullptr;  // the toolkit's own chain: what else the window holds
+    }
+    const auto n = static_cast<std::ptrdiff_t>(stops.size());
+    const std::ptrdiff_t i = at - stops.begin();
+    return stops[static_cast<size_t>((i + (forward ? 1 : n - 1)) % n)];
+}
 
 void layoutSoon(Shown& s) {
     if (s.layoutQueued) {
@@ -711,6 +756,7 @@ void QtUi::added(win::Window& w, ControlId id) {
     applyAll(*s, id);
     shareLetters(*s);
     layoutSoon(*s);
+    s->tabOrder.clear();
 }
 
 void QtUi::wait(win::Window& w) {

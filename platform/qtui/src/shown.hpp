@@ -55,6 +55,8 @@ struct QtUi::Shown {
     win::ControlId entered = win::kNoControl;
     bool allowClose = false;
     bool layoutQueued = false;
+    // The controls in the order Tab goes through them; empty until asked for.
+    std::vector<win::ControlId> tabOrder;
     // Events of the window being handled now, and the controls hidden or shown meanwhile,
     // each with whether its widget is hidden: a handler that hides a group and shows it
     // again costs the window no new layout.
@@ -102,6 +104,7 @@ class TopWidget final : public QWidget {
   protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -150,6 +153,9 @@ QWidget* hostOf(Shown& s, win::ControlId parent);
 // The grid of a container, made on first use; null when it has a layout of another kind.
 QGridLayout* gridOf(QWidget* host);
 QMenuBar* menuBarOf(Shown& s);
+// The widget Tab (forward) or Shift+Tab takes the keyboard to from the one that has it, in the
+// order of the layout rules; null when the keyboard is in none of the window's controls.
+QWidget* nextInTabOrder(Shown& s, bool forward);
 // Lays the placed controls out again once the changes in hand are done.
 void layoutSoon(Shown& s);
 

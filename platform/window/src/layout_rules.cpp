@@ -280,4 +280,95 @@ Fit fit(Size wanted, Size minimum, Size available) {
                .scrollsDown = minimum.height > available.height};
 }
 
+namespace {
+
+// Where a child stands in its container: grid cells, or dialog units for one placed there.
+struct Box {
+    ControlId id;
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+void readBoxes(std::vector<Box> boxes, std::vector<ControlId>& out);
+
+// Splits the boxes into bands along one direction where no box reaches from one band into
+// the next; false when they form one band.
+bool readBands(std::vector<Box>& boxes, bool rows, std::vector<ControlId>& out) {
+    const auto start = [rows](const Box& b) { return rows ? b.top : b.left; };
+    const auto end = [rows](const Box& b) { return rows ? b.bottom : b.right; };
+    std::stable_sort(boxes.begin(), boxes.end(),
+                     [&](const Box& a, const Box& b) { return start(a) < start(b); });
+    std::vector<std::vector<Box>> bands;
+    int reach = 0;
+    for (const Box& b : boxes) {
+        if (bands.empty() || start(b) >= reach) {
+            bands.emplace_back();
+            reach = end(b);
+        } else {
+            reach = std::max(reach, end(b));
+        }
+        bands.back().push_back(b);
+    }
+    if (bands.size() < 2) {
+        return false;
+    }
+    for (std::vector<Box>& band : bands) {
+        readBoxes(std::move(band), out);
+    }
+    return true;
+}
+
+void readBoxes(std::vector<Box> boxes, std::vector<ControlId>& out) {
+    if (boxes.size() > 1 && (readBands(boxes, true, out) || readBands(boxes, false, out))) {
+        return;
+    }
+    std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    for (const Box& b : boxes) {
+        out.push_back(b.id);
+    }
+}
+
+void readContainer(const Window& w, ControlId container, std::vector<ControlId>& out) {
+    std::vector<ControlId> unplaced;
+    std::vector<Box> cells;
+    std::vector<Box> placed;
+    for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        if (w.parent(id) != container) {
+            continue;
+        }
+        const Control& c = w.control(id);
+        if (inGrid(w, id)) {
+            const Cell cell = gridCell(w, id);
+            cells.push_back({id, cell.column, cell.row, cell.column + std::max(1, cell.columnSpan),
+                             cell.row + std::max(1, cell.rowSpan)});
+        } else if (c.rect.placed() && c.kind != ControlKind::Tab) {
+            const int width = c.rect.width == kAuto ? 1 : std::max(1, c.rect.width);
+            const int height = c.rect.height == kAuto ? 1 : std::max(1, c.rect.height);
+            placed.push_back({id, c.rect.x, c.rect.y, c.rect.x + width, c.rect.y + height});
+        } else {
+            unplaced.push_back(id);
+        }
+    }
+    std::vector<ControlId> order = unplaced;
+    readBoxes(std::move(cells), order);
+    readBoxes(std::move(placed), order);
+    for (const ControlId id : order) {
+        out.push_back(id);
+        readContainer(w, id, out);
+    }
+}
+
+}  // namespace
+
+std::vector<ControlId> tabOrder(const Window& w) {
+    std::vector<ControlId> out;
+    out.reserve(w.count());
+    readContainer(w, kNoControl, out);
+    return out;
+}
+
 }  // namespace qm::win::layout

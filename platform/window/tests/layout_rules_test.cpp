@@ -267,3 +267,57 @@ TEST(LayoutRules, ATabStripsCaptionsStandInEvenRowsWhenTheyDoNotFit) {
 
 }  // namespace
 }  // namespace qm::win::layout
+
+namespace qm::win::layout {
+namespace {
+
+std::vector<std::string> tabLabels(const std::vector<ControlDef>& defs) {
+    Window w;
+    w.add(defs);
+    std::vector<std::string> out;
+    for (const ControlId id : tabOrder(w)) {
+        if (!w.label(id).empty()) {
+            out.push_back(w.label(id));
+        }
+    }
+    return out;
+}
+
+// Tab reads the window as the screen shows it, whatever order its table has: TariffDesk's went
+// Weight, Zone, the lists, the buttons and only then the class tabs and the date.
+TEST(LayoutRules, TabGoesLeftToRightAndTopToBottomAsTheScreenReads) {
+    struct Case {
+        const char* what;
+        std::vector<ControlDef> defs;
+        std::vector<std::string> order;
+    };
+    const std::vector<Case> cases = {
+        {"a form row by row, whatever the table's order",
+         {def(K::Entry, "?ZIP", "", {1, 1}), def(K::Prompt, "?P:ZIP", "", {1, 0}),
+          def(K::Entry, "?NAME", "", {0, 1}), def(K::Prompt, "?P:NAME", "", {0, 0}),
+          def(K::Button, "?OK", "", {2, 1})},
+         {"?P:NAME", "?NAME", "?P:ZIP", "?ZIP", "?OK"}},
+        {"two halves: the left one's rows, then the right column as tall as the window",
+         {def(K::Group, "?RIGHT", "", {0, 3, 3, 1}), def(K::Entry, "?WEIGHT", "?RIGHT", {0, 0}),
+          def(K::Spin, "?ZONE", "?RIGHT", {1, 0}), def(K::Button, "?CLOSE", "?RIGHT", {2, 0}),
+          def(K::List, "?LIST", "", {2, 0}), def(K::Option, "?DATE", "", {0, 0, 1, 3}),
+          def(K::Radio, "?TODAY", "?DATE"), def(K::Radio, "?OTHER", "?DATE"),
+          def(K::Sheet, "?CLASSES", "", {1, 0, 1, 3}), def(K::Tab, "?RETAIL", "?CLASSES"),
+          def(K::Check, "?COD", "?RETAIL", {0, 1}), def(K::Check, "?CERT", "?RETAIL", {0, 0}),
+          def(K::Tab, "?COMMERCIAL", "?CLASSES"), def(K::Check, "?DAL", "?COMMERCIAL")},
+         {"?DATE", "?TODAY", "?OTHER", "?CLASSES", "?RETAIL", "?CERT", "?COD", "?COMMERCIAL",
+          "?DAL", "?LIST", "?RIGHT", "?WEIGHT", "?ZONE", "?CLOSE"}},
+        {"controls at coordinates of their own, by their places",
+         {{.kind = K::Button, .label = "?CANCEL", .at = {150, 115, 67, 15}},
+          {.kind = K::Button, .label = "?SAVE", .at = {150, 100, 67, 15}},
+          {.kind = K::Entry, .label = "?DAY", .at = {8, 40, 19, 10}}},
+         {"?DAY", "?SAVE", "?CANCEL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tabLabels(c.defs), c.order);
+    }
+}
+
+}  // namespace
+}  // namespace qm::win::layout
