@@ -334,6 +334,90 @@ void typeInto(QWidget* top, const QString& sample) {
     }
 }
 
+// The screen's reading order of the widgets that take the keyboard: at each level of the
+// window's widgets, its children in rows where none reaches from one row into the next, else
+// in columns, each row or column read the same way, a child's own widgets before the next.
+struct Placed {
+    QWidget* widget;
+    QRect rect;
+};
+
+bool holdsStop(QWidget* w, const std::set<QWidget*>& stops) {
+    return std::any_of(stops.begin(), stops.end(),
+                       [w](QWidget* s) { return s == w || w->isAncestorOf(s); });
+}
+
+void readPlaced(std::vector<Placed> kids, const std::set<QWidget*>& stops,
+                std::vector<QWidget*>& out);
+void readWidget(QWidget* node, const std::set<QWidget*>& stops, std::vector<QWidget*>& out);
+
+bool readBands(std::vector<Placed>& kids, bool rows, const std::set<QWidget*>& stops,
+               std::vector<QWidget*>& out) {
+    const auto start = [rows](const Placed& p) { return rows ? p.rect.top() : p.rect.left(); };
+    const auto end = [rows](const Placed& p) { return rows ? p.rect.bottom() : p.rect.right(); };
+    std::stable_sort(kids.begin(), kids.end(),
+                     [&](const Placed& a, const Placed& b) { return start(a) < start(b); });
+    std::vector<std::vector<Placed>> bands;
+    int reach = 0;
+    for (const Placed& p : kids) {
+        if (bands.empty() || start(p) > reach) {
+            bands.emplace_back();
+            reach = end(p);
+        } else {
+            reach = std::max(reach, end(p));
+        }
+        bands.back().push_back(p);
+    }
+    if (bands.size() < 2) {
+        return false;
+    }
+    for (std::vector<Placed>& band : bands) {
+        readPlaced(std::move(band), stops, out);
+    }
+    return true;
+}
+
+void readPlaced(std::vector<Placed> kids, const std::set<QWidget*>& stops,
+                std::vector<QWidget*>& out) {
+    if (kids.size() > 1 &&
+        (readBands(kids, true, stops, out) || readBands(kids, false, stops, out))) {
+        return;
+    }
+    for (const Placed& p : kids) {
+        readWidget(p.widget, stops, out);
+    }
+}
+
+void readWidget(QWidget* node, const std::set<QWidget*>& stops, std::vector<QWidget*>& out) {
+    if (stops.contains(node)) {
+        out.push_back(node);
+    }
+    std::vector<Placed> kids;
+    for (QObject* o : node->children()) {
+        auto* kid = qobject_cast<QWidget*>(o);
+        if (kid != nullptr && !kid->isWindow() && kid->isVisible() && holdsStop(kid, stops)) {
+            kids.push_back({kid, kid->geometry()});
+        }
+    }
+    readPlaced(std::move(kids), stops, out);
+}
+
+// The radios of one option are one stop of the reading, whichever way they stand.
+QWidget* unitOf(QWidget* w) {
+    return qobject_cast<QRadioButton*>(w) != nullptr ? w->parentWidget() : w;
+}
+
+std::vector<QWidget*> units(const std::vector<QWidget*>& widgets) {
+    std::vector<QWidget*> out;
+    for (QWidget* w : widgets) {
+        QWidget* u = unitOf(w);
+        if (std::find(out.begin(), out.end(), u) == out.end()) {
+            out.push_back(u);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::string> clickableTabs(QWidget* top) {
@@ -853,6 +937,7 @@ void DesktopTour::checkKeyboard(const std::string& caption, win::Window& w, qtui
         scrolled.emplace_back(bar, bar->value());
     }
     std::set<QWidget*> reached{start};
+    std::vector<QWidget*> sequence{start};
     const auto chainLength = top->window()->findChildren<QWidget*>().size() + 2;
     QWidget* at = start;
     for (qsizetype step = 0; step < chainLength; ++step) {
@@ -861,6 +946,9 @@ void DesktopTour::checkKeyboard(const std::string& caption, win::Window& w, qtui
             pressTab(at, Qt::ControlModifier);
         }
         QWidget* next = keyboardIn(top);
+        if (next == at && next == start && wanted.size() == 1) {
+            break;  // the one stop of the window
+        }
         if (next == nullptr || next == at) {
             fault(name + ": the keyboard stays in " + at->metaObject()->className());
             break;
@@ -870,8 +958,10 @@ void DesktopTour::checkKeyboard(const std::string& caption, win::Window& w, qtui
         }
         selectsAll(next, "by Tab");
         reached.insert(next);
+        sequence.push_back(next);
         at = next;
     }
+    checkTabOrder(name, w, ui, sequence);
     start->setFocus(Qt::OtherFocusReason);
     for (const auto& [bar, value] : scrolled) {
         bar->setValue(value);
@@ -882,6 +972,42 @@ void DesktopTour::checkKeyboard(const std::string& caption, win::Window& w, qtui
         });
         if (!got) {
             fault(name + ": the keyboard does not reach " + w.control(id).label);
+        }
+    }
+}
+
+// Tab goes through the window as the screen reads it: the order of the stops it reached
+// against their reading order on the screen.
+void DesktopTour::checkTabOrder(const std::string& name, win::Window& w, qtui::QtUi& ui,
+                                const std::vector<QWidget*>& sequence) {
+    if (sequence.size() < 3) {
+        return;
+    }
+    const std::set<QWidget*> stops(sequence.begin(), sequence.end());
+    std::vector<QWidget*> read;
+    readWidget(ui.topWidget(w), stops, read);
+    const std::vector<QWidget*> tabbed = units(sequence);
+    std::vector<QWidget*> screen = units(read);
+    const auto first = std::find(screen.begin(), screen.end(), tabbed.front());
+    if (first == screen.end() || screen.size() != tabbed.size()) {
+        return;
+    }
+    std::rotate(screen.begin(), first, screen.end());
+    const auto labelOf = [&](QWidget* widget) {
+        for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+            QWidget* own = ui.widget(w, id);
+            if (own != nullptr && (own == widget || own->isAncestorOf(widget))) {
+                return w.control(id).label.empty() ? std::string(widget->metaObject()->className())
+                                                   : w.control(id).label;
+            }
+        }
+        return std::string(widget->metaObject()->className());
+    };
+    for (size_t i = 1; i < tabbed.size(); ++i) {
+        if (tabbed[i] != screen[i]) {
+            fault(name + ": Tab goes from " + labelOf(tabbed[i - 1]) + " to " + labelOf(tabbed[i]) +
+                  ", where the screen reads " + labelOf(screen[i]) + " next");
+            return;
         }
     }
 }

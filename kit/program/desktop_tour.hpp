@@ -23,8 +23,9 @@
 //   - at the normal scale on a laptop's screen, every tab strip in front shows all of its
 //     captions whole, none behind scroll arrows;
 //   - the keyboard (Tab, and Ctrl+Tab out of a text area) reaches every control in front that
-//     takes input, and an entry that takes the focus (from the program, or by Tab) has its
-//     whole text selected.
+//     takes input, in the order in which the screen reads them (left to right, top to bottom,
+//     a group's controls together), and an entry that takes the focus (from the program, or by Tab)
+//     has its whole text selected.
 // A fault names the window and its size.
 //
 //   qm::program::DesktopTour tour("QMK SectorDesk (2019-08-01)");
@@ -137,6 +138,8 @@ class DesktopTour {
 
     void lookAt(win::Window& w, qtui::QtUi& ui);
     void checkFit(const std::string& name, QWidget* top);
+    void checkTabOrder(const std::string& name, win::Window& w, qtui::QtUi& ui,
+                       const std::vector<QWidget*>& sequence);
     void checkPaint(const std::string& name, QWidget* top);
     void checkIcon(const std::string& name, QWidget* top);
     void checkEntries(const std::string& name, win::Window& w, qtui::QtUi& ui);

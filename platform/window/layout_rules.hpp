@@ -108,7 +108,7 @@ std::vector<int> stripRows(const std::vector<int>& widths, int room);
 // after it. So a window of two halves side by side (a left half of rows beside a right column
 // as tall as the window) is read half by half; a form of prompts and fields, row by row.
 // Children that the grid does not place (a sheet's tabs, an option's radios, a toolbar's
-// buttons) keep their table order. Every control of the window comes once.
+// buttons) keep their table order. A hidden control and what it holds are left out.
 std::vector<ControlId> tabOrder(const Window& w);
 
 // Sizes in the backend's pixels.

@@ -705,6 +705,9 @@ void QtUi::changed(win::Window& w, ControlId id, Prop prop) {
         applyWindow(*s, prop);
         return;
     }
+    if (prop == Prop::Hide || prop == Prop::Rect) {
+        s->tabOrder.clear();  // read again at the next Tab
+    }
     // Tabs and menu items are hidden without a new layout: only widgets in grids are held.
     const bool laidOut = w.kind(id) != ControlKind::Tab && s->actionAt(id) == nullptr;
     if (prop == Prop::Hide && s->handling > 0 && laidOut) {

@@ -38,6 +38,9 @@ Qt::Alignment qtAlign(win::Align a) {
 ContentArea::ContentArea(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    // The content's controls take the keyboard, never the area round them: a stop of its own
+    // showed nothing that had the focus.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 bool ContentArea::eventFilter(QObject* o, QEvent* e) {

@@ -337,10 +337,11 @@ void readContainer(const Window& w, ControlId container, std::vector<ControlId>&
     std::vector<Box> cells;
     std::vector<Box> placed;
     for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
-        if (w.parent(id) != container) {
+        const Control& c = w.control(id);
+        // What is hidden takes no stop, and no room that would keep the rest from its rows.
+        if (c.parent != container || c.hidden) {
             continue;
         }
-        const Control& c = w.control(id);
         if (inGrid(w, id)) {
             const Cell cell = gridCell(w, id);
             cells.push_back({id, cell.column, cell.row, cell.column + std::max(1, cell.columnSpan),
