@@ -326,7 +326,7 @@ std::vector<ControlDef> layoutRows() {
          .label = kErrorPrompt,
          .at = {.width = kErrorRoom, .height = kTwoLines},
          .cell = {9, 1, 1, 2}},
-        {.kind = ControlKind::Button, .label = kClose, .text = "Close", .cell = {9, 3}},
+        {.kind = ControlKind::Button, .label = kClose, .text = "&Close", .cell = {9, 3}},
     };
     for (const OptionGroup& g : optionGroups()) {
         const std::vector<ControlDef> option = optionRows(g);
@@ -336,7 +336,7 @@ std::vector<ControlDef> layoutRows() {
     // names it.
     rows.push_back({.kind = ControlKind::Button,
                     .label = kCalendar,
-                    .text = "Calendar...",
+                    .text = "C&alendar...",
                     .parent = kEffDate,
                     .cell = {0, kCalendarChoice}});
     for (const Shown& s : kShownValues) {

@@ -31,21 +31,23 @@ int32_t militaryChange() {
 std::vector<win::ControlDef> layoutRows() {
     const win::Font bold{.points = 11, .weight = win::kWeightBold};
     return {
-        {.kind = ControlKind::Prompt, .text = "Enter the 'From' 5-digit ZIP Code:", .cell = {0, 0}},
+        {.kind = ControlKind::Prompt,
+         .text = "Enter the '&From' 5-digit ZIP Code:",
+         .cell = {0, 0}},
         {.kind = ControlKind::Entry, .label = kFromZip, .cell = {0, 1}, .immediate = true},
         {.kind = ControlKind::Button, .label = kFromChart, .cell = {0, 2}},
         {.kind = ControlKind::String, .label = kFromCity, .cell = {1, 0, 1, 3}},
-        {.kind = ControlKind::Prompt, .text = "Enter the 'To' 5-digit ZIP Code:", .cell = {2, 0}},
+        {.kind = ControlKind::Prompt, .text = "Enter the '&To' 5-digit ZIP Code:", .cell = {2, 0}},
         {.kind = ControlKind::Entry, .label = kToZip, .cell = {2, 1}, .immediate = true},
         {.kind = ControlKind::Button, .label = kToChart, .cell = {2, 2}},
         {.kind = ControlKind::String, .label = kToCity, .cell = {3, 0, 1, 3}},
-        {.kind = ControlKind::Prompt, .text = "Mailing date:", .cell = {4, 0}},
+        {.kind = ControlKind::Prompt, .text = "&Mailing date:", .cell = {4, 0}},
         {.kind = ControlKind::Entry, .label = kMailingDate, .cell = {4, 1}, .picture = "@d1"},
         {.kind = ControlKind::Button, .label = kCalendar, .text = "...", .cell = {4, 2}},
         {.kind = ControlKind::String, .label = kDateText, .cell = {5, 0, 1, 3}},
         {.kind = ControlKind::Check,
          .label = kForcePm,
-         .text = "Force PM/FCPS",
+         .text = "Force &PM/FCPS",
          .cell = {6, 0, 1, 3}},
         {.kind = ControlKind::String, .label = kResult, .cell = {7, 0, 1, 3}, .font = bold},
         {.kind = ControlKind::String, .label = kLegend, .cell = {8, 0, 1, 3}},
@@ -57,7 +59,7 @@ std::vector<win::ControlDef> layoutRows() {
          .cell = {9, 0, 1, 3},
          .font = {.colour = kRed}},
         {.kind = ControlKind::Prompt, .label = kMatrixDate, .cell = {10, 0, 1, 3}},
-        {.kind = ControlKind::Button, .label = kClose, .text = "Close", .cell = {11, 2}},
+        {.kind = ControlKind::Button, .label = kClose, .text = "&Close", .cell = {11, 2}},
     };
 }
 

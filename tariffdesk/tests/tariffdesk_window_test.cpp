@@ -15,6 +15,7 @@
 #include "platform/runtime/ini.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/window/headless.hpp"
+#include "platform/window/mnemonics.hpp"
 #include "platform/window/user.hpp"
 #include "tariffdesk/tests/desk_fixture.hpp"
 #include "tariffdesk/windows/main_layout.hpp"
@@ -185,6 +186,21 @@ TEST_F(DeskWindowTest, EveryNamedControlOfTheFrameIsThere) {
         for (size_t id = 1; id <= w.count(); ++id) {
             EXPECT_FALSE(w.rect(static_cast<win::ControlId>(id)).placed()) << w.label(id);
         }
+    }});
+}
+
+// The buttons and the inputs' group carry the Alt letters their captions mark, each its own.
+TEST_F(DeskWindowTest, TheButtonsAndTheInputsGroupTakeAltLettersOfTheirOwn) {
+    run({[](TariffDeskWindow& d) {
+        const Window& w = d.window();
+        const win::Mnemonics letters(w);
+        for (const char* label : {"?GRP:INPUTS", "?PROMPT:NZONE", "?BTNDISPLAYRATETABLE",
+                                  "?BTNPRINTRATETABLE", "?BTNPERIODICALS", "?CLOSE"}) {
+            SCOPED_TRACE(label);
+            EXPECT_NE(win::markedLetter(w.text(label)), 0);
+            EXPECT_FALSE(letters.loses(w.id(label)));
+        }
+        EXPECT_EQ(letters.losers(), std::vector<win::ControlId>{});
     }});
 }
 
