@@ -521,7 +521,9 @@ std::vector<Row> calendarTable(bool saveCaption) {
                  .font = arial(10, true, win::colours::Blue),
                  .icon = kIcons + "Select.gif",
                  .tip = saveCaption ? "Save current date and close calendar" : "Close the calendar",
-                 .message = "Select current date and close calendar"},
+                 .message = "Select current date and close calendar",
+                 // Enter takes the day under the focus, which the arrow keys choose.
+                 .key = Key{KeyCode::Enter, win::NoModifier}},
          .three = {{216, 160, 67, 15}},
          .one = {{150, 100, 67, 15}}},
         {.def = {.kind = ControlKind::Button,

@@ -571,18 +571,22 @@ void GazetteDeskWindow::effectiveDateRoutine() {
 }
 
 void GazetteDeskWindow::calendarRoutine() {
-    const int32_t today = rt::today();
-    const int32_t answer = calendar_(today);
-    if (answer != today && earliest_.accepts(answer)) {
+    // The calendar opens on the mailing date, and gives it back when it is cancelled.
+    const int32_t shown = mailingDate_ != 0 ? mailingDate_ : rt::today();
+    const int32_t answer = calendar_(shown);
+    if (answer != shown && earliest_.accepts(answer)) {
         otherDate(answer);
         return;
     }
-    if (answer != today) {
+    if (answer != shown) {
         // A refused date leaves the mailing date and its choice as they were.
         rt::message("Date cannot be earlier than " +
                         desktop::pictureDate(earliest_.earliest(), "@D2-") + ".",
                     "Unsupported Mailing Date", static_cast<rt::Buttons>(rt::Button::Ok),
                     rt::Icon::Exclamation);
+        return;
+    }
+    if (mailingDate_ != 0) {
         return;
     }
     window().setChoice(kEffDate, kCalendarChoice);

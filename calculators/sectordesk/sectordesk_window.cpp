@@ -85,10 +85,6 @@ bool numeric(const std::string& s) {
            std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-int32_t defaultCalendar() {
-    return common::CalendarPop().Popup({}, 0, 0, 1, 0);
-}
-
 }  // namespace
 
 std::string sectordesk::matrixLegend(int indicator, int32_t mailingDate) {
@@ -103,7 +99,10 @@ std::string sectordesk::matrixLegend(int indicator, int32_t mailingDate) {
 SectorDeskWindow::SectorDeskWindow(program::Context& context, ZoneCalls& zones, Calendar calendar)
     : context_(context),
       zones_(zones),
-      calendar_(calendar ? std::move(calendar) : Calendar(defaultCalendar)),
+      // On the mailing date, which a cancelled calendar gives back.
+      calendar_(calendar ? std::move(calendar) : Calendar([this] {
+          return common::CalendarPop().Popup({}, mailingDate_, 0, 1, 0);
+      })),
       settingsFile_(desktop::privateSettingsFile(context.settingsFolder(), kSettingsFile)),
       settings_(settingsFile_),
       defaultOrigin_(rt::clip(profile::QMINI_GET(

@@ -255,6 +255,15 @@ TEST_F(PopupTest, ClickingADayAndSelectingReturnsIt) {
     EXPECT_EQ(pop.Popup({}, D(3, 3, 2014), 0, 1, 1), D(3, 21, 2014));
 }
 
+// Enter saves the day under the focus: it did nothing, and Alt+S then saved the old day.
+TEST_F(PopupTest, EnterTakesTheChosenDay) {
+    ui.then("Calendar", [](Window& w) { EXPECT_TRUE(user::click(w, dayCell(w, 21))); });
+    ui.then("Calendar", [](Window& w) {
+        EXPECT_TRUE(user::press(w, win::Key{win::KeyCode::Enter, win::NoModifier}));
+    });
+    EXPECT_EQ(pop.Popup({}, D(3, 3, 2014), 0, 1, 1), D(3, 21, 2014));
+}
+
 TEST_F(PopupTest, EveryWayOfClosingWithoutSelectingReturnsTheStartArgument) {
     const std::vector<std::function<void(Window&)>> closers = {
         [](Window& w) { user::click(w, "?Cancel"); },

@@ -171,10 +171,10 @@ bool OptionRoutines::setMailingDate() {
 bool OptionRoutines::checkMailingDate() {
     // The effective date of the oldest rate case.
     const int32_t oldest = rt::date(1, 26, 2014);
-    // Without a start date the calendar opens on today and gives 0 when it is cancelled: a
-    // cancelled calendar changes nothing.
-    const int32_t chosen = common::CalendarPop().Popup({}, 0, 0, 1, 1);
-    if (chosen == 0) {
+    // The calendar opens on the mailing date and gives it back when it is cancelled: the same
+    // date changes nothing.
+    const int32_t chosen = common::CalendarPop().Popup({}, s_.mailingDate, 0, 1, 1);
+    if (chosen == 0 || chosen == s_.mailingDate) {
         return false;
     }
     if (chosen == rt::today()) {

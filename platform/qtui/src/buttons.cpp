@@ -2,9 +2,13 @@
 // does; the widget is set back to what the model holds.
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "platform/qtui/icons.hpp"
 #include "platform/qtui/src/adapter.hpp"
@@ -44,9 +48,53 @@ Made makeButton(Shown& s, ControlId id, QWidget* host) {
     return {b};
 }
 
+// The arrow keys walk the radios of an option, each one chosen as the keyboard comes to it,
+// as a click would choose it: a focus that moved without the choice left the old one to be
+// saved (the calendar's day).
+class RadioKeys final : public QObject {
+  public:
+    RadioKeys(Shown* s, ControlId radio, QObject* parent) : QObject(parent), s_(s), radio_(radio) {}
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(o, e);
+        }
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool back = k->key() == Qt::Key_Left || k->key() == Qt::Key_Up;
+        const bool on = k->key() == Qt::Key_Right || k->key() == Qt::Key_Down;
+        if ((!back && !on) || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            return QObject::eventFilter(o, e);
+        }
+        const std::vector<ControlId> m = s_->window->members(s_->c(radio_).parent);
+        auto at = std::find(m.begin(), m.end(), radio_);
+        while (at != m.end()) {
+            if (back && at == m.begin()) {
+                break;
+            }
+            at = back ? std::prev(at) : std::next(at);
+            QWidget* to = at != m.end() ? s_->at(*at) : nullptr;
+            if (to != nullptr && s_->window->reachable(*at) && to->isVisible()) {
+                to->setFocus(Qt::TabFocusReason);
+                win::user::click(*s_->window, *at);
+                resyncOption(*s_, s_->c(*at).parent);
+                return true;
+            }
+        }
+        return true;  // the first or last radio keeps the keyboard
+    }
+
+  private:
+    Shown* s_;
+    ControlId radio_;
+};
+
 // After the click the widget may show a state of its own making: the model's is shown again.
 void connectButton(Shown& s, ControlId id, QWidget* w) {
     Shown* sp = &s;
+    if (s.c(id).kind == win::ControlKind::Radio) {
+        w->installEventFilter(new RadioKeys(sp, id, w));
+    }
     QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, [sp, id] {
         if (!sp->users()) {
             return;

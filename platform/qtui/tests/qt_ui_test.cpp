@@ -654,6 +654,46 @@ TEST_F(QtUiTest, DigitsTypedAtTheEndOfAFieldAllReachIt) {
     }
 }
 
+// The arrow keys walk an option's radios and choose each one they come to (the calendar's days
+// showed a focus box on a day that was not chosen, and Save kept the old one).
+TEST_F(QtUiTest, TheArrowKeysChooseTheRadioTheyComeTo) {
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat" : "round");
+        Shown s({{.kind = ControlKind::Option, .label = "?DAYS"},
+                 {.kind = ControlKind::Radio,
+                  .label = "?D1",
+                  .text = "1",
+                  .parent = "?DAYS",
+                  .flat = flat},
+                 {.kind = ControlKind::Radio,
+                  .label = "?D2",
+                  .text = "2",
+                  .parent = "?DAYS",
+                  .flat = flat},
+                 {.kind = ControlKind::Radio,
+                  .label = "?D3",
+                  .text = "3",
+                  .parent = "?DAYS",
+                  .flat = flat}});
+        win::Window& w = s.window();
+        w.setChoice("?DAYS", 1);
+        QWidget* first = ui().widget(w, "?D1");
+        first->setFocus();
+        pump();
+        drain(w);
+        pressKey(first, Qt::Key_Right);
+        EXPECT_EQ(w.choice("?DAYS"), 2);
+        EXPECT_TRUE(ui().widget(w, "?D2")->hasFocus());
+        EXPECT_EQ(codes(drain(w)), std::vector<win::EventCode>{win::events::Accepted});
+        pressKey(ui().widget(w, "?D2"), Qt::Key_Down);
+        pressKey(ui().widget(w, "?D3"), Qt::Key_Down);  // the last keeps the keyboard
+        EXPECT_EQ(w.choice("?DAYS"), 3);
+        pressKey(ui().widget(w, "?D3"), Qt::Key_Up);
+        EXPECT_EQ(w.choice("?DAYS"), 2);
+        EXPECT_TRUE(qobject_cast<QAbstractButton*>(ui().widget(w, "?D2"))->isChecked());
+    }
+}
+
 TEST_F(QtUiTest, AMaskedEntryShowsBulletsAndHoldsTheTypedText) {
     Shown s({{.kind = ControlKind::Entry, .label = "?PASSWORD", .masked = true},
              {.kind = ControlKind::Entry, .label = "?USER"}});

@@ -145,6 +145,8 @@ TEST_F(MailingDate, TodayAfterEveryRateCaseOpensOnTheNewest) {
         EXPECT_EQ(w.text("?PRMP:T3:RATECASE"), newest);
         win::user::click(w, "?BTNOPENCALENDAR");
     });
+    // The calendar opens on the mailing date: its Today goes to today's month.
+    ui.then("Calendar", [](win::Window& c) { win::user::click(c, "?TodayButton"); });
     pickInCalendar(ui, 1);
     ui.then([&](win::Window& w) {
         EXPECT_EQ(desk.state().mailingDate, day(11, 1, 2026));
@@ -183,6 +185,11 @@ TEST_F(MailingDate, ACancelledCalendarChangesNothingAndItsTodayIsTheTodayChoice)
     ui.then([&](win::Window& w) {
         unchanged(w);
         EXPECT_TRUE(win::user::click(w, "?BTNOPENCALENDAR"));
+    });
+    // The calendar opens on the mailing date; its Today is the Today choice.
+    ui.then("Calendar", [](win::Window& c) {
+        EXPECT_EQ(c.text("?MonthYear"), "January 2022");
+        win::user::click(c, "?TodayButton");
     });
     ui.then("Calendar", [](win::Window& c) { win::user::click(c, "?SelectButton"); });
     ui.then([&](win::Window& w) {
