@@ -1,6 +1,7 @@
 // The table of adapters and what every kind of control shares: where its widget goes, and
 // the properties that every widget shows alike.
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -130,7 +131,28 @@ void build(Shown& s, ControlId id) {
     }
 }
 
+namespace {
+
+// A tab strip that the user walks with the keys keeps the keyboard: a move of the focus that
+// the program asks for meanwhile (to the weight, after a tab was chosen) waits until he leaves
+// the strip by the keyboard, and one he leaves by a click drops it.
+bool heldByWalk(Shown& s, ControlId id) {
+    auto* strip = dynamic_cast<ColourTabBar*>(QApplication::focusWidget());
+    QWidget* to = s.at(id);
+    if (strip == nullptr || !strip->walked || to == nullptr || to == strip ||
+        to->isAncestorOf(strip) || strip->window() != s.top->window()) {
+        return false;
+    }
+    strip->onLeave = [sp = &s, id] { apply(*sp, id, Prop::Focus); };
+    return true;
+}
+
+}  // namespace
+
 void apply(Shown& s, ControlId id, Prop prop) {
+    if (prop == Prop::Focus && heldByWalk(s, id)) {
+        return;
+    }
     const Adapter& a = adapterFor(s.c(id).kind);
     QWidget* w = s.at(id);
     if (a.ownsEverything) {

@@ -476,25 +476,31 @@ QWidget* nextInTabOrder(Shown& s, bool forward) {
     if (s.tabOrder.empty()) {
         s.tabOrder = win::layout::tabOrder(*s.window);
     }
+    // The window's own focus widget: it holds the keyboard also while another window is the
+    // active one (a key sent to it then, as the desktop tests send it).
+    const QWidget* now = s.top->window()->focusWidget();
     std::vector<QWidget*> stops;
+    // The stop the keyboard is at: the last control whose widget holds it (a sheet holds its
+    // strip, in one row or in several, and its pages; a page's control comes after it).
+    std::ptrdiff_t at = -1;
     for (const ControlId id : s.tabOrder) {
-        QWidget* w = keyboardOf(s.at(id));
-        if (w != nullptr && s.actionAt(id) == nullptr && (w->focusPolicy() & Qt::TabFocus) != 0 &&
-            w->isVisible() && w->isEnabled() &&
-            std::find(stops.begin(), stops.end(), w) == stops.end()) {
-            stops.push_back(w);
+        QWidget* own = s.at(id);
+        QWidget* w = keyboardOf(own);
+        if (w == nullptr || s.actionAt(id) != nullptr || (w->focusPolicy() & Qt::TabFocus) == 0 ||
+            !w->isVisible() || !w->isEnabled() ||
+            std::find(stops.begin(), stops.end(), w) != stops.end()) {
+            continue;
         }
+        if (now != nullptr && (own == now || own->isAncestorOf(now))) {
+            at = static_cast<std::ptrdiff_t>(stops.size());
+        }
+        stops.push_back(w);
     }
-    const QWidget* now = QApplication::focusWidget();
-    const auto at = std::find_if(stops.begin(), stops.end(), [now](const QWidget* w) {
-        return now != nullptr && (w == now || w->isAncestorOf(now));
-    });
-    if (at == stops.end() || stops.size() < 2) {
+    if (at < 0 || stops.size() < 2) {
         return nullptr;  // the toolkit's own chain: what else the window holds
     }
     const auto n = static_cast<std::ptrdiff_t>(stops.size());
-    const std::ptrdiff_t i = at - stops.begin();
-    return stops[static_cast<size_t>((i + (forward ? 1 : n - 1)) % n)];
+    return stops[static_cast<size_t>((at + (forward ? 1 : n - 1)) % n)];
 }
 
 void layoutSoon(Shown& s) {

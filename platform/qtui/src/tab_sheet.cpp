@@ -5,6 +5,8 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/qtui/src/shown.hpp"
 #include "platform/window/layout_rules.hpp"
@@ -114,8 +116,9 @@ void TabRows::arrange(const std::vector<int>& perRow) {
 }
 
 void TabRows::sync() {
-    const bool hadFocus = std::any_of(bars_.begin(), bars_.end(),
+    const auto focused = std::find_if(bars_.begin(), bars_.end(),
                                       [](const ColourTabBar* b) { return b->hasFocus(); });
+    const bool hadFocus = focused != bars_.end();
     const int at = all_->currentIndex();
     ++syncing_;
     for (size_t r = 0; r < bars_.size(); ++r) {
@@ -149,7 +152,13 @@ void TabRows::sync() {
         bar->setFocusPolicy(bar == front ? Qt::TabFocus : Qt::NoFocus);
     }
     if (hadFocus && front != nullptr && !front->hasFocus()) {
+        // The walk of the strip goes on in the row the keyboard follows the tab into.
+        ColourTabBar* left = *focused;
+        const bool walked = std::exchange(left->walked, false);
+        std::function<void()> leave = std::exchange(left->onLeave, nullptr);
         front->setFocus(Qt::OtherFocusReason);
+        front->walked = walked;
+        front->onLeave = std::move(leave);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <QtGui/QHelpEvent>
 #include <algorithm>
+#include <utility>
 
 namespace qm::qtui::detail {
 
@@ -216,7 +217,35 @@ int ColourTabBar::captionsWidth() const {
     return width;
 }
 
+void ColourTabBar::mousePressEvent(QMouseEvent* e) {
+    walked = false;
+    onLeave = nullptr;
+    QTabBar::mousePressEvent(e);
+}
+
+void ColourTabBar::focusOutEvent(QFocusEvent* e) {
+    QTabBar::focusOutEvent(e);
+    const bool byKeys = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) {
+        return;  // the window went to the back: the walk goes on when it comes back
+    }
+    // The keyboard went on into another strip or row (Ctrl+Tab, an arrow into the next row):
+    // the walk goes on there.
+    if (auto* next = dynamic_cast<ColourTabBar*>(QApplication::focusWidget());
+        next != nullptr && next != this && walked) {
+        next->walked = std::exchange(walked, false);
+        next->onLeave = std::exchange(onLeave, nullptr);
+        return;
+    }
+    walked = false;
+    std::function<void()> leave = std::exchange(onLeave, nullptr);
+    if (byKeys && leave) {
+        leave();
+    }
+}
+
 void ColourTabBar::keyPressEvent(QKeyEvent* e) {
+    walked = true;
     const bool across = e->key() == Qt::Key_Left || e->key() == Qt::Key_Right;
     if (!onStep || !across || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         QTabBar::keyPressEvent(e);
@@ -227,7 +256,7 @@ void ColourTabBar::keyPressEvent(QKeyEvent* e) {
 
 QSize ColourTabBar::tabSizeHint(int index) const {
     QSize s = QTabBar::tabSizeHint(index);
-    if (look(index).bold) {
+    {
         QFont f = font();
         f.setBold(true);
         const int extra = QFontMetrics(f).horizontalAdvance(tabText(index)) -

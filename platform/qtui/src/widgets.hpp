@@ -94,10 +94,19 @@ class ColourTabBar final : public QTabBar {
     // Where Left and Right take the keyboard instead of to the neighbours in this bar (a row
     // of a strip in rows goes on into the next row): the step, -1 or 1.
     std::function<void(int step)> onStep;
+    // The user walks the strip with the keys (arrows, Ctrl+Tab): the program's moves of the
+    // focus wait until he leaves it. A click on it ends the walk.
+    bool walked = false;
+    // The user left the strip by the keyboard after walking it (Tab, Shift+Tab).
+    std::function<void()> onLeave;
 
   protected:
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    // Every caption has the room of its bold look, bold or not: a current tab shown bold
+    // moves no other caption and changes no row of the strip.
     QSize tabSizeHint(int index) const override;
 
   private:

@@ -253,5 +253,68 @@ TEST_F(TabRowsQtTest, TheKeyboardGoesThroughTheRowsAsThroughOneStrip) {
     EXPECT_EQ(QApplication::focusWidget(), row) << "Shift+Tab goes back to the current row";
 }
 
+// A program that moves the focus to its weight after a tab is chosen waits while the user walks
+// the strip with the arrow keys: the focus goes there when he leaves the strip by Tab. A click on a
+// tab is a choice made: the focus goes at once.
+TEST_F(TabRowsQtTest, AStripWalkedWithTheKeysKeepsTheKeyboardUntilTheUserLeavesIt) {
+    ui().topWidget(w)->activateWindow();
+    QTabBar* first = strips()[0];
+    first->setFocus(Qt::TabFocusReason);
+    pump(10);
+    QWidget* rate = ui().widget(w, "?RATE");
+    const auto walk = [&](Qt::Key k, Qt::KeyboardModifiers m) {
+        key(QApplication::focusWidget(), k, m);
+        w.select("?RATE");  // as the program does after every choice of a tab
+        pump(10);
+    };
+    walk(Qt::Key_Right, Qt::NoModifier);
+    EXPECT_EQ(w.choice("?CLASSES"), 2);
+    walk(Qt::Key_Right, Qt::NoModifier);
+    walk(Qt::Key_Left, Qt::NoModifier);
+    EXPECT_EQ(w.choice("?CLASSES"), 2);
+    EXPECT_NE(qobject_cast<QTabBar*>(QApplication::focusWidget()), nullptr)
+        << "the focus left the strip while the user walked it";
+    key(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), rate);
+    click("Media Mail");
+    w.select("?RATE");
+    pump(10);
+    EXPECT_EQ(QApplication::focusWidget(), rate);
+    // Ctrl+Tab goes from page to page.
+    first->setFocus(Qt::TabFocusReason);
+    pump(10);
+    const int before = w.choice("?CLASSES");
+    key(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(w.choice("?CLASSES"), before + 1);
+}
+
+// The current tab shows its caption bold: the rows stay as they stood when the window was laid
+// out, whichever tab is current (Almanac's strip re-wrapped at every other tab).
+TEST_F(TabRowsQtTest, ABoldCurrentTabChangesNoRow) {
+    const auto shape = [this] {
+        std::vector<std::pair<QRect, std::vector<std::string>>> out;
+        for (QTabBar* bar : strips()) {
+            std::vector<std::string> captions;
+            for (int i = 0; i < bar->count(); ++i) {
+                if (bar->isTabVisible(i)) {
+                    captions.push_back(shownText(bar, i));
+                }
+            }
+            out.emplace_back(bar->geometry(), captions);
+        }
+        return out;
+    };
+    const auto before = shape();
+    for (int tab = 1; tab <= 10; ++tab) {
+        SCOPED_TRACE(tab);
+        const std::string label = "?T" + std::to_string(tab);
+        w.setFontWeight(label, win::kWeightBold);
+        w.setChoice("?CLASSES", tab);
+        pump(10);
+        EXPECT_EQ(shape(), before);
+        w.setFontWeight(label, win::kWeightRegular);
+    }
+}
+
 }  // namespace
 }  // namespace qm::qtui
