@@ -147,11 +147,25 @@ void PaintCacheStyle::drawComplexControl(ComplexControl control, const QStyleOpt
     const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || slider == nullptr || !kept(option, painter)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
+        // A flat tool button (a shell's) shows that it has the keyboard: Space presses it.
+        if (control == CC_ToolButton && (option->state & State_HasFocus) != 0) {
+            drawFocusMark(painter, option->rect, option->palette);
+        }
         return;
     }
     const qreal ratio = painter->device()->devicePixelRatio();
     fromPicture(painter, option->rect, ratio, sliderKey(*slider, ratio),
                 [&](QPainter* p) { QProxyStyle::drawComplexControl(control, option, p, widget); });
+}
+
+void drawFocusMark(QPainter* painter, const QRect& rect, const QPalette& palette) {
+    painter->save();
+    QPen pen(palette.color(QPalette::Active, QPalette::Highlight), 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(rect).adjusted(2, 2, -2, -2));
+    painter->restore();
 }
 
 void PaintCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,

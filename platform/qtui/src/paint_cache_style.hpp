@@ -27,6 +27,10 @@ class PaintCacheStyle : public QProxyStyle {
     static constexpr int kKeptFrom = 96;
 };
 
+// The mark of the control that has the keyboard where the platform style draws none or one
+// that cannot be seen (a coloured tab, a flat tool button): a frame in the highlight colour.
+void drawFocusMark(QPainter* painter, const QRect& rect, const QPalette& palette);
+
 // Puts the desktop's style on the application unless it has it already.
 void useDesktopStyle();
 

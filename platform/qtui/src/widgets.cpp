@@ -1,5 +1,6 @@
 #include "platform/qtui/src/widgets.hpp"
 
+#include "platform/qtui/src/paint_cache_style.hpp"
 #include "platform/qtui/src/shown.hpp"
 
 #include <QApplication>
@@ -300,6 +301,10 @@ void ColourTabBar::paintEvent(QPaintEvent*) {
             p.setFont(font());
         }
         p.drawControl(QStyle::CE_TabBarTabLabel, opt);
+        // A coloured tab hides the style's own mark: the current one shows it can be seen.
+        if (hasFocus() && i == currentIndex()) {
+            drawFocusMark(&p, opt.rect, palette());
+        }
     }
 }
 

@@ -694,6 +694,46 @@ TEST_F(QtUiTest, TheArrowKeysChooseTheRadioTheyComeTo) {
     }
 }
 
+// The control that has the keyboard shows it in a mark that can be seen: a gold tab showed it
+// only as a darker gold, a shell's flat tool button not at all (Space started a program).
+TEST_F(QtUiTest, TheControlWithTheKeyboardShowsAMarkThatCanBeSeen) {
+    Shown s({{.kind = ControlKind::Sheet, .label = "?S"},
+             {.kind = ControlKind::Tab,
+              .label = "?T1",
+              .text = "Retail",
+              .parent = "?S",
+              .background = win::rgb(255, 204, 0)},
+             {.kind = ControlKind::Tab, .label = "?T2", .text = "Commercial", .parent = "?S"},
+             {.kind = ControlKind::Button, .label = "?TOOL", .text = "TariffDesk", .flat = true},
+             {.kind = ControlKind::Entry, .label = "?ELSEWHERE"}});
+    win::Window& w = s.window();
+    ui().topWidget(w)->activateWindow();
+    pump();
+    QWidget* elsewhere = ui().widget(w, "?ELSEWHERE");
+    const QColor mark = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    const auto marked = [&](QWidget* widget) {
+        const QImage i = widget->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < i.height(); ++y) {
+            for (int x = 0; x < i.width(); ++x) {
+                n += i.pixelColor(x, y) == mark ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    for (QWidget* widget : {static_cast<QWidget*>(ui().widget(w, "?S")->findChild<QTabBar*>()),
+                            ui().widget(w, "?TOOL")}) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        elsewhere->setFocus(Qt::TabFocusReason);
+        pump();
+        const int without = marked(widget);
+        widget->setFocus(Qt::TabFocusReason);
+        pump();
+        ASSERT_TRUE(widget->hasFocus());
+        EXPECT_GT(marked(widget), without + 20) << "no mark that can be seen";
+    }
+}
+
 TEST_F(QtUiTest, AMaskedEntryShowsBulletsAndHoldsTheTypedText) {
     Shown s({{.kind = ControlKind::Entry, .label = "?PASSWORD", .masked = true},
              {.kind = ControlKind::Entry, .label = "?USER"}});
