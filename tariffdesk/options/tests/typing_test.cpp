@@ -56,7 +56,7 @@ TEST_F(Typing, AZoneOutsideZeroToNineIsRefusedAndNotPriced) {
          [](Desk& d) {
              EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
              EXPECT_EQ(+d.query().group().I_ZONE, 9);
-             EXPECT_EQ(d.window().displayText("?NZONE"), " 9");
+             EXPECT_EQ(d.window().displayText("?NZONE"), "9");
              EXPECT_FALSE(d.window().shown("?PROMPT:ERRORTOP"));
          }});
 }
@@ -76,7 +76,7 @@ TEST_F(Typing, AWeightThatDoesNotReadIsRefusedWithItsTextKept) {
         EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
         EXPECT_EQ(d.state().weightLbs, 2.5);
         EXPECT_EQ(+d.query().group().I_WEIGHT, 2.5);
-        EXPECT_EQ(d.window().displayText("?NWEIGHTINPUT"), "   2.5000");
+        EXPECT_EQ(d.window().displayText("?NWEIGHTINPUT"), "2.5000");
         EXPECT_EQ(d.window().text("?PRMP:EFFECTIVEWEIGHT"), "Effective Weight 3.0000  Pounds");
         enter(d, "?NWEIGHTINPUT", "9999.9999");  // the most the entry takes
     });
