@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/qtui/desktop.hpp"
+#include "platform/qtui/src/widgets.hpp"
 #include "platform/window/manager.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/shown_window.hpp"
@@ -291,6 +292,12 @@ TEST_F(TabRowsQtTest, AStripWalkedWithTheKeysKeepsTheKeyboardUntilTheUserLeavesI
 // The current tab shows its caption bold: the rows stay as they stood when the window was laid
 // out, whichever tab is current (Almanac's strip re-wrapped at every other tab).
 TEST_F(TabRowsQtTest, ABoldCurrentTabChangesNoRow) {
+    // A caption takes the room of its bold look whether it is bold or not.
+    detail::ColourTabBar bar(nullptr);
+    bar.addTab(QStringLiteral("Package Processing"));
+    const int plain = bar.captionWidth(0);
+    bar.setTabLook(0, QColor(), QColor(), true);
+    EXPECT_EQ(bar.captionWidth(0), plain);
     const auto shape = [this] {
         std::vector<std::pair<QRect, std::vector<std::string>>> out;
         for (QTabBar* bar : strips()) {
