@@ -110,6 +110,8 @@ TEST_F(MailingDate, TheCalendarTakesADateFromTheOldestRateCaseOn) {
         EXPECT_EQ(w.text("?OPT:SETEFFDATE:6"), " Other date");
         win::user::click(w, "?BTNOPENCALENDAR");
     });
+    // The calendar opens on the radio's date: its Today goes back to today's month.
+    ui.then("Calendar", [](win::Window& c) { win::user::click(c, "?TodayButton"); });
     pickInCalendar(ui, 25);
     ui.then([&](win::Window& w) {
         EXPECT_EQ(desk.state().mailingDate, testkit::effectiveDate(28));
