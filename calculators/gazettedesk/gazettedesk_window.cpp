@@ -294,8 +294,10 @@ std::vector<ControlDef> optionRows(const OptionGroup& g) {
 
 std::vector<ControlDef> layoutRows() {
     std::vector<ControlDef> rows{
-        {.kind = ControlKind::Prompt, .label = kDatePrompt, .cell = {1, 0, 1, 3}},
-        {.kind = ControlKind::Prompt, .label = kRateCasePrompt, .cell = {2, 0, 1, 3}},
+        // The rate case stands beside the date it serves, so that every option fits the
+        // screen's height.
+        {.kind = ControlKind::Prompt, .label = kDatePrompt, .cell = {1, 0}},
+        {.kind = ControlKind::Prompt, .label = kRateCasePrompt, .cell = {1, 1, 1, 2}},
         {.kind = ControlKind::Check,
          .label = kLetterNonbarcoded,
          .text = "Letter - Nonbarcoded",
