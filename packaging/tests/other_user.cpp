@@ -138,6 +138,16 @@ void UserDesktop::killOwnerOf(const std::string& name) const {
     if (p > 0) {
         ::kill(p, SIGKILL);
     }
+    // The X server drops the window a moment after its owner has gone: a later wait for a
+    // window of the same name must not take this one.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end &&
+           !testkit::commandOutput("DISPLAY=" + display() +
+                                   " xdotool search --onlyvisible --name '" + name +
+                                   "' 2>/dev/null")
+                .empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 bool UserDesktop::waitForWindow(pid_t pid, const std::string& part,

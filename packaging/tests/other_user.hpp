@@ -75,7 +75,7 @@ class UserDesktop {
                        std::vector<std::string>& seen) const;
 
     // Ends (SIGKILL) the process that shows a visible window of that name: the program that
-    // a launcher started in a process of its own.
+    // a launcher started in a process of its own; returns once the window is gone.
     void killOwnerOf(const std::string& name) const;
 
   private:
