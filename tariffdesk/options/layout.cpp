@@ -156,7 +156,8 @@ void sharedAreas(LayoutRows& r) {
     r.option(label::kRateType, "?AREA:RATETYPE", {" Commercial Base ", " Commercial Plus "})
         .nameRadio(label::kRateType, 1, label::kRateTypeFirst)
         .nameRadio(label::kRateType, 2, label::kRateTypeSecond)
-        .radiosAcross(label::kRateType, 2);
+        .radiosAcross(label::kRateType, 2)
+        .unframed(label::kRateType);
     r.option(label::kWeightUnit, "?AREA:WEIGHT", {"Lbs", "Oz", "No Weight"})
         .prompt(label::kWeightPrompt, "No Weight", "?AREA:WEIGHT");
     constexpr std::string_view kDims = label::kDimensions;
@@ -254,10 +255,9 @@ void dateArea(LayoutRows& r) {
         // It reads "Other date" or the calendar's date, in the same room.
         .radioRoom(label::kDateOption, 6, 60)
         .radiosAcross(label::kDateOption, 6)
-        // The sixth radio stands for the calendar's date: the button beside it names it.
-        .put(rows::button(label::kOpenCalendar, "Open Calendar", label::kDateOption, {0, 6}))
-        .span(label::kDateOption, 2)
-        .prompt(label::kShowDate, "", "?AREA:DATE");
+        // The date the rating uses, beside the button that picks another one.
+        .put(rows::button(label::kOpenCalendar, "Open Calendar", "?AREA:MAILING", {0, 0}))
+        .put(rows::prompt(label::kShowDate, "", "?AREA:MAILING", {0, 1}));
 }
 
 }  // namespace

@@ -112,14 +112,19 @@ TEST_F(TariffDeskDesktop, TheDimensionsOfAParcelAndOfACubicPieceMoveNothing) {
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
 }
 
+// The zone typed and entered, where the tab takes one: Simple Samples are priced without it.
+program::Smoke::Act zone(const char* typed) {
+    return user([typed](win::Window& w) {
+        return !w.reachable("?NZONE") || win::user::enter(w, "?NZONE", typed);
+    });
+}
+
 // Every tab and every choice of every class, each followed by zone steps from 4 to 6 and back,
 // which ask a parcel for its dimensions: the window keeps its size and fits the screen without
 // scrolling, and nothing moves.
 TEST_F(TariffDeskDesktop, EveryTabAndChoiceOfEveryClassFitsAndHoldsStill) {
     program::DesktopTour tour(kCaption);
-    tour.fitsWithoutScrolling(kCaption).holdsStillOnEveryTab(
-        kCaption, {user([](win::Window& w) { return win::user::enter(w, "?NZONE", "4"); }),
-                   user([](win::Window& w) { return win::user::enter(w, "?NZONE", "6"); })});
+    tour.fitsWithoutScrolling(kCaption).holdsStillOnEveryTab(kCaption, {zone("4"), zone("6")});
     EXPECT_EQ(tour.run(programSpec()), program::kExitOk);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
 }

@@ -253,6 +253,16 @@ LayoutRows& LayoutRows::radiosAcross(std::string_view option, int perRow) {
     return *this;
 }
 
+LayoutRows& LayoutRows::unframed(std::string_view option) {
+    for (win::ControlDef& r : rows_) {
+        if (r.kind == win::ControlKind::Option && r.label == option) {
+            r.boxed = false;
+            return *this;
+        }
+    }
+    throw std::logic_error("no option " + std::string(option) + " among the rows");
+}
+
 LayoutRows& LayoutRows::span(std::string_view label, int columns) {
     for (win::ControlDef& r : rows_) {
         if (r.label == label) {

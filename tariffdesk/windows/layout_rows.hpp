@@ -80,6 +80,9 @@ class LayoutRows {
     // The option's radios side by side, `perRow` to a line, for a short choice that is wider
     // than high (a row of dates, two rate types).
     LayoutRows& radiosAcross(std::string_view option, int perRow);
+    // The option stands without a frame: a bar of choices without a caption, whose chosen
+    // radio a mark of its own shows, needs no box round it.
+    LayoutRows& unframed(std::string_view option);
     // The row with the label takes `columns` columns of its parent's grid.
     LayoutRows& span(std::string_view label, int columns);
 

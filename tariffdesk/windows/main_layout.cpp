@@ -24,14 +24,15 @@ ControlDef radio(const char* text, const char* option, int column) {
 }
 
 // The window stands in two halves side by side, so that everything one rating needs is on a
-// laptop's screen at once: on the left the mailing date, the class tabs and, under them, the
-// lists and the lines of the rating side by side; on the right a column of what is weighed
-// and added, what it costs and the buttons. The right half is an area of its own, so that its
-// rows do not stretch the left half's, and the rating's lines wrap within a width of their
-// own: a long text moves nothing beside it.
+// laptop's screen at once: on the left the mailing date's choices, the class tabs and, under
+// them, the lines of the rating beside the two lists, one over the other, each as wide as its
+// lines; on the right a column of the mailing date and the service rated, what is weighed and
+// added, what it costs and the buttons. The right half is an area of its own, so that its rows
+// do not stretch the left half's, and the rating's lines wrap within a width of their own: a
+// long text moves nothing beside it.
 constexpr int kRight = 3;  // the right half's column
 constexpr int kTabsRow = 1;
-constexpr int kListRow = 2;
+constexpr int kListRow = 2;        // and the list of extras under it
 constexpr int kRatingWidth = 228;  // dialog units: some fifty-five characters to a line
 // The lines of the rating keep the height of two lines whatever their text, so that a longer
 // one moves nothing under it.
@@ -78,7 +79,6 @@ ControlDef reserved(ControlDef def) {
 std::vector<ControlDef> frameRows() {
     return {
         area("?AREA:DATE", "", {0, 0, 1, kRight}),
-        area("?AREA:SERVICE", "?AREA:DATE", {1, 1}),
         classTabs(),
         tab("?TAB1", "Retail", "?SHEETGENERAL"),
         tab("?TAB8", "Commercial", "?SHEETGENERAL"),
@@ -114,11 +114,13 @@ std::vector<ControlDef> frameRows() {
         tab("?TAB_C_PS_DST", "Destination Entry", "?SHEETPS"),
         tab("?TAB6", "Ground", "?SHEETPS"),
         area("?AREA:RIGHT", "", {0, kRight, kListRow + 2, 1}),
-        group("?GRP:INPUTS", "&Weight and Zone", "?AREA:RIGHT", {0, 0}),
+        area("?AREA:MAILING", "?AREA:RIGHT", {0, 0, 1, 2}),
+        area("?AREA:SERVICE", "?AREA:MAILING", {1, 0, 1, 2}),
+        group("?GRP:INPUTS", "&Weight and Zone", "?AREA:RIGHT", {1, 0}),
         area("?AREA:WEIGHT", "?GRP:INPUTS", {0, 2, 2, 1}),
-        area("?AREA:DIMENSIONS", "?AREA:RIGHT", {0, 1}),
-        area("?AREA:EXTRAS", "?AREA:RIGHT", {1, 0, 1, 2}),
-        area("?GRP:BUTTONS", "?AREA:RIGHT", {3, 0, 1, 2}),
+        area("?AREA:DIMENSIONS", "?AREA:RIGHT", {1, 1}),
+        area("?AREA:EXTRAS", "?AREA:RIGHT", {2, 0, 1, 2}),
+        area("?GRP:BUTTONS", "?AREA:RIGHT", {4, 0, 1, 2}),
     };
 }
 
@@ -185,7 +187,7 @@ std::vector<ControlDef> inputRows() {
 // The prices, the lines that describe the rating, the two lists and the buttons.
 std::vector<ControlDef> resultRows() {
     return {
-        group("?GRP:RESULTS", "Postage", "?AREA:RIGHT", {2, 0, 1, 2}),
+        group("?GRP:RESULTS", "Postage", "?AREA:RIGHT", {3, 0, 1, 2}),
         priceColumn("?PROMPT1:1", "Per-Piece", 1),
         priceColumn("?PROMPT1:11", "Per-Pound", 2),
         priceColumn("?PROMPT1:3", "Extras", 3),
@@ -225,6 +227,15 @@ std::vector<ControlDef> resultRows() {
         display("?PRMP:EFFECTIVEWEIGHT", "?GRP:RATING", {3, 0}),
         display("?PRMP:MINWEIGHT", "?GRP:RATING", {3, 1}),
         display("?PRMP:MAXWEIGHT", "?GRP:RATING", {4, 1}),
+        // The lower banner stands under the lines that say what failed, beside the maximum.
+        {.kind = ControlKind::Prompt,
+         .label = "?PROMPT:ERRORBOTTOM",
+         .text = "** ERROR **",
+         .parent = "?GRP:RATING",
+         .cell = {4, 0},
+         .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
+         .hidden = true,
+         .reserved = true},
         {.kind = ControlKind::Text,
          .label = "?PROMPT:ERRMSG",
          .at = {.width = kRatingWidth, .height = kRatingLineHeight},
@@ -234,22 +245,15 @@ std::vector<ControlDef> resultRows() {
         twoLines(ratingLine("?PROMPT:ERRMSGDETAIL", {6, 0, 1, 2})),
         {.kind = ControlKind::List,
          .label = "?LSTT3:QUERYPARAMS",
-         .cell = {kListRow, 0},
+         .cell = {kListRow, 0, 1, 2},
          .format = {.columns = {{.field = 1, .heading = "Code", .width = 24, .picture = "@n03"},
                                 {.field = 2, .heading = "Parameter Description", .width = 200}}}},
         {.kind = ControlKind::List,
          .label = "?LSTT3:EXTRAS",
-         .cell = {kListRow, 1},
+         .cell = {kListRow + 1, 0, 1, 2},
          .format = {.columns =
                         {{.field = 1, .heading = "Amount", .width = 40, .align = win::Align::Right},
                          {.field = 2, .heading = "Description of Extras", .width = 200}}}},
-        {.kind = ControlKind::Prompt,
-         .label = "?PROMPT:ERRORBOTTOM",
-         .text = "** ERROR **",
-         .cell = {kListRow + 1, 0, 1, 2},
-         .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
-         .hidden = true,
-         .reserved = true},
         button("?BTNDISPLAYRATETABLE", "&Display Rate Table", "?GRP:BUTTONS", {0, 0}),
         button("?BTNPRINTRATETABLE", "&Print Rate Table", "?GRP:BUTTONS", {0, 1}),
         {.kind = ControlKind::Button,

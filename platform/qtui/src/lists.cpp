@@ -80,6 +80,46 @@ void editInPlace(Shown& s, ControlId id, ListView* view) {
     }
 }
 
+// The columns of a list show their headings and lines whole: each is as wide as its format
+// asks, never narrower than its heading (which would lose its start when it stands to the
+// right, "Saturation" cut on the left) nor than its widest line, and a group's columns together
+// never narrower than the group's heading. The last column takes what the view has left, its
+// format's width only a wish: a list whose lines fit its view shows no sideways bar, however
+// wide the format made its last column.
+void fitColumns(Shown& s, ControlId id, QTreeView* view) {
+    const win::RowLines& lines = s.models[id]->lines();
+    const auto& cols = s.c(id).format.columns;
+    auto* header = static_cast<GroupHeader*>(view->header());
+    const QAbstractItemView* cells = view;  // the tree's own measure of a column's texts
+    const int count = static_cast<int>(lines.columns.size());
+    std::vector<int> widths(lines.columns.size());
+    for (int i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        const int asked = static_cast<int>(
+            std::lround(cols[static_cast<size_t>(lines.columns[at] - 1)].width * s.du));
+        widths[at] = std::max(
+            {i + 1 < count ? asked : 0, header->sectionSizeHint(i), cells->sizeHintForColumn(i)});
+    }
+    // What a group's heading lacks goes to its last column.
+    for (const win::ListGroup& g : header->groups()) {
+        const int first = g.firstColumn - 1;
+        const int last = std::min(first + g.columns, count) - 1;
+        int across = 0;
+        for (int i = first; i <= last; ++i) {
+            across += widths[static_cast<size_t>(i)];
+        }
+        if (last >= first && across < header->groupWidth(g)) {
+            widths[static_cast<size_t>(last)] += header->groupWidth(g) - across;
+        }
+    }
+    header->setStretchLastSection(true);
+    for (int i = 0; i < count; ++i) {
+        if (view->columnWidth(i) != widths[static_cast<size_t>(i)]) {
+            view->setColumnWidth(i, widths[static_cast<size_t>(i)]);
+        }
+    }
+}
+
 bool applyList(Shown& s, ControlId id, QWidget* w, Prop prop) {
     auto* view = static_cast<QTreeView*>(w);
     const win::Control& c = s.c(id);
@@ -94,30 +134,20 @@ bool applyList(Shown& s, ControlId id, QWidget* w, Prop prop) {
         case Prop::Format: {
             ListModel* model = s.models[id];
             model->formatChanged();
-            // The view's columns are those of a row's last line.
-            const win::RowLines& lines = model->lines();
-            const auto& cols = c.format.columns;
-            // A column is never narrower than its heading, which would lose its start when
-            // it stands to the right ("Saturation" cut on the left).
-            for (size_t i = 0; i < lines.columns.size(); ++i) {
-                const int width = cols[static_cast<size_t>(lines.columns[i] - 1)].width;
-                const int heading = view->header()->sectionSizeHint(static_cast<int>(i));
-                view->setColumnWidth(
-                    static_cast<int>(i),
-                    std::max(static_cast<int>(std::lround(width * s.du)), heading));
-            }
             std::vector<win::ListGroup> groups;
             for (const win::ListGroup& g : c.format.groups) {
-                if (const win::ListGroup shown = lines.onLastLine(g); shown.columns > 0) {
+                if (const win::ListGroup shown = model->lines().onLastLine(g); shown.columns > 0) {
                     groups.push_back(shown);
                 }
             }
             static_cast<GroupHeader*>(view->header())->setGroups(std::move(groups));
+            fitColumns(s, id, view);
             applyList(s, id, w, Prop::SelectedRow);
             return true;
         }
         case Prop::Rows:
             s.models[id]->rowsChanged();
+            fitColumns(s, id, view);
             applyList(s, id, w, Prop::SelectedRow);
             return true;
         case Prop::Edit:

@@ -604,7 +604,7 @@ void QtUi::opened(win::Window& w) {
     auto* layout = new QVBoxLayout(s.top);
     layout->setContentsMargins(0, 0, 0, 0);
     s.body = new ContentArea(s.top);
-    s.content = new QWidget();
+    s.content = new Content();
     s.body->setWidget(s.content);
     layout->addWidget(s.body);
     s.timer = new QTimer(s.top);

@@ -37,6 +37,11 @@ Qt::Alignment qtAlign(win::Align a) {
 
 // ---- The window's content --------------------------------------------------------------
 
+int Content::heightForWidth(int width) const {
+    const QLayout* l = layout();
+    return l != nullptr && l->hasHeightForWidth() ? l->totalMinimumHeightForWidth(width) : -1;
+}
+
 ContentArea::ContentArea(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -323,6 +328,11 @@ const win::ListGroup* GroupHeader::groupOf(int column) const {
         }
     }
     return nullptr;
+}
+
+int GroupHeader::groupWidth(const win::ListGroup& g) const {
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    return fontMetrics().horizontalAdvance(QString::fromStdString(g.heading)) + 4 * margin;
 }
 
 QSize GroupHeader::sizeHint() const {

@@ -119,6 +119,9 @@ class GroupHeader final : public QHeaderView {
     explicit GroupHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
     void setGroups(std::vector<win::ListGroup> groups);
     bool hasGroups() const { return !groups_.empty(); }
+    const std::vector<win::ListGroup>& groups() const { return groups_; }
+    // The width a group's heading needs, read across its columns.
+    int groupWidth(const win::ListGroup& g) const;
 
   protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -258,6 +261,16 @@ class SpinEdit final : public QAbstractSpinBox {
   private:
     bool canDown_ = true;
     bool canUp_ = true;
+};
+
+// What the content area holds: the window's controls. The area takes the height it gives for
+// a width as the least the content may have there; it gives its least, so that content whose
+// least fits the screen fills the area without scrolling, its growing rows taking the rest,
+// and only content whose least does not fit scrolls.
+class Content final : public QWidget {
+  public:
+    using QWidget::QWidget;
+    int heightForWidth(int width) const override;
 };
 
 // The window's content under its menu bar and toolbars. It asks for the content's size, but

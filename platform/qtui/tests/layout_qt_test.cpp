@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -17,6 +19,7 @@
 
 #include "platform/qtui/desktop.hpp"
 #include "platform/window/layout_rules.hpp"
+#include "platform/window/list_source.hpp"
 #include "platform/window/manager.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/shown_window.hpp"
@@ -140,6 +143,41 @@ TEST_F(LayoutQtTest, ABoxSharingACellWithACaptionCoversIt) {
     EXPECT_LT(box.bottom(), inTop(w, "?C").top()) << "the box spills over the next row";
 }
 
+// Content whose height depends on its width (a sheet whose captions stand in rows) and whose
+// lists would like more height than the screen has, while their least fits it: the window
+// shows it all without scrolling, the lists sharing the height there is.
+TEST_F(LayoutQtTest, ContentWhoseLeastFitsTheScreenDoesNotScrollForWhatItWouldLike) {
+    std::vector<ControlDef> defs = {
+        {.kind = ControlKind::Sheet, .label = "?SHEET", .cell = {0, 0}}};
+    for (int i = 1; i <= 12; ++i) {
+        defs.push_back({.kind = ControlKind::Tab,
+                        .label = "?T" + std::to_string(i),
+                        .text = "Class of mail " + std::to_string(i),
+                        .parent = "?SHEET"});
+    }
+    const QRect area = screenArea();
+    const int lists = std::max(2, area.height() / 150);
+    for (int i = 1; i <= lists; ++i) {
+        defs.push_back({.kind = ControlKind::List,
+                        .label = "?LIST" + std::to_string(i),
+                        .cell = {i, 0},
+                        .format = {.columns = {{.field = 1, .heading = "Code", .width = 40}}}});
+    }
+    Shown s(defs);
+    win::Window& w = s.window();
+    pump();
+    QWidget* t = top(w);
+    auto* scroll = t->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QLayout* content = scroll->widget()->layout();
+    ASSERT_LE(content->totalMinimumHeightForWidth(t->width()), area.height())
+        << "the test's least must fit";
+    ASSERT_GT(content->totalHeightForWidth(t->width()), area.height())
+        << "the test's content must like more than the screen";
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+}
+
 // A sheet beside other controls, as the shells' tool tabs stand beside the scale: the window
 // opens wide enough for every caption of the strip, none scrolled away or cut.
 TEST_F(LayoutQtTest, ASheetOpensWithRoomForEveryCaptionOfItsStrip) {
@@ -199,6 +237,33 @@ TEST_F(LayoutQtTest, AtItsMinimumSizeNoControlCollapsesOrOverlapsAnother) {
     EXPECT_GE(list->viewport()->height(),
               win::layout::kLeastListRows * list->fontMetrics().height())
         << "a list of one row is no list";
+}
+
+// A list shows its headings and lines whole: a column narrower in its format than its line or
+// its group's heading is widened to them, and the last column, however wide its format, takes
+// only the room its view has left: no sideways bar while the lines fit.
+TEST_F(LayoutQtTest, AListShowsItsLinesAndHeadingsWholeWithoutASidewaysBarWhileTheyFit) {
+    const std::string line = "More than 3.5 ounces";
+    const std::string group = "Nonautomation Machinable Letters";
+    Shown s({{.kind = ControlKind::List,
+              .label = "?LIST",
+              .at = {.width = 200},
+              .cell = {0, 0},
+              .format = {.columns = {{.field = 1, .heading = "Ozs.", .width = 10},
+                                     {.field = 2, .heading = "Description", .width = 400}},
+                         .groups = {{.heading = group, .firstColumn = 1, .columns = 1}}}}});
+    win::Window& w = s.window();
+    w.setSource("?LIST", std::make_shared<win::TextListSource>(std::vector<std::string>{line}));
+    pump();
+    auto* list = qobject_cast<QTreeView*>(ui().widget(w, "?LIST"));
+    ASSERT_NE(list, nullptr);
+    const QFontMetrics fm = list->fontMetrics();
+    EXPECT_GT(list->columnWidth(0), fm.horizontalAdvance(QString::fromStdString(line)));
+    EXPECT_GT(list->columnWidth(0),
+              list->header()->fontMetrics().horizontalAdvance(QString::fromStdString(group)));
+    EXPECT_LT(list->columnWidth(0), list->viewport()->width()) << "the view is too narrow";
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "an empty last column scrolls";
+    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
 }
 
 TEST_F(LayoutQtTest, EveryEntryShowsTheWholeOfItsWidestValueAtItsMinimumSize) {

@@ -1262,7 +1262,9 @@ TEST_F(QtUiTest, AListColumnIsNeverNarrowerThanItsHeading) {
                                       .width = 8,
                                       .align = win::Align::Right,
                                       .headingAlign = win::Align::Right},
-                                     {.field = 2, .heading = "Code", .width = 40}}}}});
+                                     {.field = 2, .heading = "Code", .width = 40},
+                                     // The last column takes what the view has left.
+                                     {.field = 2, .heading = "Note", .width = 40}}}}});
     win::Window& w = s.window();
     w.setSource("?TABLE",
                 win::queueSource<Row>(rows, {win::field(&Row::price), win::field(&Row::code)}));

@@ -4,6 +4,7 @@
 #include "tariffdesk/options/dates.hpp"
 
 #include "platform/runtime/picture.hpp"
+#include "tariffdesk/options/labels.hpp"
 #include "tariffdesk/options/tests/option_window.hpp"
 
 namespace qm::tariffdesk::options::test {
@@ -206,16 +207,15 @@ TEST_F(MailingDate, ACancelledCalendarChangesNothingAndItsTodayIsTheTodayChoice)
     EXPECT_EQ(ui.problems(), std::vector<std::string>{});
 }
 
-// The sixth radio stands for the calendar's date; it has no caption of its own, and the
-// calendar button right beside it on its line names it.
-TEST_F(MailingDate, TheCalendarRadioStandsJustBeforeTheCalendarButton) {
+// The calendar's button stands just before the date of mailing it sets, on its line.
+TEST_F(MailingDate, TheCalendarButtonStandsJustBeforeTheDateOfMailing) {
     run(day(3, 1, 2023), {[](Desk& d) {
             const win::Window& w = d.window();
-            const win::Control& radio6 = w.control("?OPT:SETEFFDATE:6");
+            const win::Control& date = w.control(label::kShowDate);
             const win::Control& button = w.control("?BTNOPENCALENDAR");
-            EXPECT_EQ(button.parent, radio6.parent);
-            EXPECT_EQ(button.cell.row, radio6.cell.row);
-            EXPECT_EQ(button.cell.column, radio6.cell.column + 1);
+            EXPECT_EQ(button.parent, date.parent);
+            EXPECT_EQ(button.cell.row, date.cell.row);
+            EXPECT_EQ(button.cell.column + 1, date.cell.column);
             EXPECT_EQ(button.text, "Open Calendar");
             EXPECT_TRUE(reachable(d, "?BTNOPENCALENDAR"));
         }});
