@@ -69,6 +69,18 @@ ControlDef twoLines(ControlDef def) {
     return def;
 }
 
+// A banner that a failed rating shows.
+ControlDef errorBanner(const char* label, const char* parent, win::Cell cell) {
+    return {.kind = ControlKind::Prompt,
+            .label = label,
+            .text = "** ERROR **",
+            .parent = parent,
+            .cell = cell,
+            .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
+            .hidden = true,
+            .reserved = true};
+}
+
 // What the program shows and hides while the user works keeps its room meanwhile.
 ControlDef reserved(ControlDef def) {
     def.reserved = true;
@@ -204,14 +216,7 @@ std::vector<ControlDef> resultRows() {
          .parent = "?GRP:RESULTS",
          .cell = {2, 4},
          .font = {.weight = win::kWeightBold}},
-        {.kind = ControlKind::Prompt,
-         .label = "?PROMPT:ERRORTOP",
-         .text = "** ERROR **",
-         .parent = "?GRP:RESULTS",
-         .cell = {1, 4},
-         .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
-         .hidden = true,
-         .reserved = true},
+        errorBanner("?PROMPT:ERRORTOP", "?GRP:RESULTS", {1, 4}),
         // A fee the rating lists but leaves out of the postage: the clerk adds it.
         {.kind = ControlKind::String,
          .label = "?PRMP:POSTAGE:TOADD",
@@ -227,15 +232,8 @@ std::vector<ControlDef> resultRows() {
         display("?PRMP:EFFECTIVEWEIGHT", "?GRP:RATING", {3, 0}),
         display("?PRMP:MINWEIGHT", "?GRP:RATING", {3, 1}),
         display("?PRMP:MAXWEIGHT", "?GRP:RATING", {4, 1}),
-        // The lower banner stands under the lines that say what failed, beside the maximum.
-        {.kind = ControlKind::Prompt,
-         .label = "?PROMPT:ERRORBOTTOM",
-         .text = "** ERROR **",
-         .parent = "?GRP:RATING",
-         .cell = {4, 0},
-         .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
-         .hidden = true,
-         .reserved = true},
+        // The lower banner stands over the lines that say what failed, beside the maximum.
+        errorBanner("?PROMPT:ERRORBOTTOM", "?GRP:RATING", {4, 0}),
         {.kind = ControlKind::Text,
          .label = "?PROMPT:ERRMSG",
          .at = {.width = kRatingWidth, .height = kRatingLineHeight},
