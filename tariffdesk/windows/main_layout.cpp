@@ -32,8 +32,13 @@ ControlDef radio(const char* text, const char* option, int column) {
 // long text moves nothing beside it.
 constexpr int kRight = 3;  // the right half's column
 constexpr int kTabsRow = 1;
-constexpr int kListRow = 2;        // and the list of extras under it
-constexpr int kRatingWidth = 228;  // dialog units: some fifty-five characters to a line
+constexpr int kListRow = 2;  // and the list of extras under it
+// Dialog units: some fifty characters to a line, so that the lists beside the rating show the
+// lines of their parameters and extras whole.
+constexpr int kRatingWidth = 200;
+// A weight line of the rating keeps room for the longest weight ("Effective Weight 1120.0000
+// Ounces"), so that the banner beside it stands still whatever the weights read.
+constexpr int kWeightLineWidth = 130;
 // The lines of the rating keep the height of two lines whatever their text, so that a longer
 // one moves nothing under it.
 constexpr int kRatingLineHeight = 16;
@@ -61,6 +66,12 @@ ControlDef ratingLine(const char* label, win::Cell cell) {
 ControlDef priceColumn(const char* label, const char* text, int column) {
     ControlDef def = prompt(label, text, "?GRP:RESULTS", {0, column});
     def.at.width = kPriceColumnWidth;
+    return def;
+}
+
+ControlDef weightLine(const char* label, int row) {
+    ControlDef def = display(label, "?GRP:RATING", {row, 0});
+    def.at.width = kWeightLineWidth;
     return def;
 }
 
@@ -229,18 +240,18 @@ std::vector<ControlDef> resultRows() {
         ratingLine("?PRMP:T3:RATECASE", {0, 0, 1, 2}),
         ratingLine("?PRMP:T3:ITEMDESCRIPTION", {1, 0, 1, 2}),
         ratingLine("?PRMP:T3:QUERYSTRING", {2, 0, 1, 2}),
-        display("?PRMP:EFFECTIVEWEIGHT", "?GRP:RATING", {3, 0}),
-        display("?PRMP:MINWEIGHT", "?GRP:RATING", {3, 1}),
-        display("?PRMP:MAXWEIGHT", "?GRP:RATING", {4, 1}),
-        // The lower banner stands over the lines that say what failed, beside the maximum.
-        errorBanner("?PROMPT:ERRORBOTTOM", "?GRP:RATING", {4, 0}),
+        // The weights one under another, the lower banner beside them.
+        weightLine("?PRMP:EFFECTIVEWEIGHT", 3),
+        weightLine("?PRMP:MINWEIGHT", 4),
+        weightLine("?PRMP:MAXWEIGHT", 5),
+        errorBanner("?PROMPT:ERRORBOTTOM", "?GRP:RATING", {3, 1}),
         {.kind = ControlKind::Text,
          .label = "?PROMPT:ERRMSG",
          .at = {.width = kRatingWidth, .height = kRatingLineHeight},
          .parent = "?GRP:RATING",
-         .cell = {5, 0, 1, 2},
+         .cell = {6, 0, 1, 2},
          .font = {.colour = win::colours::Red}},
-        twoLines(ratingLine("?PROMPT:ERRMSGDETAIL", {6, 0, 1, 2})),
+        twoLines(ratingLine("?PROMPT:ERRMSGDETAIL", {7, 0, 1, 2})),
         {.kind = ControlKind::List,
          .label = "?LSTT3:QUERYPARAMS",
          .cell = {kListRow, 0, 1, 2},
