@@ -7,6 +7,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "platform/qtui/src/adapter.hpp"
@@ -20,9 +21,60 @@ namespace user = win::user;
 
 namespace {
 
+// The columns of a list show their headings and lines whole: each is as wide as its format
+// asks, never narrower than its heading (which would lose its start when it stands to the
+// right, "Saturation" cut on the left) nor than its widest line, and a group's columns together
+// never narrower than the group's heading. The last column is as wide as its format asks but
+// no wider than what the view has left: a list whose lines fit its view shows no sideways bar,
+// however wide the format made its last column.
+void fitColumns(Shown& s, ControlId id, QTreeView* view) {
+    const win::RowLines& lines = s.models[id]->lines();
+    const auto& cols = s.c(id).format.columns;
+    auto* header = static_cast<GroupHeader*>(view->header());
+    const QAbstractItemView* cells = view;  // the tree's own measure of a column's texts
+    const int count = static_cast<int>(lines.columns.size());
+    if (count == 0) {
+        return;
+    }
+    std::vector<int> widths(lines.columns.size());
+    std::vector<int> asked(lines.columns.size());
+    for (int i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        asked[at] = static_cast<int>(
+            std::lround(cols[static_cast<size_t>(lines.columns[at] - 1)].width * s.du));
+        widths[at] = std::max(header->sectionSizeHint(i), cells->sizeHintForColumn(i));
+        if (i + 1 < count) {
+            widths[at] = std::max(widths[at], asked[at]);
+        }
+    }
+    // What a group's heading lacks goes to its last column.
+    for (const win::ListGroup& g : header->groups()) {
+        const int first = g.firstColumn - 1;
+        const int last = std::min(first + g.columns, count) - 1;
+        int across = 0;
+        for (int i = first; i <= last; ++i) {
+            across += widths[static_cast<size_t>(i)];
+        }
+        if (last >= first && across < header->groupWidth(g)) {
+            widths[static_cast<size_t>(last)] += header->groupWidth(g) - across;
+        }
+    }
+    const size_t last = widths.size() - 1;
+    const int room = view->viewport()->width() -
+                     std::accumulate(widths.begin(), widths.begin() + static_cast<long>(last), 0);
+    widths[last] = std::max(widths[last], std::min(asked[last], room));
+    for (int i = 0; i < count; ++i) {
+        if (view->columnWidth(i) != widths[static_cast<size_t>(i)]) {
+            view->setColumnWidth(i, widths[static_cast<size_t>(i)]);
+        }
+    }
+}
+
 Made makeList(Shown& s, ControlId id, QWidget* host) {
     auto* view = new ListView(host);
     view->setHeader(new GroupHeader(view));
+    // The columns take the widths fitColumns gives them, the last one included.
+    view->header()->setStretchLastSection(false);
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -49,6 +101,7 @@ void connectList(Shown& s, ControlId id, QWidget* w) {
             user::doubleClick(*sp->window, id);
         }
     });
+    static_cast<ListView*>(view)->onViewportResize = [sp, id, view] { fitColumns(*sp, id, view); };
     ListModel* model = s.models[id];
     static_cast<ListView*>(view)->onEditEnd = [sp, id, model](bool accepted) {
         if (accepted) {
@@ -76,46 +129,6 @@ void editInPlace(Shown& s, ControlId id, ListView* view) {
             view->setFocus();
             view->editCell(cell);
             return;
-        }
-    }
-}
-
-// The columns of a list show their headings and lines whole: each is as wide as its format
-// asks, never narrower than its heading (which would lose its start when it stands to the
-// right, "Saturation" cut on the left) nor than its widest line, and a group's columns together
-// never narrower than the group's heading. The last column takes what the view has left, its
-// format's width only a wish: a list whose lines fit its view shows no sideways bar, however
-// wide the format made its last column.
-void fitColumns(Shown& s, ControlId id, QTreeView* view) {
-    const win::RowLines& lines = s.models[id]->lines();
-    const auto& cols = s.c(id).format.columns;
-    auto* header = static_cast<GroupHeader*>(view->header());
-    const QAbstractItemView* cells = view;  // the tree's own measure of a column's texts
-    const int count = static_cast<int>(lines.columns.size());
-    std::vector<int> widths(lines.columns.size());
-    for (int i = 0; i < count; ++i) {
-        const size_t at = static_cast<size_t>(i);
-        const int asked = static_cast<int>(
-            std::lround(cols[static_cast<size_t>(lines.columns[at] - 1)].width * s.du));
-        widths[at] = std::max(
-            {i + 1 < count ? asked : 0, header->sectionSizeHint(i), cells->sizeHintForColumn(i)});
-    }
-    // What a group's heading lacks goes to its last column.
-    for (const win::ListGroup& g : header->groups()) {
-        const int first = g.firstColumn - 1;
-        const int last = std::min(first + g.columns, count) - 1;
-        int across = 0;
-        for (int i = first; i <= last; ++i) {
-            across += widths[static_cast<size_t>(i)];
-        }
-        if (last >= first && across < header->groupWidth(g)) {
-            widths[static_cast<size_t>(last)] += header->groupWidth(g) - across;
-        }
-    }
-    header->setStretchLastSection(true);
-    for (int i = 0; i < count; ++i) {
-        if (view->columnWidth(i) != widths[static_cast<size_t>(i)]) {
-            view->setColumnWidth(i, widths[static_cast<size_t>(i)]);
         }
     }
 }

@@ -482,9 +482,32 @@ void StyledCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
+namespace {
+
+// A cell's text without the leader of dots that follows it ("005 . . . ." in a chart): the
+// leader fills whatever its column has and asks no room of its own. Fewer than two dots are
+// the text's own ("Misc.").
+QString withoutLeader(const QString& text) {
+    qsizetype end = text.size();
+    int dots = 0;
+    while (end > 0 && (text[end - 1] == u'.' || text[end - 1] == u' ')) {
+        dots += text[end - 1] == u'.' ? 1 : 0;
+        --end;
+    }
+    return dots >= 2 ? text.left(end) : text;
+}
+
+}  // namespace
+
 QSize StyledCellDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (const QString bare = withoutLeader(opt.text); bare.size() != opt.text.size()) {
+        s.setWidth(s.width() - opt.fontMetrics.horizontalAdvance(opt.text) +
+                   opt.fontMetrics.horizontalAdvance(bare));
+    }
     const int lines = std::max(1, index.data(kRowLinesRole).toInt());
     if (lines > 1) {
         s.setHeight(s.height() + (lines - 1) * option.fontMetrics.height());
@@ -613,6 +636,14 @@ void ListModel::rowsChanged() {
 }
 
 // ---- List view ------------------------------------------------------------------------
+
+bool ListView::viewportEvent(QEvent* event) {
+    const bool taken = QTreeView::viewportEvent(event);
+    if (event->type() == QEvent::Resize && onViewportResize) {
+        onViewportResize();
+    }
+    return taken;
+}
 
 void ListView::editCell(const QModelIndex& index) {
     setCurrentIndex(index);

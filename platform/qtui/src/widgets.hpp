@@ -208,6 +208,8 @@ class ListView final : public QTreeView {
   public:
     using QTreeView::QTreeView;
     std::function<void(bool accepted)> onEditEnd;
+    // Whenever the room for the rows changes (the view resized, a scroll bar come or gone).
+    std::function<void()> onViewportResize;
     // Opens the editor on one cell of the row being edited.
     void editCell(const QModelIndex& index);
     // Closes an open editor without ending the edit (the program ended it).
@@ -215,6 +217,7 @@ class ListView final : public QTreeView {
 
   protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     bool dropping_ = false;

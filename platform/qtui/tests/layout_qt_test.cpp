@@ -240,11 +240,13 @@ TEST_F(LayoutQtTest, AtItsMinimumSizeNoControlCollapsesOrOverlapsAnother) {
 }
 
 // A list shows its headings and lines whole: a column narrower in its format than its line or
-// its group's heading is widened to them, and the last column, however wide its format, takes
-// only the room its view has left: no sideways bar while the lines fit.
+// its group's heading is widened to them (a leader of dots only fills what there is), and the
+// last column, however wide its format, takes only the room its view has left: no sideways
+// bar while the lines fit.
 TEST_F(LayoutQtTest, AListShowsItsLinesAndHeadingsWholeWithoutASidewaysBarWhileTheyFit) {
     const std::string line = "More than 3.5 ounces";
     const std::string group = "Nonautomation Machinable Letters";
+    const std::string leader = "005" + std::string(60, '.');
     Shown s({{.kind = ControlKind::List,
               .label = "?LIST",
               .at = {.width = 200},
@@ -253,7 +255,8 @@ TEST_F(LayoutQtTest, AListShowsItsLinesAndHeadingsWholeWithoutASidewaysBarWhileT
                                      {.field = 2, .heading = "Description", .width = 400}},
                          .groups = {{.heading = group, .firstColumn = 1, .columns = 1}}}}});
     win::Window& w = s.window();
-    w.setSource("?LIST", std::make_shared<win::TextListSource>(std::vector<std::string>{line}));
+    w.setSource("?LIST",
+                std::make_shared<win::TextListSource>(std::vector<std::string>{line, leader}));
     pump();
     auto* list = qobject_cast<QTreeView*>(ui().widget(w, "?LIST"));
     ASSERT_NE(list, nullptr);
@@ -262,6 +265,7 @@ TEST_F(LayoutQtTest, AListShowsItsLinesAndHeadingsWholeWithoutASidewaysBarWhileT
     EXPECT_GT(list->columnWidth(0),
               list->header()->fontMetrics().horizontalAdvance(QString::fromStdString(group)));
     EXPECT_LT(list->columnWidth(0), list->viewport()->width()) << "the view is too narrow";
+    EXPECT_LT(list->columnWidth(0), fm.horizontalAdvance(QString::fromStdString(leader)));
     EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "an empty last column scrolls";
     EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
 }
