@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -88,27 +91,15 @@ class FileImage {
         return image;
     }
 
-    // Bytes from sqlite3_malloc64 (or sqlite3_serialize), which the image now owns.
-    static FileImage adopt(unsigned char* bytes, sqlite3_int64 size) {
-        FileImage image;
-        image.bytes_ = bytes;
-        image.size_ = size;
-        return image;
-    }
+    explicit FileImage(ImageMemory memory) : memory_(std::move(memory)) {}
 
-    FileImage(FileImage&& other) noexcept
-        : bytes_(std::exchange(other.bytes_, nullptr)), size_(other.size_) {}
-    FileImage(const FileImage&) = delete;
-    FileImage& operator=(const FileImage&) = delete;
-    ~FileImage() { sqlite3_free(bytes_); }
-
-    // Hands the bytes to SQLite, which frees them with the connection.
-    unsigned char* release() { return std::exchange(bytes_, nullptr); }
-    sqlite3_int64 size() const { return size_; }
+    // Hands the bytes over to the connection that reads them.
+    ImageMemory release() { return std::move(memory_); }
+    sqlite3_int64 size() const { return static_cast<sqlite3_int64>(memory_.size()); }
 
     // A file its builder sealed whose bytes no longer match the seal: damaged on the disk, in a
     // copy or by hand. SQLite would read most such damage as valid rows.
-    bool damaged() const { return sealOf(bytes_, static_cast<std::size_t>(size_)) == Seal::Broken; }
+    bool damaged() const { return sealOf(memory_.data(), memory_.size()) == Seal::Broken; }
 
   private:
     FileImage() = default;
@@ -118,16 +109,17 @@ class FileImage {
             st = Status::failure(kInvalidDataFile, path + " is empty");
             return false;
         }
-        size_ = file.size();
-        bytes_ = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size_)));
-        if (bytes_ == nullptr) {
+        const sqlite3_int64 size = file.size();
+        memory_ = ImageMemory::allocate(static_cast<std::size_t>(size));
+        unsigned char* const bytes = memory_.data();
+        if (bytes == nullptr) {
             st = Status::failure(kFileSystemError, path + ": out of memory");
             return false;
         }
         sqlite3_int64 done = 0;
-        while (done < size_) {
+        while (done < size) {
             const ssize_t n =
-                ::pread(file.fd(), bytes_ + done, static_cast<size_t>(size_ - done), done);
+                ::pread(file.fd(), bytes + done, static_cast<size_t>(size - done), done);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -139,11 +131,10 @@ class FileImage {
             }
             done += n;
         }
-        if (const sqlite3_int64 whole = declaredSize(); whole > size_) {
+        if (const sqlite3_int64 whole = declaredSize(); whole > size) {
             // SQLite would read what is there and fail only at a missing page, rows later.
-            st =
-                Status::failure(kInvalidDataFile, path + " is cut short: " + std::to_string(size_) +
-                                                      " of " + std::to_string(whole) + " bytes");
+            st = Status::failure(kInvalidDataFile, path + " is cut short: " + std::to_string(size) +
+                                                       " of " + std::to_string(whole) + " bytes");
             return false;
         }
         return true;
@@ -153,13 +144,14 @@ class FileImage {
     // header does not give one: no SQLite header, or a count that an older writer left stale.
     sqlite3_int64 declaredSize() const {
         constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
-        if (size_ < 100 || std::memcmp(bytes_, kMagic, sizeof kMagic) != 0) {
+        const unsigned char* const bytes = memory_.data();
+        if (memory_.size() < 100 || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
             return 0;
         }
-        const auto be = [this](int at, int n) {
+        const auto be = [bytes](int at, int n) {
             sqlite3_int64 v = 0;
             for (int i = 0; i < n; ++i) {
-                v = v << 8 | bytes_[at + i];
+                v = v << 8 | bytes[at + i];
             }
             return v;
         };
@@ -168,8 +160,7 @@ class FileImage {
         return countValid ? pageSize * be(28, 4) : 0;
     }
 
-    unsigned char* bytes_ = nullptr;
-    sqlite3_int64 size_ = 0;
+    ImageMemory memory_;
 };
 
 // Ends an open: the connection ready for use, or closed with st set. SQLite reads the file
@@ -228,10 +219,10 @@ std::optional<FileImage> committedImage(const std::string& path, Status& st) {
     if (bytes == nullptr) {
         return std::nullopt;
     }
-    return FileImage::adopt(bytes, size);
+    return FileImage(ImageMemory::adopt(bytes, static_cast<std::size_t>(size)));
 }
 
-sqlite3* openInMemory(const std::string& path, Status& st) {
+sqlite3* openInMemory(const std::string& path, ImageMemory& memory, Status& st) {
     std::optional<FileImage> image =
         journalBeside(path) ? committedImage(path, st) : FileImage::read(path, st);
     if (!image) {
@@ -242,21 +233,87 @@ sqlite3* openInMemory(const std::string& path, Status& st) {
                              path + " is damaged: its content differs from what its builder made");
         return nullptr;
     }
+    const sqlite3_int64 size = image->size();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(":memory:", &db, kOpenFlags, nullptr);
+    memory = image->release();  // outlives db, which reads it and never frees it
     if (rc == SQLITE_OK) {
-        const sqlite3_int64 size = image->size();
-        rc = sqlite3_deserialize(db, "main", image->release(), size, size,
-                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+        rc =
+            sqlite3_deserialize(db, "main", memory.data(), size, size, SQLITE_DESERIALIZE_READONLY);
+    }
+    if (rc == SQLITE_OK) {
+        // Pages are read where they lie in the copy, not copied again into SQLite's own cache.
+        const std::string mmap = "PRAGMA mmap_size = " + std::to_string(size);
+        rc = sqlite3_exec(db, mmap.c_str(), nullptr, nullptr, nullptr);
     }
     return finishOpen(db, rc, path, st);
 }
 
-sqlite3* openDatabase(const std::string& path, Mode mode, Status& st) {
-    return mode == Mode::ReadOnly ? openInMemory(path, st) : openForWriting(path, st);
+sqlite3* openDatabase(const std::string& path, Mode mode, ImageMemory& memory, Status& st) {
+    return mode == Mode::ReadOnly ? openInMemory(path, memory, st) : openForWriting(path, st);
 }
 
 }  // namespace
+
+ImageMemory ImageMemory::allocate(std::size_t size) {
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t length = (std::max<std::size_t>(size, 1) + page - 1) / page * page;
+    // Room to place the start on a large page's boundary; the rest is given back.
+    const std::size_t reserve = length >= kLargePage ? length + kLargePage : length;
+    void* const raw =
+        ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) {
+        return {};
+    }
+    auto* const first = static_cast<unsigned char*>(raw);
+    unsigned char* start = first;
+    if (reserve > length) {
+        const auto at = reinterpret_cast<std::uintptr_t>(first);
+        start = first + ((kLargePage - at % kLargePage) % kLargePage);
+        if (start > first) {
+            ::munmap(first, static_cast<std::size_t>(start - first));
+        }
+        if (unsigned char* const end = start + length; end < first + reserve) {
+            ::munmap(end, static_cast<std::size_t>(first + reserve - end));
+        }
+        // Only where the system offers them; ordinary pages otherwise.
+        ::madvise(start, length / kLargePage * kLargePage, MADV_HUGEPAGE);
+    }
+    ImageMemory m;
+    m.bytes_ = start;
+    m.size_ = size;
+    m.mapped_ = length;
+    return m;
+}
+
+ImageMemory ImageMemory::adopt(unsigned char* bytes, std::size_t size) {
+    ImageMemory m;
+    m.bytes_ = bytes;
+    m.size_ = size;
+    return m;
+}
+
+ImageMemory::ImageMemory(ImageMemory&& other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+ImageMemory& ImageMemory::operator=(ImageMemory&& other) noexcept {
+    ImageMemory gone(std::move(*this));
+    bytes_ = std::exchange(other.bytes_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
+    return *this;
+}
+
+ImageMemory::~ImageMemory() {
+    if (mapped_ > 0) {
+        ::munmap(bytes_, mapped_);
+    } else {
+        sqlite3_free(bytes_);
+    }
+}
 
 std::shared_ptr<Connection> Connection::acquire(const std::string& path, Mode mode, Status& st) {
     struct stat sb {};
@@ -298,11 +355,12 @@ std::shared_ptr<Connection> Connection::acquire(const std::string& path, Mode mo
             return reading;
         }
     }
-    sqlite3* db = openDatabase(path, mode, st);
+    ImageMemory memory;
+    sqlite3* db = openDatabase(path, mode, memory, st);
     if (!db) {
         return nullptr;
     }
-    std::shared_ptr<Connection> c(new Connection(db, mode));
+    std::shared_ptr<Connection> c(new Connection(db, mode, std::move(memory)));
     if (mode == Mode::ReadOnly) {
         entry.reading = c;
         entry.readingVersion = version;
@@ -345,20 +403,52 @@ sqlite3_stmt* Connection::statement(const std::string& sql, Status& st) {
     return stmt;
 }
 
-std::shared_ptr<const FrozenTable> Connection::frozen(const TableSchema& schema) {
+std::shared_ptr<const FrozenTable> Connection::frozen(const TableSchema& schema,
+                                                      const std::string* leading) {
     if (mode_ != Mode::ReadOnly) {
         return nullptr;
     }
-    if (const auto it = frozen_.find(schema.name);
+    std::string name = schema.name;
+    if (leading != nullptr) {
+        name += '\0';
+        name += *leading;
+    }
+    if (const auto it = frozen_.find(name);
         it != frozen_.end() && it->second && it->second->schema() == schema) {
         return it->second;
     }
-    if (!checkLayout(db_, schema).ok()) {
+    if (!checkLayout(schema).ok()) {
         return nullptr;
     }
-    std::shared_ptr<const FrozenTable> rows = FrozenTable::build(db_, schema, retired_);
-    frozen_[schema.name] = rows;
+    std::shared_ptr<const FrozenTable> rows = FrozenTable::build(db_, schema, retired_, leading);
+    frozen_[std::move(name)] = rows;
     return rows;
+}
+
+Status Connection::checkLayout(const TableSchema& schema) {
+    if (mode_ != Mode::ReadOnly) {
+        return detail::checkLayout(db_, schema);
+    }
+    if (!createTextsRead_) {
+        createTextsRead_ = true;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT name, sql FROM sqlite_schema WHERE type = 'table'", -1,
+                               &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                if (name != nullptr && sql != nullptr) {
+                    createTexts_.emplace(name, sql);
+                }
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    if (const auto it = createTexts_.find(schema.name);
+        it != createTexts_.end() && it->second == createTableSql(schema)) {
+        return Status::success();
+    }
+    return detail::checkLayout(db_, schema);
 }
 
 Status Connection::exec(const std::string& sql) {

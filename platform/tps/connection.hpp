@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,33 @@ struct sqlite3_stmt;
 namespace qm::tps::detail {
 
 enum class Mode { ReadOnly, ReadWrite };
+
+// The memory that holds a file's copy, which SQLite reads in place for the connection's life.
+// A new process fills a fresh copy of a few megabytes faster on the system's large pages than
+// one small page at a time, so a copy of that size is placed on them where the system offers
+// them; a smaller one, or where they are not offered, lies on ordinary pages.
+class ImageMemory {
+  public:
+    ImageMemory() = default;
+    // size bytes of writable memory; empty when there is no memory for them.
+    static ImageMemory allocate(std::size_t size);
+    // Bytes from sqlite3_malloc64 (or sqlite3_serialize), which the memory now owns.
+    static ImageMemory adopt(unsigned char* bytes, std::size_t size);
+
+    ImageMemory(ImageMemory&& other) noexcept;
+    ImageMemory& operator=(ImageMemory&& other) noexcept;
+    ImageMemory(const ImageMemory&) = delete;
+    ImageMemory& operator=(const ImageMemory&) = delete;
+    ~ImageMemory();
+
+    unsigned char* data() const { return bytes_; }
+    std::size_t size() const { return size_; }
+
+  private:
+    unsigned char* bytes_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t mapped_ = 0;  // bytes mapped for it; 0: SQLite's own memory
+};
 
 class Connection {
   public:
@@ -55,8 +83,16 @@ class Connection {
     // The rows of the table as an immutable index (FrozenTable), built at the first call for
     // the table and kept for the connection's life; nullptr on a connection that may see
     // writes, for a table whose stored layout differs from the schema, or for one that cannot
-    // be frozen. Call with the mutex held.
-    std::shared_ptr<const FrozenTable> frozen(const TableSchema& schema);
+    // be frozen. With `leading`, only the rows whose first key field holds it
+    // (FrozenFile::part). Call with the mutex held.
+    std::shared_ptr<const FrozenTable> frozen(const TableSchema& schema,
+                                              const std::string* leading);
+
+    // Whether the file holds the table with exactly the schema's columns, types and key
+    // (detail::checkLayout). A copy in memory never changes, so there a table stored in the
+    // form the builder writes is known by its CREATE text alone, all of them read at once;
+    // any other table is looked at column by column. Call with the mutex held.
+    Status checkLayout(const TableSchema& schema);
 
     // Runs statements that return no rows (schema changes), under the caller's lock.
     Status exec(const std::string& sql);
@@ -67,16 +103,21 @@ class Connection {
     void layoutsChanged() { layouts_.fetch_add(1, std::memory_order_acq_rel); }
 
   private:
-    Connection(sqlite3* db, Mode mode) : db_(db), mode_(mode) {}
+    Connection(sqlite3* db, Mode mode, ImageMemory image)
+        : db_(db), mode_(mode), image_(std::move(image)) {}
 
     sqlite3* db_;
     Mode mode_;
+    ImageMemory image_;  // the copy that db_ reads, for a file read into memory; freed after db_
     // Shared with the frozen tables, which stop being current with the connection.
     std::shared_ptr<std::atomic<bool>> retired_ = std::make_shared<std::atomic<bool>>(false);
     std::atomic<unsigned> layouts_{0};
     std::mutex mu_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    // By table name, and for a part its leading text after a NUL.
     std::unordered_map<std::string, std::shared_ptr<const FrozenTable>> frozen_;
+    bool createTextsRead_ = false;
+    std::unordered_map<std::string, std::string> createTexts_;  // table name -> its CREATE
 };
 
 // How long an operation waits for another process's write lock before it fails with 32.

@@ -111,7 +111,27 @@ std::shared_ptr<const FrozenTable> FrozenFile::table(const TableSchema& schema) 
     if (connection_->retired()) {
         return nullptr;
     }
-    return connection_->frozen(schema);
+    return connection_->frozen(schema, nullptr);
+}
+
+std::shared_ptr<const FrozenTable> FrozenFile::part(const TableSchema& schema,
+                                                    std::string_view leading) const {
+    const int first = schema.key.empty() ? -1 : schema.fieldIndex(schema.key.front());
+    if (first < 0) {
+        return nullptr;
+    }
+    const Field& f = schema.fields[static_cast<size_t>(first)];
+    if (f.type != FieldType::String || leading.size() > static_cast<size_t>(f.width) ||
+        leading.find('\0') != std::string_view::npos ||
+        (!leading.empty() && leading.back() == ' ')) {
+        return nullptr;
+    }
+    const std::string text(leading);
+    std::lock_guard lock(connection_->mutex());
+    if (connection_->retired()) {
+        return nullptr;
+    }
+    return connection_->frozen(schema, &text);
 }
 
 FrozenTable::FrozenTable(TableSchema schema, std::shared_ptr<const std::atomic<bool>> retired)
@@ -127,7 +147,8 @@ FrozenTable::FrozenTable(TableSchema schema, std::shared_ptr<const std::atomic<b
 }
 
 std::shared_ptr<const FrozenTable> FrozenTable::build(
-    sqlite3* db, const TableSchema& schema, std::shared_ptr<const std::atomic<bool>> retired) {
+    sqlite3* db, const TableSchema& schema, std::shared_ptr<const std::atomic<bool>> retired,
+    const std::string* leading) {
     if (!freezable(schema)) {
         return nullptr;
     }
@@ -146,10 +167,17 @@ std::shared_ptr<const FrozenTable> FrozenTable::build(
     for (const std::string& k : schema.key) {
         order += (order.empty() ? " ORDER BY " : ", ") + detail::quoted(k);
     }
+    const std::string where =
+        leading == nullptr ? "" : " WHERE " + detail::quoted(schema.key.front()) + " = ?1";
     RowReader reader(db, "SELECT " + detail::columnList(schema) + " FROM " +
-                             detail::quoted(schema.name) + order);
+                             detail::quoted(schema.name) + where + order);
     sqlite3_stmt* st = reader.statement();
     if (st == nullptr) {
+        return nullptr;
+    }
+    if (leading != nullptr &&
+        sqlite3_bind_text(st, 1, leading->data(), static_cast<int>(leading->size()),
+                          SQLITE_STATIC) != SQLITE_OK) {
         return nullptr;
     }
     Record row(schema);

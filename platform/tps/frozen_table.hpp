@@ -18,6 +18,8 @@
 //
 // A reader of many tables that uses only a few of them at a time keeps a FrozenFile: it holds
 // the version of the file opened with it, and freezes each table only when first asked for it.
+// A reader that looks rows up by a leading text key of which it uses only a few values (a rate
+// case, say) freezes each value's rows apart, as it first asks for them.
 
 #include <atomic>
 #include <cstdint>
@@ -51,8 +53,11 @@ class FrozenTable {
     // cannot be read. `retired` is the flag of the connection the rows come from: once set,
     // the file is open for writing in this process (or the connection is gone) and the rows
     // are no longer current.
+    // With `leading`, only the rows whose first key field holds that text, in the plain form
+    // of a key (see FrozenFile::part).
     static std::shared_ptr<const FrozenTable> build(
-        sqlite3* db, const TableSchema& schema, std::shared_ptr<const std::atomic<bool>> retired);
+        sqlite3* db, const TableSchema& schema, std::shared_ptr<const std::atomic<bool>> retired,
+        const std::string* leading = nullptr);
 
     // The packed bytes (schema().recordSize() of them) of the row whose key equals the key
     // fields of `key`, a record of this table's layout; nullptr when there is none. REAL keys
@@ -147,6 +152,12 @@ class FrozenFile {
     // thread) and then shared; nullptr as for FrozenTable::open, and once the file has been
     // opened for writing in the process.
     std::shared_ptr<const FrozenTable> table(const TableSchema& schema) const;
+    // The rows of the table whose first key field, a text, holds `leading`, frozen at the first
+    // call for that text and then shared: a table of those rows alone, in key order, whose
+    // find() knows no other row. `leading` is a key text in its plain form, within the field's
+    // width and without a NUL or a trailing blank; nullptr for any other, and as for table().
+    std::shared_ptr<const FrozenTable> part(const TableSchema& schema,
+                                            std::string_view leading) const;
 
   private:
     explicit FrozenFile(std::shared_ptr<detail::Connection> connection)

@@ -211,7 +211,7 @@ std::unique_lock<std::mutex> Table::lockConnection() {
                 // A table of the file was made anew: look at ours again.
                 s.mine.clear();
                 s.layout_generation = c.layoutGeneration();
-                Status st = detail::checkLayout(c.db(), schema());
+                Status st = c.checkLayout(schema());
                 s.layout_known = st.ok();
                 if (!st.ok()) {
                     fail(std::move(st));
@@ -267,7 +267,7 @@ bool Table::open(std::string_view address, Access access) {
     {
         std::lock_guard lock(state->conn->mutex());
         state->layout_generation = state->conn->layoutGeneration();
-        st = detail::checkLayout(state->conn->db(), schema());
+        st = state->conn->checkLayout(schema());
         state->layout_known = st.ok();
     }
     if (st.code == kFileNotFound && emptyFile(a.path)) {

@@ -273,5 +273,48 @@ TEST(FrozenFile, FreezesEachTableOnDemandFromTheVersionItOpened) {
     EXPECT_FALSE(FrozenFile::open(path));
 }
 
+// The rows of one rate case are frozen apart, in key order, and know no other row; a text that
+// is no key in its plain form, or a table whose key leads with no text, is left to the handle.
+TEST(FrozenFile, FreezesTheRowsOfOneLeadingKeyApartFromTheVersionItOpened) {
+    TempFolder dir;
+    const std::string path = sampleFile(dir);
+    const auto file = FrozenFile::open(path);
+    ASSERT_TRUE(file);
+    const auto part = file->part(letterSchema(), "RATE028");
+    ASSERT_TRUE(part);
+    EXPECT_EQ(file->part(letterSchema(), "RATE028"), part);  // frozen once
+    ASSERT_EQ(part->rows(), 4u);
+    const double weights[] = {1.0, 2.0, 2.5, 3.5};
+    for (size_t i = 0; i < part->rows(); ++i) {
+        Record r(letterSchema());
+        r.assign({part->row(i), static_cast<size_t>(r.size())});
+        EXPECT_EQ(r.getString("RTTBLCODE"), "RATE028");
+        EXPECT_EQ(r.getReal("WEIGHT"), weights[i]);
+    }
+    EXPECT_EQ(stamped(*part, "RATE028", 2.5), 1.08);
+    EXPECT_EQ(stamped(*part, "RATE026", 1.0), -1.0);
+    EXPECT_EQ(file->table(letterSchema())->rows(), 8u);
+    const auto none = file->part(letterSchema(), "RATE999");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->rows(), 0u);
+    EXPECT_EQ(stamped(*none, "RATE999", 1.0), -1.0);
+
+    TableRows letters{letterSchema(), {letterRow("RATE026", 1.0, 0.99, 0.98)}};
+    ASSERT_TRUE(writeFile(path, {letters}).ok());
+    const auto opened = file->part(letterSchema(), "RATE026");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(stamped(*opened, "RATE026", 1.0), 0.55);
+    EXPECT_EQ(stamped(*opened, "RATE026", 2.0), 0.70);
+
+    const std::string_view refused[] = {"RATE026 ", "RATE0260",
+                                        std::string_view("RATE\0"
+                                                         "26",
+                                                         7)};
+    for (const std::string_view text : refused) {
+        EXPECT_FALSE(file->part(letterSchema(), text)) << text;
+    }
+    EXPECT_FALSE(file->part(controlSchema(), "80000"));
+}
+
 }  // namespace
 }  // namespace qm::tps

@@ -221,6 +221,56 @@ TEST(TableOpen, AnotherLayoutIsAnInvalidRecordDeclaration) {
     EXPECT_TRUE(bare.open(path)) << "a bare path opens the layout's own table";
 }
 
+// A table is known by its columns and key, not by the words of its CREATE statement: one
+// written by another hand in other words opens, one that differs only in its key's order not.
+TEST(TableOpen, ALayoutIsKnownByItsColumnsWhateverWordsMadeTheTable) {
+    TempFolder dir;
+    struct Case {
+        const char* what;
+        const char* create;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the builder's words",
+         "CREATE TABLE \"FCM$RetlLetter\" (\"RTTBLCODE\" TEXT, \"WEIGHT\" REAL, "
+         "\"POSTAGE:STAMPED\" REAL, \"POSTAGE:METERED\" REAL, PRIMARY KEY (\"RTTBLCODE\", "
+         "\"WEIGHT\")) WITHOUT ROWID",
+         true},
+        {"other words",
+         "create table [FCM$RetlLetter] (RTTBLCODE text, WEIGHT real, [POSTAGE:STAMPED] real,"
+         " [POSTAGE:METERED] real, primary key (RTTBLCODE, WEIGHT))",
+         true},
+        {"the key in another order",
+         "CREATE TABLE \"FCM$RetlLetter\" (\"RTTBLCODE\" TEXT, \"WEIGHT\" REAL, "
+         "\"POSTAGE:STAMPED\" REAL, \"POSTAGE:METERED\" REAL, PRIMARY KEY (\"WEIGHT\", "
+         "\"RTTBLCODE\")) WITHOUT ROWID",
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = dir.file("layout" + std::to_string(++n) + ".tps");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.create, nullptr, nullptr, nullptr), SQLITE_OK) << c.what;
+        ASSERT_EQ(sqlite3_exec(db,
+                               "INSERT INTO \"FCM$RetlLetter\" VALUES ('RATE028', 1.0, 0.6, "
+                               "0.57)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        Table t(letterSchema());
+        EXPECT_EQ(t.open(at(path, t.schema())), c.opens) << c.what;
+        if (!c.opens) {
+            EXPECT_EQ(t.errorCode(), 47) << c.what;
+            continue;
+        }
+        t.record().setString("RTTBLCODE", "RATE028");
+        t.record().setReal("WEIGHT", 1.0);
+        ASSERT_TRUE(t.fetch()) << c.what;
+        EXPECT_EQ(t.record().getReal("POSTAGE:STAMPED"), 0.6) << c.what;
+    }
+}
+
 TEST(TableFetch, ExactKeysOnly) {
     TempFolder dir;
     const std::string path = sampleFile(dir);
