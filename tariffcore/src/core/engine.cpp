@@ -178,20 +178,75 @@ std::string RowView::text(std::string_view column) const {
 // The rate data file is read-only and only ever replaced whole, so each table the engine opens
 // is also published as an immutable index of its rows (qm::tps::FrozenTable), read without a
 // lock: each thread keeps the published set it last saw and key buffers of its own, and takes
-// a lock only when start-up, shut-down or an open has published a new set. A table is frozen
-// at its first read, from the version of the file opened with the set, so that start-up reads
-// no table it does not need. A table that cannot be frozen, a file someone in the process has
-// open for writing and every walk read through the engine's handles under its lock, as before.
+// a lock only when start-up, shut-down or an open has published a new set. The rows of a rate
+// case are frozen at the first read of them, from the version of the file opened with the set,
+// so that start-up reads no table and a process keeps only the rate cases it rates with (most
+// rate with one). A table that cannot be frozen, a file someone in the process has open for
+// writing and every walk read through the engine's handles under its lock, as before.
 
 namespace {
 
 struct FrozenSet {
     class Table {
       public:
-        explicit Table(const RowLayout& layout) : schema(&layout.schema()), layout(&layout) {}
+        explicit Table(const RowLayout& layout) : schema(&layout.schema()), layout(&layout) {
+            const int field = schema->fieldIndex(kRateCaseField);
+            if (field >= 0 && !schema->key.empty() && schema->key.front() == kRateCaseField) {
+                rateCaseWidth_ =
+                    static_cast<size_t>(schema->fields[static_cast<size_t>(field)].width);
+            }
+        }
 
-        // The table's rows, frozen by the first reader; nullptr: read through the handle.
-        const qm::tps::FrozenTable* rows(const qm::tps::FrozenFile& file) const {
+        // The rows of the rate case, frozen by their first reader; nullptr: read through the
+        // handle. A table whose key does not lead with the rate case is frozen whole.
+        const qm::tps::FrozenTable* rows(const qm::tps::FrozenFile& file,
+                                         std::string_view rateCase) const {
+            if (rateCaseWidth_ == 0) {
+                return whole(file);
+            }
+            const std::string_view text = plainRateCase(rateCase);
+            const size_t known = count_.load(std::memory_order_acquire);
+            for (size_t i = 0; i < known; ++i) {
+                if (parts_[i].rateCase == text) {
+                    return parts_[i].rows.get();
+                }
+            }
+            std::lock_guard lock(mu_);
+            const size_t n = count_.load(std::memory_order_relaxed);
+            for (size_t i = known; i < n; ++i) {
+                if (parts_[i].rateCase == text) {
+                    return parts_[i].rows.get();
+                }
+            }
+            if (n == parts_.size()) {
+                return nullptr;  // more rate cases than a file has: the handle answers the rest
+            }
+            parts_[n] = {std::string(text), file.part(*schema, text)};
+            count_.store(n + 1, std::memory_order_release);
+            return parts_[n].rows.get();
+        }
+
+        const qm::tps::TableSchema* schema;  // the catalogue's, which outlives every row copy
+        const RowLayout* layout;             // as long
+
+      private:
+        static constexpr size_t kMaxRateCases = 32;
+        struct Part {
+            std::string rateCase;
+            std::shared_ptr<const qm::tps::FrozenTable> rows;  // nullptr: by handle
+        };
+
+        // The rate case as a key holds it: cut to its field and without trailing blanks or NULs
+        // (a text with a NUL of its own is the handle's, which knows what SQLite makes of it).
+        std::string_view plainRateCase(std::string_view rateCase) const {
+            std::string_view text = rateCase.substr(0, std::min(rateCase.size(), rateCaseWidth_));
+            while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) {
+                text.remove_suffix(1);
+            }
+            return text;
+        }
+
+        const qm::tps::FrozenTable* whole(const qm::tps::FrozenFile& file) const {
             if (!built_.load(std::memory_order_acquire)) {
                 std::call_once(once_, [&] {
                     rows_ = file.table(*schema);
@@ -201,10 +256,12 @@ struct FrozenSet {
             return rows_.get();
         }
 
-        const qm::tps::TableSchema* schema;  // the catalogue's, which outlives every row copy
-        const RowLayout* layout;             // as long
-
-      private:
+        size_t rateCaseWidth_ = 0;  // 0: the key does not lead with the rate case
+        // The rate cases frozen so far: the first count_ parts, each set once before count_
+        // counts it, so that readers look them up without the lock.
+        mutable std::mutex mu_;
+        mutable std::array<Part, kMaxRateCases> parts_;
+        mutable std::atomic<size_t> count_{0};
         mutable std::once_flag once_;
         mutable std::atomic<bool> built_{false};
         mutable std::shared_ptr<const qm::tps::FrozenTable> rows_;
@@ -301,7 +358,7 @@ bool readFrozen(const FrozenSet& set, const TableRead& read, std::string_view ra
     if (t == nullptr || !read.wholeKey() || values.size() != read.fields().size()) {
         return false;
     }
-    const qm::tps::FrozenTable* rows = t->rows(*set.file);
+    const qm::tps::FrozenTable* rows = t->rows(*set.file, rateCase);
     if (rows == nullptr || !rows->current()) {
         return false;
     }
@@ -333,7 +390,7 @@ bool rowsFrozen(const FrozenSet& set, int catalogueIndex, std::string_view rateC
     if (t == nullptr || t->schema->key.empty() || t->schema->key.front() != kRateCaseField) {
         return false;
     }
-    const qm::tps::FrozenTable* rows = t->rows(*set.file);
+    const qm::tps::FrozenTable* rows = t->rows(*set.file, rateCase);
     if (rows == nullptr || !rows->current()) {
         return false;
     }

@@ -229,6 +229,44 @@ TEST_F(EngineReads, AReadMadeOnceReadsTheVersionOpenAtEachRead) {
     EXPECT_FALSE(readMedia(media, 2.0));
 }
 
+// Each rate case is frozen at its own first read: a rate case first read after the file was
+// replaced still prices from the version the engine opened, and a rate case however spelled
+// (trailing blanks, cut to its field, a NUL of its own) reads what a handle's fetch reads.
+TEST_F(EngineReads, EachRateCaseFirstReadReadsTheOpenedVersionAsAHandleDoes) {
+    const TableRead media("Media", kWeightField);
+    Engine::instance().startWith(path_);
+    qm::tps::Table handle(rateTables()[static_cast<size_t>(media.table())].schema);
+    ASSERT_TRUE(handle.open(qm::tps::makeAddress(path_, "Media"), qm::tps::Access::ReadOnly));
+    ASSERT_EQ(mediaPrice(readMedia(media, 1.0)), 3.49);
+    replaceWithOneRow(path_);
+    ReadFailure failure;
+    const KeyValue two[] = {2.0};
+    EXPECT_EQ(mediaPrice(Engine::instance().read(media, "RATE014", two, failure)), 2.81);
+    EXPECT_EQ(mediaPrice(Engine::instance().read(media, "RATE018", two, failure)), 3.09);
+
+    const std::string_view spellings[] = {"RATE014",
+                                          "RATE018 ",
+                                          "RATE0145",
+                                          "RATE01",
+                                          "",
+                                          std::string_view("RATE\0"
+                                                           "18",
+                                                           7),
+                                          std::string_view("RATE014\0", 8)};
+    for (const std::string_view rateCase : spellings) {
+        for (const double pounds : {1.0, 2.0}) {
+            handle.record().clear();
+            handle.record().setString(kRateCaseField, rateCase);
+            handle.record().setReal("WEIGHT", pounds);
+            const double fetched = handle.fetch() ? handle.record().getReal("SINGLEPIECE") : -1.0;
+            const KeyValue weight[] = {pounds};
+            EXPECT_EQ(mediaPrice(Engine::instance().read(media, rateCase, weight, failure)),
+                      fetched)
+                << rateCase << " " << pounds;
+        }
+    }
+}
+
 // The fields of a read are placed by name, in whatever order the read names them.
 TEST_F(EngineReads, AReadPlacesItsFieldsByNameInTheTablesKey) {
     testkit::writeRateFile(
