@@ -4,130 +4,40 @@
 // machine alike; the medians, their ratio and the resident memory the engine added are
 // printed with the load average. Goal: the engine's start within 3 times the anchor.
 //
+// The first rating is the first priced Media and Library Mail query of the golden corpus.
+// Then the engine's memory as a host program that prices every family holds it: a new process
+// loads the library and rates one priced query of each family of the golden corpus; the
+// resident memory that added (VmRSS), and of it the anonymous memory and the pages of the
+// libraries, is printed as the median of the runs.
+//
 //   build/bench/bench_host_start [pairs]
 //
-// The program runs itself as each child, from a folder of its own that holds a copy of the
-// shipped Schedula.Tps (a library reads its data file beside the program that loads it). It
-// links nothing of the suite and not SQLite, so that each child loads what it times.
+// Each child is bench_host_child (host_child.cpp), run from a folder of its own that holds a
+// copy of the shipped Schedula.Tps (a library reads its data file beside the program that loads
+// it). The child links nothing of the suite and not SQLite, so that it loads what it times.
 
-#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "tariffcore/rate_groups.h"
+#include "tariffcore/golden/golden_ratings.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using qm::tariff::golden::GoldenRating;
 
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-long residentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return 0;
-}
-
-// The runtime's day number (1 is 28 December 1800).
-int32_t dayNumber(int year, unsigned month, unsigned day) {
-    using namespace std::chrono;
-    const sys_days d = std::chrono::year(year) / month / day;
-    const sys_days base = std::chrono::year(1800) / December / 28;
-    return static_cast<int32_t>((d - base).count()) + 1;
-}
-
-// A Media Mail piece of 1 lb on 1 March 2023, as a calculator hands it over.
-TYPRTQUERYDATA mediaPiece() {
-    TYPRTQUERYDATA q{};
-    q.H_GROUPVERSIONCODE = TYPRTQUERYDATA::kVersion;
-    q.H_GROUPSIZE = TYPRTQUERYDATA::kSize;
-    q.H_EFFECTIVEDATE = dayNumber(2023, 3, 1);
-    q.H_PRICETYPE = "101";
-    q.I_MAILCLASS = "209";
-    q.I_MAILPIECE = "304";
-    q.I_MAILPREPARATION = "401";
-    q.I_MAILSORT = "506";
-    q.I_MAILENTRY = "601";
-    q.I_WEIGHT = 1.0;
-    q.I_WEIGHTCODE = 3;
-    return q;
-}
-
-int engineChild(const char* library) {
-    const long before = residentKb();
-    const auto t0 = Clock::now();
-    void* lib = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) {
-        std::fprintf(stderr, "%s\n", dlerror());
-        return 1;
-    }
-    using Compute = uint8_t (*)(TYPRTQUERYDATA*, uint8_t);
-    auto compute = reinterpret_cast<Compute>(dlsym(lib, "TARIFF_COMPUTERATE"));
-    const double loaded = msSince(t0);
-    TYPRTQUERYDATA q = mediaPiece();
-    if (compute == nullptr || compute(&q, 0) != 1) {
-        std::fprintf(stderr, "the piece did not rate\n");
-        return 1;
-    }
-    std::printf("%.3f %.3f %ld\n", msSince(t0), loaded, residentKb() - before);
-    return 0;
-}
-
-int sqliteChild(const char* file) {
-    // Loaded before the clock: the anchor is the open and the lookup.
-    void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) {
-        return 1;
-    }
-    using Open = int (*)(const char*, void**, int, const char*);
-    using Prepare = int (*)(void*, const char*, int, void**, const char**);
-    using Step = int (*)(void*);
-    using Done = int (*)(void*);
-    auto open = reinterpret_cast<Open>(dlsym(lib, "sqlite3_open_v2"));
-    auto prepare = reinterpret_cast<Prepare>(dlsym(lib, "sqlite3_prepare_v2"));
-    auto step = reinterpret_cast<Step>(dlsym(lib, "sqlite3_step"));
-    auto finalize = reinterpret_cast<Done>(dlsym(lib, "sqlite3_finalize"));
-    auto close = reinterpret_cast<Done>(dlsym(lib, "sqlite3_close"));
-    const auto t0 = Clock::now();
-    void* db = nullptr;
-    void* st = nullptr;
-    constexpr int kReadOnly = 1;
-    if (open(file, &db, kReadOnly, nullptr) != 0 ||
-        prepare(db,
-                "SELECT * FROM \"Media\" WHERE \"RTTBLCODE\" = 'RATE026' AND "
-                "\"WEIGHT\" = 1.0",
-                -1, &st, nullptr) != 0) {
-        std::fprintf(stderr, "the anchor's lookup could not be made\n");
-        return 1;
-    }
-    constexpr int kRow = 100;
-    const bool found = step(st) == kRow;
-    finalize(st);
-    close(db);
-    std::printf("%.3f %d\n", msSince(t0), found ? 1 : 0);
-    return 0;
-}
-
-// Runs this program as a child and returns the first line it printed.
+// Runs the child and returns the first line it printed.
 std::string runChild(const std::vector<std::string>& args) {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -169,35 +79,57 @@ std::string loadAverage() {
     return one + " " + five + " " + fifteen;
 }
 
-}  // namespace
+// Writes the queries in the child's file form (see host_child.cpp).
+bool writeQueries(const std::string& path, const std::vector<GoldenRating>& queries) {
+    std::ofstream out(path, std::ios::binary);
+    for (const GoldenRating& g : queries) {
+        const auto size = static_cast<uint32_t>(g.input.size());
+        const char head[] = {static_cast<char>(g.kind), static_cast<char>(g.computeExtras),
+                             static_cast<char>(g.result)};
+        out.write(head, sizeof head);
+        out.write(reinterpret_cast<const char*>(&size), sizeof size);
+        out.write(reinterpret_cast<const char*>(g.input.data()), size);
+    }
+    return static_cast<bool>(out);
+}
 
-int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--engine") == 0) {
-        return engineChild(argv[2]);
+// The first priced query of each family of the golden corpus, the Media and Library Mail one
+// first (the first rating of the start figures); empty when the corpus cannot be read.
+std::vector<GoldenRating> familyQueries() {
+    const auto corpus = qm::tariff::golden::readGolden(QM_GOLDEN_FILE);
+    std::vector<GoldenRating> out;
+    if (!corpus) {
+        return out;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--sqlite") == 0) {
-        return sqliteChild(argv[2]);
+    std::set<std::string> taken;
+    for (const GoldenRating& g : *corpus) {
+        const std::string family = qm::tariff::golden::familyOf(g);
+        if (g.result == 1 && !family.empty() && taken.insert(family).second) {
+            out.insert(family == "MediaLibrary" ? out.begin() : out.end(), g);
+        }
     }
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
-    std::string t = (fs::temp_directory_path() / "qm-host-start-XXXXXX").string();
-    const fs::path folder = mkdtemp(t.data());
-    fs::copy_file("/proc/self/exe", folder / "host");
-    fs::permissions(folder / "host", fs::perms::owner_all);
-    fs::copy_file(bin / "Schedula.Tps", folder / "Schedula.Tps");
-    const std::string host = (folder / "host").string();
-    const std::string library = (bin / "libTariffCore.so").string();
-    const std::string data = (folder / "Schedula.Tps").string();
+    if (taken.count("MediaLibrary") == 0) {
+        out.clear();
+    }
+    return out;
+}
+
+struct Folder {
+    fs::path path;
+    ~Folder() { fs::remove_all(path); }
+};
+
+int startFigures(int pairs, const std::string& host, const std::string& library,
+                 const std::string& data, const std::string& first) {
     std::vector<double> engine, loads, anchor, resident;
     for (int i = 0; i < pairs; ++i) {
         double total = 0, load = 0, added = 0, open = 0;
         int found = 0;
-        const std::string e = runChild({host, "--engine", library});
+        const std::string e = runChild({host, "--engine", library, first});
         const std::string s = runChild({host, "--sqlite", data});
         if (std::sscanf(e.c_str(), "%lf %lf %lf", &total, &load, &added) != 3 ||
             std::sscanf(s.c_str(), "%lf %d", &open, &found) != 2 || found != 1) {
             std::fprintf(stderr, "a child failed\n");
-            fs::remove_all(folder);
             return 1;
         }
         engine.push_back(total);
@@ -205,7 +137,6 @@ int main(int argc, char** argv) {
         anchor.push_back(open);
         resident.push_back(added / 1024.0);
     }
-    fs::remove_all(folder);
     const auto [eMin, eMax] = std::minmax_element(engine.begin(), engine.end());
     const auto [aMin, aMax] = std::minmax_element(anchor.begin(), anchor.end());
     std::printf("host start, %d pairs in turn (load average %s)\n", pairs, loadAverage().c_str());
@@ -222,4 +153,58 @@ int main(int argc, char** argv) {
     std::printf("resident memory added by the engine after its first rating: %.1f MB\n",
                 median(resident));
     return 0;
+}
+
+int memoryFigures(int runs, const std::string& host, const std::string& library,
+                  const std::string& queries, size_t families) {
+    std::vector<double> total, anonymous, engine, platform, sqlite;
+    for (int i = 0; i < runs; ++i) {
+        double t = 0, a = 0, e = 0, p = 0, s = 0, rated = 0;
+        const std::string out = runChild({host, "--families", library, queries});
+        if (std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf %lf", &t, &a, &e, &p, &s, &rated) != 6 ||
+            rated != static_cast<double>(families)) {
+            std::fprintf(stderr, "a child failed to rate every family\n");
+            return 1;
+        }
+        total.push_back(t / 1024.0);
+        anonymous.push_back(a / 1024.0);
+        engine.push_back(e / 1024.0);
+        platform.push_back(p / 1024.0);
+        sqlite.push_back(s / 1024.0);
+    }
+    std::printf(
+        "new process, dlopen and a rating of each of %zu families: %.1f MB resident added "
+        "(median of %d; anonymous %.1f, libTariffCore.so %.1f, libqm_platform.so %.1f, "
+        "libsqlite3 %.1f)\n",
+        families, median(total), runs, median(anonymous), median(engine), median(platform),
+        median(sqlite));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path bin = here.parent_path() / "bin";
+    std::string t = (fs::temp_directory_path() / "qm-host-start-XXXXXX").string();
+    const Folder folder{mkdtemp(t.data())};
+    fs::copy_file(here / "bench_host_child", folder.path / "host");
+    fs::permissions(folder.path / "host", fs::perms::owner_all);
+    fs::copy_file(bin / "Schedula.Tps", folder.path / "Schedula.Tps");
+    const std::string host = (folder.path / "host").string();
+    const std::string library = (bin / "libTariffCore.so").string();
+    const std::string data = (folder.path / "Schedula.Tps").string();
+    const std::string first = (folder.path / "first.queries").string();
+    const std::string every = (folder.path / "families.queries").string();
+    const std::vector<GoldenRating> queries = familyQueries();
+    if (queries.empty() || !writeQueries(first, {queries.front()}) ||
+        !writeQueries(every, queries)) {
+        std::fprintf(stderr, "the golden corpus could not be read (%s)\n", QM_GOLDEN_FILE);
+        return 1;
+    }
+    if (startFigures(pairs, host, library, data, first) != 0) {
+        return 1;
+    }
+    return memoryFigures(std::max(5, pairs / 4), host, library, every, queries.size());
 }

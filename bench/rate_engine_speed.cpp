@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/resident.hpp"
 #include "platform/runtime/text.hpp"
 #include "tariffcore/golden/golden_ratings.hpp"
 #include "tariffcore/rate_groups.h"
@@ -47,24 +48,6 @@ using qm::tariff::golden::Kind;
 std::string shippedDataFile() {
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
     return (exe.parent_path().parent_path() / "bin" / "Schedula.Tps").string();
-}
-
-std::string familyOf(const GoldenRating& g) {
-    if (g.kind == Kind::Periodicals) {
-        return "Periodicals";
-    }
-    TYPRTQUERYDATA q{};
-    std::memcpy(&q, g.input.data(), sizeof q);
-    static const std::map<std::string, std::string> kFamilies = {
-        {"201", "FirstClassMail"}, {"202", "FirstClassPackage"}, {"203", "PriorityExpress"},
-        {"204", "Priority"},       {"205", "Marketing"},         {"206", "Marketing"},
-        {"207", "Marketing"},      {"208", "Marketing"},         {"209", "MediaLibrary"},
-        {"210", "MediaLibrary"},   {"211", "RetailGround"},      {"212", "RetailGround"},
-        {"213", "ParcelSelect"},   {"214", "ParcelSelect"},      {"215", "BoundPrintedMatter"},
-        {"216", "ParcelReturn"},
-    };
-    const auto it = kFamilies.find(q.I_MAILCLASS.str());
-    return it == kFamilies.end() ? "" : it->second;
 }
 
 // ---- the raw SQLite side -----------------------------------------------------------------
@@ -162,7 +145,7 @@ void loadWorkloads(const std::string& dataFile) {
     }
     Engine::instance().startWith(dataFile);
     for (const GoldenRating& g : *corpus) {
-        const std::string family = familyOf(g);
+        const std::string family = qm::tariff::golden::familyOf(g);
         if (g.result != 1 || family.empty()) {
             continue;
         }
@@ -347,17 +330,6 @@ void ColdStart(benchmark::State& state) {
     }
 }
 
-long residentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return 0;
-}
-
 // What the open engine holds after one rating of every family: tables, file copy, and the
 // index of the tables those ratings read, as the malloc heap counts it, and the resident
 // memory it added (heap pages and the pages of the file and of SQLite's cache as they were
@@ -376,7 +348,7 @@ EngineMemory engineMemory() {
     }
     malloc_trim(0);
     const size_t before = mallinfo2().uordblks;
-    const long residentBefore = residentKb();
+    const long residentBefore = qm::bench::residentKb();
     Engine::instance().startWith(shippedDataFile());
     for (const auto& [family, queries] : workloads().byFamily) {
         GoldenRating g = queries.front();
@@ -384,7 +356,7 @@ EngineMemory engineMemory() {
     }
     const size_t after = mallinfo2().uordblks;
     return {static_cast<double>(after - std::min(after, before)) / (1024.0 * 1024.0),
-            static_cast<double>(std::max(0L, residentKb() - residentBefore)) / 1024.0};
+            static_cast<double>(std::max(0L, qm::bench::residentKb() - residentBefore)) / 1024.0};
 }
 
 // ---- the summary -------------------------------------------------------------------------

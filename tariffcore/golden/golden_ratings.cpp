@@ -352,6 +352,27 @@ void put(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+std::string familyOf(const GoldenRating& g) {
+    if (g.kind == Kind::Periodicals) {
+        return "Periodicals";
+    }
+    if (g.input.size() < sizeof(TYPRTQUERYDATA)) {
+        return {};
+    }
+    TYPRTQUERYDATA q{};
+    std::memcpy(&q, g.input.data(), sizeof q);
+    static const std::map<std::string, std::string, std::less<>> kFamilies = {
+        {"201", "FirstClassMail"}, {"202", "FirstClassPackage"}, {"203", "PriorityExpress"},
+        {"204", "Priority"},       {"205", "Marketing"},         {"206", "Marketing"},
+        {"207", "Marketing"},      {"208", "Marketing"},         {"209", "MediaLibrary"},
+        {"210", "MediaLibrary"},   {"211", "RetailGround"},      {"212", "RetailGround"},
+        {"213", "ParcelSelect"},   {"214", "ParcelSelect"},      {"215", "BoundPrintedMatter"},
+        {"216", "ParcelReturn"},
+    };
+    const auto it = kFamilies.find(q.I_MAILCLASS.str());
+    return it == kFamilies.end() ? std::string() : it->second;
+}
+
 void rate(GoldenRating& g) {
     g.output = g.input;
     if (g.kind == Kind::Rate) {

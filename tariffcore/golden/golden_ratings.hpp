@@ -39,6 +39,10 @@ rt::Result<void> writeGolden(const std::string& path, const std::vector<GoldenRa
 // A failure says whether the file is missing, damaged or not of this layout, and where.
 rt::Result<std::vector<GoldenRating>> readGolden(const std::string& path);
 
+// The family that prices the query ("Periodicals", "Priority", ...), by its kind and mail
+// class; empty for a class that no family serves.
+std::string familyOf(const GoldenRating& g);
+
 // A line for a report: the key text, completion code and diagnostic of an answer.
 std::string describe(const GoldenRating& g);
 // The offset of the first byte where two answers differ, or -1 when they are equal.
