@@ -91,7 +91,8 @@ class FileImage {
         return image;
     }
 
-    explicit FileImage(ImageMemory memory) : memory_(std::move(memory)) {}
+    explicit FileImage(ImageMemory memory)
+        : memory_(std::move(memory)), seal_(sealOf(memory_.data(), memory_.size())) {}
 
     // Hands the bytes over to the connection that reads them.
     ImageMemory release() { return std::move(memory_); }
@@ -99,7 +100,7 @@ class FileImage {
 
     // A file its builder sealed whose bytes no longer match the seal: damaged on the disk, in a
     // copy or by hand. SQLite would read most such damage as valid rows.
-    bool damaged() const { return sealOf(memory_.data(), memory_.size()) == Seal::Broken; }
+    bool damaged() const { return seal_ == Seal::Broken; }
 
   private:
     FileImage() = default;
@@ -116,10 +117,16 @@ class FileImage {
             st = Status::failure(kFileSystemError, path + ": out of memory");
             return false;
         }
+        // Read in parts, each checked against the seal while it is still in the cache.
+        constexpr sqlite3_int64 kPart = 256 * 1024;
+        SealCheck check(static_cast<std::size_t>(size));
         sqlite3_int64 done = 0;
         while (done < size) {
-            const ssize_t n =
-                ::pread(file.fd(), bytes + done, static_cast<size_t>(size - done), done);
+            const ssize_t n = ::pread(file.fd(), bytes + done,
+                                      static_cast<size_t>(std::min(kPart, size - done)), done);
+            if (n > 0) {
+                check.advance(bytes, static_cast<std::size_t>(done + n));
+            }
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -131,6 +138,7 @@ class FileImage {
             }
             done += n;
         }
+        seal_ = check.result(bytes);
         if (const sqlite3_int64 whole = declaredSize(); whole > size) {
             // SQLite would read what is there and fail only at a missing page, rows later.
             st = Status::failure(kInvalidDataFile, path + " is cut short: " + std::to_string(size) +
@@ -161,6 +169,7 @@ class FileImage {
     }
 
     ImageMemory memory_;
+    Seal seal_ = Seal::None;
 };
 
 // Ends an open: the connection ready for use, or closed with st set. SQLite reads the file

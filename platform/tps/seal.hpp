@@ -11,6 +11,12 @@
 //
 //   sealImage(bytes, size);                        // the builder, before it writes the file
 //   if (sealOf(bytes, size) == Seal::Broken) ...   // a reader: the file is damaged
+//
+// A reader that reads the image in parts checks it as the parts come, each while it is still
+// in the processor's cache:
+//   SealCheck check(size);
+//   ... more bytes in place ...;  check.advance(bytes, inPlace);
+//   if (check.result(bytes) == Seal::Broken) ...   // once all size bytes are in place
 
 #include <cstddef>
 #include <cstdint>
@@ -24,5 +30,25 @@ void sealImage(unsigned char* image, std::size_t size);
 
 // Whether the image is sealed and whether its bytes still match the seal.
 Seal sealOf(const unsigned char* image, std::size_t size);
+
+// sealOf() of an image of `size` bytes that is read in from its start on.
+class SealCheck {
+  public:
+    explicit SealCheck(std::size_t size);
+    // The first `inPlace` bytes of the image are there (never fewer than at the last call).
+    void advance(const unsigned char* image, std::size_t inPlace);
+    // sealOf(image, size), once all of it is in place.
+    Seal result(const unsigned char* image);
+
+  private:
+    friend void sealImage(unsigned char* image, std::size_t size);
+    // The digest of the whole image, once all of it is in place.
+    uint64_t digest(const unsigned char* image);
+
+    std::size_t size_;
+    std::size_t at_ = 0;  // bytes digested
+    enum class Header { Unread, Sealed, Unsealed } header_ = Header::Unread;
+    uint64_t lane_[4];
+};
 
 }  // namespace qm::tps

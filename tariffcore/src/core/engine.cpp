@@ -205,6 +205,7 @@ struct FrozenSet {
                 return whole(file);
             }
             const std::string_view text = plainRateCase(rateCase);
+            // parts_ is made before count_ first counts a part and never changes after.
             const size_t known = count_.load(std::memory_order_acquire);
             for (size_t i = 0; i < known; ++i) {
                 if (parts_[i].rateCase == text) {
@@ -218,8 +219,11 @@ struct FrozenSet {
                     return parts_[i].rows.get();
                 }
             }
-            if (n == parts_.size()) {
+            if (n == kMaxRateCases) {
                 return nullptr;  // more rate cases than a file has: the handle answers the rest
+            }
+            if (!parts_) {
+                parts_ = std::make_unique<Part[]>(kMaxRateCases);  // a table never read has none
             }
             parts_[n] = {std::string(text), file.part(*schema, text)};
             count_.store(n + 1, std::memory_order_release);
@@ -257,10 +261,10 @@ struct FrozenSet {
         }
 
         size_t rateCaseWidth_ = 0;  // 0: the key does not lead with the rate case
-        // The rate cases frozen so far: the first count_ parts, each set once before count_
-        // counts it, so that readers look them up without the lock.
+        // The rate cases frozen so far: the first count_ parts, each set once (and the array
+        // made) before count_ counts it, so that readers look them up without the lock.
         mutable std::mutex mu_;
-        mutable std::array<Part, kMaxRateCases> parts_;
+        mutable std::unique_ptr<Part[]> parts_;
         mutable std::atomic<size_t> count_{0};
         mutable std::once_flag once_;
         mutable std::atomic<bool> built_{false};
