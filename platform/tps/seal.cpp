@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace qm::tps {
 
@@ -78,13 +79,18 @@ void SealCheck::advance(const unsigned char* image, std::size_t inPlace) {
     if (at_ < kHeaderSize + 4 && at_ < size_) {
         return;
     }
-    for (; at_ + 32 <= ready; at_ += 32) {
+    // The lanes and the place in locals: the image's bytes could alias the members.
+    uint64_t lane[4] = {lane_[0], lane_[1], lane_[2], lane_[3]};
+    std::size_t at = at_;
+    for (; at + 32 <= ready; at += 32) {
         for (int i = 0; i < 4; ++i) {
             uint64_t w = 0;
-            std::memcpy(&w, image + at_ + 8 * static_cast<std::size_t>(i), sizeof w);
-            lane_[i] = mix(lane_[i], w);
+            std::memcpy(&w, image + at + 8 * static_cast<std::size_t>(i), sizeof w);
+            lane[i] = mix(lane[i], w);
         }
     }
+    std::copy(std::begin(lane), std::end(lane), lane_);
+    at_ = at;
 }
 
 uint64_t SealCheck::digest(const unsigned char* image) {
