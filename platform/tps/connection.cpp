@@ -264,10 +264,40 @@ sqlite3* openDatabase(const std::string& path, Mode mode, ImageMemory& memory, S
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+// The memory of the last copy let go of, kept for the next one: a program that opens its data
+// files again (an engine started anew) fills its new copy into memory it has already touched,
+// as it would from its heap, rather than into fresh pages. One at most, the largest.
+struct SpareMemory {
+    std::mutex mu;
+    unsigned char* bytes = nullptr;
+    std::size_t mapped = 0;
+};
+
+SpareMemory& spareMemory() {
+    static SpareMemory* const spare = new SpareMemory;  // never destroyed: copies die at exit
+    return *spare;
+}
+
+}  // namespace
+
 ImageMemory ImageMemory::allocate(std::size_t size) {
-    constexpr std::size_t kLargePage = std::size_t{2} << 20;
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t length = (std::max<std::size_t>(size, 1) + page - 1) / page * page;
+    ImageMemory m;
+    m.size_ = size;
+    {
+        SpareMemory& spare = spareMemory();
+        std::lock_guard lock(spare.mu);
+        if (spare.mapped >= length && spare.mapped - length < kLargePage) {
+            m.bytes_ = std::exchange(spare.bytes, nullptr);
+            m.mapped_ = std::exchange(spare.mapped, 0);
+            return m;
+        }
+    }
     // Room to place the start on a large page's boundary; the rest is given back.
     const std::size_t reserve = length >= kLargePage ? length + kLargePage : length;
     void* const raw =
@@ -289,9 +319,7 @@ ImageMemory ImageMemory::allocate(std::size_t size) {
         // Only where the system offers them; ordinary pages otherwise.
         ::madvise(start, length / kLargePage * kLargePage, MADV_HUGEPAGE);
     }
-    ImageMemory m;
     m.bytes_ = start;
-    m.size_ = size;
     m.mapped_ = length;
     return m;
 }
@@ -317,10 +345,18 @@ ImageMemory& ImageMemory::operator=(ImageMemory&& other) noexcept {
 }
 
 ImageMemory::~ImageMemory() {
+    if (mapped_ == 0) {
+        sqlite3_free(bytes_);
+        return;
+    }
+    SpareMemory& spare = spareMemory();
+    std::lock_guard lock(spare.mu);
+    if (mapped_ > spare.mapped) {
+        std::swap(bytes_, spare.bytes);
+        std::swap(mapped_, spare.mapped);
+    }
     if (mapped_ > 0) {
         ::munmap(bytes_, mapped_);
-    } else {
-        sqlite3_free(bytes_);
     }
 }
 

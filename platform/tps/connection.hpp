@@ -33,7 +33,9 @@ enum class Mode { ReadOnly, ReadWrite };
 // The memory that holds a file's copy, which SQLite reads in place for the connection's life.
 // A new process fills a fresh copy of a few megabytes faster on the system's large pages than
 // one small page at a time, so a copy of that size is placed on them where the system offers
-// them; a smaller one, or where they are not offered, lies on ordinary pages.
+// them; a smaller one, or where they are not offered, lies on ordinary pages. The memory of the
+// last copy let go of is kept for the next copy of about its size, which then touches no fresh
+// page at all.
 class ImageMemory {
   public:
     ImageMemory() = default;
