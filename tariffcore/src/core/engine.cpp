@@ -39,14 +39,20 @@ int RowLayout::fieldOf(std::string_view column) const {
 }
 
 const RowLayout& rowLayoutOf(size_t catalogueIndex) {
-    static const std::vector<RowLayout>* const layouts = [] {
-        auto* all = new std::vector<RowLayout>;  // never destroyed: ratings may run at exit
-        for (const RateTable& t : rateTables()) {
-            all->emplace_back(t.schema);
-        }
-        return all;
+    // Each made at its first use: a process reads few of the tables.
+    struct Layouts {
+        std::unique_ptr<std::once_flag[]> once;
+        std::unique_ptr<std::optional<RowLayout>[]> made;
+    };
+    static const Layouts* const layouts = [] {  // never destroyed: ratings may run at exit
+        const size_t n = rateTables().size();
+        return new Layouts{std::make_unique<std::once_flag[]>(n),
+                           std::make_unique<std::optional<RowLayout>[]>(n)};
     }();
-    return (*layouts)[catalogueIndex];
+    std::optional<RowLayout>& layout = layouts->made[catalogueIndex];
+    std::call_once(layouts->once[catalogueIndex],
+                   [&] { layout.emplace(rateTables()[catalogueIndex].schema); });
+    return *layout;
 }
 
 namespace {
@@ -189,7 +195,8 @@ namespace {
 struct FrozenSet {
     class Table {
       public:
-        explicit Table(const RowLayout& layout) : schema(&layout.schema()), layout(&layout) {
+        explicit Table(size_t catalogueIndex)
+            : schema(&rateTables()[catalogueIndex].schema), index_(catalogueIndex) {
             const int field = schema->fieldIndex(kRateCaseField);
             if (field >= 0 && !schema->key.empty() && schema->key.front() == kRateCaseField) {
                 rateCaseWidth_ =
@@ -230,8 +237,9 @@ struct FrozenSet {
             return parts_[n].rows.get();
         }
 
+        const RowLayout& layout() const { return rowLayoutOf(index_); }
+
         const qm::tps::TableSchema* schema;  // the catalogue's, which outlives every row copy
-        const RowLayout* layout;             // as long
 
       private:
         static constexpr size_t kMaxRateCases = 32;
@@ -260,6 +268,7 @@ struct FrozenSet {
             return rows_.get();
         }
 
+        size_t index_;              // in the catalogue
         size_t rateCaseWidth_ = 0;  // 0: the key does not lead with the rate case
         // The rate cases frozen so far: the first count_ parts, each set once (and the array
         // made) before count_ counts it, so that readers look them up without the lock.
@@ -279,7 +288,7 @@ struct FrozenSet {
 
     void add(size_t catalogueIndex) {
         byCatalogue.resize(std::max(byCatalogue.size(), catalogueIndex + 1), nullptr);
-        byCatalogue[catalogueIndex] = &tables.emplace_back(rowLayoutOf(catalogueIndex));
+        byCatalogue[catalogueIndex] = &tables.emplace_back(catalogueIndex);
     }
 
     std::shared_ptr<const qm::tps::FrozenFile> file;  // nullptr: every read by handle
@@ -299,16 +308,15 @@ Published& published() {
     return *p;
 }
 
-// Publishes the named tables of the file as it is now, each to be frozen at its first read.
-void publish(const std::string& path, const std::vector<std::string_view>& openTables) {
+// Publishes the tables at those places of the catalogue of the file as it is now, each rate
+// case of them to be frozen at its first read.
+void publish(const std::string& path, const std::vector<size_t>& openTables) {
     auto next = std::make_shared<FrozenSet>();
     if (!openTables.empty()) {
         next->file = qm::tps::FrozenFile::open(path);
     }
-    const std::vector<RateTable>& catalogue = rateTables();
-    for (size_t i = 0; next->file && i < catalogue.size(); ++i) {
-        const qm::tps::TableSchema& schema = catalogue[i].schema;
-        if (std::find(openTables.begin(), openTables.end(), schema.name) != openTables.end()) {
+    for (const size_t i : openTables) {
+        if (next->file) {
             next->add(i);
         }
     }
@@ -341,13 +349,14 @@ struct ThreadReads {
 
 thread_local ThreadReads threadReads;
 
-// Publishes the frozen rows of the engine's open tables (called under the engine's lock).
+// Publishes the frozen rows of the engine's open tables, whose handles are in catalogue order
+// (called under the engine's lock).
 template <class Handles>
 void publishOpen(const std::string& path, const Handles& handles) {
-    std::vector<std::string_view> open;
-    for (const auto& h : handles) {
-        if (h.table.isOpen()) {
-            open.push_back(h.name);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < handles.size(); ++i) {
+        if (handles[i].table.isOpen()) {
+            open.push_back(i);
         }
     }
     publish(path, open);
@@ -377,7 +386,7 @@ bool readFrozen(const FrozenSet& set, const TableRead& read, std::string_view ra
     }
     if (const char* packed = rows->find(k)) {
         row = std::string_view(packed, static_cast<size_t>(rows->recordSize()));
-        layout = t->layout;
+        layout = &t->layout();
     } else {
         const qm::tps::Status none = qm::tps::Status::failure(qm::tps::kRecordNotFound);
         failure = {none.code, none.text};
@@ -401,7 +410,7 @@ bool rowsFrozen(const FrozenSet& set, int catalogueIndex, std::string_view rateC
     const std::string wanted = qm::rt::clip(rateCase);
     const auto size = static_cast<size_t>(rows->recordSize());
     for (size_t i = 0; i < rows->rows(); ++i) {
-        const RowView row(*t->layout, {rows->row(i), size});
+        const RowView row(t->layout(), {rows->row(i), size});
         if (row.text(kRateCaseField) == wanted) {
             out.emplace_back(row);
         } else if (!out.empty()) {
