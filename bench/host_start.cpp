@@ -6,8 +6,9 @@
 //
 // The first rating is the first priced Media and Library Mail query of the golden corpus.
 // Then the engine's memory as a host program that prices every family holds it: a new process
-// loads the library and rates one priced query of each family of the golden corpus; the
-// resident memory that added (VmRSS), and of it the anonymous memory and the pages of the
+// loads the library and rates one priced query of each family of the golden corpus, and
+// another every query of the corpus (every family, rate case and table the corpus reaches);
+// the resident memory that added (VmRSS), and of it the anonymous memory and the pages of the
 // libraries, is printed as the median of the runs.
 //
 //   build/bench/bench_host_start [pairs]
@@ -93,16 +94,12 @@ bool writeQueries(const std::string& path, const std::vector<GoldenRating>& quer
     return static_cast<bool>(out);
 }
 
-// The first priced query of each family of the golden corpus, the Media and Library Mail one
-// first (the first rating of the start figures); empty when the corpus cannot be read.
-std::vector<GoldenRating> familyQueries() {
-    const auto corpus = qm::tariff::golden::readGolden(QM_GOLDEN_FILE);
+// The first priced query of each family of the corpus, the Media and Library Mail one first
+// (the first rating of the start figures); empty without it.
+std::vector<GoldenRating> familyQueries(const std::vector<GoldenRating>& corpus) {
     std::vector<GoldenRating> out;
-    if (!corpus) {
-        return out;
-    }
     std::set<std::string> taken;
-    for (const GoldenRating& g : *corpus) {
+    for (const GoldenRating& g : corpus) {
         const std::string family = qm::tariff::golden::familyOf(g);
         if (g.result == 1 && !family.empty() && taken.insert(family).second) {
             out.insert(family == "MediaLibrary" ? out.begin() : out.end(), g);
@@ -156,14 +153,14 @@ int startFigures(int pairs, const std::string& host, const std::string& library,
 }
 
 int memoryFigures(int runs, const std::string& host, const std::string& library,
-                  const std::string& queries, size_t families) {
+                  const std::string& queries, size_t count, const char* what) {
     std::vector<double> total, anonymous, engine, platform, sqlite;
     for (int i = 0; i < runs; ++i) {
         double t = 0, a = 0, e = 0, p = 0, s = 0, rated = 0;
         const std::string out = runChild({host, "--families", library, queries});
         if (std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf %lf", &t, &a, &e, &p, &s, &rated) != 6 ||
-            rated != static_cast<double>(families)) {
-            std::fprintf(stderr, "a child failed to rate every family\n");
+            rated != static_cast<double>(count)) {
+            std::fprintf(stderr, "a child failed to rate %s\n", what);
             return 1;
         }
         total.push_back(t / 1024.0);
@@ -173,10 +170,10 @@ int memoryFigures(int runs, const std::string& host, const std::string& library,
         sqlite.push_back(s / 1024.0);
     }
     std::printf(
-        "new process, dlopen and a rating of each of %zu families: %.1f MB resident added "
+        "new process, dlopen and a rating of %s (%zu queries): %.1f MB resident added "
         "(median of %d; anonymous %.1f, libTariffCore.so %.1f, libqm_platform.so %.1f, "
         "libsqlite3 %.1f)\n",
-        families, median(total), runs, median(anonymous), median(engine), median(platform),
+        what, count, median(total), runs, median(anonymous), median(engine), median(platform),
         median(sqlite));
     return 0;
 }
@@ -196,15 +193,23 @@ int main(int argc, char** argv) {
     const std::string library = (bin / "libTariffCore.so").string();
     const std::string data = (folder.path / "Schedula.Tps").string();
     const std::string first = (folder.path / "first.queries").string();
-    const std::string every = (folder.path / "families.queries").string();
-    const std::vector<GoldenRating> queries = familyQueries();
-    if (queries.empty() || !writeQueries(first, {queries.front()}) ||
-        !writeQueries(every, queries)) {
+    const std::string families = (folder.path / "families.queries").string();
+    const std::string everything = (folder.path / "corpus.queries").string();
+    const auto corpus = qm::tariff::golden::readGolden(QM_GOLDEN_FILE);
+    const std::vector<GoldenRating> each =
+        corpus ? familyQueries(*corpus) : std::vector<GoldenRating>();
+    if (each.empty() || !writeQueries(first, {each.front()}) || !writeQueries(families, each) ||
+        !writeQueries(everything, *corpus)) {
         std::fprintf(stderr, "the golden corpus could not be read (%s)\n", QM_GOLDEN_FILE);
         return 1;
     }
     if (startFigures(pairs, host, library, data, first) != 0) {
         return 1;
     }
-    return memoryFigures(std::max(5, pairs / 4), host, library, every, queries.size());
+    const int runs = std::max(5, pairs / 4);
+    if (memoryFigures(runs, host, library, families, each.size(), "one query of each family") !=
+        0) {
+        return 1;
+    }
+    return memoryFigures(runs, host, library, everything, corpus->size(), "the whole corpus");
 }
