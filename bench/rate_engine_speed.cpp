@@ -330,10 +330,11 @@ void ColdStart(benchmark::State& state) {
     }
 }
 
-// What the open engine holds after one rating of every family: tables, file copy, and the
-// index of the tables those ratings read, as the malloc heap counts it, and the resident
-// memory it added (heap pages and the pages of the file and of SQLite's cache as they were
-// read).
+// What the engine, opened again in this process, holds after one rating of every family: the
+// frozen rows of the rate cases those ratings read and SQLite's own, as the malloc heap counts
+// them, and the resident memory the open added (heap pages; the copy of the file lies in the
+// memory of the copy let go of, which stays resident between the two). What a new process
+// holds: bench_host_start.
 struct EngineMemory {
     double heapMb = 0;
     double residentMb = 0;
@@ -410,8 +411,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             "process: bench_host_start)\n",
             realMs("ColdStart"));
         std::printf(
-            "engine memory after a rating of every family: %.2f MB resident, of it "
-            "%.2f MB malloc heap\n",
+            "engine memory after a rating of every family, opened again in this process: "
+            "%.2f MB resident added, %.2f MB malloc heap (a new process: bench_host_start)\n",
             memory.residentMb, memory.heapMb);
     }
 
