@@ -67,17 +67,17 @@ constexpr TableGeneration kRetailGroundTables[] = {
     {502, 14, "StdPost$LOR", " [StdPost:LOR:Retail]", {kWeight}, &kZoneMapShort},
 };
 
-const TableGenerationHandler kBoundPrintedMatterHandler(kBoundPrintedMatterTables);
-const TableGenerationHandler kRetailGroundHandler(kRetailGroundTables);
-
 }  // namespace
 
 const TableHandler& boundPrintedMatterTableHandler() {
-    return kBoundPrintedMatterHandler;
+    // Made at the first rating that needs it, never destroyed (ratings may run at exit).
+    static const auto* const handler = new TableGenerationHandler(kBoundPrintedMatterTables);
+    return *handler;
 }
 
 const TableHandler& retailGroundTableHandler() {
-    return kRetailGroundHandler;
+    static const auto* const handler = new TableGenerationHandler(kRetailGroundTables);
+    return *handler;
 }
 
 }  // namespace qm::tariff

@@ -145,12 +145,12 @@ class FirstClassTableHandler : public TableGenerationHandler {
     }
 };
 
-const FirstClassTableHandler kHandler;
-
 }  // namespace
 
 const TableHandler& firstClassTableHandler() {
-    return kHandler;
+    // Made at the first rating that needs it, never destroyed (ratings may run at exit).
+    static const auto* const handler = new FirstClassTableHandler;
+    return *handler;
 }
 
 }  // namespace qm::tariff

@@ -341,12 +341,12 @@ class MarketingTableHandler : public TableHandler {
     std::vector<std::vector<ResolvedTable>> tables_;  // [generation][table], as kGenerations
 };
 
-const MarketingTableHandler kHandler;
-
 }  // namespace
 
 const TableHandler& marketingTableHandler() {
-    return kHandler;
+    // Made at the first rating that needs it, never destroyed (ratings may run at exit).
+    static const auto* const handler = new MarketingTableHandler;
+    return *handler;
 }
 
 }  // namespace qm::tariff

@@ -100,7 +100,7 @@ constexpr TableGeneration kParcelSelectTables[] = {
     {511, 14, "PrclSel$LiteMach", " [PrclSelLiteMach]", {kWeight}, &kLightweightMachinable},
     {512, 14, "PrclSel$LiteIrreg", " [PrclSelLiteIrreg]", {kWeight}, &kLightweight},
     {517, 14, "PSLW$017$CommPrcl", " [PrclSelLiteCommercial]", {kWeight}, &kLightweight},
-    // Ground cubic pieces, keyed by the cubic tier; kept last, see kCubicHandler.
+    // Ground cubic pieces, keyed by the cubic tier; kept last, see cubicHandler().
     {518,
      14,
      "PrclSel$Grnd$Cubic",
@@ -109,20 +109,23 @@ constexpr TableGeneration kParcelSelectTables[] = {
      &kZoneMapLong},
 };
 
-const TableGenerationHandler kHandler(kParcelSelectTables);
-
 // The exported cubic handler serves the cubic table alone.
-const TableGenerationHandler kCubicHandler(
-    std::span<const TableGeneration>(kParcelSelectTables).last(1));
+const TableGenerationHandler& cubicHandler() {
+    // Made at the first rating that needs it, never destroyed (ratings may run at exit).
+    static const auto* const handler =
+        new TableGenerationHandler(std::span<const TableGeneration>(kParcelSelectTables).last(1));
+    return *handler;
+}
 
 }  // namespace
 
 const TableHandler& parcelSelectTableHandler() {
-    return kHandler;
+    static const auto* const handler = new TableGenerationHandler(kParcelSelectTables);
+    return *handler;
 }
 
 }  // namespace qm::tariff
 
 uint8_t HANDLER__PARCELSELECT_CUBIC(TYPRTQUERYDATA* query) {
-    return query != nullptr && qm::tariff::kCubicHandler.Handle(*query) ? 1 : 0;
+    return query != nullptr && qm::tariff::cubicHandler().Handle(*query) ? 1 : 0;
 }

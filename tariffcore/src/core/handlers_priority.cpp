@@ -77,17 +77,17 @@ class PriorityTableHandler : public TableGenerationHandler {
     static constexpr int16_t kCriticalMail = 208;
 };
 
-const TableGenerationHandler kExpressHandler(kExpressTables);
-const PriorityTableHandler kPriorityHandler;
-
 }  // namespace
 
 const TableHandler& expressTableHandler() {
-    return kExpressHandler;
+    // Made at the first rating that needs it, never destroyed (ratings may run at exit).
+    static const auto* const handler = new TableGenerationHandler(kExpressTables);
+    return *handler;
 }
 
 const TableHandler& priorityTableHandler() {
-    return kPriorityHandler;
+    static const auto* const handler = new PriorityTableHandler;
+    return *handler;
 }
 
 }  // namespace qm::tariff

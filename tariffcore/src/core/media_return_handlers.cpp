@@ -51,17 +51,17 @@ constexpr TableGeneration kParcelReturnTables[] = {
      &kFullNetworkMap},
 };
 
-const TableGenerationHandler kMediaLibraryHandler(kMediaLibraryTables);
-const TableGenerationHandler kParcelReturnHandler(kParcelReturnTables);
-
 }  // namespace
 
 const TableHandler& mediaLibraryTableHandler() {
-    return kMediaLibraryHandler;
+    // Made at the first rating that needs it, never destroyed (ratings may run at exit).
+    static const auto* const handler = new TableGenerationHandler(kMediaLibraryTables);
+    return *handler;
 }
 
 const TableHandler& parcelReturnTableHandler() {
-    return kParcelReturnHandler;
+    static const auto* const handler = new TableGenerationHandler(kParcelReturnTables);
+    return *handler;
 }
 
 }  // namespace qm::tariff

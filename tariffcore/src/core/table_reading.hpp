@@ -12,10 +12,13 @@
 //   constexpr TableGeneration kGenerations[] = {
 //       {503, 14, "Media", " [Media:Mail]", {{{"WEIGHT", KeySource::LookupValue}}}, &kMediaMap},
 //   };
-//   const TableGenerationHandler kHandler(kGenerations);
-//   const TableHandler& mediaLibraryTableHandler() { return kHandler; }
+//   const TableHandler& mediaLibraryTableHandler() {
+//       static const auto* const handler = new TableGenerationHandler(kGenerations);
+//       return *handler;
+//   }
 //
-// and its row in core/table_handler_list.cpp.
+// and its row in core/table_handler_list.cpp. A handler is made when it is first asked for, at
+// the first rating, not when the library is loaded.
 
 #include <array>
 #include <cstdint>
