@@ -4,6 +4,7 @@
 //   host --engine LIBRARY QUERIES
 //                                dlopen of the engine and its first rating, of the file's first
 //                                query: total ms, dlopen ms, resident kB added
+//   host --load LIBRARY          dlopen of a library alone: ms
 //   host --sqlite FILE           sqlite3_open of the file and one lookup: ms, 1 when found
 //   host --families LIBRARY QUERIES
 //                                dlopen of the engine and a rating of each query of the file
@@ -131,6 +132,15 @@ bool rated(void* lib, Query& q) {
                        static_cast<int32_t>(q.bytes.size())) == q.result;
 }
 
+int loadChild(const char* library) {
+    const auto t0 = Clock::now();
+    if (openEngine(library) == nullptr) {
+        return 1;
+    }
+    std::printf("%.3f\n", msSince(t0));
+    return 0;
+}
+
 int engineChild(const char* library, const char* queriesFile) {
     std::vector<Query> queries = readQueries(queriesFile);
     if (queries.empty()) {
@@ -218,6 +228,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--engine") == 0) {
         return engineChild(argv[2], argv[3]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "--load") == 0) {
+        return loadChild(argv[2]);
+    }
     if (argc == 3 && std::strcmp(argv[1], "--sqlite") == 0) {
         return sqliteChild(argv[2]);
     }
@@ -225,7 +238,8 @@ int main(int argc, char** argv) {
         return familiesChild(argv[2], argv[3]);
     }
     std::fprintf(stderr,
-                 "usage: %s --engine LIBRARY FILE | --sqlite FILE | --families LIBRARY FILE\n",
+                 "usage: %s --engine LIBRARY FILE | --load LIBRARY | --sqlite FILE | --families "
+                 "LIBRARY FILE\n",
                  argv[0]);
     return 2;
 }

@@ -2,7 +2,9 @@
 // dlopen and rates one piece, beside its anchor, a new process that opens the rate data file
 // with SQLite and looks up one row. Pairs of the two are run in turn, so that both meet the
 // machine alike; the medians, their ratio and the resident memory the engine added are
-// printed with the load average. Goal: the engine's start within 3 times the anchor.
+// printed with the load average. Goal: the engine's start within 3 times the anchor. Beside
+// them, a new process's dlopen of libqm_platform.so alone, which brings SQLite: the part of
+// the engine's start that is loading the libraries it stands on.
 //
 // The first rating is the first priced Media and Library Mail query of the golden corpus.
 // Then the engine's memory as a host program that prices every family holds it: a new process
@@ -117,15 +119,17 @@ struct Folder {
 };
 
 int startFigures(int pairs, const std::string& host, const std::string& library,
-                 const std::string& data, const std::string& first) {
-    std::vector<double> engine, loads, anchor, resident;
+                 const std::string& platform, const std::string& data, const std::string& first) {
+    std::vector<double> engine, loads, anchor, resident, platformLoads;
     for (int i = 0; i < pairs; ++i) {
-        double total = 0, load = 0, added = 0, open = 0;
+        double total = 0, load = 0, added = 0, open = 0, platformLoad = 0;
         int found = 0;
         const std::string e = runChild({host, "--engine", library, first});
         const std::string s = runChild({host, "--sqlite", data});
+        const std::string p = runChild({host, "--load", platform});
         if (std::sscanf(e.c_str(), "%lf %lf %lf", &total, &load, &added) != 3 ||
-            std::sscanf(s.c_str(), "%lf %d", &open, &found) != 2 || found != 1) {
+            std::sscanf(s.c_str(), "%lf %d", &open, &found) != 2 || found != 1 ||
+            std::sscanf(p.c_str(), "%lf", &platformLoad) != 1) {
             std::fprintf(stderr, "a child failed\n");
             return 1;
         }
@@ -133,6 +137,7 @@ int startFigures(int pairs, const std::string& host, const std::string& library,
         loads.push_back(load);
         anchor.push_back(open);
         resident.push_back(added / 1024.0);
+        platformLoads.push_back(platformLoad);
     }
     const auto [eMin, eMax] = std::minmax_element(engine.begin(), engine.end());
     const auto [aMin, aMax] = std::minmax_element(anchor.begin(), anchor.end());
@@ -145,6 +150,10 @@ int startFigures(int pairs, const std::string& host, const std::string& library,
         "new process, sqlite3_open and one lookup of the same file: %.2f ms median "
         "(%.2f-%.2f)\n",
         median(anchor), *aMin, *aMax);
+    std::printf(
+        "of it, new process, dlopen of libqm_platform.so alone (with SQLite and zlib, which the "
+        "anchor loads before its clock): %.2f ms median\n",
+        median(platformLoads));
     std::printf("ratio: %.2f (goal <= 3)\n",
                 median(anchor) > 0 ? median(engine) / median(anchor) : 0.0);
     std::printf("resident memory added by the engine after its first rating: %.1f MB\n",
@@ -203,7 +212,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the golden corpus could not be read (%s)\n", QM_GOLDEN_FILE);
         return 1;
     }
-    if (startFigures(pairs, host, library, data, first) != 0) {
+    if (startFigures(pairs, host, library, (bin / "libqm_platform.so").string(), data, first) !=
+        0) {
         return 1;
     }
     const int runs = std::max(5, pairs / 4);
