@@ -20,20 +20,31 @@ struct ClassRow {
     const Item& (*item)();
 };
 
+// Each row's item is asked for at the first find() of a class it serves, not when the table is
+// made: an item made at its first use (a table handler) is made only for the classes rated.
 template <class Item>
 class ClassTable {
   public:
     explicit ClassTable(std::span<const ClassRow<Item>> rows) {
         for (const ClassRow<Item>& row : rows) {
             for (const int c : row.mailClasses) {
-                replace(c, &row.item());
+                if (inRange(c)) {
+                    getters_[slot(c)] = row.item;
+                }
             }
         }
     }
 
     // The item of a mail class code, or nullptr.
     const Item* find(int mailClass) const {
-        return inRange(mailClass) ? slots_[slot(mailClass)] : nullptr;
+        if (!inRange(mailClass)) {
+            return nullptr;
+        }
+        const size_t s = slot(mailClass);
+        if (replaced_[s]) {
+            return slots_[s];
+        }
+        return getters_[s] != nullptr ? &getters_[s]() : nullptr;
     }
 
     // Puts `item` (or none) in place for a class and returns the one it replaces; a code
@@ -42,8 +53,9 @@ class ClassTable {
         if (!inRange(mailClass)) {
             return nullptr;
         }
-        const Item* previous = slots_[slot(mailClass)];
+        const Item* previous = find(mailClass);
         slots_[slot(mailClass)] = item;
+        replaced_[slot(mailClass)] = true;
         return previous;
     }
 
@@ -54,7 +66,9 @@ class ClassTable {
     }
     static size_t slot(int mailClass) { return static_cast<size_t>(mailClass - kFirstCode); }
 
-    std::array<const Item*, 100> slots_{};
+    std::array<const Item& (*)(), 100> getters_{};  // the rows' items, nullptr for none
+    std::array<const Item*, 100> slots_{};          // those put in place by replace()
+    std::array<bool, 100> replaced_{};
 };
 
 }  // namespace qm::tariff
