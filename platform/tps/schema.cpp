@@ -1,6 +1,9 @@
 #include "platform/tps/schema.hpp"
 
-#include <set>
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qm::tps {
 
@@ -23,6 +26,28 @@ int fixedWidth(FieldType t) {
             break;
     }
     return 0;
+}
+
+// The place of the first field whose name an earlier field has too; fields.size() when none.
+// The names are sorted once rather than put into a tree one by one: every open of a table
+// checks its layout.
+size_t firstRepeatedName(const std::vector<Field>& fields) {
+    std::vector<std::pair<std::string_view, size_t>> byName;
+    byName.reserve(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        byName.emplace_back(fields[i].name, i);
+    }
+    std::sort(byName.begin(), byName.end());
+    size_t first = fields.size();
+    for (size_t i = 1; i < byName.size(); ++i) {
+        // The second of a run of equal names, whose places are in order.
+        const bool secondOfRun = byName[i].first == byName[i - 1].first &&
+                                 (i < 2 || byName[i - 1].first != byName[i - 2].first);
+        if (secondOfRun) {
+            first = std::min(first, byName[i].second);
+        }
+    }
+    return first;
 }
 
 }  // namespace
@@ -65,12 +90,13 @@ std::string TableSchema::problem() const {
     if (fields.empty()) {
         return "table " + name + " has no fields";
     }
-    std::set<std::string_view> seen;
-    for (const Field& f : fields) {
+    const size_t repeated = firstRepeatedName(fields);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Field& f = fields[i];
         if (f.name.empty() || f.name.find('\0') != std::string::npos) {
             return "table " + name + " has a field without a usable name";
         }
-        if (!seen.insert(f.name).second) {
+        if (i == repeated) {
             return "table " + name + " has two fields named " + f.name;
         }
         const int want = fixedWidth(f.type);
@@ -85,8 +111,8 @@ std::string TableSchema::problem() const {
             return "field " + f.name + " of table " + name + " has bounds that hold no number";
         }
     }
-    std::set<std::string_view> in_key;
-    for (const std::string& k : key) {
+    for (auto k_at = key.begin(); k_at != key.end(); ++k_at) {
+        const std::string& k = *k_at;
         const int i = fieldIndex(k);
         if (i < 0) {
             return "key field " + k + " is not a field of table " + name;
@@ -94,7 +120,7 @@ std::string TableSchema::problem() const {
         if (fields[static_cast<size_t>(i)].type == FieldType::VarBlob) {
             return "key field " + k + " of table " + name + " is held beside the record";
         }
-        if (!in_key.insert(k).second) {
+        if (std::find(key.begin(), k_at, k) != k_at) {
             return "key field " + k + " of table " + name + " is named twice";
         }
     }

@@ -29,15 +29,31 @@ std::string_view declaredType(FieldType t) {
     return "BLOB";
 }
 
-std::string keyList(const TableSchema& s, std::string_view suffix) {
-    std::string out;
-    for (const std::string& k : s.key) {
-        if (!out.empty()) {
+// Appends the identifier as a quoted one, embedded quotes doubled.
+void appendQuoted(std::string& out, std::string_view ident) {
+    out += '"';
+    for (const char c : ident) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
+}
+
+void appendKeyList(std::string& out, const TableSchema& s, std::string_view suffix) {
+    for (size_t i = 0; i < s.key.size(); ++i) {
+        if (i > 0) {
             out += ", ";
         }
-        out += quoted(k);
+        appendQuoted(out, s.key[i]);
         out += suffix;
     }
+}
+
+std::string keyList(const TableSchema& s, std::string_view suffix) {
+    std::string out;
+    appendKeyList(out, s, suffix);
     return out;
 }
 
@@ -73,29 +89,29 @@ std::string_view columnBlob(sqlite3_stmt* st, int col) {
 std::string quoted(std::string_view ident) {
     std::string out;
     out.reserve(ident.size() + 2);
-    out += '"';
-    for (char c : ident) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
+    appendQuoted(out, ident);
     return out;
 }
 
 std::string createTableSql(const TableSchema& s) {
-    std::string sql = "CREATE TABLE " + quoted(s.name) + " (";
+    // Made in one buffer: every read-only open of a table compares its stored CREATE with it.
+    std::string sql;
+    sql.reserve(64 + s.name.size() + 32 * (s.fields.size() + s.key.size()));
+    sql += "CREATE TABLE ";
+    appendQuoted(sql, s.name);
+    sql += " (";
     for (size_t i = 0; i < s.fields.size(); ++i) {
         if (i > 0) {
             sql += ", ";
         }
-        sql += quoted(s.fields[i].name);
+        appendQuoted(sql, s.fields[i].name);
         sql += ' ';
         sql += declaredType(s.fields[i].type);
     }
     if (s.keyed()) {
-        sql += ", PRIMARY KEY (" + keyList(s, "") + ")) WITHOUT ROWID";
+        sql += ", PRIMARY KEY (";
+        appendKeyList(sql, s, "");
+        sql += ")) WITHOUT ROWID";
     } else {
         sql += ")";
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/tps/address.hpp"
@@ -89,6 +91,29 @@ TEST(Schema, ProblemsAreNamed) {
         TableSchema s = letterSchema();
         c.spoil(s);
         EXPECT_NE(s.problem(), "") << c.what;
+    }
+}
+
+// A name given twice is named by the first field, in record order, that repeats an earlier one;
+// a problem of a field before it is named first.
+TEST(Schema, TheFirstRepeatedNameIsTheOneNamed) {
+    struct Case {
+        std::vector<std::string> names;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{"A", "B", "C"}, ""},
+        {{"A", "B", "B", "A"}, "table T has two fields named B"},
+        {{"B", "A", "C", "A", "B"}, "table T has two fields named A"},
+        {{"A", "A", "A"}, "table T has two fields named A"},
+        {{"A", "", "A"}, "table T has a field without a usable name"},
+    };
+    for (const Case& c : cases) {
+        TableSchema s{"T", "T", {}, {}};
+        for (const std::string& n : c.names) {
+            s.fields.push_back(real(n));
+        }
+        EXPECT_EQ(s.problem(), c.problem) << c.names.size() << " " << c.problem;
     }
 }
 
