@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "common/address_opener.hpp"
 #include "common/install_ini.hpp"
 #include "common/split_string.hpp"
 #include "platform/os/files.hpp"
@@ -302,14 +303,14 @@ std::string cGenLib::GlobalSettingsInipath() const {
     return path;
 }
 
-void cGenLib::OpenDocument(std::string_view text) const {
+void cGenLib::OpenDocument(std::string_view text, std::string_view caption) const {
     std::string address = clipped(text);
     const std::string head = lower(address.substr(0, 8));
     // Anything but a web address with its scheme is opened as one, never as a file.
     if (!head.starts_with("http://") && !head.starts_with("https://")) {
         address = "http://" + address;
     }
-    os::openDocument(address);
+    openAddress(address, caption);
 }
 
 BYTE cGenLib::IsBitSet(LONG flags, LONG mask) const {

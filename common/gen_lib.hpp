@@ -57,7 +57,9 @@ class cGenLib {
     // QMKInstall.Ini"; empty when no file sets it.
     std::string InstallSettingSource(std::string_view keyName) const;
 
-    void OpenDocument(std::string_view text) const;
+    // Opens the web address (a text without a web scheme is given "http://"); when no opener
+    // starts, a box with the caption says so and gives the whole address.
+    void OpenDocument(std::string_view text, std::string_view caption = "Open Document") const;
 
     BYTE IsBitSet(LONG flags, LONG mask) const;
     LONG SetBitFlag(LONG flags, LONG mask) const;

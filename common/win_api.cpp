@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/address_opener.hpp"
 #include "platform/os/error.hpp"
 #include "platform/os/files.hpp"
 #include "platform/os/modules.hpp"
@@ -262,11 +263,10 @@ BYTE cWinAPI::ShellOpen(std::string_view file, std::string_view parameters, std:
         }
         return 1;
     }
-    // A document or web address goes to the desktop's opener as its one argument.
-    if (!os::openDocument(target)) {
-        return fail(kTitle, displayError, BYTE{0});
-    }
-    return 1;
+    // A document or web address goes to the desktop's opener as its one argument; the box, when
+    // asked for, gives the whole address, which the user can then open himself.
+    const bool opened = displayError != 0 ? openAddress(target, kTitle) : os::openDocument(target);
+    return opened ? BYTE{1} : BYTE{0};
 }
 
 BYTE cWinAPI::ShellOpenFile(std::string_view file, BYTE displayError) const {

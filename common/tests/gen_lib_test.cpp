@@ -324,6 +324,21 @@ TEST(GenLib, DocumentsAlwaysOpenAsWebAddresses) {
     EXPECT_EQ(opened, expected);
 }
 
+// An address that no browser takes is not lost silently: one box, with the caption the caller
+// gives, says so and gives the whole address as it was to be opened.
+TEST(GenLib, ADocumentThatNoOpenerTakesIsGivenWholeInABox) {
+    qm::testkit::TempEnv env;
+    qm::rt::HookRecorder rec;
+    auto old = qm::os::setDocumentOpener([](const std::string&) { return false; });
+    const cGenLib g;
+    g.OpenDocument("www.example.com/help", "Open Home Page");
+    qm::os::setDocumentOpener(std::move(old));
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0].caption, "Open Home Page");
+    EXPECT_NE(rec.messages()[0].text.find("\nhttp://www.example.com/help\n"), std::string::npos)
+        << rec.messages()[0].text;
+}
+
 TEST(GenLib, BitFlags) {
     qm::testkit::TempEnv env;
     const cGenLib g;

@@ -164,6 +164,9 @@ TEST(WinApi, ShellOpenStartsProgramsAndHandsDocumentsToTheOpener) {
               (std::vector<std::string>{env.path("Readme.Txt"), "https://example.com", "refused"}));
     ASSERT_EQ(rec.messages().size(), 1u);
     EXPECT_EQ(rec.messages()[0].caption, "Error ShellExecuteEx");
+    // The box gives the whole address, which the user can open himself.
+    EXPECT_NE(rec.messages()[0].text.find("\nrefused\n"), std::string::npos)
+        << rec.messages()[0].text;
 }
 
 TEST(WinApi, MutexesAcrossProcesses) {

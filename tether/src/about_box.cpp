@@ -1,7 +1,7 @@
 #include "tether/src/about_box.hpp"
 
+#include "common/address_opener.hpp"
 #include "common/program_about.hpp"
-#include "common/win_api.hpp"
 #include "platform/os/files.hpp"
 #include "platform/runtime/dates.hpp"
 #include "tether/src/maker.hpp"
@@ -105,7 +105,7 @@ std::string AboutBox::dataNotes() const {
 }
 
 void AboutBox::open(const std::string& path) {
-    common::cWinAPI().ShellOpenFile(path, 1);
+    common::openAddress(path, window().caption());
 }
 
 win::Level AboutBox::Init() {

@@ -27,7 +27,7 @@ class AboutBox final : public win::WindowManager {
   private:
     std::string programNotes() const;
     std::string dataNotes() const;
-    static void open(const std::string& path);
+    void open(const std::string& path);
 
     const Identity& identity_;
     const common::cProdLocator& products_;

@@ -76,7 +76,7 @@ win::Level NewVersionScreen::TakeAccepted() {
     const win::Level level = WindowManager::TakeAccepted();
     const std::string label = window().label(field());
     if (label == "?BTNOPENHOMEPAGE") {
-        genLib_.OpenDocument(newest_.PRODUCTWEBPAGEURL.view());
+        genLib_.OpenDocument(newest_.PRODUCTWEBPAGEURL.view(), "Open Home Page");
     }
     return level;
 }

@@ -85,6 +85,36 @@ TEST(AboutBox, ButtonsFollowTheCallbacksAndTheFilesThatExist) {
     rt::releaseQueue(licenceRef);
 }
 
+// Notes that no viewer opens are not lost silently: one box says so and gives the file's whole
+// path.
+TEST(AboutBox, NotesThatNoViewerOpensAreNamedWholeInABox) {
+    rt::HookRecorder hooks;
+    Workstation ws;
+    testkit::writeFile(ws.env().settings() + "/QMKInstall.Ini",
+                       testkit::readFile(ws.env().settings() + "/QMKInstall.Ini") +
+                           "CONCIERGE707ProgPath=" + ws.shelf() + "/Concierge\n");
+    const std::string notes = ws.shelf() + "/CONCIERGE707Readme_F.Txt";
+    testkit::writeFile(notes, "notes");
+    HostProgram host;
+    Identity id;
+    id.take(host.group(), "Concierge");
+    common::cProdLocator products;
+    OpenedDocuments refused(false);
+    HeadlessUi ui;
+    ui.then("  About Concierge", [&](Window& w) {
+        user::click(w, "?BTNPROGRAMREADME");
+        user::click(w, "?CLOSE");
+    });
+    AboutBox box(id, products);
+    box.Run();
+    EXPECT_TRUE(ui.problems().empty());
+    EXPECT_EQ(refused.targets, std::vector<std::string>{notes});
+    ASSERT_EQ(hooks.messages().size(), 1u);
+    EXPECT_EQ(hooks.messages()[0].caption, "  About Concierge");
+    EXPECT_NE(hooks.messages()[0].text.find("\n" + notes + "\n"), std::string::npos)
+        << hooks.messages()[0].text;
+}
+
 TEST(AboutBox, AVersionThreeGroupHasNeitherCallback) {
     rt::HookRecorder hooks;
     Workstation ws;
@@ -152,6 +182,26 @@ TEST_F(Notice, ShowsTheVersionsOpensTheHomePageAndStoresTheReminder) {
     EXPECT_EQ(get("RemindWaitPeriod"), "7");
     EXPECT_EQ(get("RemindMeAgainDate"), std::to_string(rt::date(4, 8, 2022)));
     EXPECT_EQ(get("DisableVersionControl"), "0");
+}
+
+// Where no browser starts, the home page is not lost silently: one box says so and gives the
+// whole address.
+TEST_F(Notice, AHomePageThatNoBrowserOpensIsGivenWholeInABox) {
+    rt::FixedNow now(rt::date(4, 1, 2022), 0);
+    OpenedDocuments refused(false);
+    HeadlessUi ui;
+    ui.then("  A newer version of Concierge is available", [&](Window& w) {
+        user::click(w, "?BTNOPENHOMEPAGE");
+        user::click(w, "?CLOSE");
+    });
+    EXPECT_TRUE(show());
+    EXPECT_TRUE(ui.problems().empty());
+    EXPECT_EQ(refused.targets, std::vector<std::string>{"http://www.quillmark.example/concierge"});
+    ASSERT_EQ(hooks_.messages().size(), 1u);
+    EXPECT_EQ(hooks_.messages()[0].caption, "Open Home Page");
+    EXPECT_NE(hooks_.messages()[0].text.find("\nhttp://www.quillmark.example/concierge\n"),
+              std::string::npos)
+        << hooks_.messages()[0].text;
 }
 
 // Days that do not read as a number are refused, and the period stored stays the one shown

@@ -77,13 +77,14 @@ class HostProgram {
     rt::QueueHandle handle_ = 0;
 };
 
-// Documents opened while the object lives, kept instead of opened.
+// Documents opened while the object lives, kept instead of opened; with `opens` false, as on a
+// desktop where no opener starts, each is refused.
 class OpenedDocuments {
   public:
-    OpenedDocuments()
-        : previous_(os::setDocumentOpener([this](const std::string& t) {
+    explicit OpenedDocuments(bool opens = true)
+        : previous_(os::setDocumentOpener([this, opens](const std::string& t) {
               targets.push_back(t);
-              return true;
+              return opens;
           })) {}
     ~OpenedDocuments() { os::setDocumentOpener(previous_); }
     OpenedDocuments(const OpenedDocuments&) = delete;
