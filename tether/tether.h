@@ -228,6 +228,11 @@ QM_EXPORT void APPINFO_AUTOCLOSEPROGRAM(void);
 QM_EXPORT uint8_t APPINFO_OPENCUSTOMERINFO(void);
 /* 1 when the file is open and its record has every required field. */
 QM_EXPORT uint8_t APPINFO_VALIDATECUSTOMERINFO(void);
+/* 1 when the file, or the shelf folder it lies in, cannot serve (a link, another user's file,
+ * an unreadable file, a folder every user may write, ...) and the library has told the user so
+ * in its one box, which names the file, the folder and the setting that names the folder: a
+ * host then shows no box of its own about the missing customer information. */
+QM_EXPORT uint8_t APPINFO_CUSTOMERINFOREFUSED(void);
 /* The record in memory as GCI, cut to length bytes (or padded with blanks). */
 QM_EXPORT void APPINFO_GETCUSTOMERINFODETAILS(GCI* group, int32_t length);
 QM_EXPORT uint8_t APPINFO_ISFOREIGNCUSTOMER(void);

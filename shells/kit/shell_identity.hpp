@@ -20,6 +20,9 @@ class ShellIdentity {
     virtual bool validateCustomerInfo() = 0;
     // The customer information window in its first mode: true when the user supplied it.
     virtual bool customerInfoWindow() = 0;
+    // APPINFO:CUSTOMERINFOREFUSED: the customer file or its shelf cannot serve, and the library
+    // has told the user why, naming the file, the folder and the setting.
+    virtual bool customerInfoRefused() = 0;
     // APPINFO:GETCUSTOMERINFODETAILS into a cleared group (version 1, 569 bytes).
     virtual GCI customerDetails() = 0;
     virtual void aboutBox() = 0;

@@ -20,6 +20,7 @@ class TetherIdentity final : public ShellIdentity {
     }
     bool validateCustomerInfo() override { return APPINFO_VALIDATECUSTOMERINFO() != 0; }
     bool customerInfoWindow() override { return APPINFO_CUSTOMERINFOWINDOW(0) != 0; }
+    bool customerInfoRefused() override { return APPINFO_CUSTOMERINFOREFUSED() != 0; }
     GCI customerDetails() override {
         GCI details{};  // texts blank, numbers 0
         details.VERSIONNO = 1;

@@ -166,8 +166,12 @@ void ShellWindow::opened() {
     const bool present = (customerInfoReadable_ && services_.identity->validateCustomerInfo()) ||
                          services_.identity->customerInfoWindow();
     if (!present) {
-        rt::message("This application will now terminate.", "USER INFORMATION MISSING",
-                    static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Information);
+        // Where the library refused the file or its shelf, its box has told the user why and
+        // what to do: a second box would only make him answer twice.
+        if (!services_.identity->customerInfoRefused()) {
+            rt::message("This application will now terminate.", "USER INFORMATION MISSING",
+                        static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Information);
+        }
         post(win::events::CloseWindow);
         return;
     }

@@ -97,6 +97,7 @@ struct IdentityAnswers {
     bool valid = true;
     bool supplied = false;
     bool fatal = false;
+    bool refused = false;  // the library refused the file and told the user why
 };
 
 class FakeIdentity final : public ShellIdentity {
@@ -117,6 +118,7 @@ class FakeIdentity final : public ShellIdentity {
         out_.add(std::string("customer window") + (hidden ? " over a hidden shell" : ""));
         return a_.supplied;
     }
+    bool customerInfoRefused() override { return a_.refused; }
     GCI customerDetails() override {
         GCI g{};
         g.CONTACT = "Pat O'Hara";
@@ -712,9 +714,14 @@ TEST(ShellWindow, TheWindowShowsOnlyWithCustomerInformation) {
          true},
         {{.readable = false, .supplied = true}, {"customer window over a hidden shell"}, true},
         {{.readable = false, .supplied = false}, {"customer window over a hidden shell"}, false},
+        // The library's box named the refused file, its folder and setting: no second box.
+        {{.readable = false, .supplied = false, .refused = true},
+         {"customer window over a hidden shell"},
+         false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.outside.back() + (c.shown ? " shown" : " closed"));
+        SCOPED_TRACE(c.outside.back() + (c.shown ? " shown" : " closed") +
+                     (c.answers.refused ? ", refused" : ""));
         CalculatorRun run;
         Workstation ws(false, false);
         rt::HookRecorder hooks;
@@ -731,8 +738,8 @@ TEST(ShellWindow, TheWindowShowsOnlyWithCustomerInformation) {
         EXPECT_EQ(run.run(w), win::Level::Benign);
         EXPECT_EQ(ws.out.take(), c.outside);
         EXPECT_EQ(stepRan, c.shown);
-        EXPECT_EQ(hooks.messages().size(), c.shown ? 0u : 1u);
-        if (!c.shown && !hooks.messages().empty()) {
+        EXPECT_EQ(hooks.messages().size(), c.shown || c.answers.refused ? 0u : 1u);
+        if (!hooks.messages().empty()) {
             EXPECT_EQ(hooks.messages()[0].caption, "USER INFORMATION MISSING");
             EXPECT_EQ(hooks.messages()[0].text, "This application will now terminate.");
         }

@@ -55,6 +55,11 @@ class CustomerFile {
     bool isFacility() const { return record_.getLong("USPSFACILITY") != 0; }
 
     bool fileOpen() const { return fileOpen_; }
+    // True when the file, or the shelf folder it lies in, was refused and the user has been told
+    // why in the one box that names the file, the folder and the setting that names it.
+    bool refusedAndTold() const {
+        return !fileOpen_ && !refusal_.empty() && (refusal_ == path_ || refusal_ == shelf_);
+    }
     NewerFile newer() const { return newer_; }
     // The newer library's stamp (valid while newer() is not None).
     const tps::Record& stampRecord() const { return version_.record(); }

@@ -88,6 +88,10 @@ QM_EXPORT uint8_t APPINFO_VALIDATECUSTOMERINFO(void) {
     return answer(library().customer().validate());
 }
 
+QM_EXPORT uint8_t APPINFO_CUSTOMERINFOREFUSED(void) {
+    return answer(library().customer().refusedAndTold());
+}
+
 QM_EXPORT void APPINFO_GETCUSTOMERINFODETAILS(GCI* group, int32_t length) {
     library().customer().details(group, length);
 }

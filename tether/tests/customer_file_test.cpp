@@ -240,6 +240,7 @@ TEST(CustomerFile, ADamagedFileIsNamedOnceAndLeftAsItWas) {
             EXPECT_EQ(file.open({.local = ws.shelf()}, kStamp), 0);
             EXPECT_FALSE(file.fileOpen());
             EXPECT_FALSE(file.openForWindow());
+            EXPECT_TRUE(file.refusedAndTold()) << "the host adds no box of its own";
             ASSERT_EQ(hooks.messages().size(), 1u) << "one box";
             EXPECT_EQ(hooks.messages()[0].caption, "Customer File Refused");
             const std::string text = hooks.messages()[0].text;
@@ -259,6 +260,7 @@ void expectAQuietStartWithAWholeFile(const Workstation& ws) {
     CustomerFile file;
     file.open({.local = ws.shelf()}, kStamp);
     EXPECT_TRUE(file.fileOpen());
+    EXPECT_FALSE(file.refusedAndTold());
     EXPECT_TRUE(hooks.messages().empty()) << hooks.messages()[0].text;
     EXPECT_EQ(tps::tableNames(ws.customerFile()),
               (std::vector<std::string>{"CustomerInfo", "CustInfoVersionCtrl"}));
@@ -411,6 +413,7 @@ TEST(CustomerFile, ASharedShelfThatCannotServeIsNamedWithItsSetting) {
                             kStamp),
                   0);
         EXPECT_FALSE(file.openForWindow());
+        EXPECT_TRUE(file.refusedAndTold()) << "the host adds no box of its own";
         ASSERT_EQ(hooks.messages().size(), 1u);
         EXPECT_EQ(hooks.messages()[0].caption, "Customer File Shelf");
         const std::string text = hooks.messages()[0].text;
