@@ -1,7 +1,9 @@
 // Both shells on a real X server, on the real bridge and identity library: the customer
 // window of the opening check, the shell, its calendar, About box (with its logo) and customer
 // information window, each looked at for fit, paint and whole entry texts, and the shell shown
-// again by the bridge after it was hidden. The delivered shell shows no test button.
+// again by the bridge after it was hidden. The delivered shell shows no test button. The scale
+// panel follows a scripted scale service: unplugged, it says so in words, and it shows the
+// weight again once the scale is back.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <set>
 
+#include "calculators/frame/testing/scripted_scale.hpp"
 #include "kit/program/desktop_tour.hpp"
 #include "platform/qtui/qt_ui.hpp"
 #include "shells/kit/shell_program.hpp"
@@ -64,6 +67,12 @@ void tour(ShellId id) {
     const std::string title(shell.title);
     const std::string& customer = tether::test::kCustomerWindowCaption;
     const std::string about = "  About " + std::string(shell.productName);
+    auto scale = std::make_shared<calculators::testing::ScriptedScale>();
+    scale->weigh(2.5);
+    const auto shows = [](const char* label, std::string text) {
+        return [label, text](const win::Window& w) { return w.text(label) == text; };
+    };
+    const std::string away = "Scale not answering on /dev/ttyUSB0.";
     bool testButtonShown = true;
     size_t logoColours = 0;
     int emptyBelow = -1;
@@ -90,11 +99,25 @@ void tour(ShellId id) {
         .close(about)
         .opens(title, "?FILECUSTOMERINFOSCREEN", customer)
         .showsThroughBridge(shell.programCode)
+        .steps([&](program::Smoke& s) { s.until(title, shows(panel::kReading, "2.50 lb")); })
+        .then(title, [&](win::Window&, qtui::QtUi&) { scale->goesAway("/dev/ttyUSB0"); })
+        .steps([&](program::Smoke& s) {
+            s.until(title, shows(panel::kStatus, away))
+                .until(title, shows(panel::kReading, "No Response"))
+                .screenshot(title, QM_SCREENSHOT_DIR "/" + std::string(shell.productName) +
+                                       "-unplugged.png");
+        })
+        .look(title)
+        .then(title, [&](win::Window&, qtui::QtUi&) { scale->weigh(2.5); })
+        .steps([&](program::Smoke& s) {
+            s.until(title, shows(panel::kReading, "2.50 lb"))
+                .until(title, shows(panel::kStatus, ""));
+        })
         .screenshot(QM_SCREENSHOT_DIR "/" + std::string(shell.productName) + ".png");
-    EXPECT_EQ(t.run(shellProgram(shell)), program::kExitOk);
+    EXPECT_EQ(t.run(shellProgram(shell, {.scaleBridge = scale})), program::kExitOk);
     EXPECT_EQ(t.faults(), std::vector<std::string>{});
-    EXPECT_EQ(t.seen(),
-              (std::vector<std::string>{customer, title, "Calendar", about, customer, title}));
+    EXPECT_EQ(t.seen(), (std::vector<std::string>{customer, title, "Calendar", about, customer,
+                                                  title, title}));
     EXPECT_FALSE(testButtonShown);
     EXPECT_GE(emptyBelow, 0);
     EXPECT_LE(emptyBelow, kLeastRoom) << "the window opens taller than its content";
