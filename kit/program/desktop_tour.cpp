@@ -12,6 +12,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -44,8 +46,8 @@
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
-#include "platform/window/user.hpp"
 #include "platform/window/pictures.hpp"
+#include "platform/window/user.hpp"
 #include "switchboard/switchboard.h"
 
 namespace qm::program {
@@ -1027,13 +1029,91 @@ void DesktopTour::checkFit(const std::string& caption, QWidget* top) {
         fault(name + " has a minimum size of " + sizeText(minimum) + ", larger than the " +
               sizeText(screen.size()) + " screen");
     }
-    // Content scrolls sideways only when the screen is too narrow for it.
+    // Content scrolls sideways only when the screen is too narrow for it: a window that could
+    // grow by all that it scrolls would show it whole.
     const auto* content = top->findChild<QScrollArea*>();
     if (content != nullptr && content->horizontalScrollBar()->maximum() > 0 &&
-        frame.width() < screen.width()) {
+        frame.width() + content->horizontalScrollBar()->maximum() <= screen.width()) {
         fault(name + " scrolls its content sideways by " +
               std::to_string(content->horizontalScrollBar()->maximum()) +
               " px though the screen has room for it");
+    }
+    checkInFrame(caption, top);
+    checkButtonsInView(caption, top);
+}
+
+namespace {
+
+// The child window's place in its frame's area (an MDI child), or null for a window of its own.
+const QMdiSubWindow* childPlaceOf(const QWidget* top) {
+    for (const QWidget* p = top; p != nullptr && !p->isWindow(); p = p->parentWidget()) {
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(p)) {
+            return sub;
+        }
+    }
+    return nullptr;
+}
+
+// The part of the screen where the window's content can be seen: its own rectangle on the
+// screen, within its frame's area for a child window, within the screen; and within its content
+// area's view where that shows no scroll bar (what lies beyond could not be scrolled to). Along
+// a side that scrolls, what lies beyond is within reach: the view spans all that way.
+QRect inView(const QWidget* top) {
+    QRect view = top->screen()->geometry().intersected(placeOf(top));
+    if (const QMdiSubWindow* sub = childPlaceOf(top); sub != nullptr && sub->mdiArea() != nullptr) {
+        const QWidget* area = sub->mdiArea()->viewport();
+        view &= QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    }
+    if (const auto* content = top->findChild<QScrollArea*>(); content != nullptr) {
+        const QWidget* port = content->viewport();
+        const QRect shown(port->mapToGlobal(QPoint(0, 0)), port->size());
+        // The view's room along one side, from `from` to `to`: the content view's where it
+        // does not scroll that way, everything where it does.
+        const auto along = [](int from, int to, int shownFrom, int shownTo, bool scrolls) {
+            constexpr int kFar = 1 << 20;
+            return scrolls ? std::pair{-kFar, kFar}
+                           : std::pair{std::max(from, shownFrom), std::min(to, shownTo)};
+        };
+        const auto [left, right] = along(view.left(), view.right(), shown.left(), shown.right(),
+                                         content->horizontalScrollBar()->isVisible());
+        const auto [upper, lower] = along(view.top(), view.bottom(), shown.top(), shown.bottom(),
+                                          content->verticalScrollBar()->isVisible());
+        view = QRect(QPoint(left, upper), QPoint(right, lower));
+    }
+    return view;
+}
+
+}  // namespace
+
+// A child window stands wholly within its frame's area: the area shows no scroll bars, so
+// what lies beyond its edge is out of the user's reach.
+void DesktopTour::checkInFrame(const std::string& caption, QWidget* top) {
+    const QMdiSubWindow* sub = childPlaceOf(top);
+    if (sub == nullptr || sub->mdiArea() == nullptr) {
+        return;
+    }
+    const QSize area = sub->mdiArea()->viewport()->size();
+    const QRect at = sub->geometry();
+    if (!QRect(QPoint(0, 0), area).contains(at)) {
+        fault(windowName(caption, top) + " reaches out of its frame's " + sizeText(area) +
+              " area, standing at " + std::to_string(at.x()) + "," + std::to_string(at.y()) +
+              " in it");
+    }
+}
+
+// Every button in front is wholly in view: on the screen, in the frame's area, and in the
+// window's content where that does not scroll.
+void DesktopTour::checkButtonsInView(const std::string& caption, QWidget* top) {
+    const QRect view = inView(top);
+    for (const QPushButton* b : top->findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(top) || childPlaceOf(b->parentWidget()) != childPlaceOf(top)) {
+            continue;  // hidden, or a button of a child window inside this frame
+        }
+        const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+        if (!view.contains(at)) {
+            fault(windowName(caption, top) + ": its button '" + readText(b->text()).toStdString() +
+                  "' is out of view");
+        }
     }
 }
 

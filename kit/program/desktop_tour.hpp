@@ -148,6 +148,8 @@ class DesktopTour {
     void checkCaptions(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkKeyboard(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkUnscrolled(const std::string& name, QWidget* top, QSize smallest);
+    void checkInFrame(const std::string& name, QWidget* top);
+    void checkButtonsInView(const std::string& name, QWidget* top);
     void checkStrips(const std::string& name, QWidget* top);
     void checkTitleBar(const std::string& name, QWidget* top);
     void checkLetters(const std::string& name, QWidget* top);

@@ -105,7 +105,11 @@ class Smoke::Driver {
         }
         if (next_ >= smoke_.steps_.size()) {
             if (!ui->windows().empty() && waiting_.elapsed() > smoke_.patience.count()) {
-                smoke_.problem("windows still open after the last step");
+                std::string open;
+                for (const win::Window* w : ui->windows()) {
+                    open += (open.empty() ? " '" : ", '") + w->caption() + "'";
+                }
+                smoke_.problem("windows still open after the last step:" + open);
                 endEveryWindow(*ui);
                 waiting_.restart();
             }

@@ -140,5 +140,39 @@ TEST_F(WebToolsDesktop, PointVerify) {
     EXPECT_EQ(zip, "62701");
 }
 
+// The windows a check opens when the settings ask to see the exchange: the request before it
+// goes, and the parsed answer once it is back, each looked at as a user meets it.
+TEST_F(WebToolsDesktop, PointVerifyShowsItsRequestAndItsAnswer) {
+    aim(kPointVerifySettings);
+    WebToolsSettings shown = loadSettings(kPointVerifySettings);
+    shown.displayXmlRequest = true;
+    shown.displayParsedXml = true;
+    ASSERT_TRUE(saveSettings(kPointVerifySettings, shown));
+    const std::string frame = pointverify::kPointVerifyFrameTitle;
+    const std::string check = pointverify::kPointVerifyTitle;
+    const std::string request = "XML Request";
+    const std::string answer = "XML Response";
+    std::string zip;
+    program::DesktopTour tour(frame);
+    tour.steps([&](program::Smoke& s) {
+            s.set(check, "?SADDRESS1", "12 Main St")
+                .set(check, "?SCITY", "Springfield")
+                .set(check, "?SSTATE", "IL");
+        })
+        .opens(check, "?CHECKADDRESS:BUTTON", request)
+        .look(answer)
+        .close(answer)
+        .steps([&](program::Smoke& s) {
+            s.until(check, [](const win::Window& w) {
+                 return !w.text("?RESPONSEZIP5").empty();
+             }).then(check, [&](win::Window& w, qtui::QtUi&) { zip = w.text("?RESPONSEZIP5"); });
+        })
+        .close(check);
+    EXPECT_EQ(tour.run(pointverify::pointVerifyProgram()), 0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+    EXPECT_EQ(tour.seen(), (std::vector<std::string>{frame, request, answer}));
+    EXPECT_EQ(zip, "62701");
+}
+
 }  // namespace
 }  // namespace qm::webtools

@@ -78,6 +78,18 @@ TEST(DesktopTourTest, FindsACaptionCutByItsWidth) {
     EXPECT_TRUE(names(faults, "?NARROW has ")) << ::testing::PrintToString(faults);
 }
 
+// A button placed beyond what its window shows, where no scroll bar leads, is out of the
+// user's reach.
+TEST(DesktopTourTest, FindsAButtonOutOfView) {
+    const std::vector<std::string> faults = faultsOf({
+        {.kind = ControlKind::Button, .label = "?HERE", .text = "Here", .at = {4, 4, 40, 14}},
+        {.kind = ControlKind::Button, .label = "?AWAY", .text = "Away", .at = {2000, 4, 40, 14}},
+    });
+    EXPECT_TRUE(names(faults, "its button 'Away' is out of view"))
+        << ::testing::PrintToString(faults);
+    EXPECT_FALSE(names(faults, "'Here' is out of view")) << ::testing::PrintToString(faults);
+}
+
 TEST(DesktopTourTest, TheKeyboardPassesAPageSheetAndReachesWhatFollows) {
     const std::vector<std::string> faults = faultsOf({
         {.kind = ControlKind::Sheet, .label = "?PAGES", .tabStrip = false},

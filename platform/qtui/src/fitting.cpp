@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QStyle>
@@ -164,6 +165,60 @@ QRect availableArea(const QWidget* w) {
     return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+QSize roomInFrame(const QMdiSubWindow& child) {
+    const QMdiArea* area = child.mdiArea();
+    if (area == nullptr) {
+        return availableArea(&child).size();
+    }
+    // The frame's area is what it has now and what its window may still grow by on its screen.
+    const QWidget* frame = area->window();
+    const QSize grow = availableArea(frame).size() - frameOf(frame) - frame->size();
+    return (area->viewport()->size() + grow.expandedTo(QSize(0, 0))).expandedTo(QSize(0, 0));
+}
+
+void keepInFrame(QMdiSubWindow& child) {
+    const QMdiArea* area = child.mdiArea();
+    if (area == nullptr) {
+        return;
+    }
+    const QSize room = area->viewport()->size();
+    const QRect at = child.geometry();
+    // Its left and top edges stay in the area above all, where the title bar and the first
+    // controls are.
+    const QPoint fitted(std::clamp(at.x(), 0, std::max(0, room.width() - at.width())),
+                        std::clamp(at.y(), 0, std::max(0, room.height() - at.height())));
+    if (fitted != at.topLeft()) {
+        child.move(fitted);
+    }
+}
+
+void makeRoomFor(QMdiSubWindow& child) {
+    QMdiArea* mdi = child.mdiArea();
+    if (mdi == nullptr) {
+        return;
+    }
+    QWidget* area = mdi->viewport();
+    QWidget* frame = mdi->window();
+    const QSize need = child.geometry().united(QRect(QPoint(0, 0), area->size())).size();
+    const QSize grow = (need - area->size()).expandedTo(QSize(0, 0));
+    if (grow.width() > 0 || grow.height() > 0) {
+        const QRect screen = availableArea(frame);
+        const QSize extra = frameOf(frame);  // the desktop's own frame
+        const QSize size = (frame->size() + grow).boundedTo(screen.size() - extra);
+        frame->resize(size);
+        // Kept on the screen: moved back as far as it now reaches over an edge. The desktop
+        // may frame the new size a moment later: the frame's place is reckoned with it.
+        const QRect outer(frame->frameGeometry().topLeft(), size + extra);
+        QPoint at = outer.topLeft();
+        at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - outer.width())));
+        at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - outer.height())));
+        if (at != outer.topLeft()) {
+            frame->move(at);
+        }
+    }
+    keepInFrame(child);
+}
+
 void growToContent(QWidget* top) {
     if (!top->isVisible() || !top->isWindow()) {
         return;
@@ -222,10 +277,11 @@ void applyGrowth(Shown& s) {
 namespace {
 
 // A child window stands in its frame's area, its size that of its place there, title bar and
-// border included; the frame grows to hold it (makeRoomFor). A size it was given (a saved one)
-// never makes it smaller than the least its content needs, nor narrower than its caption in
-// its title bar. Within that it takes the size given: the children of one frame share its
-// area, and what a child's content would like beyond its least scrolls.
+// border included; the frame grows to hold it (makeRoomFor), as far as the frame's screen lets
+// it, so that a child is never larger than the area its frame can have. A size it was given (a
+// saved one) never makes it smaller than the least its content needs, nor narrower than its
+// caption in its title bar. Within that it takes the size given: the children of one frame
+// share its area, and what a child's content would like beyond its least scrolls.
 void fitChild(Shown& s, std::optional<QSize> given) {
     s.body->updateGeometry();  // what the content asks for may have changed since
     s.top->layout()->invalidate();
@@ -236,9 +292,14 @@ void fitChild(Shown& s, std::optional<QSize> given) {
     const QSize wanted = given.value_or(s.top->layout()->sizeHint() + around)
                              .expandedTo(least)
                              .expandedTo(QSize(captionRoom(s.top) + around.width(), 0));
-    const QSize room = availableArea(s.sub).size();
+    const QSize room = roomInFrame(*s.sub);
     const layout::Fit f = layout::fit(sizeOf(wanted), sizeOf(least), sizeOf(room));
     s.sub->resize(f.size.width, f.size.height);
+    // A child shown already gets its room now; one still hidden gets it once the frame has
+    // placed it.
+    if (s.sub->isVisible()) {
+        makeRoomFor(*s.sub);
+    }
 }
 
 }  // namespace

@@ -87,30 +87,6 @@ bool hasPlacedContent(const win::Window& w) {
     return false;
 }
 
-// The frame's area grows (within the screen) so that a child window that opens in it fits.
-void makeRoomFor(Shown& frame, const QMdiSubWindow& child) {
-    QWidget* area = frame.mdi->viewport();
-    const QSize need = child.geometry().united(QRect(QPoint(0, 0), area->size())).size();
-    const QSize grow = need - area->size();
-    if (grow.width() <= 0 && grow.height() <= 0) {
-        return;
-    }
-    const QRect screen = frame.top->screen()->availableGeometry();
-    QRect outer = frame.top->frameGeometry();
-    const QSize extra = outer.size() - frame.top->size();  // the desktop's own frame
-    QSize size = frame.top->size() + grow.expandedTo(QSize(0, 0));
-    size = size.boundedTo(screen.size() - extra);
-    frame.top->resize(size);
-    outer = frame.top->frameGeometry();
-    // Kept on the screen: moved back as far as it now reaches over an edge.
-    QPoint at = outer.topLeft();
-    at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - outer.width())));
-    at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - outer.height())));
-    if (at != outer.topLeft()) {
-        frame.top->move(at);
-    }
-}
-
 // The window's place and size as the model keeps them, in dialog units.
 void keepPlace(Shown& s) {
     const QWidget* outer = s.outer();
@@ -157,7 +133,7 @@ bool standApart(QMdiSubWindow& child) {
 // A child window's place in its frame: moves and resizes by the user go to the model.
 class ChildFrame final : public QMdiSubWindow {
   public:
-    ChildFrame(Shown* s, Shown* frame) : s_(s), frame_(frame) {}
+    explicit ChildFrame(Shown* s) : s_(s) {}
     Shown* shown() const { return s_; }
 
   protected:
@@ -165,10 +141,10 @@ class ChildFrame final : public QMdiSubWindow {
         QMdiSubWindow::showEvent(e);
         if (!shown_) {
             shown_ = true;
-            // Moved apart, it gets the room it would get if it were opened there.
-            if (standApart(*this)) {
-                makeRoomFor(*frame_, *this);
-            }
+            // Where the frame placed it (or moved it apart), it gets the room it would get if
+            // it were opened there.
+            standApart(*this);
+            makeRoomFor(*this);
             // The place the frame chose is the child's own from now on: kept when it closes,
             // it comes back there, not wherever the frame would place a new child then.
             keepPlace(*s_);
@@ -185,7 +161,6 @@ class ChildFrame final : public QMdiSubWindow {
 
   private:
     Shown* s_;
-    Shown* frame_;
     bool shown_ = false;
 };
 
@@ -375,8 +350,8 @@ void settle(Shown& s) {
     fitWindow(s, s.askedClient);
     // A frame fitted to its own content keeps room for the child windows opened meanwhile.
     if (s.mdi != nullptr) {
-        for (const QMdiSubWindow* child : s.mdi->subWindowList()) {
-            makeRoomFor(s, *child);
+        for (QMdiSubWindow* child : s.mdi->subWindowList()) {
+            makeRoomFor(*child);
         }
     }
     if (!s.askedPlace) {
@@ -591,7 +566,7 @@ void QtUi::opened(win::Window& w) {
     Shown* frame = w.host() != nullptr ? find(w.host()) : nullptr;
     if (frame != nullptr && frame->mdi != nullptr) {
         s.top = new TopWidget(&s, nullptr, Qt::Widget);
-        s.sub = new ChildFrame(&s, frame);
+        s.sub = new ChildFrame(&s);
         s.sub->setWidget(s.top);
         frame->mdi->addSubWindow(s.sub);
         yieldMenuLetters(*frame);
@@ -653,7 +628,7 @@ void QtUi::opened(win::Window& w) {
             // Its frame's area places it (or its own place does), and makes room for it once
             // its procedure has put it at its place and its layout has given it its first size:
             // the place the area gives a child still hidden is not where it will stand.
-            QTimer::singleShot(0, s.sub, [frame, sub = s.sub] { makeRoomFor(*frame, *sub); });
+            QTimer::singleShot(0, s.sub, [sub = s.sub] { makeRoomFor(*sub); });
         } else if (!w.windowRect().placed()) {
             centre(s);
         }

@@ -167,6 +167,15 @@ int captionRoom(const QWidget* top);
 // The frame the window manager puts round a window: as it stands once shown, else an
 // estimate from the style's title bar.
 QSize frameOf(const QWidget* top);
+// The most room a child window can have in its frame's area: the area as it is, and what the
+// frame can still grow by on its screen.
+QSize roomInFrame(const QMdiSubWindow& child);
+// A child window stands within its frame's area, moved back as far as it reaches beyond it
+// (the frame's area shows no scroll bars: what lies beyond is out of the user's reach).
+void keepInFrame(QMdiSubWindow& child);
+// The frame's area grows (within the screen) so that a child window that opens in it fits;
+// where the screen ends first, the child moves back into the area (keepInFrame).
+void makeRoomFor(QMdiSubWindow& child);
 // A shown window whose content outgrew it (controls a routine showed) grows to what it asks,
 // as far as its screen allows.
 void growToContent(QWidget* top);

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <set>
 #include <utility>
 
@@ -219,14 +220,15 @@ TEST_F(FrameOnTheDesktop, ChildrenWithoutAKeptPlaceDoNotHideOneAnother) {
 
 // A child that the frame placed keeps that place: closed and opened again, it comes back there,
 // not wherever the frame would place a new child by then, and the frame, which made room for it
-// there, needs to grow no further.
+// there, needs to grow no further. The three children fit the screen where the frame stands
+// them, so that none is moved back into the area onto another's place.
 TEST_F(FrameOnTheDesktop, AChildClosedAndOpenedAgainComesBackToThePlaceTheFrameGaveIt) {
     win::Rect kept{};
     std::vector<win::WindowLink> others;
     for (const char* caption : {"One", "Two"}) {
-        others.push_back(win::startModeless(std::make_unique<Child>(caption, 440, 220)));
+        others.push_back(win::startModeless(std::make_unique<Child>(caption, 300, 150)));
     }
-    const win::WindowLink log = win::startModeless(std::make_unique<Child>("Log", 440, 220, &kept));
+    const win::WindowLink log = win::startModeless(std::make_unique<Child>("Log", 300, 150, &kept));
     pump(200);
     ASSERT_EQ(win::childWindows(frame.window()).size(), 3u);
     const QPoint stood = placeOf(ui, *win::childWindows(frame.window())[2])->pos();
@@ -237,13 +239,49 @@ TEST_F(FrameOnTheDesktop, AChildClosedAndOpenedAgainComesBackToThePlaceTheFrameG
     EXPECT_TRUE(kept.placed());
 
     const win::WindowLink again =
-        win::startModeless(std::make_unique<Child>("Log", 440, 220, &kept));
+        win::startModeless(std::make_unique<Child>("Log", 300, 150, &kept));
     pump(200);
     ASSERT_EQ(win::childWindows(frame.window()).size(), 3u);
     // Places are kept in dialog units: a pixel either way is their rounding.
     const QPoint at = placeOf(ui, *win::childWindows(frame.window())[2])->pos();
     EXPECT_LE((at - stood).manhattanLength(), 2) << at.x() << "," << at.y();
     EXPECT_EQ(ui.topWidget(frame.window())->window()->size(), frameSize);
+    frame.Kill();
+}
+
+// Where the screen ends before the frame has grown to hold a child (one kept at a place far to
+// the right, one larger than the screen), the child stands back inside the frame's area, no
+// larger than the area can be on the screen: the area shows no scroll bars, and what lay beyond
+// its edge, the child's buttons among it, would be out of reach.
+TEST_F(FrameOnTheDesktop, AChildTheScreenCannotMakeRoomForStandsWithinTheFrame) {
+    QWidget* frameTop = ui.topWidget(frame.window())->window();
+    const QSize screen = frameTop->screen()->availableGeometry().size();
+    auto* area = frameTop->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    const auto [du, dv] = ui.dialogUnit(frame.window());
+    ASSERT_GT(du, 0);
+    // Right of the screen's edge, and bigger than the whole screen.
+    win::Rect farRight{static_cast<int>(screen.width() / du), 10, 200, 100};
+    const int tallWide[] = {static_cast<int>(2 * screen.width() / du),
+                            static_cast<int>(2 * screen.height() / dv)};
+    const win::WindowLink one =
+        win::startModeless(std::make_unique<Child>("Far", 200, 100, &farRight));
+    const win::WindowLink two =
+        win::startModeless(std::make_unique<Child>("Huge", tallWide[0], tallWide[1]));
+    pump(300);
+    const std::vector<win::Window*> children = win::childWindows(frame.window());
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_LE(frameTop->width(), screen.width());
+    EXPECT_LE(frameTop->height(), screen.height());
+    for (const win::Window* c : children) {
+        SCOPED_TRACE(c->caption());
+        const QMdiSubWindow* place = placeOf(ui, *c);
+        ASSERT_NE(place, nullptr);
+        EXPECT_TRUE(area->viewport()->rect().contains(place->geometry()))
+            << place->geometry().x() << "," << place->geometry().y() << " "
+            << place->geometry().width() << "x" << place->geometry().height() << " in "
+            << area->viewport()->width() << "x" << area->viewport()->height();
+    }
     frame.Kill();
 }
 

@@ -13,7 +13,9 @@
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
 #include "tools/scalesim/scale_sim.hpp"
+#include "weighstation/program/ask_windows.hpp"
 #include "weighstation/program/commands.hpp"
+#include "weighstation/program/configure.hpp"
 #include "weighstation/program/station.hpp"
 #include "weighstation/program/weighstation_program.hpp"
 
@@ -25,7 +27,8 @@ namespace {
 // A scale on the first port, found there by the dialog.
 class ScaleOnFirstPort {
   public:
-    ScaleOnFirstPort() {
+    explicit ScaleOnFirstPort(sim::Protocol protocol = sim::Protocol::R465)
+        : scale_(protocol, {.pounds = 2.5}) {
         const std::string priv = env_.path("private");
         std::filesystem::create_directories(priv);
         put(profile::QMINI_GETQMFOLDER() + "/QMKInstall.Ini", "Quillmark", "PrivateDir", priv);
@@ -42,7 +45,7 @@ class ScaleOnFirstPort {
         profile::QMINI_PUT({.section = section, .key = key, .file = file}, value);
     }
     testkit::TempEnv env_;
-    sim::Simulator scale_{sim::Protocol::R465, {.pounds = 2.5}};
+    sim::Simulator scale_;
     std::string steelyard_;
 };
 
@@ -107,6 +110,40 @@ TEST(WeighStationDesktop, TheDialogGrowsForTheScaleItFinds) {
     tour.closesWith([](win::Window& w, qtui::QtUi&) { w.post(win::events::CloseDown); });
     EXPECT_EQ(tour.run(weighStationProgram()), 0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+}
+
+// A scale found whose load capacity the dialog cannot tell: the question it asks, looked at as
+// the user meets it, answered, and asked again by its button.
+TEST(WeighStationDesktop, TheLoadCapacityQuestionShowsWhole) {
+    testkit::desktopApp();
+    ScaleOnFirstPort scale(sim::Protocol::Ktp9);
+    ASSERT_TRUE(scale.valid());
+    const std::string title = windowTitle(0);
+    const std::string configure = "   Configure Scale1";
+    // The list's first model, as the dialog lists it.
+    const std::string model = [] {
+        const testkit::TempFolder folder;
+        Station probe(folder.file("Probe.Ini"));
+        return modelChoices(probe, 0).at(1).SMQ_MODELNAME;
+    }();
+    program::DesktopTour tour(title);
+    tour.startsHidden(kProgramCode)
+        .opensAndStays(title, "?SINGLESCALEBTNCONFIGURE", configure)
+        .steps([&](program::Smoke& s) {
+            s.set(configure, "?LISTCOMMPORT", "  COM1").set(configure, "?LISTSCALEMODEL", model);
+        })
+        .look(kMaxWeightCaption)
+        .steps([&](program::Smoke& s) {
+            s.set(kMaxWeightCaption, "?LOC:SPECIFIEDMAXWEIGHT", "150")
+                .press(kMaxWeightCaption, "?OK");
+        })
+        .opens(configure, "?BTNSPECIFYMAXWEIGHT", kMaxWeightCaption)
+        .close(configure);
+    tour.closesWith([](win::Window& w, qtui::QtUi&) { w.post(win::events::CloseDown); });
+    EXPECT_EQ(tour.run(weighStationProgram()), 0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+    EXPECT_EQ(tour.seen(),
+              (std::vector<std::string>{title, configure, kMaxWeightCaption, kMaxWeightCaption}));
 }
 
 // The KTP-9 behind COM1 is unplugged and plugged in again, on the same port (a link that
