@@ -450,6 +450,11 @@ std::vector<std::string> widestTexts(const std::string& picture, double low, dou
     return {};
 }
 
+ProgramSpec windowAlone(std::function<std::unique_ptr<win::WindowManager>()> make) {
+    return {.name = "WindowAlone",
+            .mainWindow = [make = std::move(make)](Context&) { return make(); }};
+}
+
 DesktopTour::DesktopTour(std::string mainCaption) : main_(std::move(mainCaption)) {}
 
 DesktopTour& DesktopTour::opensAndStays(const std::string& from, const std::string& label,

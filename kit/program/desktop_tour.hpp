@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -197,6 +198,10 @@ class DesktopTour {
     bool printing_ = false;  // a print was asked for: the next box tells where it went
     bool takingBox_ = false;
 };
+
+// A program whose one window is the one made (a library's dialog, a program's question), for a
+// tour of that window alone: looked at first, closed with its close box last.
+ProgramSpec windowAlone(std::function<std::unique_ptr<win::WindowManager>()> make);
 
 // The tab captions a user could click in the window.
 std::vector<std::string> clickableTabs(QWidget* top);

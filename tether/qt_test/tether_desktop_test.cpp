@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 #include "kit/program/desktop_tour.hpp"
@@ -15,10 +14,6 @@
 namespace qm::tether {
 namespace {
 
-program::ProgramSpec oneWindow(std::function<std::unique_ptr<win::WindowManager>()> make) {
-    return {.name = "TetherWindows", .mainWindow = [make](program::Context&) { return make(); }};
-}
-
 TEST(TetherDesktop, TheNewVersionNotice) {
     testkit::desktopApp();
     test::Workstation ws;
@@ -27,7 +22,7 @@ TEST(TetherDesktop, TheNewVersionNotice) {
     const common::cGenLib genLib;
     const std::string caption = NewVersionScreen::caption("Concierge");
     program::DesktopTour tour(caption);
-    EXPECT_EQ(tour.run(oneWindow([&] {
+    EXPECT_EQ(tour.run(program::windowAlone([&] {
         return std::make_unique<NewVersionScreen>(newest, "Concierge", 1, genLib);
     })),
               0);
@@ -44,7 +39,9 @@ TEST(TetherDesktop, TheAboutBox) {
     const common::cProdLocator products;
     const std::string caption = "  About Concierge";
     program::DesktopTour tour(caption);
-    EXPECT_EQ(tour.run(oneWindow([&] { return std::make_unique<AboutBox>(id, products); })), 0);
+    EXPECT_EQ(
+        tour.run(program::windowAlone([&] { return std::make_unique<AboutBox>(id, products); })),
+        0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
     EXPECT_EQ(tour.seen(), std::vector<std::string>{caption});
 }

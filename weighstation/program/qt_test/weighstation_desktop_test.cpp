@@ -198,5 +198,18 @@ TEST(WeighStationDesktop, AnUnpluggedScaleIsNamedAndTakenUpAgain) {
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
 }
 
+// The question for the model of a scale whose driver cannot tell it, looked at alone.
+TEST(WeighStationDesktop, TheModelQuestionShowsWhole) {
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    const win::WindowSettings places(env.path("Steelyard.Ini"));
+    program::DesktopTour tour(kModelCaption);
+    EXPECT_EQ(tour.run(program::windowAlone(
+                  [&] { return std::make_unique<SpecifyModelWindow>(68, places); })),
+              0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+    EXPECT_EQ(tour.seen(), std::vector<std::string>{kModelCaption});
+}
+
 }  // namespace
 }  // namespace qm::station
