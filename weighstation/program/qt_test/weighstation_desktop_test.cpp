@@ -13,7 +13,9 @@
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
 #include "tools/scalesim/scale_sim.hpp"
+#include "weighstation/drivers/ktp_drivers.hpp"
 #include "weighstation/program/ask_windows.hpp"
+#include "weighstation/program/calibration_window.hpp"
 #include "weighstation/program/commands.hpp"
 #include "weighstation/program/configure.hpp"
 #include "weighstation/program/station.hpp"
@@ -209,6 +211,24 @@ TEST(WeighStationDesktop, TheModelQuestionShowsWhole) {
               0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
     EXPECT_EQ(tour.seen(), std::vector<std::string>{kModelCaption});
+}
+
+// The calibration wizard as it opens, before the user starts it; it closes only once it is
+// done, so the tour ends it as the session's end does.
+TEST(WeighStationDesktop, TheCalibrationWizardShowsWhole) {
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    const win::WindowSettings places(env.path("Steelyard.Ini"));
+    scale::cKestrelonR465Driver driver;
+    std::filesystem::create_directories(QM_SCREENSHOT_DIR);
+    program::DesktopTour tour(kCalibrationCaption);
+    tour.screenshot(QM_SCREENSHOT_DIR "/WeighStation-calibration.png");
+    tour.closesWith([](win::Window& w, qtui::QtUi&) { w.post(win::events::CloseDown); });
+    EXPECT_EQ(tour.run(program::windowAlone(
+                  [&] { return std::make_unique<CalibrationWindow>(driver, places); })),
+              0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+    EXPECT_EQ(tour.seen(), std::vector<std::string>{kCalibrationCaption});
 }
 
 }  // namespace
