@@ -317,16 +317,21 @@ function(qm_program_about target)
 endfunction()
 
 # qm_install_program(TARGET [NOLINK] [DESKTOP "Name shown"] [ENTRY id] [COMMENT ...] [USAGE ...]
-# [ARGS ...] [KEYWORDS "a,b"] [CATEGORIES "A,B"] [DESCRIPTION "..."] [SCREENSHOT file.png]):
+# [ARGS ...] [KEYWORDS "a,b"] [CATEGORIES "A,B"] [DESCRIPTION "..."] [SCREENSHOT file.png]
+# [ENTRY_COMMENT ...] [HIDDEN_ENTRY]):
 # the program in the program folder, and unless NOLINK (a tool for tests, not for users) its
 # link in <prefix>/bin with its manual page; with DESKTOP a desktop entry
 # quillmark-<id>.desktop (id: ENTRY, else the target) that starts it, in the menu's CATEGORIES,
 # and the software centres' description of it (DESCRIPTION, one paragraph; SCREENSHOT, a
-# picture of docs/; MODALIAS, the hardware it serves). The windows that belong to the entry
-# have the window class <id>.
+# picture of docs/; MODALIAS, the hardware it serves). The entry and the description say
+# ENTRY_COMMENT (what the program the user meets does; COMMENT when it is not given). A
+# HIDDEN_ENTRY is not in the menu nor in the software centres (a service whose window the
+# suite's programs show): it names the program and the icon of its windows for the docks. The
+# windows that belong to the entry have the window class <id>.
 function(qm_install_program target)
-  cmake_parse_arguments(A "NOLINK"
-    "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS;CATEGORIES;DESCRIPTION;SCREENSHOT;MODALIAS" "ARGS" ${ARGN})
+  cmake_parse_arguments(A "NOLINK;HIDDEN_ENTRY"
+    "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS;CATEGORIES;DESCRIPTION;SCREENSHOT;MODALIAS;ENTRY_COMMENT"
+    "ARGS" ${ARGN})
   install(TARGETS ${target} RUNTIME DESTINATION ${QM_INSTALL_DIR})
   set(noman)
   if(A_NOLINK)
@@ -348,6 +353,13 @@ function(qm_install_program target)
     endif()
     set(QM_DESKTOP_NAME "${A_DESKTOP}")
     set(QM_DESKTOP_COMMENT "${A_COMMENT}")
+    if(A_ENTRY_COMMENT)
+      set(QM_DESKTOP_COMMENT "${A_ENTRY_COMMENT}")
+    endif()
+    set(QM_DESKTOP_NODISPLAY false)
+    if(A_HIDDEN_ENTRY)
+      set(QM_DESKTOP_NODISPLAY true)
+    endif()
     set(QM_DESKTOP_EXEC "${target}")
     # KEYWORDS and CATEGORIES come comma-separated (a CMake list would split them on the way
     # here), and a DESCRIPTION holds no semicolon for the same reason.
@@ -356,7 +368,7 @@ function(qm_install_program target)
       set(keywords "postage,mail")
     endif()
     string(REPLACE "," ";" QM_DESKTOP_KEYWORDS "${keywords};")
-    if(NOT A_CATEGORIES OR NOT A_DESCRIPTION)
+    if(NOT A_CATEGORIES OR (NOT A_DESCRIPTION AND NOT A_HIDDEN_ENTRY))
       message(FATAL_ERROR "the menu entry of ${target} needs its CATEGORIES and DESCRIPTION")
     endif()
     string(REPLACE "," ";" QM_DESKTOP_CATEGORIES "${A_CATEGORIES};")
@@ -364,10 +376,88 @@ function(qm_install_program target)
     set(entry ${PROJECT_BINARY_DIR}/desktop/quillmark-${id}.desktop)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/program.desktop.in ${entry} @ONLY)
     install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    qm_metainfo(${id} "${A_DESKTOP}" "${A_COMMENT}" "${A_DESCRIPTION}" "${A_CATEGORIES}"
-      "${keywords}" "${target}" "${A_SCREENSHOT}" "${A_MODALIAS}")
+    if(NOT A_HIDDEN_ENTRY)
+      qm_metainfo(${id} "${A_DESKTOP}" "${QM_DESKTOP_COMMENT}" "${A_DESCRIPTION}"
+        "${A_CATEGORIES}" "${keywords}" "${target}" "${A_SCREENSHOT}" "${A_MODALIAS}")
+    endif()
   endif()
 endfunction()
+
+# The suite's history, kept once in packaging/changelog (the Debian changelog, newest release
+# first, each with its items): the package ships that file, and every AppStream description
+# lists the same releases (QM_APP_RELEASES). A version of the project without its entry there
+# stops the configure, so that no build carries an older release's notes under a new number.
+function(qm_changelog_releases changelog)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+  # Line by line, with the text's own semicolons and brackets kept out of the way of CMake's
+  # lists.
+  file(READ ${changelog} text)
+  string(REPLACE ";" "@QM_SEMICOLON@" text "${text}")
+  string(REPLACE "[" "@QM_OPEN@" text "${text}")
+  string(REPLACE "]" "@QM_CLOSE@" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  set(releases "")
+  set(version "")
+  set(items "")
+  set(item "")
+  set(newest "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^quillmark \\(([^)]+)\\) ")
+      set(version ${CMAKE_MATCH_1})
+      set(items "")
+      set(item "")
+      if(NOT newest)
+        set(newest ${version})
+      endif()
+    elseif(line MATCHES "^  \\* (.*)$")
+      if(item)
+        list(APPEND items "${item}")
+      endif()
+      set(item "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^    +(.*)$" AND item)
+      string(APPEND item " ${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+      set(day ${CMAKE_MATCH_1})
+      list(FIND months ${CMAKE_MATCH_2} month)
+      set(year ${CMAKE_MATCH_3})
+      if(NOT version OR month LESS 0)
+        message(FATAL_ERROR "${changelog}: a sign-off line without its release: ${line}")
+      endif()
+      if(item)
+        list(APPEND items "${item}")
+      endif()
+      math(EXPR month "${month} + 1")
+      string(LENGTH "${day}" length)
+      if(length EQUAL 1)
+        set(day "0${day}")
+      endif()
+      if(month LESS 10)
+        set(month "0${month}")
+      endif()
+      string(APPEND releases "    <release version=\"${version}\" date=\"${year}-${month}-${day}\">\n"
+        "      <description>\n        <ul>\n")
+      foreach(text IN LISTS items)
+        string(REPLACE "&" "&amp;" text "${text}")
+        string(REPLACE "<" "&lt;" text "${text}")
+        string(REPLACE ">" "&gt;" text "${text}")
+        string(REPLACE "@QM_SEMICOLON@" ";" text "${text}")
+        string(REPLACE "@QM_OPEN@" "[" text "${text}")
+        string(REPLACE "@QM_CLOSE@" "]" text "${text}")
+        string(APPEND releases "          <li>${text}</li>\n")
+      endforeach()
+      string(APPEND releases "        </ul>\n      </description>\n    </release>\n")
+      set(version "")
+      set(item "")
+    endif()
+  endforeach()
+  if(NOT newest STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "${changelog} has no entry for version ${PROJECT_VERSION} (its newest is "
+      "'${newest}'): add one above the others")
+  endif()
+  set(QM_APP_RELEASES "${releases}" PARENT_SCOPE)
+endfunction()
+qm_changelog_releases(${PROJECT_SOURCE_DIR}/packaging/changelog)
 
 # The AppStream description of a menu entry (share/metainfo/invalid.quillmark.<id>.metainfo.xml),
 # with the suite's paragraph after the program's own and its picture from docs/ when it has one.
@@ -416,12 +506,12 @@ set(QM_KIT_ARGS
 
 # qm_program(NAME SOURCES ... [LIBS ...] [DESKTOP "Name shown"] [ENTRY id] [COMMENT "What it
 # does"] [USAGE ...] [ARGS ...] [KEYWORDS ...] [CATEGORIES ...] [DESCRIPTION ...]
-# [SCREENSHOT ...]): one program of the suite, on the program
+# [SCREENSHOT ...] [ENTRY_COMMENT ...] [HIDDEN_ENTRY]): one program of the suite, on the program
 # start-up kit, installed with qm_install_program. Its windows belong to the desktop entry
 # quillmark-<id> (ENTRY, else its own name), whether or not it installs that entry itself.
 function(qm_program name)
-  cmake_parse_arguments(A ""
-    "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS;CATEGORIES;DESCRIPTION;SCREENSHOT;MODALIAS"
+  cmake_parse_arguments(A "HIDDEN_ENTRY"
+    "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS;CATEGORIES;DESCRIPTION;SCREENSHOT;MODALIAS;ENTRY_COMMENT"
     "SOURCES;LIBS;ARGS"
     ${ARGN})
   set(identity ${CMAKE_CURRENT_BINARY_DIR}/${name}_identity.cpp)
@@ -446,7 +536,11 @@ const qm::program::ProgramRegistration registration({
   set(desktop)
   if(A_DESKTOP)
     set(desktop DESKTOP "${A_DESKTOP}" KEYWORDS "${A_KEYWORDS}" CATEGORIES "${A_CATEGORIES}"
-      DESCRIPTION "${A_DESCRIPTION}" SCREENSHOT "${A_SCREENSHOT}" MODALIAS "${A_MODALIAS}")
+      DESCRIPTION "${A_DESCRIPTION}" SCREENSHOT "${A_SCREENSHOT}" MODALIAS "${A_MODALIAS}"
+      ENTRY_COMMENT "${A_ENTRY_COMMENT}")
+    if(A_HIDDEN_ENTRY)
+      list(APPEND desktop HIDDEN_ENTRY)
+    endif()
   endif()
   if(A_ENTRY)
     list(APPEND desktop ENTRY ${A_ENTRY})
