@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 zlib1g-dev libcurl4-openssl-dev libssl-dev libhidapi-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3-lxml
   xvfb xauth poppler-utils openbox
-  xdotool desktop-file-utils appstream lintian
+  xdotool desktop-file-utils appstream lintian devscripts libxcb1-dev
   x11-apps imagemagick
 )
 

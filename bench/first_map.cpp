@@ -1,0 +1,332 @@
+// How long a user waits for a program's first window: from the start of its process to the
+// X server's map of its first window, for every program of the build that opens one, beside
+// its anchor, a new process that shows a bare Qt window. Rounds of all of them run in turn on
+// one Xvfb of the program's own, so that they meet the machine alike; the medians, each
+// program's ratio to the bare window and the load average are printed. Goal: every program
+// within 2 times the bare window.
+//
+//   build/bench/bench_first_map [rounds [display number]]
+//
+// Without a display number Xvfb takes the first free one.
+// The programs run from the build's bin folder as a user starts them (no argument), each with
+// a home and a runtime folder of its own that the program keeps for all rounds: the first
+// round meets a new user (the shells show the customer window), the later ones the same user
+// again, whose shells show their customer window too, as nothing was entered there. A program
+// is ended (SIGTERM, its orderly close-down) and waited for with what it started before the
+// next one starts. The bare window is this program run with --bare.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 30s;
+
+// The programs with a window of their own at start.
+const char* const kPrograms[] = {"TariffDesk",  "GazetteDesk", "SectorDesk", "OverseasDesk",
+                                 "PointVerify", "PieceTally",  "MassMatch",  "MassReckoner",
+                                 "UnitSwap",    "Concierge",   "Almanac"};
+
+int bareWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle("Bare window");
+    window.resize(400, 300);
+    window.show();
+    return QApplication::exec();
+}
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    in >> one;
+    return one;
+}
+
+// Xvfb on the display number asked for, or on one it picks itself (empty).
+class Xvfb {
+  public:
+    explicit Xvfb(const std::string& asked) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                         "1366x768x24", "-nolisten",  "tcp", "-noreset"};
+        if (!asked.empty()) {
+            args.insert(args.begin() + 1, ":" + asked);
+        }
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (spawned != 0) {
+            pid_ = -1;
+            ::close(fds[0]);
+            return;
+        }
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        ::close(fds[0]);
+        if (!number.empty()) {
+            display_ = ":" + number;
+        }
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The X server's word that a top-level window was mapped, as a window manager hears it.
+class MapWatch {
+  public:
+    explicit MapWatch(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(c_) != 0) {
+            return;
+        }
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+        ok_ = true;
+    }
+    ~MapWatch() { xcb_disconnect(c_); }
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+
+    bool ok() const { return ok_; }
+
+    // Drops the events that came before.
+    void forget() {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            std::free(e);
+        }
+    }
+
+    // When the next window that is not override-redirect (a menu, a tip) is mapped; none
+    // within the limit or when the process ended before.
+    std::optional<Clock::time_point> nextMap(pid_t child, Clock::time_point limit) {
+        const int fd = xcb_get_file_descriptor(c_);
+        while (Clock::now() < limit) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+                const bool mapped =
+                    (e->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                    reinterpret_cast<xcb_map_notify_event_t*>(e)->override_redirect == 0;
+                std::free(e);
+                if (mapped) {
+                    return Clock::now();
+                }
+            }
+            if (::waitpid(child, nullptr, WNOHANG) == child) {
+                return std::nullopt;
+            }
+            fd_set read;
+            FD_ZERO(&read);
+            FD_SET(fd, &read);
+            timeval tick{0, 2000};
+            ::select(fd + 1, &read, nullptr, nullptr, &tick);
+        }
+        return std::nullopt;
+    }
+
+  private:
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+    bool ok_ = false;
+};
+
+struct Subject {
+    std::string name;
+    std::string program;
+    fs::path home;
+    std::vector<double> ms;
+};
+
+// Starts the program in a process group of its own (what it starts goes with it).
+pid_t start(const Subject& s, const std::string& display, bool bare) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string kv = *e;
+        if (kv.rfind("DISPLAY=", 0) != 0 && kv.rfind("HOME=", 0) != 0 && kv.rfind("XDG_", 0) != 0 &&
+            kv.rfind("QT_", 0) != 0) {
+            env.push_back(kv);
+        }
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("HOME=" + s.home.string());
+    env.push_back("XDG_RUNTIME_DIR=" + (s.home / "runtime").string());
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    std::vector<char*> envp;
+    for (std::string& kv : env) {
+        envp.push_back(kv.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = s.program;
+    std::string flag = "--bare";
+    std::vector<char*> argv = {program.data()};
+    if (bare) {
+        argv.push_back(flag.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return pid;
+}
+
+// Ends the program's process group in order, and by force what is left after a while.
+void end(pid_t pid) {
+    ::kill(-pid, SIGTERM);
+    const auto limit = Clock::now() + 10s;
+    while (Clock::now() < limit) {
+        ::waitpid(pid, nullptr, WNOHANG);
+        if (::kill(-pid, 0) != 0) {
+            return;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) {
+        return bareWindow(argc, argv);
+    }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const fs::path self = fs::canonical("/proc/self/exe");
+    const fs::path bin = self.parent_path().parent_path() / "bin";
+    const fs::path homes =
+        fs::temp_directory_path() / ("bench_first_map." + std::to_string(getpid()));
+
+    std::vector<Subject> subjects = {{"bare Qt window", self.string(), homes / "bare", {}}};
+    for (const char* name : kPrograms) {
+        if (fs::exists(bin / name)) {
+            subjects.push_back({name, (bin / name).string(), homes / name, {}});
+        } else {
+            std::printf("%s is not built: left out\n", name);
+        }
+    }
+    for (const Subject& s : subjects) {
+        fs::create_directories(s.home / "runtime");
+        fs::permissions(s.home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    const Xvfb x(argc > 2 ? argv[2] : "");
+    if (x.display().empty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    MapWatch watch(x.display());
+    if (!watch.ok()) {
+        std::fprintf(stderr, "no connection to %s\n", x.display().c_str());
+        return 1;
+    }
+    int failed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < subjects.size(); ++i) {
+            Subject& s = subjects[i];
+            watch.forget();
+            const auto t0 = Clock::now();
+            const pid_t pid = start(s, x.display(), i == 0);
+            if (pid < 0) {
+                std::fprintf(stderr, "%s did not start\n", s.name.c_str());
+                return 1;
+            }
+            const std::optional<Clock::time_point> mapped = watch.nextMap(pid, t0 + kPatience);
+            if (mapped) {
+                s.ms.push_back(std::chrono::duration<double, std::milli>(*mapped - t0).count());
+            } else {
+                std::fprintf(stderr, "%s mapped no window\n", s.name.c_str());
+                ++failed;
+            }
+            end(pid);
+        }
+    }
+    const double bare = median(subjects.front().ms);
+    std::printf("Time to the first map of the first window (median of %d rounds, Xvfb %s)\n",
+                rounds, x.display().c_str());
+    std::printf("%-16s %10s %8s %10s %10s\n", "program", "median ms", "x bare", "min ms", "max ms");
+    for (const Subject& s : subjects) {
+        const auto [lo, hi] = std::minmax_element(s.ms.begin(), s.ms.end());
+        const double m = median(s.ms);
+        std::printf("%-16s %10.1f %8.2f %10.1f %10.1f%s\n", s.name.c_str(), m,
+                    bare > 0 ? m / bare : 0.0, s.ms.empty() ? 0.0 : *lo, s.ms.empty() ? 0.0 : *hi,
+                    bare > 0 && m > 2 * bare ? "  over 2x" : "");
+    }
+    std::printf("Load average %s on %u cores\n", loadAverage().c_str(),
+                std::thread::hardware_concurrency());
+    std::error_code ec;
+    fs::remove_all(homes, ec);
+    return failed == 0 ? 0 : 1;
+}
