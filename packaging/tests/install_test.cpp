@@ -26,6 +26,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,8 +40,12 @@
 
 #include "common/gen_lib.hpp"
 #include "kit/program/smoke.hpp"
+#include "packaging/tests/document_paths.hpp"
 #include "packaging/tests/other_user.hpp"
 #include "platform/net/loopback_server.hpp"
+#include "platform/os/folders.hpp"
+#include "platform/profile/profile.hpp"
+#include "platform/report/qt/qt_printer.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/ini.hpp"
 #include "platform/tps/address.hpp"
@@ -86,6 +91,9 @@ const std::map<std::string, std::string> kWindowPrograms = {
     {"UnitSwap", "UnitSwap"},       {"OverseasDesk", "OverseasDesk"},
     {"PointVerify", "PointVerify"},
 };
+
+// The servers that run hidden until a program of the suite shows their window.
+const std::set<std::string> kHiddenServers = {"WeighStation", "MessageHub"};
 
 bool executable(const fs::path& p) {
     return fs::is_regular_file(p) && ::access(p.c_str(), X_OK) == 0 && p.extension() != ".so";
@@ -144,6 +152,17 @@ std::set<std::string> filesIn(const fs::path& folder) {
     return names;
 }
 
+// The programs and libraries of a folder.
+std::vector<fs::path> elfFilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const std::string& name : filesIn(folder)) {
+        if (elfFile(folder / name)) {
+            files.push_back(folder / name);
+        }
+    }
+    return files;
+}
+
 // A key's value in a desktop entry ("" when it has none).
 std::string entryValue(const std::string& entry, const std::string& key) {
     const auto at = entry.find("\n" + key + "=");
@@ -181,6 +200,138 @@ std::vector<XLook> xLooks(const std::string& display, const std::string& search)
         looks.push_back(look);
     }
     return looks;
+}
+
+// The lines of a text.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The first instruction at each of the named functions of an ELF file, as objdump reads it.
+std::map<std::string, std::string> firstInstructions(const fs::path& file,
+                                                     const std::set<std::string>& functions) {
+    std::map<std::string, std::string> first;
+    const std::vector<std::string> lines = linesOf(qm::testkit::commandOutput(
+        "objdump -d --no-show-raw-insn -j .text '" + file.string() + "'"));
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string& head = lines[i];  // "0000000000012340 <name>:"
+        const auto open = head.find(" <");
+        if (open == std::string::npos || head.size() < 3 || head.substr(head.size() - 2) != ">:") {
+            continue;
+        }
+        const std::string name = head.substr(open + 2, head.size() - open - 4);
+        if (functions.count(name) != 0) {
+            const std::string& next = lines[i + 1];  // "   12340:\tendbr64"
+            const auto tab = next.find('\t');
+            first[name] = tab == std::string::npos ? next : next.substr(tab + 1);
+        }
+    }
+    return first;
+}
+
+// The functions another object may call in a library (its dynamic symbols), or a program's main.
+std::set<std::string> entryFunctions(const fs::path& file, bool library) {
+    std::set<std::string> names;
+    const std::string listing = qm::testkit::commandOutput(
+        std::string(library ? "nm -D --defined-only '" : "nm --defined-only '") + file.string() +
+        "'");
+    for (const std::string& line : linesOf(listing)) {
+        std::istringstream words(line);
+        std::string address, type, name;
+        if (words >> address >> type >> name && (type == "T" || type == "W") &&
+            (library || name == "main")) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+// One release of the suite: its version, date (yyyy-mm-dd) and items, as one text.
+std::string releaseText(const std::string& version, const std::string& date,
+                        const std::vector<std::string>& items) {
+    std::string text = version + " of " + date;
+    for (const std::string& item : items) {
+        text += "\n- " + item;
+    }
+    return text;
+}
+
+// The releases of a Debian changelog as dpkg reads it, newest first.
+std::vector<std::string> changelogReleases(const std::string& changelogFile) {
+    std::vector<std::string> releases;
+    std::string version;
+    std::string date;
+    std::vector<std::string> items;
+    bool changes = false;
+    const auto done = [&] {
+        if (!version.empty()) {
+            releases.push_back(releaseText(version, date, items));
+        }
+        version.clear();
+        items.clear();
+        changes = false;
+    };
+    for (const std::string& line : linesOf(qm::testkit::commandOutput(
+             "dpkg-parsechangelog -l '" + changelogFile + "' --all --format rfc822"))) {
+        if (line.empty()) {
+            done();
+        } else if (line.rfind("Version: ", 0) == 0) {
+            version = line.substr(9);
+        } else if (line.rfind("Timestamp: ", 0) == 0) {
+            const std::time_t when = std::stoll(line.substr(11));
+            std::tm utc{};
+            ::gmtime_r(&when, &utc);
+            char day[16] = {};
+            std::strftime(day, sizeof day, "%Y-%m-%d", &utc);
+            date = day;
+        } else if (line == "Changes:") {
+            changes = true;
+        } else if (changes && line.rfind("   * ", 0) == 0) {
+            items.push_back(line.substr(5));
+        } else if (changes && line.rfind("     ", 0) == 0 && !items.empty()) {
+            items.back() += " " + line.substr(line.find_first_not_of(' '));
+        }
+    }
+    done();
+    return releases;
+}
+
+// The releases an AppStream description lists, newest first as it lists them.
+std::vector<std::string> appStreamReleases(const std::string& xml) {
+    const auto attribute = [](const std::string& tag, const std::string& name) {
+        const auto at = tag.find(name + "=\"");
+        return at == std::string::npos
+                   ? std::string()
+                   : tag.substr(at + name.size() + 2,
+                                tag.find('"', at + name.size() + 2) - at - name.size() - 2);
+    };
+    const auto unescaped = [](std::string text) {
+        for (const auto& [entity, character] :
+             {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+            for (auto at = text.find(entity); at != std::string::npos;
+                 at = text.find(entity, at + 1)) {
+                text.replace(at, entity.size(), character);
+            }
+        }
+        return text;
+    };
+    std::vector<std::string> releases;
+    for (size_t at = xml.find("<release "); at != std::string::npos;
+         at = xml.find("<release ", at + 1)) {
+        const std::string tag = xml.substr(at, xml.find('>', at) - at);
+        const size_t end = xml.find("</release>", at);
+        std::vector<std::string> items;
+        for (size_t li = xml.find("<li>", at); li < end; li = xml.find("<li>", li + 1)) {
+            items.push_back(unescaped(xml.substr(li + 4, xml.find("</li>", li) - li - 4)));
+        }
+        releases.push_back(releaseText(attribute(tag, "version"), attribute(tag, "date"), items));
+    }
+    return releases;
 }
 
 class Installed : public ::testing::Test {
@@ -229,14 +380,10 @@ TEST_F(Installed, EveryFileOfTheBuildsProgramFolderLandsInTheInstalledOne) {
 TEST_F(Installed, ProgramsAndLibrariesLinkTheOnePlatformLibraryBesideThem) {
     const fs::path platform = programFolder() / "libqm_platform.so";
     ASSERT_TRUE(fs::is_regular_file(platform));
-    size_t checked = 0;
-    for (const std::string& name : filesIn(programFolder())) {
-        const fs::path file = programFolder() / name;
-        if (!elfFile(file)) {
-            continue;
-        }
+    const std::vector<fs::path> files = elfFilesIn(programFolder());
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string();
         SCOPED_TRACE(name);
-        ++checked;
         const std::string dynamic = dynamicSection(file);
         EXPECT_NE(dynamic.find("(RUNPATH)            Library runpath: [$ORIGIN]"),
                   std::string::npos)
@@ -260,7 +407,7 @@ TEST_F(Installed, ProgramsAndLibrariesLinkTheOnePlatformLibraryBesideThem) {
         EXPECT_NE(resolved.find("libqm_platform.so => " + platform.string()), std::string::npos)
             << resolved;
     }
-    EXPECT_GE(checked, 20u) << "the programs and libraries of the folder";
+    EXPECT_GE(files.size(), 20u) << "the programs and libraries of the folder";
 }
 
 TEST_F(Installed, EveryProgramHasItsLinkInBin) {
@@ -358,10 +505,23 @@ TEST_F(Installed, DesktopEntriesStartProgramsThroughTheirLinksWithTheSuitesIcon)
         // class.
         EXPECT_EQ(e.path().filename().string(), "quillmark-" + shown + ".desktop");
         EXPECT_EQ(entryValue(text, "StartupWMClass"), shown);
+        // It says what the program whose windows it names does: a shell's entry the shell's
+        // words, not its launcher's.
+        const std::vector<std::string> help = linesOf(
+            qm::testkit::commandOutput("'" + (programFolder() / shown).string() + "' --help"));
+        EXPECT_EQ(entryValue(text, "Comment"), help.size() > 2 ? help[2] : "") << shown;
         categories.insert(entryValue(text, "Categories"));
-        // The software centres describe it, with its picture where the README has one.
+        // The hidden servers' entries name their windows for the docks and stay off the menu
+        // and the software centres: started from there, a server would show nothing.
         const fs::path metainfo =
             prefix() / "share/metainfo" / ("invalid.quillmark." + shown + ".metainfo.xml");
+        const bool server = kHiddenServers.count(program) != 0;
+        EXPECT_EQ(entryValue(text, "NoDisplay"), server ? "true" : "false");
+        if (server) {
+            EXPECT_FALSE(fs::exists(metainfo)) << metainfo;
+            continue;
+        }
+        // The software centres describe it, with its picture where the README has one.
         ASSERT_TRUE(fs::is_regular_file(metainfo)) << metainfo;
         const std::string described = qm::testkit::readFile(metainfo.string());
         EXPECT_NE(described.find("<launchable type=\"desktop-id\">" + e.path().filename().string() +
@@ -383,6 +543,9 @@ TEST_F(Installed, DesktopEntriesStartProgramsThroughTheirLinksWithTheSuitesIcon)
                                                    {"Almanac", "AlmanacStarter"}};
     for (const auto& [program, caption] : kWindowPrograms) {
         expected.emplace(program, program);
+    }
+    for (const std::string& server : kHiddenServers) {
+        expected.emplace(server, server);
     }
     EXPECT_EQ(started, expected);
     const fs::path icons = prefix() / "share/icons/hicolor";
@@ -459,6 +622,159 @@ TEST_F(Installed, AnInstalledProgramReadsTheAdministratorsSettingsFirst) {
         << "the installed host's test failed (its output is above)";
     fs::remove(host);
     qm::testkit::writeFile(admin, shipped);
+}
+
+// What the installed documents say of where things are is what the installation holds and what
+// its programs use, as an installed program finds its folders for a user of its own: every
+// path that the README, the user's guide and the manual pages name, and in their tables and
+// the pages' file lists, the files said to lie in a folder.
+TEST_F(Installed, TheDocumentsNameWhatTheInstallationHoldsAndTheProgramsUse) {
+    EXPECT_EQ(qm::installtest::knownProgramFilesMissing(programFolder()),
+              std::vector<std::string>{});
+    const qm::testkit::TempFolder folder;
+    const fs::path home = folder.path() / "user";
+    const fs::path run = folder.path() / "run";
+    fs::create_directories(home);
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string said = folder.file("folders");
+    const fs::path host = programFolder() / "install-check";
+    fs::copy_file("/proc/self/exe", host);
+    fs::permissions(host, fs::perms::owner_all);
+    const int rc = qm::testkit::runProgram(
+        {host.string(), "--gtest_also_run_disabled_tests",
+         "--gtest_filter=InstalledHost.DISABLED_SaysWhereItKeepsThings"},
+        {std::string(kChildMark) + "=" + said, "HOME=" + home.string(),
+         "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=" + run.string()});
+    fs::remove(host);
+    ASSERT_EQ(rc, 0) << "the installed host's test failed (its output is above)";
+    std::map<std::string, std::string> folders;
+    for (const std::string& line : linesOf(qm::testkit::readFile(said))) {
+        folders[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    }
+    const qm::installtest::Installation at{.prefix = prefix(),
+                                           .build = QM_BUILD_DIR,
+                                           .source = QM_SOURCE_DIR,
+                                           .user = {.home = home.string(),
+                                                    .settings = folders["settings"],
+                                                    .privateFolder = folders["private"],
+                                                    .shelf = folders["shelf"],
+                                                    .productData = folders["data"],
+                                                    .documents = folders["documents"],
+                                                    .runtime = folders["runtime"]}};
+    for (const std::string& f : {at.user.settings, at.user.privateFolder, at.user.shelf,
+                                 at.user.productData, at.user.documents, at.user.runtime}) {
+        EXPECT_EQ(f.rfind(home.string() + "/", 0) == 0 || f.rfind(run.string() + "/", 0) == 0, true)
+            << f << ": a folder of the user's";
+    }
+
+    using qm::installtest::NamedPath;
+    std::vector<NamedPath> named;
+    const fs::path docs = prefix() / "share/doc/quillmark";
+    for (const NamedPath& p : qm::installtest::pathsInMarkdown(
+             qm::testkit::readFile((docs / "README.md").string()), "README.md")) {
+        named.push_back(p);
+    }
+    for (const NamedPath& p : qm::installtest::pathsInHtml(
+             qm::testkit::readFile((docs / "UsersGuide.html").string()), "UsersGuide.html")) {
+        named.push_back(p);
+    }
+    for (const auto& e : fs::directory_iterator(prefix() / "share/man/man1")) {
+        for (const NamedPath& p : qm::installtest::pathsInManPage(
+                 qm::testkit::commandOutput("gzip -dc '" + e.path().string() + "'"),
+                 e.path().filename().string())) {
+            named.push_back(p);
+        }
+    }
+    EXPECT_GT(named.size(), 200u) << "the documents' paths, found";
+    std::map<std::pair<std::string, std::string>, std::vector<NamedPath>> rows;
+    for (const NamedPath& p : named) {
+        EXPECT_EQ(qm::installtest::pathFault(p, at), "") << p.document << ":\n" << p.context;
+        rows[{p.document, p.context}].push_back(p);
+    }
+    for (const auto& [where, row] : rows) {
+        EXPECT_EQ(qm::installtest::rowFault(row, at), "") << where.first << ":\n" << where.second;
+    }
+}
+
+// The package's changelog holds the suite's history, whose releases every AppStream
+// description lists with their dates and items; the newest is the version the programs say.
+TEST_F(Installed, TheSoftwareCentresListTheReleasesOfTheChangelog) {
+    const qm::testkit::TempFolder folder;
+    const std::string changelog = folder.file("changelog");
+    qm::testkit::writeFile(
+        changelog,
+        qm::testkit::commandOutput("gzip -dc '" +
+                                   (prefix() / "share/doc/quillmark/changelog.gz").string() + "'"));
+    const std::vector<std::string> releases = changelogReleases(changelog);
+    ASSERT_FALSE(releases.empty());
+    const std::string newest = releases.front().substr(0, releases.front().find(' '));
+    const std::string version =
+        qm::testkit::commandOutput("'" + (programFolder() / "TariffDesk").string() + "' --version");
+    EXPECT_EQ(version.rfind("TariffDesk (Quillmark) " + newest + ", built ", 0), 0u) << version;
+    size_t described = 0;
+    for (const auto& e : fs::directory_iterator(prefix() / "share/metainfo")) {
+        SCOPED_TRACE(e.path().filename().string());
+        ++described;
+        EXPECT_EQ(appStreamReleases(qm::testkit::readFile(e.path().string())), releases);
+    }
+    EXPECT_EQ(described, kWindowPrograms.size() + 2) << "the window programs and the two shells";
+}
+
+// Hardened as the distribution's packages are: every program and library of the program
+// folder has its relocations read-only and bound at start, every program is position-
+// independent, and in the Release build that a packager makes, the code carries its stack
+// protection and its control-flow marks: every function that another object may call (a
+// library's dynamic symbols, a program's main) begins with endbr64. (A program's own IBT and
+// SHSTK note needs the C library's start files to carry theirs, which Debian 12's do not.)
+TEST_F(Installed, EveryProgramAndLibraryCarriesTheHardeningFlags) {
+    ASSERT_NE(qm::testkit::commandOutput("command -v hardening-check"), "")
+        << "hardening-check (devscripts) is missing: scripts/setup.sh installs it";
+    const std::vector<fs::path> files = elfFilesIn(programFolder());
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string();
+        SCOPED_TRACE(name);
+        const bool library = file.extension() == ".so";
+        const std::string report =
+            qm::testkit::commandOutput("hardening-check '" + file.string() + "' 2>&1");
+        std::vector<std::string> wanted = {" Read-only relocations: yes\n",
+                                           " Immediate binding: yes\n"};
+        if (!library) {
+            wanted.push_back(" Position Independent Executable: yes\n");
+        }
+        if (QM_HARDENED_BUILD) {
+            wanted.push_back(" Stack protected: yes\n");
+        }
+        for (const std::string& line : wanted) {
+            EXPECT_NE(report.find(line), std::string::npos) << line << report;
+        }
+        if (!QM_HARDENED_BUILD) {
+            continue;
+        }
+        const std::set<std::string> entries = entryFunctions(file, library);
+        EXPECT_FALSE(entries.empty());
+        const std::map<std::string, std::string> first = firstInstructions(file, entries);
+        EXPECT_EQ(first.size(), entries.size()) << "functions objdump did not find";
+        for (const auto& [function, instruction] : first) {
+            EXPECT_EQ(instruction.rfind("endbr64", 0), 0u) << function << ": " << instruction;
+        }
+    }
+    EXPECT_GE(files.size(), 20u) << "the programs and libraries of the folder";
+}
+
+// Where an installed program keeps things for the user of the home it is started with: one
+// line a folder, which the test of the documents reads.
+TEST(InstalledHost, DISABLED_SaysWhereItKeepsThings) {
+    const char* out = std::getenv(kChildMark);
+    ASSERT_NE(out, nullptr);
+    const qm::common::cGenLib lib;
+    std::ofstream(out) << "settings=" << qm::profile::QMINI_GETQMFOLDER() << "\n"
+                       << "private=" << lib.QmPrivDir(0) << "\n"
+                       << "shelf=" << lib.QmNetDir(0) << "\n"
+                       << "data=" << lib.QmNewLabelItem("Tools707Data", 0) << "\n"
+                       << "documents=" << qm::report::documentsFolder() << "\n"
+                       << "runtime=" << qm::os::runtimeFolder() << "\n";
+    EXPECT_EQ(lib.QmDir(0), lib.QmNetDir(0)) << "one shelf unless an administrator names another";
 }
 
 TEST(InstalledHost, DISABLED_ReportsItsNetShelf) {
@@ -1122,6 +1438,52 @@ TEST_F(InstalledForAll, AnUnreachableSupportPageAndTheSessionsEndWriteNothingToT
             EXPECT_EQ(said, "");
         }
     }
+}
+
+// The scale service's window, which a weight calculator's Open Steelyard shows, is of the class
+// that an entry of its own names, so that a dock shows it with the program's name and icon.
+TEST_F(InstalledForAll, TheScaleServicesWindowBelongsToItsOwnDesktopEntry) {
+    std::map<std::string, std::string> startedByClass;
+    for (const auto& e : fs::directory_iterator(prefix() / "share/applications")) {
+        const std::string text = qm::testkit::readFile(e.path().string());
+        startedByClass[entryValue(text, "StartupWMClass")] = entryValue(text, "Exec");
+    }
+    const other::UserDesktop x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const other::Account nobody(other::kNobody);
+    other::UserProcess p(nobody, {(prefix() / "bin" / "PieceTally").string()},
+                         {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
+    std::vector<std::string> seen;
+    ASSERT_TRUE(x.waitForWindow(p.pid(), "PieceTally", 30s, seen))
+        << "windows seen: " << ::testing::PrintToString(seen);
+    const std::string calculator = qm::testkit::commandOutput(
+        "DISPLAY=" + x.display() + " xdotool search --onlyvisible --pid " +
+        std::to_string(p.pid()) + " | head -n 1");
+    ASSERT_NE(calculator, "");
+    // File > Open Steelyard, from the keyboard.
+    qm::testkit::commandOutput("DISPLAY=" + x.display() + " xdotool windowfocus --sync " +
+                               calculator.substr(0, calculator.size() - 1) + " key alt+f s");
+    const std::vector<std::string> own = x.visibleWindowsOf(p.pid());
+    std::string station;
+    for (int i = 0; i < 200 && station.empty(); ++i) {
+        for (const std::string& name : x.visibleWindowsOf(0)) {
+            if (std::find(own.begin(), own.end(), name) == own.end()) {
+                station = name;
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(station, "") << "no window of the scale service; the calculator shows "
+                           << ::testing::PrintToString(own);
+    const std::vector<XLook> looks = xLooks(x.display(), "--name '" + station + "'");
+    ASSERT_FALSE(looks.empty()) << station;
+    for (const XLook& look : looks) {
+        EXPECT_EQ(startedByClass[look.windowClass], "WeighStation")
+            << station << " is of the class " << look.windowClass;
+        EXPECT_TRUE(look.icon);
+    }
+    p.stop(5s);
+    other::endProcessesOf(other::kNobody);
 }
 
 namespace qm::shells {
