@@ -212,31 +212,30 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// The first instruction at each of the named functions of an ELF file, as objdump reads it.
-std::map<std::string, std::string> firstInstructions(const fs::path& file,
-                                                     const std::set<std::string>& functions) {
-    std::map<std::string, std::string> first;
+// The first instruction of every function in the code of an ELF file, by its address, as
+// objdump reads it (one label for functions that share their code).
+std::map<unsigned long, std::string> firstInstructions(const fs::path& file) {
+    std::map<unsigned long, std::string> first;
     const std::vector<std::string> lines = linesOf(qm::testkit::commandOutput(
         "objdump -d --no-show-raw-insn -j .text '" + file.string() + "'"));
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::string& head = lines[i];  // "0000000000012340 <name>:"
-        const auto open = head.find(" <");
-        if (open == std::string::npos || head.size() < 3 || head.substr(head.size() - 2) != ">:") {
+        if (head.size() < 3 || head.substr(head.size() - 2) != ">:" ||
+            head.find(" <") == std::string::npos) {
             continue;
         }
-        const std::string name = head.substr(open + 2, head.size() - open - 4);
-        if (functions.count(name) != 0) {
-            const std::string& next = lines[i + 1];  // "   12340:\tendbr64"
-            const auto tab = next.find('\t');
-            first[name] = tab == std::string::npos ? next : next.substr(tab + 1);
-        }
+        const std::string& next = lines[i + 1];  // "   12340:\tendbr64"
+        const auto tab = next.find('\t');
+        first[std::stoul(head, nullptr, 16)] =
+            tab == std::string::npos ? next : next.substr(tab + 1);
     }
     return first;
 }
 
-// The functions another object may call in a library (its dynamic symbols), or a program's main.
-std::set<std::string> entryFunctions(const fs::path& file, bool library) {
-    std::set<std::string> names;
+// The functions another object may call in a library (its dynamic symbols), or a program's
+// main, by name with their addresses.
+std::map<std::string, unsigned long> entryFunctions(const fs::path& file, bool library) {
+    std::map<std::string, unsigned long> functions;
     const std::string listing = qm::testkit::commandOutput(
         std::string(library ? "nm -D --defined-only '" : "nm --defined-only '") + file.string() +
         "'");
@@ -245,10 +244,10 @@ std::set<std::string> entryFunctions(const fs::path& file, bool library) {
         std::string address, type, name;
         if (words >> address >> type >> name && (type == "T" || type == "W") &&
             (library || name == "main")) {
-            names.insert(name);
+            functions[name] = std::stoul(address, nullptr, 16);
         }
     }
-    return names;
+    return functions;
 }
 
 // One release of the suite: its version, date (yyyy-mm-dd) and items, as one text.
@@ -751,12 +750,13 @@ TEST_F(Installed, EveryProgramAndLibraryCarriesTheHardeningFlags) {
         if (!QM_HARDENED_BUILD) {
             continue;
         }
-        const std::set<std::string> entries = entryFunctions(file, library);
+        const std::map<std::string, unsigned long> entries = entryFunctions(file, library);
         EXPECT_FALSE(entries.empty());
-        const std::map<std::string, std::string> first = firstInstructions(file, entries);
-        EXPECT_EQ(first.size(), entries.size()) << "functions objdump did not find";
-        for (const auto& [function, instruction] : first) {
-            EXPECT_EQ(instruction.rfind("endbr64", 0), 0u) << function << ": " << instruction;
+        const std::map<unsigned long, std::string> first = firstInstructions(file);
+        for (const auto& [function, address] : entries) {
+            const auto found = first.find(address);
+            ASSERT_NE(found, first.end()) << function << ": objdump found no code there";
+            EXPECT_EQ(found->second.rfind("endbr64", 0), 0u) << function << ": " << found->second;
         }
     }
     EXPECT_GE(files.size(), 20u) << "the programs and libraries of the folder";
@@ -1475,7 +1475,14 @@ TEST_F(InstalledForAll, TheScaleServicesWindowBelongsToItsOwnDesktopEntry) {
     }
     ASSERT_NE(station, "") << "no window of the scale service; the calculator shows "
                            << ::testing::PrintToString(own);
-    const std::vector<XLook> looks = xLooks(x.display(), "--name '" + station + "'");
+    std::string pattern;  // the name, as the regular expression xdotool takes
+    for (const char c : station) {
+        if (std::string(".^$|()[]{}*+?\\").find(c) != std::string::npos) {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    const std::vector<XLook> looks = xLooks(x.display(), "--name '^" + pattern + "$'");
     ASSERT_FALSE(looks.empty()) << station;
     for (const XLook& look : looks) {
         EXPECT_EQ(startedByClass[look.windowClass], "WeighStation")
