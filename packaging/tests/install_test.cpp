@@ -887,6 +887,77 @@ TEST_F(DebianPackage, HoldsTheInstalledLayoutUnderUsrAndItsInstallIniNamesIt) {
               "/etc/quillmark/QMKInstall.Ini\n");
 }
 
+// What a program has loaded once its window is open, Qt's plugins and what they open by
+// themselves (Qt's X plugin opens the X cursor library) among it, comes with the package: every
+// library's package is one the package depends on, or one of theirs.
+TEST_F(DebianPackage, WhatAProgramLoadsForItsWindowComesWithTheDependencies) {
+    using namespace std::chrono_literals;
+    // The packages it depends on, by name alone: "libc6 (>= 2.34), libx | liby" names three.
+    std::string names;
+    std::istringstream depends(qm::testkit::commandOutput("dpkg-deb -f '" + deb_ + "' Depends") +
+                               ",");
+    for (std::string one; std::getline(depends, one, ',');) {
+        std::istringstream alternatives(one);
+        for (std::string name; std::getline(alternatives, name, '|');) {
+            std::istringstream words(name);
+            if (words >> name) {
+                names += " " + name;
+            }
+        }
+    }
+    std::set<std::string> brought;
+    for (const std::string& line : linesOf(qm::testkit::commandOutput(
+             "apt-cache depends --recurse --installed --no-recommends --no-suggests "
+             "--no-conflicts --no-breaks --no-replaces --no-enhances" +
+             names + " 2>/dev/null"))) {
+        const std::string name = line.substr(
+            line.find_first_not_of(" |") == std::string::npos ? 0 : line.find_first_not_of(" |"));
+        brought.insert(name.rfind("Depends: ", 0) == 0 ? name.substr(9) : name);
+    }
+    ASSERT_GT(brought.size(), 10u) << names;
+    const qm::testkit::XServer x(1366, 768);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    qm::testkit::TempEnv env;
+    qm::testkit::PipedChild program([&](int) {
+        ::setenv("DISPLAY", x.display().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        const std::string path = std::string(QM_BUILD_DIR) + "/bin/TariffDesk";
+        char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        ::execv(path.c_str(), argv);
+        return 127;
+    });
+    const auto mapped = [&] {
+        return qm::testkit::commandOutput("DISPLAY=" + x.display() +
+                                          " xdotool search --onlyvisible --pid " +
+                                          std::to_string(program.pid()) + " 2>/dev/null") != "";
+    };
+    for (int i = 0; i < 300 && !mapped(); ++i) {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(mapped()) << "TariffDesk showed no window";
+    std::set<std::string> libraries;
+    for (const std::string& line :
+         linesOf(qm::testkit::readFile("/proc/" + std::to_string(program.pid()) + "/maps"))) {
+        const auto path = line.find(" /");
+        if (path != std::string::npos && line.find(".so", path) != std::string::npos &&
+            line.find(QM_BUILD_DIR) == std::string::npos) {
+            libraries.insert(line.substr(path + 1));
+        }
+    }
+    program.stop(5s);
+    EXPECT_GT(libraries.size(), 40u);
+    for (const std::string& library : libraries) {
+        const std::string owner =
+            qm::testkit::commandOutput("dpkg -S '" + library + "' 2>/dev/null | cut -d: -f1");
+        if (owner.empty()) {
+            continue;  // a file of no package (the locale archive's neighbours, a cache)
+        }
+        const std::string package = owner.substr(0, owner.find_first_of("\n,"));
+        EXPECT_EQ(brought.count(package), 1u)
+            << library << " (" << package << ") does not come with the package's dependencies";
+    }
+}
+
 // As apt-get install --reinstall (and an upgrade) runs dpkg: installed into a root folder of
 // its own, the administrator's edit of his settings survives the package installed again, and
 // a purge takes them away.
@@ -985,7 +1056,7 @@ class InstalledForAll : public Installed {
     // disabled tests open a shell with the installed libraries, as the installed shell would.
     fs::path installedHost() {
         const fs::path host = programFolder() / "install-check";
-        fs::copy_file("/proc/self/exe", host);
+        fs::copy_file("/proc/self/exe", host, fs::copy_options::overwrite_existing);
         fs::permissions(host, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
         before_ = other::snapshot(prefix());
