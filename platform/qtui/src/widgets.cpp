@@ -260,15 +260,25 @@ void ColourTabBar::keyPressEvent(QKeyEvent* e) {
     onStep((e->key() == Qt::Key_Left) != isRightToLeft() ? -1 : 1);
 }
 
+int ColourTabBar::boldExtra(const QString& text) const {
+    if (const QString key = font().key(); key != boldExtraFont_) {
+        boldExtra_.clear();
+        boldExtraFont_ = key;
+    }
+    if (const auto known = boldExtra_.constFind(text); known != boldExtra_.constEnd()) {
+        return *known;
+    }
+    QFont f = font();
+    f.setBold(true);
+    const int extra = std::max(
+        0, QFontMetrics(f).horizontalAdvance(text) - fontMetrics().horizontalAdvance(text));
+    boldExtra_.insert(text, extra);
+    return extra;
+}
+
 QSize ColourTabBar::tabSizeHint(int index) const {
     QSize s = QTabBar::tabSizeHint(index);
-    {
-        QFont f = font();
-        f.setBold(true);
-        const int extra = QFontMetrics(f).horizontalAdvance(tabText(index)) -
-                          fontMetrics().horizontalAdvance(tabText(index));
-        s.rwidth() += std::max(0, extra);
-    }
+    s.rwidth() += boldExtra(tabText(index));
     return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractSpinBox>
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -110,7 +111,13 @@ class ColourTabBar final : public QTabBar {
     QSize tabSizeHint(int index) const override;
 
   private:
+    // How much wider a caption is bold than plain in the bar's font, measured once for each
+    // text and font: a strip in rows asks for its tabs' sizes many times while it is laid out.
+    int boldExtra(const QString& text) const;
+
     std::vector<Look> looks_;
+    mutable QHash<QString, int> boldExtra_;
+    mutable QString boldExtraFont_;  // the font the widths were measured in (QFont::key)
 };
 
 // Column headings with group headings above runs of columns.
