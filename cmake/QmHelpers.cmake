@@ -457,7 +457,6 @@ function(qm_changelog_releases changelog)
   endif()
   set(QM_APP_RELEASES "${releases}" PARENT_SCOPE)
 endfunction()
-qm_changelog_releases(${PROJECT_SOURCE_DIR}/packaging/changelog)
 
 # The AppStream description of a menu entry (share/metainfo/invalid.quillmark.<id>.metainfo.xml),
 # with the suite's paragraph after the program's own and its picture from docs/ when it has one.
