@@ -47,7 +47,7 @@ void fitColumns(Shown& s, ControlId id, QTreeView* view) {
             widths[at] = std::max(widths[at], asked[at]);
         }
     }
-    // What a group's heading lacks goes to its last column.
+    // What a group's heading lacks is shared by its columns, the odd pixels by the last.
     for (const win::ListGroup& g : header->groups()) {
         const int first = g.firstColumn - 1;
         const int last = std::min(first + g.columns, count) - 1;
@@ -56,7 +56,12 @@ void fitColumns(Shown& s, ControlId id, QTreeView* view) {
             across += widths[static_cast<size_t>(i)];
         }
         if (last >= first && across < header->groupWidth(g)) {
-            widths[static_cast<size_t>(last)] += header->groupWidth(g) - across;
+            const int lack = header->groupWidth(g) - across;
+            const int share = lack / (last - first + 1);
+            for (int i = first; i <= last; ++i) {
+                widths[static_cast<size_t>(i)] += share;
+            }
+            widths[static_cast<size_t>(last)] += lack - share * (last - first + 1);
         }
     }
     const size_t last = widths.size() - 1;
