@@ -319,6 +319,11 @@ ImageMemory ImageMemory::allocate(std::size_t size) {
         // Only where the system offers them; ordinary pages otherwise.
         ::madvise(start, length / kLargePage * kLargePage, MADV_HUGEPAGE);
     }
+#ifdef MADV_POPULATE_WRITE
+    // All its pages at once rather than a fault for each as the file is read in; a system
+    // without the call faults them in as before.
+    ::madvise(start, length, MADV_POPULATE_WRITE);
+#endif
     m.bytes_ = start;
     m.mapped_ = length;
     return m;
