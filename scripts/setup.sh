@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3-lxml
   xvfb xauth poppler-utils openbox
   xdotool desktop-file-utils appstream lintian devscripts libxcb1-dev
-  x11-apps imagemagick
+  x11-apps x11-utils imagemagick
 )
 
 missing=()
