@@ -212,12 +212,32 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// The first instruction of every function in the code of an ELF file, by its address, as
-// objdump reads it (one label for functions that share their code).
-std::map<unsigned long, std::string> firstInstructions(const fs::path& file) {
+// The code of an ELF file as objdump reads it.
+std::vector<std::string> disassembly(const fs::path& file) {
+    return linesOf(qm::testkit::commandOutput("objdump -d --no-show-raw-insn -j .text '" +
+                                              file.string() + "'"));
+}
+
+// How often the code moves the stack down by a page and touches it there (a stack-clash
+// probe: GCC's "or $0x0,(%rsp)", Clang's "mov $0x0,(%rsp)"), as it must for every frame
+// larger than a page.
+size_t stackProbes(const std::vector<std::string>& lines) {
+    size_t probes = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string& next = lines[i + 1];
+        if (lines[i].find("sub    $0x1000,%rsp") != std::string::npos &&
+            next.find("$0x0,(%rsp)") != std::string::npos &&
+            (next.find("\tor") != std::string::npos || next.find("\tmov") != std::string::npos)) {
+            ++probes;
+        }
+    }
+    return probes;
+}
+
+// The first instruction of every function in the code, by its address (one label for
+// functions that share their code).
+std::map<unsigned long, std::string> firstInstructions(const std::vector<std::string>& lines) {
     std::map<unsigned long, std::string> first;
-    const std::vector<std::string> lines = linesOf(qm::testkit::commandOutput(
-        "objdump -d --no-show-raw-insn -j .text '" + file.string() + "'"));
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::string& head = lines[i];  // "0000000000012340 <name>:"
         if (head.size() < 3 || head.substr(head.size() - 2) != ">:" ||
@@ -723,13 +743,15 @@ TEST_F(Installed, TheSoftwareCentresListTheReleasesOfTheChangelog) {
 // Hardened as the distribution's packages are: every program and library of the program
 // folder has its relocations read-only and bound at start, every program is position-
 // independent, and in the Release build that a packager makes, the code carries its stack
-// protection and its control-flow marks: every function that another object may call (a
-// library's dynamic symbols, a program's main) begins with endbr64. (A program's own IBT and
+// protection, its stack-clash probes (where a frame is larger than a page) and its control-flow
+// marks: every function that another object may call (a library's dynamic symbols, a program's
+// main) begins with endbr64. (A program's own IBT and
 // SHSTK note needs the C library's start files to carry theirs, which Debian 12's do not.)
 TEST_F(Installed, EveryProgramAndLibraryCarriesTheHardeningFlags) {
     ASSERT_NE(qm::testkit::commandOutput("command -v hardening-check"), "")
         << "hardening-check (devscripts) is missing: scripts/setup.sh installs it";
     const std::vector<fs::path> files = elfFilesIn(programFolder());
+    size_t probed = 0;  // files with stack-clash probes
     for (const fs::path& file : files) {
         const std::string name = file.filename().string();
         SCOPED_TRACE(name);
@@ -750,9 +772,12 @@ TEST_F(Installed, EveryProgramAndLibraryCarriesTheHardeningFlags) {
         if (!QM_HARDENED_BUILD) {
             continue;
         }
+        // Probes only stand where a frame is larger than a page, which few functions have.
+        const std::vector<std::string> code = disassembly(file);
+        probed += stackProbes(code) > 0 ? 1 : 0;
         const std::map<std::string, unsigned long> entries = entryFunctions(file, library);
         EXPECT_FALSE(entries.empty());
-        const std::map<unsigned long, std::string> first = firstInstructions(file);
+        const std::map<unsigned long, std::string> first = firstInstructions(code);
         for (const auto& [function, address] : entries) {
             const auto found = first.find(address);
             ASSERT_NE(found, first.end()) << function << ": objdump found no code there";
@@ -760,6 +785,9 @@ TEST_F(Installed, EveryProgramAndLibraryCarriesTheHardeningFlags) {
         }
     }
     EXPECT_GE(files.size(), 20u) << "the programs and libraries of the folder";
+    if (QM_HARDENED_BUILD) {
+        EXPECT_GT(probed, 0u) << "no file with stack-clash probes";
+    }
 }
 
 // Where an installed program keeps things for the user of the home it is started with: one
