@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -145,19 +146,52 @@ void closeLeftWindows() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A service started by hand from a terminal runs hidden: it says so once, to standard error.
-void sayBackgroundNote(const ProgramSpec& spec) {
-    if (spec.backgroundNote.empty() ||
-        !startedFromATerminal(rt::programCommandLine(), ::isatty(STDIN_FILENO) == 1,
-                              ::isatty(STDERR_FILENO) == 1)) {
-        return;
-    }
-    const std::string pid = std::to_string(::getpid());
-    const std::string line =
-        spec.backgroundNote + "\n(Process " + pid + "; \"kill " + pid + "\" ends it now.)\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+void sayToTerminal(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }
+
+// A service started by hand from a terminal runs hidden: it says so once, to standard error,
+// naming its process, as soon as its main window has opened (it is then the one that runs,
+// which a second start is not). A start that found the service running already (its main
+// window's Init gives Notify) says only that.
+class BackgroundNote {
+  public:
+    BackgroundNote(const ProgramSpec& spec, const win::WindowManager& main)
+        : spec_(spec),
+          wanted_(!spec.backgroundNote.empty() &&
+                  startedFromATerminal(rt::programCommandLine(), ::isatty(STDIN_FILENO) == 1,
+                                       ::isatty(STDERR_FILENO) == 1)) {
+        if (!wanted_) {
+            return;
+        }
+        // The window opens in Init; the toolkit's loop first turns once it waits for the user
+        // (or under a box that Init shows, before or after it opened).
+        QObject::connect(&look_, &QTimer::timeout, [this, &main] {
+            if (main.opened()) {
+                look_.stop();
+                const std::string pid = std::to_string(::getpid());
+                sayToTerminal(spec_.backgroundNote + "\n(Process " + pid + "; \"kill " + pid +
+                              "\" ends it now.)\n");
+            }
+        });
+        look_.start(kLookMs);
+    }
+    BackgroundNote(const BackgroundNote&) = delete;
+    BackgroundNote& operator=(const BackgroundNote&) = delete;
+
+    void ended(win::Level init) const {
+        if (wanted_ && init == win::Level::Notify) {
+            sayToTerminal(spec_.name + " already runs in the background: this start ends.\n");
+        }
+    }
+
+  private:
+    static constexpr int kLookMs = 100;
+    const ProgramSpec& spec_;
+    const bool wanted_;
+    QTimer look_;
+};
 
 std::optional<ProgramIdentity>& registered() {
     static std::optional<ProgramIdentity> identity;
@@ -196,7 +230,9 @@ int runMainWindow(const ProgramSpec& spec, Context& context, common::cSingleInst
     }
     const std::unique_ptr<win::WindowManager> main = spec.mainWindow(context);
     const GuardedWindow guarded(guard, main->window());
+    const BackgroundNote note(spec, *main);
     const win::Level init = main->Run();
+    note.ended(init);
     return init == win::Level::Benign ? kExitOk : kExitNotOpened;
 }
 
@@ -261,7 +297,6 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
         guard.Check(spec.instanceGuard, 0, spec.bringFirstToFront ? 1 : 0) == 0) {
         return kExitOtherInstance;
     }
-    sayBackgroundNote(spec);
     Context context(spec.name, profile::QMINI_GETQMFOLDER(), rt::programCommandLine(),
                     spec.iniName);
     if (spec.beforeLibraries && !spec.beforeLibraries(context)) {

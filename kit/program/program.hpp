@@ -81,7 +81,10 @@ struct ProgramSpec {
     // Makes the main window's procedure; run() runs it until its window closes.
     std::function<std::unique_ptr<win::WindowManager>(Context&)> mainWindow{};
     // For a program that runs with its window hidden (a service of the other programs): what
-    // it tells a person who started it from a terminal, where it would otherwise say nothing.
+    // it tells a person who started it from a terminal, where it would otherwise say nothing,
+    // with its process number, once its main window has opened. A main window whose Init
+    // gives Notify found the service running already (the bridge refused a second sign-on):
+    // that start says only that the service already runs.
     std::string backgroundNote{};
 };
 

@@ -224,10 +224,11 @@ win::Level MainWindow::Init() {
     g.MYBINARYINDICATORSA = 1 | 256 | 2048;
     g.MYBINARYINDICATORSB = 0;
     signOn_ = BRIDGE_SIGNON(&g, 0);
+    if (signOn_ == 1) {
+        return win::Level::Notify;  // another WeighStation runs: this one ends
+    }
     if (signOn_ != 0) {
-        if (signOn_ != 1) {  // 1: another WeighStation runs
-            desktop::reportSignOnFailure(signOn_);
-        }
+        desktop::reportSignOnFailure(signOn_);
         return win::Level::Cancel;
     }
     Open();

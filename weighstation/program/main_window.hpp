@@ -3,7 +3,8 @@
 // scale, polls slot 1's driver every 330 ms and publishes the four slot readings to the
 // bridge's scale area after every poll. It starts hidden and stays hidden: closing it only
 // hides it; it closes on the bridge's hidden-server close request and on the close-down event
-// (the end of the session, SIGTERM: the program kit's).
+// (the end of the session, SIGTERM: the program kit's). A start the bridge refuses because
+// another WeighStation is signed on ends its Init with Notify (the program kit's "already runs").
 //
 // A poll's read runs on a worker thread, so that a slow scale never holds up the window; a
 // timer tick that finds a poll in progress is dropped, never queued. The button routines wait

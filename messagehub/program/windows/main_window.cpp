@@ -161,7 +161,8 @@ win::Level MainWindow::Init() {
         window().hideWindow();
     }
     if (!signOn()) {
-        return win::Level::Cancel;
+        // Another MessageHub runs (1): this one ends without a word.
+        return signOn_ == 1 ? win::Level::Notify : win::Level::Cancel;
     }
     hub_.scan.markPending();
     window().setValue(kSelectProduct, products_.front().name);

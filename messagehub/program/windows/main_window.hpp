@@ -3,7 +3,8 @@
 // bridge as program 25 and waits. Other programs reach it through the bridge (signals and the
 // texts of TextCommands); a user reaches it only when it is shown, through its SOAP and View
 // menus and its toolbar. Closing it only hides it: it closes on the bridge's hidden-server
-// close request (and when the session ends).
+// close request (and when the session ends). A start the bridge refuses because another
+// MessageHub is signed on ends its Init with Notify (the program kit's "already runs").
 //
 // The SOAP calls of the menu tools run one after another on a worker thread; each reports
 // back as an event, and the frame then shows the logs the tool wrote to.

@@ -209,43 +209,91 @@ TEST(ScaleUser, DISABLED_HoldsOn) {
     }
 }
 
-// The reader's side of readArea().
-// A person who starts the service at a terminal hears how it runs; it still runs hidden.
-TEST_F(WeighStationService, APersonAtATerminalIsToldThatItRunsInTheBackground) {
-    int terminal = -1;
-    int person = -1;
-    ASSERT_EQ(::openpty(&terminal, &person, nullptr, nullptr, nullptr), 0);
-    const std::string program = testkit::binFile("WeighStation");
-    testkit::PipedChild service([&](int) {
-        ::dup2(person, STDIN_FILENO);
-        ::dup2(person, STDERR_FILENO);
-        ::close(terminal);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        return 127;
-    });
-    ::close(person);
-    std::string said;
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (said.find("ends it now.)") == std::string::npos &&
-           std::chrono::steady_clock::now() < end) {
-        pollfd p{.fd = terminal, .events = POLLIN, .revents = 0};
-        if (::poll(&p, 1, 100) == 1) {
-            char buffer[256];
-            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            said.append(buffer, static_cast<size_t>(n));
+// WeighStation started by a person at a terminal: its input and its standard error are the
+// terminal, and what it writes there is read as it comes.
+class AtATerminal {
+  public:
+    AtATerminal() {
+        if (::openpty(&terminal_, &person_, nullptr, nullptr, nullptr) != 0) {
+            ADD_FAILURE() << "no terminal";
+            return;
         }
+        const std::string program = testkit::binFile("WeighStation");
+        const int person = person_;
+        const int terminal = terminal_;
+        service_ = std::make_unique<testkit::PipedChild>([&](int) {
+            ::dup2(person, STDIN_FILENO);
+            ::dup2(person, STDERR_FILENO);
+            ::close(terminal);
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            return 127;
+        });
+        ::close(person_);
     }
-    EXPECT_NE(said.find("WeighStation runs in the background"), std::string::npos) << said;
-    EXPECT_NE(said.find("\"kill " + std::to_string(service.pid()) + "\""), std::string::npos)
-        << said;
-    EXPECT_FALSE(service.ended(0ms)) << "it went on running";
-    service.stop(5s);
-    ::close(terminal);
+    ~AtATerminal() {
+        if (service_) {
+            service_->stop(5s);
+        }
+        ::close(terminal_);
+    }
+    AtATerminal(const AtATerminal&) = delete;
+    AtATerminal& operator=(const AtATerminal&) = delete;
+
+    // What it said until it said `mark`, or until its terminal closed (it ended).
+    std::string saidUntil(const std::string& mark) {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (said_.find(mark) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd p{.fd = terminal_, .events = POLLIN, .revents = 0};
+            if (::poll(&p, 1, 100) == 1) {
+                char buffer[256];
+                const ssize_t n = ::read(terminal_, buffer, sizeof buffer);
+                if (n <= 0) {
+                    break;
+                }
+                said_.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        return said_;
+    }
+    testkit::PipedChild& service() { return *service_; }
+
+  private:
+    int terminal_ = -1;
+    int person_ = -1;
+    std::unique_ptr<testkit::PipedChild> service_;
+    std::string said_;
+};
+
+std::string killLine(pid_t pid) {
+    return "\"kill " + std::to_string(pid) + "\"";
 }
 
+// A person who starts the service at a terminal hears how it runs; it still runs hidden.
+TEST_F(WeighStationService, APersonAtATerminalIsToldThatItRunsInTheBackground) {
+    AtATerminal first;
+    const std::string said = first.saidUntil("ends it now.)");
+    EXPECT_NE(said.find("WeighStation runs in the background"), std::string::npos) << said;
+    EXPECT_NE(said.find(killLine(first.service().pid())), std::string::npos) << said;
+    EXPECT_FALSE(first.service().ended(0ms)) << "it went on running";
+}
+
+// A second start ends at once: it says that the service already runs, and names no process of
+// its own (its process is gone by the time the person reads it).
+TEST_F(WeighStationService, ASecondStartAtATerminalSaysOnlyThatItAlreadyRuns) {
+    AtATerminal first;
+    ASSERT_NE(first.saidUntil("ends it now.)").find(killLine(first.service().pid())),
+              std::string::npos);
+    AtATerminal second;
+    const std::string said = second.saidUntil("this start ends.");
+    ASSERT_TRUE(second.service().ended(10s)) << said;
+    EXPECT_NE(said.find("WeighStation already runs in the background"), std::string::npos) << said;
+    EXPECT_EQ(said.find(killLine(second.service().pid())), std::string::npos) << said;
+    EXPECT_EQ(said.find("runs in the background as the suite's scale service"), std::string::npos)
+        << said;
+    EXPECT_FALSE(first.service().ended(0ms)) << "the first one runs on";
+}
+
+// The reader's side of readArea().
 TEST(AreaReader, DISABLED_Reads) {
     const char* out = std::getenv("QM_AREA_OUT");
     ASSERT_NE(out, nullptr);
