@@ -8,6 +8,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <optional>
 #include <vector>
 
 #include "platform/window/manager.hpp"
@@ -25,11 +26,12 @@ inline void pump(int ms = 50) {
 // widgets between changes.
 class OpenedWindow : public win::WindowManager {
   public:
-    explicit OpenedWindow(const std::vector<win::ControlDef>& defs, win::Rect size = {}) {
+    explicit OpenedWindow(const std::vector<win::ControlDef>& defs, win::Rect size = {},
+                          std::optional<win::PixelPlace> pixels = std::nullopt) {
         window().setCaption("Test");
         window().add(defs);
         if (size.width != win::kAuto) {
-            window().setWindowRect(size);
+            window().setWindowRect(size, pixels);
         }
         Open();
         drain(window());

@@ -104,9 +104,9 @@ XServer::~XServer() {
     }
 }
 
-FramingWindowManager::FramingWindowManager() {
-    // openbox runs its start-up command once it manages the screen: a window mapped before that
-    // is never framed, so the manager is ready when the command has left its mark.
+FramingWindowManager::FramingWindowManager(Start start) {
+    // openbox runs its start-up command once it manages the screen, so the manager is ready
+    // when the command has left its mark.
     char folder[] = "/tmp/qm-openbox-XXXXXX";
     if (::mkdtemp(folder) == nullptr) {
         ADD_FAILURE() << "no folder for openbox's start-up mark";
@@ -114,7 +114,10 @@ FramingWindowManager::FramingWindowManager() {
     }
     const std::string mark = std::string(folder) + "/ready";
     // Its own settings only: no session manager to talk to, no user's configuration.
-    std::vector<std::string> words{"openbox", "--sm-disable", "--startup", "touch " + mark};
+    std::vector<std::string> words{"openbox", "--sm-disable"};
+    if (start == Start::Ready) {
+        words.insert(words.end(), {"--startup", "touch " + mark});
+    }
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
@@ -123,7 +126,7 @@ FramingWindowManager::FramingWindowManager() {
     if (::posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv.data(), environ) != 0) {
         pid_ = -1;
         ADD_FAILURE() << "openbox did not start (scripts/setup.sh installs it)";
-    } else if (!waitForMark(mark, std::chrono::seconds(20))) {
+    } else if (start == Start::Ready && !waitForMark(mark, std::chrono::seconds(20))) {
         ADD_FAILURE() << "openbox did not take the screen within 20 s";
     }
     ::unlink(mark.c_str());

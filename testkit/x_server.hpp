@@ -38,10 +38,13 @@ class XServer {
 
 // A window manager (openbox) on the X server that DISPLAY names, for what shows only when the
 // desktop frames windows with a title bar and borders. It is ended with the object. A window
-// manager that does not start is a test failure (running() stays false).
+// manager that does not start is a test failure (running() stays false). Started Ready, it
+// manages the screen when the constructor returns; started AtOnce, it is still starting (a
+// desktop whose programs start beside its window manager).
 class FramingWindowManager {
   public:
-    FramingWindowManager();
+    enum class Start { Ready, AtOnce };
+    explicit FramingWindowManager(Start start = Start::Ready);
     ~FramingWindowManager();
     FramingWindowManager(const FramingWindowManager&) = delete;
     FramingWindowManager& operator=(const FramingWindowManager&) = delete;

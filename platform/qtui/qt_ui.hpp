@@ -18,6 +18,10 @@ class QAction;
 
 namespace qm::qtui {
 
+namespace detail {
+class MapKeeper;
+}
+
 class QtUi final : public win::Ui {
   public:
     // Needs a QApplication.
@@ -56,6 +60,7 @@ class QtUi final : public win::Ui {
 
     std::vector<std::unique_ptr<Shown>> shown_;
     std::unique_ptr<QObject> dispatcher_;  // lives on the GUI thread, runs wake-ups there
+    std::unique_ptr<detail::MapKeeper> keeper_;
     QMetaObject::Connection focusConnection_;
     win::Cursor cursor_ = win::Cursor::Normal;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // The program's settings object as windows use it: each window procedure keeps its window's
 // place and size in the program's settings INI, in a section named after the procedure
-// ("Main", "Tariff:ShowRateTable"). Values are dialog units.
+// ("Main", "Tariff:ShowRateTable"). Values are dialog units (X, Y, Width, Height), with the
+// pixels the place stands for where the backend measured them (XPixels, YPixels), so that the
+// window comes back to the pixel where it was.
 
 #include <string>
 #include <string_view>

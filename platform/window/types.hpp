@@ -85,6 +85,14 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// A window's place in the backend's pixels (its frame's corner on the screen, a child's in its
+// frame's area), where it was measured.
+struct PixelPlace {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const PixelPlace&, const PixelPlace&) = default;
+};
+
 enum class Align { Left, Centre, Right };
 
 // ---- Keys ---------------------------------------------------------------------------------

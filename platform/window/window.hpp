@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -248,7 +249,13 @@ class Window {
     const std::string& caption() const { return caption_; }
     void setCaption(std::string caption);
     Rect windowRect() const { return rect_; }
-    void setWindowRect(Rect r);
+    // A place with the pixels it stands for (a kept place brought back): see pixelPlace().
+    void setWindowRect(Rect r, std::optional<PixelPlace> pixels = std::nullopt);
+    // The pixels the window's place in dialog units stands for, where the backend measured
+    // them: a dialog unit is more than a pixel, and the place in dialog units alone would bring
+    // a window back up to a pixel from where it was. They go with that place: a place in
+    // dialog units set without them drops them, a new size keeps them.
+    std::optional<PixelPlace> pixelPlace() const { return pixels_; }
     void setWindowSize(int width, int height);
     const Font& windowFont() const { return font_; }
     void setWindowFont(Font f);
@@ -308,7 +315,10 @@ class Window {
     Ui* ui() const { return ui_.load(); }
     // The user moved or resized the window: the model takes the place without telling the
     // backend back.
-    void userMovedTo(Rect r) { rect_ = r; }
+    void userMovedTo(Rect r, std::optional<PixelPlace> pixels = std::nullopt) {
+        rect_ = r;
+        pixels_ = pixels;
+    }
     // The user typed into an entry: the text read through its picture and range into the
     // value, or kept as a refused text (refusal), without telling the backend back. True when
     // it reads.
@@ -330,6 +340,7 @@ class Window {
     ControlId focus_ = kNoControl;
     ControlId firstField_ = kNoControl;
     Rect rect_{};
+    std::optional<PixelPlace> pixels_;
     Font font_{};
     Colour background_ = kNoColour;
     std::string icon_;

@@ -389,10 +389,12 @@ void watchFraming(Shown& s) {
         watch->stop();
         watch->deleteLater();
         sp->framing = nullptr;
-        const std::optional<QPoint> asked = std::exchange(sp->askedAt, std::nullopt);
         if (!framed) {
-            return;  // no window manager frames it: it stands where it was put
+            // No window manager frames it: it stands where it was put, and goes where it was
+            // asked to stand once one takes over and frames it.
+            return;
         }
+        const std::optional<QPoint> asked = std::exchange(sp->askedAt, std::nullopt);
         if (asked && top->pos() != *asked) {
             top->move(*asked);
         }

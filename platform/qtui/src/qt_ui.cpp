@@ -18,6 +18,7 @@
 
 #include "platform/qtui/icons.hpp"
 #include "platform/qtui/src/adapter.hpp"
+#include "platform/qtui/src/map_keeper.hpp"
 #include "platform/qtui/src/shown.hpp"
 #include "platform/window/frame.hpp"
 #include "platform/window/layout_rules.hpp"
@@ -61,7 +62,10 @@ void setBuddies(Shown& s) {
     }
 }
 
-// Maps the window (back from the task bar when minimised), in front and with the focus.
+// Maps the window (back from the task bar when minimised; again when the desktop's window
+// manager dropped it), in front and with the focus. The manager takes the request as the
+// user's: a second start of the program is the user asking for this window, and an
+// application's own request it may leave behind the window the user works in.
 void present(Shown& s) {
     QWidget* w = s.outer();
     if (w->isMinimized()) {
@@ -73,7 +77,9 @@ void present(Shown& s) {
     if (s.sub != nullptr && s.sub->mdiArea() != nullptr) {
         s.sub->mdiArea()->setActiveSubWindow(s.sub);
     } else {
+        s.keeper->bringUp(w);
         w->activateWindow();
+        activateAsUser(w);
     }
 }
 
@@ -100,7 +106,18 @@ void keepPlace(Shown& s) {
     s.window->userMovedTo(win::Rect{static_cast<int>(std::lround(at.x() / s.du)),
                                     static_cast<int>(std::lround(at.y() / s.dv)),
                                     static_cast<int>(std::lround(client.width() / s.du)),
-                                    static_cast<int>(std::lround(client.height() / s.dv))});
+                                    static_cast<int>(std::lround(client.height() / s.dv))},
+                          win::PixelPlace{at.x(), at.y()});
+}
+
+// Where a place in dialog units puts the window: at the pixels it stands for where they were
+// measured and still round to it (another font makes other dialog units), else at the place
+// in dialog units.
+QPoint placeOf(const Shown& s, const win::Rect& r, std::optional<win::PixelPlace> pixels) {
+    if (pixels && std::lround(pixels->x / s.du) == r.x && std::lround(pixels->y / s.dv) == r.y) {
+        return {pixels->x, pixels->y};
+    }
+    return {static_cast<int>(std::lround(r.x * s.du)), static_cast<int>(std::lround(r.y * s.dv))};
 }
 
 // A child that the frame placed where another child already stands would hide it (children
@@ -257,8 +274,7 @@ void applyWindow(Shown& s, Prop prop) {
             }
             if (r.placed()) {
                 s.askedPlace = true;
-                const QPoint at(static_cast<int>(std::lround(r.x * s.du)),
-                                static_cast<int>(std::lround(r.y * s.dv)));
+                const QPoint at = placeOf(s, r, w.pixelPlace());
                 if (s.sub == nullptr) {
                     s.askedAt = at;
                 }
@@ -492,6 +508,15 @@ QtUi::QtUi() : dispatcher_(std::make_unique<QObject>()) {
     if (qApp == nullptr) {
         throw std::logic_error("qm::qtui::QtUi needs a QApplication");
     }
+    // A window framed anew (a manager took over, or mapped it at last) goes where it was to
+    // stand, its whole frame on the screen.
+    keeper_ = std::make_unique<MapKeeper>([this](QWidget* top) {
+        for (const auto& s : shown_) {
+            if (s->top == top && s->sub == nullptr) {
+                watchFraming(*s);
+            }
+        }
+    });
     focusConnection_ = QObject::connect(
         qApp, &QApplication::focusChanged, dispatcher_.get(), [this](QWidget*, QWidget* now) {
             for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {
@@ -559,6 +584,7 @@ void QtUi::opened(win::Window& w) {
     auto owned = std::make_unique<Shown>();
     Shown& s = *owned;
     s.ui = this;
+    s.keeper = keeper_.get();
     s.window = &w;
     // A modal window stands over the one in front; a modeless one is a window of its own,
     // or a child window inside the frame it belongs to.

@@ -31,6 +31,10 @@ namespace qm::qtui {
 
 class TopWidget;
 
+namespace detail {
+class MapKeeper;
+}
+
 struct QtUi::Shown {
     QtUi* ui = nullptr;
     win::Window* window = nullptr;
@@ -70,6 +74,8 @@ struct QtUi::Shown {
     // the watch that waits for the frame.
     std::optional<QPoint> askedAt;
     QTimer* framing = nullptr;
+    // What keeps the window on the screen whatever its window manager did with it.
+    detail::MapKeeper* keeper = nullptr;
     bool settled = false;
     // The controls whose Alt letter another control of the window keeps: they show their
     // caption without its mark.

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
+#include <optional>
 
 #include "platform/qtui/desktop.hpp"
 #include "testkit/shown_window.hpp"
@@ -107,6 +108,36 @@ TEST_F(PlaceUnderAWindowManager, AFirstOpeningShowsTheWholeFrameAndTheCloseKeeps
     const QPoint kept = keptPlace(unit, w.window());
     EXPECT_NEAR(kept.x(), frame.x(), 2);
     EXPECT_NEAR(kept.y(), frame.y(), 2);
+    EXPECT_EQ(w.window().pixelPlace(), (win::PixelPlace{frame.x(), frame.y()}));
+}
+
+// A window the user put at a pixel between two dialog units, or at the top edge of the screen,
+// comes back to that pixel opening after opening: its kept place carries the pixels.
+TEST_F(PlaceUnderAWindowManager, AWindowPutAtAPixelComesBackToItOpeningAfterOpening) {
+    for (const QPoint to : {QPoint(137, 0), QPoint(251, 113), QPoint(3, 1)}) {
+        win::Rect kept{60, 40, 120, 60};
+        std::optional<win::PixelPlace> pixels;
+        {
+            testkit::OpenedWindow first(controls, kept);
+            QWidget* top = ui.topWidget(first.window());
+            ASSERT_TRUE(framed(top));
+            top->move(to);
+            testkit::pump(300);
+            ASSERT_EQ(top->frameGeometry().topLeft(), to);
+            first.Kill();
+            kept = first.window().windowRect();
+            pixels = first.window().pixelPlace();
+        }
+        for (int opening = 1; opening <= 3; ++opening) {
+            testkit::OpenedWindow again(controls, kept, pixels);
+            QWidget* top = ui.topWidget(again.window());
+            ASSERT_TRUE(framed(top));
+            EXPECT_EQ(top->frameGeometry().topLeft(), to) << "opening " << opening;
+            again.Kill();
+            kept = again.window().windowRect();
+            pixels = again.window().pixelPlace();
+        }
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ struct Keys {
 };
 constexpr Keys kPlace{"X", "Y"};
 constexpr Keys kSize{"Width", "Height"};
+constexpr Keys kPixels{"XPixels", "YPixels"};
 
 std::optional<int> readInt(const std::string& path, std::string_view section, const char* key) {
     const std::string v = rt::iniRead(path, section, key, "");
@@ -50,9 +51,13 @@ bool WindowSettings::Fetch(std::string_view procedure, Window& w) const {
     Rect r = w.windowRect();
     const auto place = readPair(path_, procedure, kPlace);
     const auto size = readPair(path_, procedure, kSize);
+    std::optional<PixelPlace> pixels;
     if (place) {
         r.x = place->first;
         r.y = place->second;
+        if (const auto p = readPair(path_, procedure, kPixels)) {
+            pixels = PixelPlace{p->first, p->second};
+        }
     }
     if (size && size->first > 0 && size->second > 0) {
         r.width = size->first;
@@ -61,14 +66,23 @@ bool WindowSettings::Fetch(std::string_view procedure, Window& w) const {
     if (!place && !size) {
         return false;
     }
-    w.setWindowRect(r);
+    w.setWindowRect(r, pixels);
     return true;
 }
 
 bool WindowSettings::Update(std::string_view procedure, const Window& w) const {
     const Rect r = w.windowRect();
-    return writePair(path_, procedure, kPlace, r.x, r.y) &&
-           writePair(path_, procedure, kSize, r.width, r.height);
+    if (!writePair(path_, procedure, kPlace, r.x, r.y) ||
+        !writePair(path_, procedure, kSize, r.width, r.height)) {
+        return false;
+    }
+    // Pixels kept from an earlier place would put the window back there: they go with it.
+    const std::optional<PixelPlace> pixels = r.placed() ? w.pixelPlace() : std::nullopt;
+    if (pixels) {
+        return writePair(path_, procedure, kPixels, pixels->x, pixels->y);
+    }
+    return rt::iniRemove(path_, procedure, kPixels.first) &&
+           rt::iniRemove(path_, procedure, kPixels.second);
 }
 
 }  // namespace qm::win

@@ -686,7 +686,10 @@ void Window::setCaption(std::string caption) {
     notify(kNoControl, Prop::Caption);
 }
 
-void Window::setWindowRect(Rect r) {
+void Window::setWindowRect(Rect r, std::optional<PixelPlace> pixels) {
+    if (pixels || r.x != rect_.x || r.y != rect_.y) {
+        pixels_ = pixels;
+    }
     rect_ = r;
     notify(kNoControl, Prop::WindowRect);
 }

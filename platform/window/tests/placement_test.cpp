@@ -35,6 +35,29 @@ TEST_F(PlacementTest, UpdateThenFetchRestoresPlaceAndSizeUnderTheProcedure) {
     EXPECT_EQ(c.windowRect().width, 100);
 }
 
+// The pixels the backend measured go with the place they stand for: kept and brought back with
+// it, kept through a new size, and dropped (in the window and in the file) with a new place.
+TEST_F(PlacementTest, ThePixelsOfAPlaceGoWithIt) {
+    WindowSettings settings(ini);
+    Window a;
+    a.userMovedTo({.x = 40, .y = 0, .width = 200, .height = 100}, PixelPlace{67, 0});
+    ASSERT_TRUE(settings.Update("Main", a));
+    Window b;
+    ASSERT_TRUE(settings.Fetch("Main", b));
+    EXPECT_EQ(b.pixelPlace(), (PixelPlace{67, 0}));
+    b.setWindowSize(300, 150);
+    EXPECT_EQ(b.pixelPlace(), (PixelPlace{67, 0})) << "a new size keeps the place";
+
+    b.setWindowRect({.x = 50, .y = 10, .width = 300, .height = 150});
+    EXPECT_EQ(b.pixelPlace(), std::nullopt) << "the program's own place";
+    ASSERT_TRUE(settings.Update("Main", b));
+    EXPECT_EQ(rt::iniRead(ini, "Main", "XPixels", "none"), "none");
+    Window c;
+    ASSERT_TRUE(settings.Fetch("Main", c));
+    EXPECT_EQ(c.windowRect(), (Rect{.x = 50, .y = 10, .width = 300, .height = 150}));
+    EXPECT_EQ(c.pixelPlace(), std::nullopt);
+}
+
 TEST_F(PlacementTest, AnUnknownPlaceIsNotWrittenAndAHalfPairIsIgnored) {
     WindowSettings settings(ini);
     Window a;
