@@ -12,7 +12,7 @@ namespace launch = common::launch;
 
 namespace {
 constexpr std::string_view kProcedure = "Main";
-}
+}  // namespace
 
 RunnerWindow::RunnerWindow(Launch& launch, const win::WindowSettings& settings)
     : launch_(launch), settings_(settings) {}
@@ -33,7 +33,10 @@ win::Level RunnerWindow::Init() {
     Open();
     const int32_t shell = launch::readWindow(launch_.spec.programCode, launch::kAppWindowKey);
     if (launch::liveWindow(shell)) {
+        // The user asked for the shell: the running one comes to the front, over the windows
+        // he worked in since (its window takes the messages of its handle as its events).
         foundShellRunning_ = true;
+        os::postWindowMessage(shell, win::events::BringToFront, 0, 0);
         return win::Level::Notify;
     }
     link_ = std::make_unique<common::WindowLink>(window());

@@ -1,7 +1,8 @@
 #pragma once
-// The launcher's runner window: never shown. It ends at once when the shell already runs;
-// otherwise it starts the banner and the shell, and closes when the bridge reports the
-// shell's sign-on (window message 1036 to its handle, from the shell's process).
+// The launcher's runner window: never shown. It ends at once when the shell already runs,
+// and brings the running shell to the front; otherwise it starts the banner and the shell, and
+// closes when the bridge reports the shell's sign-on (window message 1036 to its handle, from the
+// shell's process).
 
 #include <memory>
 #include <optional>

@@ -40,6 +40,7 @@ class Handshake : public ::testing::Test {
         EXPECT_EQ(::symlink(QM_STUB_SHELL, f.shellProgram().c_str()), 0);
         vars.set("QM_STUB_CONFIRM", f.env.path("confirmed"));
         vars.set("QM_STUB_QUIT", f.env.path("quit"));
+        vars.set("QM_STUB_FRONT", f.env.path("front"));
     }
     ~Handshake() override {
         testkit::writeFile(f.env.path("quit"), "");
@@ -79,12 +80,16 @@ TEST_F(Handshake, TheShellsSignOnEndsTheWaitingLauncherBeforeTheBannerShows) {
     EXPECT_EQ(launch::readWindow(12, launch::kRunnerWindowKey), 0);
     EXPECT_TRUE(launch::liveWindow(shell));
 
-    // A second launcher while the shell runs: it ends at once and starts nothing.
+    // A second launcher while the shell runs: it ends at once, starts nothing, and brings the
+    // running shell to the front.
+    EXPECT_FALSE(std::filesystem::exists(f.env.path("front")));
     Launch second{.spec = kAlmanacStarter, .services = f.launch.services};
     RunnerWindow again(second, f.settings);
     EXPECT_NE(again.Run(), win::Level::Benign);
     EXPECT_TRUE(again.foundShellRunning());
     EXPECT_TRUE(f.starter.runs.empty());
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(f.env.path("front")); }))
+        << "the shell was not brought to the front";
 }
 
 // The first launcher's runner window stays hidden for good: a second launcher that finds the

@@ -2,6 +2,8 @@
 // the program code its own file name gives (Almanac 12, Concierge 5), then confirms: it writes
 // the sign-on's result and its window handle into the file QM_STUB_CONFIRM names (whole, by a
 // rename). It signs off and ends once the file QM_STUB_QUIT names exists, or after a minute.
+// Meanwhile it takes the events posted to its window; when one asks the window to come to the
+// front, it makes the file QM_STUB_FRONT names.
 
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 
 #include "platform/os/folders.hpp"
 #include "platform/os/window_port.hpp"
+#include "platform/window/types.hpp"
 #include "switchboard/switchboard.h"
 
 namespace {
@@ -51,7 +54,13 @@ int main(int, char** argv) {
         std::rename(part.c_str(), confirm.c_str());
     }
     const std::string quit = variable("QM_STUB_QUIT");
+    const std::string front = variable("QM_STUB_FRONT");
     for (int i = 0; i < 6000 && (quit.empty() || ::access(quit.c_str(), F_OK) != 0); ++i) {
+        for (const auto& posted : windows->takePosted(window)) {
+            if (!front.empty() && posted.message == qm::win::events::BringToFront) {
+                std::ofstream(front) << window << '\n';
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     BRIDGE_SIGNOFF();
