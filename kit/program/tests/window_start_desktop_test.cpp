@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -167,13 +168,13 @@ TEST_P(WindowStart, ItsWindowComesBackWhereItClosedToThePixel) {
             const auto first = settledFrame(x, *window);
             ASSERT_TRUE(first);
             // As far as the whole frame stays on the screen (a window as wide as the screen
-            // stands at its left edge).
-            left = std::min(wantedLeft,
-                            static_cast<int>(std::lround(screen.width * scale)) - first->width());
-            top = std::min(wantedTop,
-                           static_cast<int>(std::lround(screen.height * scale)) - first->height());
-            left = std::max(left, 0);
-            top = std::max(top, 0);
+            // stands at its left edge), in whole pixels of the program's (the screen's pixels
+            // at the desktop's scale).
+            const int step = std::max(1, static_cast<int>(std::lround(scale)));
+            const int roomAcross = static_cast<int>(std::lround(screen.width * scale));
+            const int roomDown = static_cast<int>(std::lround(screen.height * scale));
+            left = step * std::max(0, std::min(wantedLeft, (roomAcross - first->width()) / step));
+            top = step * std::max(0, std::min(wantedTop, (roomDown - first->height()) / step));
             SCOPED_TRACE("closed at " + std::to_string(left) + "," + std::to_string(top));
             x.move(*window, left, top);
             const auto moved = settledFrame(x, *window);
@@ -184,14 +185,21 @@ TEST_P(WindowStart, ItsWindowComesBackWhereItClosedToThePixel) {
             EXPECT_TRUE(program.exited(20s)) << "its close box did not end it";
         }
         SCOPED_TRACE("closed at " + std::to_string(left) + "," + std::to_string(top));
+        // At a larger scale the desktop's frame border can be a fraction of the program's
+        // pixel: the frame then stands within that pixel, the same one start after start.
+        const int slack = std::max(0, static_cast<int>(std::lround(scale)) - 1);
+        std::optional<QPoint> firstStood;
         for (int reopening = 1; reopening <= 3; ++reopening) {
             Started program(p);
             const std::optional<Id> window = x.waitForWindow(program.pid(), p.caption, 30s);
             ASSERT_TRUE(window && x.waitUntilFramed(*window, 15s));
             const auto stood = settledFrame(x, *window);
             ASSERT_TRUE(stood);
-            EXPECT_EQ(std::pair(stood->x(), stood->y()), std::pair(left, top))
-                << "start " << reopening;
+            EXPECT_LE(std::abs(stood->x() - left), slack) << "start " << reopening;
+            EXPECT_LE(std::abs(stood->y() - top), slack) << "start " << reopening;
+            EXPECT_EQ(stood->topLeft(), firstStood.value_or(stood->topLeft()))
+                << "moved at start " << reopening;
+            firstStood = stood->topLeft();
         }
     }
 }

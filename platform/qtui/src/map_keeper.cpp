@@ -133,10 +133,11 @@ void MapKeeper::lookAgain(QWidget* top, int step) {
     if (static_cast<size_t>(step) >= kLookAfterMs.size()) {
         return;
     }
+    // The window may go first, or the keeper (a test's backend, before a window of its own).
     QTimer::singleShot(kLookAfterMs[static_cast<size_t>(step)], top,
-                       [this, window = QPointer<QWidget>(top), step] {
-                           if (window != nullptr && mapAgain(window)) {
-                               lookAgain(window, step + 1);
+                       [keeper = QPointer<MapKeeper>(this), window = QPointer<QWidget>(top), step] {
+                           if (keeper != nullptr && window != nullptr && keeper->mapAgain(window)) {
+                               keeper->lookAgain(window, step + 1);
                            }
                        });
 }
