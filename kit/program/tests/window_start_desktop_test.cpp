@@ -179,7 +179,13 @@ TEST_P(WindowStart, ItsWindowComesBackWhereItClosedToThePixel) {
             x.move(*window, left, top);
             const auto moved = settledFrame(x, *window);
             ASSERT_TRUE(moved);
-            ASSERT_EQ(std::pair(moved->x(), moved->y()), std::pair(left, top)) << "not moved there";
+            // A window about as wide as the screen at a larger scale may be kept within the
+            // screen by a fraction of the program's pixel: where it stands is where it closed.
+            const int moveSlack = std::max(0, static_cast<int>(std::lround(scale)) - 1);
+            ASSERT_LE(std::abs(moved->x() - left), moveSlack) << "not moved there";
+            ASSERT_LE(std::abs(moved->y() - top), moveSlack) << "not moved there";
+            left = moved->x();
+            top = moved->y();
             // Closed as the user closes it: after the move, in the order the desktop tells it.
             x.closeBox(*window);
             EXPECT_TRUE(program.exited(20s)) << "its close box did not end it";
