@@ -1228,6 +1228,8 @@ constexpr uid_t kSharedMemoryOwner = 60123;
 constexpr uid_t kRuntimeFolderOwner = 60124;
 constexpr uid_t kShelfOwner = 60125;
 constexpr uid_t kSupportPageUser = 60126;
+constexpr uid_t kForeignShelfOwner = 60127;
+constexpr uid_t kScaleServiceUser = 60128;
 // The shared shelf's group, with two users of the group and one outside it.
 constexpr gid_t kShelfGroup = 60130;
 constexpr uid_t kShelfPartner = 60131;
@@ -1432,15 +1434,15 @@ TEST_F(InstalledForAll, AForeignFileOnASharedShelfIsRefusedAndLeftAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const other::Account owner(other::kShelfOwner, {other::kShelfGroup});
-        const other::LeavesNothing tidy(other::kShelfOwner);
+        const other::Account owner(other::kForeignShelfOwner, {other::kShelfGroup});
+        const other::LeavesNothing tidy(other::kForeignShelfOwner);
         // Another user of the shelf's group, who may write the shelf.
         const other::Account squatter(other::kNobody, {other::kShelfGroup});
         other::nameTheShelf(owner, programFolder(), shelf);
         const std::string notes = owner.home() + "/notes.sqlite";
         ASSERT_TRUE(
             qm::tps::createTable(qm::tps::makeAddress(notes, "notes"), notesLayout, 0600).ok());
-        ASSERT_EQ(::chown(notes.c_str(), other::kShelfOwner, other::kShelfOwner), 0);
+        ASSERT_EQ(::chown(notes.c_str(), other::kForeignShelfOwner, other::kForeignShelfOwner), 0);
         const std::string shelfFile = shelf + "/CustInfo.Tps";
         fs::remove(shelfFile);
         c.plant(shelfFile, notes, squatter);
@@ -1549,8 +1551,9 @@ TEST_F(InstalledForAll, TheScaleServicesWindowBelongsToItsOwnDesktopEntry) {
     }
     const other::UserDesktop x;
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
-    const other::Account nobody(other::kNobody);
-    other::UserProcess p(nobody, {(prefix() / "bin" / "PieceTally").string()},
+    const other::Account user(other::kScaleServiceUser);
+    const other::LeavesNothing tidy(other::kScaleServiceUser);
+    other::UserProcess p(user, {(prefix() / "bin" / "PieceTally").string()},
                          {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
     std::vector<std::string> seen;
     ASSERT_TRUE(x.waitForWindow(p.pid(), "PieceTally", 30s, seen))
@@ -1589,7 +1592,6 @@ TEST_F(InstalledForAll, TheScaleServicesWindowBelongsToItsOwnDesktopEntry) {
         EXPECT_TRUE(look.icon);
     }
     p.stop(5s);
-    other::endProcessesOf(other::kNobody);
 }
 
 namespace qm::shells {
