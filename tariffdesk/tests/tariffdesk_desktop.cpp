@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
 #include <filesystem>
 #include <functional>
 
@@ -110,6 +113,31 @@ TEST_F(TariffDeskDesktop, TheDimensionsOfAParcelAndOfACubicPieceMoveNothing) {
                       user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "6"); })});
     EXPECT_EQ(tour.run(programSpec()), program::kExitOk);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+}
+
+// Retail Priority Mail lists the longest line of the extras ("Insurance for $50.00 included
+// (See DMM503.4.2)"): both lists show their lines whole, with no sideways bar to reach them.
+TEST_F(TariffDeskDesktop, TheListsShowTheLongestExtrasLineWhole) {
+    using win::user::chooseTab;
+    std::vector<std::string> barred;
+    program::DesktopTour tour(kCaption);
+    tour.then(kCaption,
+              [&](win::Window& w, qtui::QtUi&) {
+                  EXPECT_TRUE(chooseTab(w, "?SHEETGENERAL", 1));
+                  EXPECT_TRUE(chooseTab(w, "?SHEETRETAIL", 2));
+              })
+        .then(kCaption, [&](win::Window& w, qtui::QtUi& ui) {
+            for (const char* list : {"?LSTT3:QUERYPARAMS", "?LSTT3:EXTRAS"}) {
+                const auto* view = qobject_cast<QAbstractScrollArea*>(ui.widget(w, list));
+                ASSERT_NE(view, nullptr) << list;
+                if (view->horizontalScrollBar()->isVisible()) {
+                    barred.emplace_back(list);
+                }
+            }
+        });
+    EXPECT_EQ(tour.run(programSpec()), program::kExitOk);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+    EXPECT_EQ(barred, std::vector<std::string>{});
 }
 
 // The zone typed and entered, where the tab takes one: Simple Samples are priced without it.

@@ -33,9 +33,10 @@ ControlDef radio(const char* text, const char* option, int column) {
 constexpr int kRight = 3;  // the right half's column
 constexpr int kTabsRow = 1;
 constexpr int kListRow = 2;  // and the list of extras under it
-// Dialog units: some fifty characters to a line, so that the lists beside the rating show the
-// lines of their parameters and extras whole.
-constexpr int kRatingWidth = 200;
+// Dialog units: some forty-five characters to a line, so that the lists beside the rating
+// show the lines of their parameters and extras whole, the longest extras line ("Insurance for
+// $50.00 included (See DMM503.4.2)") among them.
+constexpr int kRatingWidth = 185;
 // A weight line of the rating keeps room for the longest weight ("Effective Weight 1120.0000
 // Ounces"), so that the banner beside it stands still whatever the weights read.
 constexpr int kWeightLineWidth = 130;
