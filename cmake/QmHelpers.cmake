@@ -142,9 +142,11 @@ endfunction()
 # server that the test starts itself (testkit::desktopApp), run twice: at the desktop's normal
 # scale and at twice it, as on a high-resolution laptop (QT_SCALE_FACTOR=2, tests named
 # "...@2x"). SMALL_SCREEN runs it a third time at the normal scale on a screen of 1024x768
-# (QM_DESKTOP_SCREEN, tests named "...@1024x768").
+# (QM_DESKTOP_SCREEN, tests named "...@1024x768"). SERIAL runs each of its tests alone, for a
+# test that measures where a window manager puts windows to the pixel, which a machine loaded
+# by many other X servers slows past the manager's own placement.
 function(qm_desktop_test name)
-  cmake_parse_arguments(A "SMALL_SCREEN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SMALL_SCREEN;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   qm_check_test_sources(${name} ${A_SOURCES})
   if(NOT QM_BUILD_TESTS)
     return()
@@ -157,6 +159,10 @@ function(qm_desktop_test name)
   target_compile_definitions(${name} PRIVATE
     QM_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots/desktop")
   qm_warnings(${name})
+  set(serial FALSE)
+  if(A_SERIAL)
+    set(serial TRUE)
+  endif()
   foreach(scale 1 2)
     set(suffix)
     if(scale EQUAL 2)
@@ -166,12 +172,14 @@ function(qm_desktop_test name)
     # the scale would never reach the test. The test's X server sets DISPLAY and the platform.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX "${suffix}"
       PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
-                 ENVIRONMENT_MODIFICATION "QT_SCALE_FACTOR=set:${scale}")
+                 ENVIRONMENT_MODIFICATION "QT_SCALE_FACTOR=set:${scale}"
+                 RUN_SERIAL ${serial})
   endforeach()
   if(A_SMALL_SCREEN)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX "@1024x768"
       PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
-                 ENVIRONMENT_MODIFICATION "QM_DESKTOP_SCREEN=set:1024x768")
+                 ENVIRONMENT_MODIFICATION "QM_DESKTOP_SCREEN=set:1024x768"
+                 RUN_SERIAL ${serial})
   endif()
 endfunction()
 
