@@ -456,8 +456,9 @@ TEST(CustomerFile, TwoUsersOfTheShelfsGroupShareItsFileAndAThirdIsKeptOut) {
                             const std::string& company = "") {
         const std::string local = root.file("home" + std::to_string(u.uid));
         std::filesystem::create_directories(local);
-        ::chown(local.c_str(), u.uid, u.uid);
-        ::chmod(local.c_str(), 0700);
+        if (::chown(local.c_str(), u.uid, u.uid) != 0 || ::chmod(local.c_str(), 0700) != 0) {
+            ADD_FAILURE() << "cannot give " << local << " to " << u.uid;
+        }
         return testkit::inChild([&] {
             const gid_t groups[] = {kShelfGroup};
             if (::setgroups(u.inGroup ? 1 : 0, groups) != 0 || ::setgid(u.uid) != 0 ||

@@ -144,8 +144,9 @@ TEST(PaintCacheStyle, AWideOrTallScrollBarIsDrawnWithoutThePool) {
         o.sliderPosition = 150;
         o.sliderValue = 150;
         o.subControls = QStyle::SC_All;
+        const QSize pictureSize = size;  // a structured binding, which a lambda cannot take
         const auto draw = [&] {
-            QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+            QImage picture(pictureSize, QImage::Format_ARGB32_Premultiplied);
             picture.fill(Qt::white);
             QPainter p(&picture);
             kept.drawComplexControl(QStyle::CC_ScrollBar, &o, &p, &bar);

@@ -127,7 +127,7 @@ class InputPaths : public OptionWindowTest {
             steps.push_back([](Desk& d) { click(d, "?OPT_C:RATETYPE:COMMPLUS"); });
         }
         for (const auto& [sheet, n] : way.tabs) {
-            steps.push_back([sheet, n](Desk& d) { tab(d, sheet, n); });
+            steps.push_back([sheet = sheet, n = n](Desk& d) { tab(d, sheet, n); });
         }
         steps.push_back([](Desk& d) { radioIfThere(d, "?OPT_R_PM:PIECE", 3); });
         steps.push_back([](Desk& d) { radioIfThere(d, "?OPT_C_PM:PIECE", 3); });
