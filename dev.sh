@@ -14,6 +14,10 @@
 #                      first; an input that runs over 5 s counts as a hang. Inputs it finds
 #                      new collect in build-fuzz/corpus/<target>, failures in
 #                      build-fuzz/findings/<target>
+#   ./dev.sh bench     the Release build (build-release/) and every benchmark of bench/ in
+#                      turn, one recorded run: what they print, with the commit, the machine's
+#                      cores and the load average after each, goes to
+#                      build-release/bench/results.txt (the README's Speed section quotes it)
 # Every build here treats warnings as errors (QM_WERROR).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -115,8 +119,35 @@ case "${1:-}" in
     done
     exit $failed
     ;;
+  bench)
+    configure_and_build build-release -DCMAKE_BUILD_TYPE=Release
+    results=build-release/bench/results.txt
+    {
+      echo "commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown), $(date -u +%FT%TZ)," \
+        "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) before the run"
+      # Google Benchmark's programs give the median of five repetitions; the others their own
+      # summaries.
+      for program in build-release/bench/bench_*; do
+        name=${program##*/}
+        case $name in
+          bench_host_child) continue ;;  # run by bench_host_start
+          bench_host_start) args=(21) ;;
+          bench_first_map) args=(7) ;;
+          *) args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true) ;;
+        esac
+        echo "== $name ${args[*]}"
+        "$program" "${args[@]}" 2>&1 || echo "$name failed: $?"
+        if [ "$name" = bench_markup_xml ]; then
+          echo "== bench/markup_lxml.py"
+          python3 bench/markup_lxml.py 2>&1 || echo "markup_lxml.py failed: $?"
+        fi
+        echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+      done
+    } | tee "$results"
+    echo "Recorded in $results"
+    ;;
   *)
-    echo "usage: $0 test|run|clang [release]|sanitize|release|fuzz [SECONDS]" >&2
+    echo "usage: $0 test|run|clang [release]|sanitize|release|fuzz [SECONDS]|bench" >&2
     exit 2
     ;;
 esac

@@ -50,6 +50,13 @@ void openOnPriorityMail(TariffDeskWindow& desk) {
     s.mailEntry = "601";
 }
 
+// A benchmark whose last rating priced nothing fails with the window's own message.
+void failUnpriced(benchmark::State& state, TariffDeskWindow& desk) {
+    if (desk.window().text("?SPOSTAGE") == "N/A") {
+        state.SkipWithError(desk.window().text("?PROMPT:ERRMSG").c_str());
+    }
+}
+
 // Qt without a screen, for the benchmarks that draw the window.
 class OffscreenApp {
   public:
@@ -77,9 +84,7 @@ void ratingOnTheModel(benchmark::State& state) {
         zone = zone % 8 + 1;
         desk.dispatch({.code = qm::tariffdesk::kComputeRateEvent});
     }
-    if (desk.window().text("?SPOSTAGE") == "N/A") {
-        state.SkipWithError(desk.window().text("?PROMPT:ERRMSG").c_str());
-    }
+    failUnpriced(state, desk);
 }
 BENCHMARK(ratingOnTheModel)->Unit(benchmark::kMillisecond);
 
@@ -105,9 +110,7 @@ void ratingWithFullRepaint(benchmark::State& state) {
             }
             QApplication::processEvents();
         }
-        if (desk.window().text("?SPOSTAGE") == "N/A") {
-            state.SkipWithError(desk.window().text("?PROMPT:ERRMSG").c_str());
-        }
+        failUnpriced(state, desk);
     }
 }
 BENCHMARK(ratingWithFullRepaint)->Unit(benchmark::kMillisecond);
@@ -121,35 +124,48 @@ void drain(TariffDeskWindow& desk) {
 }
 
 // The window with its option routines, opened on screen on its first tab (commercial Priority
-// Mail), a mailing date the shipped rate data serves; each iteration is one user action with
-// its ratings and the window drawn after it.
+// Mail) on a mailing date the shipped rate data serves, its opening events taken.
+class DeskOnScreen {
+  public:
+    DeskOnScreen()
+        : now_(qm::rt::date(3, 1, 2023), qm::rt::timeOf(10, 0)),
+          desk_({}, qm::tariffdesk::optionPlugin()) {
+        desk_.Init();
+        drain(desk_);
+        top_ = desktop_.ui().topWidget(desk_.window());
+        QApplication::processEvents();
+    }
+
+    TariffDeskWindow& desk() { return desk_; }
+    QWidget* top() const { return top_; }
+    QWidget* widget(qm::win::Ref control) { return desktop_.ui().widget(desk_.window(), control); }
+
+  private:
+    qm::rt::FixedNow now_;
+    qm::qtui::Desktop desktop_;
+    TariffDeskWindow desk_;
+    QWidget* top_ = nullptr;
+};
+
+// Each iteration is one user action with its ratings and the window drawn after it.
 template <class Act>
 void actionOnScreen(benchmark::State& state, Act act) {
     if (!startEngine(state)) {
         return;
     }
     const OffscreenApp app;
-    const qm::rt::FixedNow now(qm::rt::date(3, 1, 2023), qm::rt::timeOf(10, 0));
-    {
-        qm::qtui::Desktop desktop;
-        TariffDeskWindow desk({}, qm::tariffdesk::optionPlugin());
-        desk.Init();
+    DeskOnScreen screen;
+    TariffDeskWindow& desk = screen.desk();
+    int n = 0;
+    for (auto _ : state) {
+        act(desk.window(), n++);
         drain(desk);
-        QWidget* top = desktop.ui().topWidget(desk.window());
+        if (screen.top() != nullptr) {
+            screen.top()->repaint();
+        }
         QApplication::processEvents();
-        int n = 0;
-        for (auto _ : state) {
-            act(desk.window(), n++);
-            drain(desk);
-            if (top != nullptr) {
-                top->repaint();
-            }
-            QApplication::processEvents();
-        }
-        if (desk.window().text("?SPOSTAGE") == "N/A") {
-            state.SkipWithError(desk.window().text("?PROMPT:ERRMSG").c_str());
-        }
     }
+    failUnpriced(state, desk);
 }
 
 // A weight typed into the weight entry and accepted with Enter.
@@ -181,14 +197,11 @@ void keystrokeOnScreen(benchmark::State& state) {
         return;
     }
     const OffscreenApp app;
-    const qm::rt::FixedNow now(qm::rt::date(3, 1, 2023), qm::rt::timeOf(10, 0));
     {
-        qm::qtui::Desktop desktop;
-        TariffDeskWindow desk({}, qm::tariffdesk::optionPlugin());
-        desk.Init();
-        drain(desk);
-        QWidget* top = desktop.ui().topWidget(desk.window());
-        QWidget* entry = desktop.ui().widget(desk.window(), "?NWEIGHTINPUT");
+        DeskOnScreen screen;
+        TariffDeskWindow& desk = screen.desk();
+        QWidget* top = screen.top();
+        QWidget* entry = screen.widget("?NWEIGHTINPUT");
         if (top == nullptr || entry == nullptr) {
             state.SkipWithError("no weight entry on screen");
             return;
@@ -222,9 +235,7 @@ void keystrokeOnScreen(benchmark::State& state) {
         state.counters["poolWakeups"] =
             benchmark::Counter(static_cast<double>(qm::testkit::poolWakeups() - wakeupsBefore),
                                benchmark::Counter::kAvgIterations);
-        if (desk.window().text("?SPOSTAGE") == "N/A") {
-            state.SkipWithError(desk.window().text("?PROMPT:ERRMSG").c_str());
-        }
+        failUnpriced(state, desk);
     }
 }
 BENCHMARK(keystrokeOnScreen)->Unit(benchmark::kMillisecond);
