@@ -124,17 +124,22 @@ std::string formatReal(double d) {
 
 }  // namespace
 
-Record::Record(TableSchema schema) {
+Record::Record(TableSchema schema)
+    : Record(std::make_shared<const TableSchema>(std::move(schema))) {}
+
+Record::Record(std::shared_ptr<const TableSchema> schema) {
     auto layout = std::make_shared<Layout>();
     layout->schema = std::move(schema);
+    const std::vector<Field>& fields = layout->schema->fields;
+    layout->offsets.reserve(fields.size());
     int offset = 0;
-    for (const Field& f : layout->schema.fields) {
+    for (const Field& f : fields) {
         layout->offsets.push_back(offset);
         offset += f.width;
     }
     layout_ = std::move(layout);
     bytes_.assign(static_cast<size_t>(offset), '\0');
-    held_.resize(layout_->schema.fields.size());
+    held_.resize(fields.size());
     clear();
 }
 

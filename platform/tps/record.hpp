@@ -27,8 +27,11 @@ namespace qm::tps {
 class Record {
   public:
     explicit Record(TableSchema schema);
+    // A layout shared with whoever else holds it (a catalogue's, which never changes), not
+    // copied: a program that keeps a handle on each of many tables makes no copy of each.
+    explicit Record(std::shared_ptr<const TableSchema> schema);
 
-    const TableSchema& schema() const { return layout_->schema; }
+    const TableSchema& schema() const { return *layout_->schema; }
     int size() const { return static_cast<int>(bytes_.size()); }
     std::string_view bytes() const { return bytes_; }
     const char* data() const { return bytes_.data(); }
@@ -57,7 +60,7 @@ class Record {
     void clear();
 
     // Field index in record order, -1 when absent.
-    int index(std::string_view name) const { return layout_->schema.fieldIndex(name); }
+    int index(std::string_view name) const { return layout_->schema->fieldIndex(name); }
 
     std::string getString(std::string_view name) const { return getString(need(name)); }
     std::int32_t getLong(std::string_view name) const { return getLong(need(name)); }
@@ -86,12 +89,12 @@ class Record {
     char* fieldData(int field);
     const std::string& heldValue(int field) const { return held_[static_cast<size_t>(field)]; }
     std::string& heldValue(int field) { return held_[static_cast<size_t>(field)]; }
-    const Field& field(int i) const { return layout_->schema.fields[static_cast<size_t>(i)]; }
-    int fieldCount() const { return static_cast<int>(layout_->schema.fields.size()); }
+    const Field& field(int i) const { return layout_->schema->fields[static_cast<size_t>(i)]; }
+    int fieldCount() const { return static_cast<int>(layout_->schema->fields.size()); }
 
   private:
     struct Layout {
-        TableSchema schema;
+        std::shared_ptr<const TableSchema> schema;
         std::vector<int> offsets;
     };
 

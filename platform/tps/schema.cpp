@@ -29,9 +29,20 @@ int fixedWidth(FieldType t) {
 }
 
 // The place of the first field whose name an earlier field has too; fields.size() when none.
-// The names are sorted once rather than put into a tree one by one: every open of a table
-// checks its layout.
+// Every open of a table checks its layout: a record of a few dozen fields compares its names
+// pair by pair, without taking memory; a longer one sorts them once.
 size_t firstRepeatedName(const std::vector<Field>& fields) {
+    constexpr size_t kPairwise = 48;
+    if (fields.size() <= kPairwise) {
+        for (size_t i = 1; i < fields.size(); ++i) {
+            for (size_t j = 0; j < i; ++j) {
+                if (fields[j].name == fields[i].name) {
+                    return i;
+                }
+            }
+        }
+        return fields.size();
+    }
     std::vector<std::pair<std::string_view, size_t>> byName;
     byName.reserve(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) {

@@ -32,11 +32,16 @@ std::string_view declaredType(FieldType t) {
 // Appends the identifier as a quoted one, embedded quotes doubled.
 void appendQuoted(std::string& out, std::string_view ident) {
     out += '"';
-    for (const char c : ident) {
-        if (c == '"') {
-            out += '"';
+    // Runs up to and with each quote at once, the quote then doubled: names seldom hold one.
+    for (size_t at = 0;;) {
+        const size_t quote = ident.find('"', at);
+        if (quote == std::string_view::npos) {
+            out.append(ident.substr(at));
+            break;
         }
-        out += c;
+        out.append(ident.substr(at, quote + 1 - at));
+        out += '"';
+        at = quote + 1;
     }
     out += '"';
 }

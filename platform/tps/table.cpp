@@ -175,6 +175,7 @@ struct Table::State {
 };
 
 Table::Table(TableSchema schema) : record_(std::move(schema)) {}
+Table::Table(std::shared_ptr<const TableSchema> schema) : record_(std::move(schema)) {}
 Table::~Table() = default;
 Table::Table(Table&&) noexcept = default;
 Table& Table::operator=(Table&&) noexcept = default;
@@ -235,6 +236,14 @@ std::unique_lock<std::mutex> Table::lockConnection() {
 }
 
 bool Table::open(std::string_view address, Access access) {
+    return open(address, access, nullptr);
+}
+
+bool Table::open(std::string_view address, Access access, const Table& sameFile) {
+    return open(address, access, &sameFile);
+}
+
+bool Table::open(std::string_view address, Access access, const Table* sameFile) {
     if (state_) {
         return fail(Status::failure(kFileAlreadyOpen, address_));
     }
@@ -249,21 +258,31 @@ bool Table::open(std::string_view address, Access access) {
     }
     const detail::Mode mode =
         access == Access::ReadOnly ? detail::Mode::ReadOnly : detail::Mode::ReadWrite;
-    Status st;
-    std::shared_ptr<Connection> conn = Connection::acquire(a.path, mode, st);
-    if (!conn) {
-        return fail(std::move(st));
-    }
     auto state = std::make_unique<State>();
-    state->conn = std::move(conn);
-    // Kept absolute, so that a later change of the working folder cannot move the file.
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(a.path, ec);
-    state->path = ec ? a.path : absolute.string();
+    if (const State* other = sameFile != nullptr ? sameFile->state_.get() : nullptr;
+        other != nullptr && other->mode == mode && !other->conn->retired() && !a.path.empty() &&
+        a.path.front() == '/' && other->path == a.path) {
+        // The file the other handle has open, named by the same absolute path: its connection,
+        // without looking the file up again.
+        state->conn = other->conn;
+        state->path = other->path;
+    } else {
+        Status st;
+        state->conn = Connection::acquire(a.path, mode, st);
+        if (!state->conn) {
+            return fail(std::move(st));
+        }
+        // Kept absolute, so that a later change of the working folder cannot move the file.
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(a.path, ec);
+        state->path = ec ? a.path : absolute.string();
+    }
     state->mode = mode;
+    state->key_fields.reserve(schema().key.size());
     for (const std::string& k : schema().key) {
         state->key_fields.push_back(schema().fieldIndex(k));
     }
+    Status st;
     {
         std::lock_guard lock(state->conn->mutex());
         state->layout_generation = state->conn->layoutGeneration();

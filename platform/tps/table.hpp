@@ -46,6 +46,8 @@ class Table {
   public:
     // The layout of the table; the record buffer exists (cleared) before any open.
     explicit Table(TableSchema schema);
+    // The same with a layout shared with whoever else holds it (see Record).
+    explicit Table(std::shared_ptr<const TableSchema> schema);
     ~Table();
     Table(Table&&) noexcept;
     Table& operator=(Table&&) noexcept;
@@ -58,6 +60,11 @@ class Table {
     // 36 when the file is no keyed file, 47 when the stored layout differs from the schema,
     // 5 when access is denied.
     bool open(std::string_view address, Access access = Access::ReadOnly);
+    // The same, for a program that opens many tables of one file at once: when the address
+    // names, by the same absolute path, the file that `sameFile` has open with that access,
+    // this handle shares its connection rather than look the file up again (a file replaced
+    // since the other handle's open is not seen). Otherwise exactly open(address, access).
+    bool open(std::string_view address, Access access, const Table& sameFile);
     // Harmless when closed. The record buffer keeps its contents.
     void close();
     bool isOpen() const { return state_ != nullptr; }
@@ -111,6 +118,7 @@ class Table {
 
     bool fail(Status s);
     bool succeed();
+    bool open(std::string_view address, Access access, const Table* sameFile);
     bool walk(Way way);
     bool position(Pos pos);
     bool requireOpen(bool for_write);

@@ -568,12 +568,14 @@ RateTable toRateTable(const TableSpec& t) {
     qm::tps::TableSchema schema;
     schema.name = std::string(t.name);
     schema.prefix = std::string(t.prefix);
+    schema.fields.reserve(t.fields.size());
     for (const auto& f : t.fields) {
         const bool price = f.type == FieldType::Real &&
                            std::find(t.key.begin(), t.key.end(), f.name) == t.key.end();
         schema.fields.push_back({std::string(f.name), f.type, f.width,
                                  price ? std::optional(kPriceBounds) : std::nullopt});
     }
+    schema.key.reserve(t.key.size());
     for (const auto& k : t.key) {
         schema.key.emplace_back(k);
     }
@@ -611,15 +613,16 @@ std::string rateCaseId(int number) {
 }
 
 const std::vector<RateTable>& rateTables() {
-    static const std::vector<RateTable> tables = [] {
-        std::vector<RateTable> v;
-        v.reserve(kTables.size());
+    // Never destroyed: the engine's handles share its schemas, and ratings may run at exit.
+    static const std::vector<RateTable>* const tables = [] {
+        auto* v = new std::vector<RateTable>;
+        v->reserve(kTables.size());
         for (const auto& t : kTables) {
-            v.push_back(toRateTable(t));
+            v->push_back(toRateTable(t));
         }
         return v;
     }();
-    return tables;
+    return *tables;
 }
 
 const std::vector<qm::tps::TableSchema>& rateCatalogue() {

@@ -47,7 +47,8 @@ struct RateTable {
     bool opened_by_engine;  // false only for PndPeriod, which is part of the format but unread
 };
 
-// All 76 tables in start-up order (PERIOD$InCountyPerPiece first, PndPeriod last).
+// All 76 tables in start-up order (PERIOD$InCountyPerPiece first, PndPeriod last); never
+// destroyed, so that a schema of it may be shared for the life of the process.
 const std::vector<RateTable>& rateTables();
 // The same tables as bare schemas, same order, for the file layer.
 const std::vector<qm::tps::TableSchema>& rateCatalogue();

@@ -221,6 +221,55 @@ TEST(TableOpen, AnotherLayoutIsAnInvalidRecordDeclaration) {
     EXPECT_TRUE(bare.open(path)) << "a bare path opens the layout's own table";
 }
 
+// A program that opens many tables of one file opens each beside the first: on the same
+// absolute path it shares that handle's file (and with it the version that handle opened);
+// anything else is an open of its own, with the failures that open would give.
+TEST(TableOpen, ATableOpenedBesideAnotherSharesItsFileOrOpensAlone) {
+    TempFolder dir;
+    const std::string path = sampleFile(dir);
+    ASSERT_EQ(path.front(), '/');
+    Table letters(letterSchema());
+    ASSERT_TRUE(letters.open(at(path, letters.schema())));
+    const auto shared = std::make_shared<const TableSchema>(codeSchema());
+    Table codes(shared);
+    EXPECT_EQ(&codes.schema(), shared.get()) << "the layout is shared, not copied";
+    ASSERT_TRUE(codes.open(at(path, codes.schema()), Access::ReadOnly, letters));
+    codes.record().setString("RTTBLCODE", "RATE028");
+    codes.record().setLong("ENTRY", 601);
+    codes.record().setLong("WEIGHTCODE", 997);
+    ASSERT_TRUE(codes.fetch());
+    EXPECT_EQ(codes.record().getReal("POSTAGE::5DIG"), 0.31);
+
+    TableSchema other = letterSchema();
+    other.fields.pop_back();
+    Table wrong(other);
+    EXPECT_FALSE(wrong.open(at(path, other), Access::ReadOnly, letters));
+    EXPECT_EQ(wrong.errorCode(), 47) << "its own layout is checked";
+    Table missing(letterSchema());
+    EXPECT_FALSE(
+        missing.open(at(dir.file("Other.Tps"), letterSchema()), Access::ReadOnly, letters));
+    EXPECT_EQ(missing.errorCode(), 2) << "another file is looked up";
+    Table closed(letterSchema());
+    Table besideClosed(codeSchema());
+    EXPECT_TRUE(besideClosed.open(at(path, codeSchema()), Access::ReadOnly, closed));
+
+    TableRows replaced{letterSchema(), {letterRow("RATE028", 1.0, 0.73, 0.69)}};
+    TableRows noCodes{codeSchema(), {codeRow("RATE028", 601, 997, 0.99)}};
+    ASSERT_TRUE(writeFile(path, {replaced, noCodes}).ok());
+    Table beside(codeSchema());
+    Table alone(codeSchema());
+    ASSERT_TRUE(beside.open(at(path, codeSchema()), Access::ReadOnly, letters));
+    ASSERT_TRUE(alone.open(at(path, codeSchema())));
+    for (Table* t : {&beside, &alone}) {
+        t->record().setString("RTTBLCODE", "RATE028");
+        t->record().setLong("ENTRY", 601);
+        t->record().setLong("WEIGHTCODE", 997);
+        ASSERT_TRUE(t->fetch());
+    }
+    EXPECT_EQ(beside.record().getReal("POSTAGE::5DIG"), 0.31) << "the version the other opened";
+    EXPECT_EQ(alone.record().getReal("POSTAGE::5DIG"), 0.99);
+}
+
 // A table is known by its columns and key, not by the words of its CREATE statement: one
 // written by another hand in other words opens, one that differs only in its key's order not.
 TEST(TableOpen, ALayoutIsKnownByItsColumnsWhateverWordsMadeTheTable) {

@@ -454,7 +454,10 @@ void Engine::buildHandlesLocked() {
     handles_.clear();
     handles_.reserve(rateTables().size());
     for (const RateTable& t : rateTables()) {
-        handles_.push_back(Handle{t.schema.name, qm::tps::Table(t.schema), t.opened_by_engine});
+        // The catalogue's own schema, which lives as long as the process: shared, not copied.
+        const std::shared_ptr<const qm::tps::TableSchema> schema(
+            std::shared_ptr<const qm::tps::TableSchema>(), &t.schema);
+        handles_.push_back(Handle{t.schema.name, qm::tps::Table(schema), t.opened_by_engine});
     }
 }
 
@@ -466,10 +469,16 @@ void Engine::shutdown() {
 void Engine::initialize() {
     std::lock_guard lock(mutex_);
     closeAllLocked();
+    const qm::tps::Table* first = nullptr;  // the first one open: the others share its file
     for (Handle& h : handles_) {
         if (h.openedByEngine) {
             // A table that cannot be opened stays closed; its reads fail and say why.
-            h.table.open(qm::tps::makeAddress(dataFilePath_, h.name), qm::tps::Access::ReadOnly);
+            const std::string address = qm::tps::makeAddress(dataFilePath_, h.name);
+            if (first == nullptr) {
+                first = h.table.open(address, qm::tps::Access::ReadOnly) ? &h.table : nullptr;
+            } else {
+                h.table.open(address, qm::tps::Access::ReadOnly, *first);
+            }
         }
     }
     publishOpen(dataFilePath_, handles_);
