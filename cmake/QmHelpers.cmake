@@ -262,7 +262,12 @@ include(GNUInstallDirs)
 set(QM_INSTALL_DIR lib/quillmark)
 file(RELATIVE_PATH QM_BIN_TO_INSTALL_DIR /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${QM_INSTALL_DIR})
 
+# A library finds the libraries it stands on beside itself in the build's bin folder as it does
+# once installed, so it is linked with its installed search path alone. Otherwise the build's
+# copy carries the room CMake leaves for rewriting the path at install, an empty entry, which
+# has the loader look for each system library in the host's working folder first.
 function(qm_install_library target)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS ${target} LIBRARY DESTINATION ${QM_INSTALL_DIR})
 endfunction()
 
