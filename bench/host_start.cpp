@@ -151,8 +151,8 @@ int startFigures(int pairs, const std::string& host, const std::string& library,
         "(%.2f-%.2f)\n",
         median(anchor), *aMin, *aMax);
     std::printf(
-        "of it, new process, dlopen of libqm_platform.so alone (with SQLite and zlib, which the "
-        "anchor loads before its clock): %.2f ms median\n",
+        "of it, new process, dlopen of libqm_platform.so alone (with SQLite, which the anchor "
+        "loads before its clock): %.2f ms median\n",
         median(platformLoads));
     std::printf("ratio: %.2f (goal <= 3)\n",
                 median(anchor) > 0 ? median(engine) / median(anchor) : 0.0);
