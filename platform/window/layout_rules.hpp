@@ -22,6 +22,7 @@
 //   const GridStretch g = layout::gridStretch(w, layout::kWindowGrid);
 //   for (size_t row = 0; row < g.rows.size(); ++row) grid.setRowStretch(row, g.rows[row]);
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ ControlId gridOf(const Window& w, ControlId id);
 bool inGrid(const Window& w, ControlId id);
 // The control's cell with its row resolved.
 Cell gridCell(const Window& w, ControlId id);
+// gridCell of every control, by control number - 1, in one pass over the table: a backend
+// that places all the controls of a large window asks for this once.
+std::vector<Cell> gridCells(const Window& w);
 
 // Where radio `index` (from 0) of an option of `count` radios stands in the option's grid.
 inline constexpr int kLongOption = 12;
@@ -82,6 +86,11 @@ struct GridStretch {
     friend bool operator==(const GridStretch&, const GridStretch&) = default;
 };
 GridStretch gridStretch(const Window& w, ControlId container);
+// gridStretch of every grid of the window at once, by container (kWindowGrid for the window's
+// own); a container whose grid holds no control has none here, and its stretch is {1}.
+std::map<ControlId, GridStretch> gridStretches(const Window& w);
+// One container's stretch out of those.
+GridStretch stretchOf(const std::map<ControlId, GridStretch>& all, ControlId container);
 
 // The texts an entry or spin box must have room for, from its picture: one text of the widest
 // digits for a number, the widest dates or times for a date or time picture. Empty for a text

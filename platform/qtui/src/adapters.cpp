@@ -54,7 +54,9 @@ void place(Shown& s, ControlId id, QWidget* host, QWidget* made) {
         return;
     }
     if (QGridLayout* grid = gridOf(host)) {
-        const win::Cell cell = win::layout::gridCell(*s.window, id);
+        const win::Cell cell = static_cast<size_t>(id) <= s.cells.size()
+                                   ? s.cells[static_cast<size_t>(id - 1)]
+                                   : win::layout::gridCell(*s.window, id);
         grid->addWidget(made, cell.row, cell.column, cell.rowSpan, cell.columnSpan);
     }
 }

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "platform/qtui/src/adapter.hpp"
@@ -234,8 +235,9 @@ void applyGrowth(Shown& s) {
     const win::Window& w = *s.window;
     const size_t n = w.count();
     const layout::Growth growth(w);
+    const std::map<ControlId, layout::GridStretch> stretches = layout::gridStretches(w);
     if (QGridLayout* grid = gridAt(s, layout::kWindowGrid)) {
-        setStretch(grid, layout::gridStretch(w, layout::kWindowGrid));
+        setStretch(grid, layout::stretchOf(stretches, layout::kWindowGrid));
     }
     for (size_t i = 1; i <= n; ++i) {
         const ControlId id = static_cast<ControlId>(i);
@@ -246,7 +248,7 @@ void applyGrowth(Shown& s) {
         }
         if (layout::holdsGrid(c.kind)) {
             if (QGridLayout* grid = gridAt(s, id)) {
-                setStretch(grid, layout::gridStretch(w, id));
+                setStretch(grid, layout::stretchOf(stretches, id));
             }
         }
         if (c.kind == ControlKind::Entry || c.kind == ControlKind::Spin) {

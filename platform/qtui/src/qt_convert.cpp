@@ -214,8 +214,12 @@ namespace {
 
 // Sets the roles to c where the control is in use and leaves the disabled look to the
 // palette it stands in, so a disabled control still looks disabled; an invalid c takes every
-// group back from that palette.
+// group back from that palette. A widget that was never given colours of its own stands in
+// that palette already: a window's many controls without colours set nothing.
 void setRoles(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, QColor c) {
+    if (!c.isValid() && !w->testAttribute(Qt::WA_SetPalette)) {
+        return;
+    }
     QPalette p = w->palette();
     const QPalette base =
         w->parentWidget() != nullptr ? w->parentWidget()->palette() : QApplication::palette();

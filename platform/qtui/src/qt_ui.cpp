@@ -618,9 +618,11 @@ void QtUi::opened(win::Window& w) {
         applyWindow(s, Prop::Caption);
         applyWindow(s, Prop::WindowBackground);
         applyWindow(s, Prop::WindowIcon);
+        s.cells = win::layout::gridCells(w);
         for (size_t i = 1; i <= w.count(); ++i) {
             build(s, static_cast<ControlId>(i));
         }
+        s.cells.clear();
         setBuddies(s);
         s.lostLetters = win::Mnemonics(w).losers();
         for (size_t i = 1; i <= w.count(); ++i) {

@@ -61,6 +61,9 @@ struct QtUi::Shown {
     bool layoutQueued = false;
     // The controls in the order Tab goes through them; empty until asked for.
     std::vector<win::ControlId> tabOrder;
+    // The grid cells of all controls while the window's widgets are first made (the table
+    // does not change meanwhile); empty after.
+    std::vector<win::Cell> cells;
     // Events of the window being handled now, and the controls hidden or shown meanwhile,
     // each with whether its widget is hidden: a handler that hides a group and shows it
     // again costs the window no new layout.

@@ -24,31 +24,6 @@ bool ownWidgetOfContainer(ControlKind kind) {
     }
 }
 
-struct Placed {
-    ControlId id;
-    Cell cell;
-};
-
-// The children of a container's grid in table order, their rows resolved as the rows follow
-// one another.
-std::vector<Placed> gridItems(const Window& w, ControlId container) {
-    std::vector<Placed> out;
-    int next = 0;
-    for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
-        if (gridOf(w, id) != container || !inGrid(w, id)) {
-            continue;
-        }
-        Cell cell = w.control(id).cell;
-        if (cell.row < 0) {
-            cell.row = next;
-        }
-        cell.rowSpan = std::max(1, cell.rowSpan);
-        next = std::max(next, cell.row + cell.rowSpan);
-        out.push_back({id, cell});
-    }
-    return out;
-}
-
 std::optional<rt::Picture> pictureOf(const Control& c) {
     if (c.kind != ControlKind::Entry && c.kind != ControlKind::Spin) {
         return std::nullopt;
@@ -110,12 +85,33 @@ Cell radioCell(int index, int count, int mostRows) {
 }
 
 Cell gridCell(const Window& w, ControlId id) {
-    for (const Placed& p : gridItems(w, gridOf(w, id))) {
-        if (p.id == id) {
-            return p.cell;
-        }
+    if (id < 1 || static_cast<size_t>(id) > w.count()) {
+        return w.control(id).cell;
     }
-    return w.control(id).cell;
+    return gridCells(w)[static_cast<size_t>(id - 1)];
+}
+
+std::vector<Cell> gridCells(const Window& w) {
+    const size_t n = w.count();
+    std::vector<Cell> cells(n);
+    // The row after the last one taken so far in each container's grid, by container number
+    // (0 for the window's own grid): a cell without a row takes the row after the previous
+    // child's of its container.
+    std::vector<int> next(n + 1, 0);
+    for (ControlId id = 1; static_cast<size_t>(id) <= n; ++id) {
+        Cell& cell = cells[static_cast<size_t>(id - 1)];
+        cell = w.control(id).cell;
+        if (!inGrid(w, id)) {
+            continue;
+        }
+        int& row = next[static_cast<size_t>(gridOf(w, id))];
+        if (cell.row < 0) {
+            cell.row = row;
+        }
+        cell.rowSpan = std::max(1, cell.rowSpan);
+        row = std::max(row, cell.row + cell.rowSpan);
+    }
+    return cells;
 }
 
 namespace {
@@ -176,24 +172,43 @@ bool standsAtTop(const Window& w, ControlId id) {
 }
 
 GridStretch gridStretch(const Window& w, ControlId container) {
-    const std::vector<Placed> items = gridItems(w, container);
+    return stretchOf(gridStretches(w), container);
+}
+
+GridStretch stretchOf(const std::map<ControlId, GridStretch>& all, ControlId container) {
+    const auto it = all.find(container);
+    return it != all.end() ? it->second : GridStretch{{1}};
+}
+
+std::map<ControlId, GridStretch> gridStretches(const Window& w) {
+    const std::vector<Cell> cells = gridCells(w);
     const Growth growth(w);
-    int rows = 0;
-    for (const Placed& p : items) {
-        rows = std::max(rows, p.cell.row + p.cell.rowSpan);
+    std::vector<ControlId> inGrids;
+    std::map<ControlId, GridStretch> out;
+    for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        if (!inGrid(w, id)) {
+            continue;
+        }
+        inGrids.push_back(id);
+        const Cell& cell = cells[static_cast<size_t>(id - 1)];
+        std::vector<int>& rows = out[gridOf(w, id)].rows;
+        rows.resize(std::max(rows.size(), static_cast<size_t>(cell.row + cell.rowSpan) + 1), 0);
     }
-    GridStretch g{std::vector<int>(static_cast<size_t>(rows) + 1, 0)};
-    bool anyTall = false;
-    for (const Placed& p : items) {
-        if (growth.tall(p.id) && !w.control(p.id).hidden) {
+    std::map<ControlId, bool> anyTall;
+    for (const ControlId id : inGrids) {
+        if (growth.tall(id) && !w.control(id).hidden) {
             // The row where it ends: rows it shares with controls beside it above stay
             // together.
-            g.rows[static_cast<size_t>(p.cell.row + p.cell.rowSpan - 1)] = 1;
-            anyTall = true;
+            const Cell& cell = cells[static_cast<size_t>(id - 1)];
+            const ControlId container = gridOf(w, id);
+            out[container].rows[static_cast<size_t>(cell.row + cell.rowSpan - 1)] = 1;
+            anyTall[container] = true;
         }
     }
-    g.rows.back() = anyTall ? 0 : 1;
-    return g;
+    for (auto& [container, g] : out) {
+        g.rows.back() = anyTall[container] ? 0 : 1;
+    }
+    return out;
 }
 
 std::vector<std::string> widestTexts(const Control& c) {

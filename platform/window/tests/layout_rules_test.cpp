@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace qm::win::layout {
 namespace {
@@ -125,6 +126,16 @@ TEST(LayoutRules, CellsWithoutARowFollowThePreviousChildOfTheirContainer) {
     EXPECT_EQ(gridCell(w, w.id("?C")).row, 5) << "after ?B in the group";
     EXPECT_EQ(gridCell(w, w.id("?D")).row, 5) << "after ?X's two rows in the window";
     EXPECT_EQ(gridOf(w, w.id("?C")), w.id("?G"));
+    // The whole table at once gives every control the same cell.
+    const std::vector<Cell> all = gridCells(w);
+    ASSERT_EQ(all.size(), w.count());
+    for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        const Cell one = gridCell(w, id);
+        const Cell& cell = all[static_cast<size_t>(id - 1)];
+        EXPECT_EQ(std::tie(cell.row, cell.column, cell.rowSpan, cell.columnSpan),
+                  std::tie(one.row, one.column, one.rowSpan, one.columnSpan))
+            << "control " << id;
+    }
 }
 
 TEST(LayoutRules, ALongOptionsRadiosStandInTwoColumnsTheFirstHalfOnTheLeft) {
