@@ -38,9 +38,13 @@ int32_t readWindow(int32_t programCode, std::string_view key) {
 
 bool writeWindow(int32_t programCode, std::string_view key, int32_t window) {
     const std::string file = settingsFile();
-    return !file.empty() &&
-           profile::QMINI_PUT({.section = section(programCode), .key = key, .file = file},
-                              std::to_string(window));
+    // A handle counts only while its program runs: the write does not wait for the disk,
+    // which a start would otherwise wait for before its window shows.
+    return !file.empty() && profile::QMINI_PUT({.section = section(programCode),
+                                                .key = key,
+                                                .file = file,
+                                                .flush = rt::Flush::Later},
+                                               std::to_string(window));
 }
 
 bool liveWindow(int32_t window) {

@@ -16,12 +16,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/pending_file.hpp"
+
 namespace qm::profile {
 
 struct ProfileEntry {
     std::string_view section = {};
     std::string_view key = {};
     std::string_view file = {};  // empty: the library's own file
+    // Flushed to disk before it is in place, unless the value counts only while the programs
+    // run (see rt::Flush).
+    rt::Flush flush = rt::Flush::ToDisk;
 };
 
 // The stored value, or dflt when the file, the section or the key is missing.

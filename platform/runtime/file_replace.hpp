@@ -69,7 +69,8 @@ ReadResult readWholeFile(const std::string& path, std::string& out,
 
 // Replaces (or creates) the file at path with content. A new file gets newFileMode; an
 // existing file keeps its mode. A path that is a symbolic link replaces the file it points to.
-bool replaceFile(const std::string& path, std::string_view content, mode_t newFileMode = 0600);
+bool replaceFile(const std::string& path, std::string_view content, mode_t newFileMode = 0600,
+                 Flush flush = Flush::ToDisk);
 
 // The same replacement written piece by piece: the bytes go to a temporary file in the target's
 // folder, and only commit() puts them in place. Without a commit (or after a failed write) the
@@ -88,8 +89,9 @@ class FileReplacement {
     bool ready() const;
     // False once a write has failed; later writes then fail too and write nothing.
     bool write(std::string_view data);
-    // Flushes, closes and renames over the target; false (and nothing replaced) on any failure.
-    bool commit();
+    // Flushes (unless asked for later: see Flush), closes and renames over the target; false
+    // (and nothing replaced) on any failure.
+    bool commit(Flush flush = Flush::ToDisk);
 
   private:
     std::optional<PendingFile> file_;

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/pending_file.hpp"
+
 namespace qm::rt {
 
 // The lines of one settings file, read and changed in memory; iniUpdate writes it back whole.
@@ -60,19 +62,21 @@ std::string iniRead(const std::string& path, std::string_view section, std::stri
 // Stores value under key in section, creating the file, the section or the key when missing.
 // False when nothing was stored: the file or its folder cannot be written, or the section,
 // key or value cannot be held by an INI line (a blank section or key, a line break anywhere,
-// '=' in a key, ']' in a section, a key that would read as a section or a remark).
+// '=' in a key, ']' in a section, a key that would read as a section or a remark). The new
+// file is flushed to disk before it replaces the old one unless flush says Later (see Flush).
 bool iniWrite(const std::string& path, std::string_view section, std::string_view key,
-              std::string_view value);
+              std::string_view value, Flush flush = Flush::ToDisk);
 
 // Changes several settings of one file in one replacement: the file as it is now (or, with
 // fresh, no settings at all) goes to change(), and what change() left is written back whole,
 // under the same locks as iniWrite. False when change() answers false or the file cannot be
-// read or replaced: the file is then as it was.
+// read or replaced: the file is then as it was. A change that leaves the text as it stood
+// writes nothing (iniWrite of the value already stored, too).
 //   iniUpdate(path, [](IniDocument& ini) {
 //       return ini.set("S", "A", "1") && ini.set("S", "B", "2");
 //   });
 bool iniUpdate(const std::string& path, const std::function<bool(IniDocument&)>& change,
-               bool fresh = false);
+               bool fresh = false, Flush flush = Flush::ToDisk);
 
 // Takes the key out of its section (the Windows write with the value omitted); the rest of the
 // file stays as it was. True also when there was no such key to take out; false when the file

@@ -19,6 +19,13 @@
 
 namespace qm::rt {
 
+// How a published file reaches the disk: flushed before it is renamed into place (and its
+// folder after), or left to the system's own write-back. Later is for a file whose content
+// counts only while the programs run (a window's handle that the next start reads): a crash
+// loses nothing that counts, and the writer does not wait for the disk. Either way the file
+// is replaced whole, in one rename.
+enum class Flush { ToDisk, Later };
+
 class PendingFile {
   public:
     enum class Naming { UnnamedIfPossible, Named };
@@ -41,9 +48,9 @@ class PendingFile {
 
     // False once a write has failed; the file is then dropped and later writes fail too.
     bool write(std::string_view data);
-    // Flushes the file to disk and renames it over the target; false, and the target as it
-    // was, on any failure.
-    bool publish();
+    // Flushes the file to disk (unless asked for later) and renames it over the target; false,
+    // and the target as it was, on any failure.
+    bool publish(Flush flush = Flush::ToDisk);
 
     // The pattern of the temporary names beside a target: ".name." and six characters.
     static bool isTemporaryName(std::string_view entry, std::string_view targetName);

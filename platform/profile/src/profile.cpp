@@ -86,7 +86,7 @@ std::string QMINI_GET(const ProfileEntry& entry, std::string_view dflt) {
 }
 
 bool QMINI_PUT(const ProfileEntry& entry, std::string_view value) {
-    return rt::iniWrite(resolveFile(entry.file), entry.section, entry.key, value);
+    return rt::iniWrite(resolveFile(entry.file), entry.section, entry.key, value, entry.flush);
 }
 
 bool QMINI_REMOVE(const ProfileEntry& entry) {

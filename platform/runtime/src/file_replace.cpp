@@ -127,13 +127,14 @@ bool FileReplacement::write(std::string_view data) {
     return file_ && file_->write(data);
 }
 
-bool FileReplacement::commit() {
-    return file_ && file_->publish();
+bool FileReplacement::commit(Flush flush) {
+    return file_ && file_->publish(flush);
 }
 
-bool replaceFile(const std::string& path, std::string_view content, mode_t newFileMode) {
+bool replaceFile(const std::string& path, std::string_view content, mode_t newFileMode,
+                 Flush flush) {
     FileReplacement out(path, newFileMode);
-    return out.ready() && out.write(content) && out.commit();
+    return out.ready() && out.write(content) && out.commit(flush);
 }
 
 }  // namespace qm::rt

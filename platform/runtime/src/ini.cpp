@@ -317,12 +317,13 @@ std::string iniRead(const std::string& path, std::string_view section, std::stri
 }
 
 bool iniWrite(const std::string& path, std::string_view section, std::string_view key,
-              std::string_view value) {
-    return iniUpdate(path, [&](IniDocument& ini) { return ini.set(section, key, value); });
+              std::string_view value, Flush flush) {
+    return iniUpdate(
+        path, [&](IniDocument& ini) { return ini.set(section, key, value); }, false, flush);
 }
 
-bool iniUpdate(const std::string& path, const std::function<bool(IniDocument&)>& change,
-               bool fresh) {
+bool iniUpdate(const std::string& path, const std::function<bool(IniDocument&)>& change, bool fresh,
+               Flush flush) {
     std::lock_guard lock(writeMutex());
     if (!linkFault(path).empty()) {
         return false;  // told when it was read
@@ -335,14 +336,21 @@ bool iniUpdate(const std::string& path, const std::function<bool(IniDocument&)>&
         return false;
     }
     std::string content;
-    if (!fresh && readWholeFile(real, content, kLargestSettingsFile) == ReadResult::Failed) {
+    const ReadResult read =
+        fresh ? ReadResult::Missing : readWholeFile(real, content, kLargestSettingsFile);
+    if (read == ReadResult::Failed) {
         return false;
     }
     IniDocument ini(content);
     if (!change(ini)) {
         return false;
     }
-    if (!replaceFile(real, ini.text(), 0600)) {
+    // A change that leaves the text as it stands leaves the file alone: a window that opens
+    // where it was kept, a setting put back as it was, cost no write to disk.
+    if (read == ReadResult::Ok && ini.text() == content) {
+        return true;
+    }
+    if (!replaceFile(real, ini.text(), 0600, flush)) {
         const int error = errno;
         tellUnsaved(path, error != 0 ? error : EIO);
         return false;

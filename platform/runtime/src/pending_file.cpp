@@ -190,11 +190,11 @@ bool PendingFile::write(std::string_view data) {
     return true;
 }
 
-bool PendingFile::publish() {
+bool PendingFile::publish(Flush flush) {
     if (fd_ < 0) {
         return false;
     }
-    if (::fsync(fd_) != 0) {
+    if (flush == Flush::ToDisk && ::fsync(fd_) != 0) {
         return fail();
     }
     if (unnamed_) {
@@ -220,7 +220,9 @@ bool PendingFile::publish() {
     temp_.clear();
     ::close(fd_);
     fd_ = -1;
-    syncFolder(folderOf(target_));
+    if (flush == Flush::ToDisk) {
+        syncFolder(folderOf(target_));
+    }
     return true;
 }
 

@@ -115,6 +115,22 @@ TEST(Ini, WritingCreatesFileSectionAndKeyAndKeepsEverythingElse) {
     EXPECT_EQ(iniRead(ini, "Second", "X"), "spaced") << "a hand-written line reads trimmed";
 }
 
+TEST(Ini, AWriteThatChangesNothingLeavesTheFileInPlace) {
+    TempFolder dir;
+    const std::string ini = dir.file("Same.ini");
+    writeFile(ini, "[First]\nA=1\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+    ASSERT_TRUE(iniWrite(ini, "First", "A", "1"));
+    struct stat after {};
+    ASSERT_EQ(::stat(ini.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+    EXPECT_EQ(readFile(ini), "[First]\nA=1\n");
+    // A changed value still replaces it.
+    ASSERT_TRUE(iniWrite(ini, "First", "A", "2"));
+    EXPECT_EQ(readFile(ini), "[First]\nA=2\n");
+}
+
 TEST(Ini, RemovingTakesOutTheKeyLineAndNothingElse) {
     TempFolder dir;
     const std::string ini = dir.file("Take.ini");

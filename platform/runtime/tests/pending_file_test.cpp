@@ -49,6 +49,21 @@ TEST(PendingFile, OnThisFileSystemTheFileHasNoNameWhileItIsWritten) {
               std::filesystem::perms(0644));
 }
 
+TEST(PendingFile, AFileLeftToTheSystemsWriteBackReplacesTheOldOneWholeAsWell) {
+    for (const PendingFile::Naming naming :
+         {PendingFile::Naming::UnnamedIfPossible, PendingFile::Naming::Named}) {
+        TempFolder dir;
+        const std::string target = dir.file("LnchBnrCtrl.Ini");
+        writeFile(target, "old");
+        PendingFile out(target, 0600, naming);
+        ASSERT_TRUE(out.ready());
+        ASSERT_TRUE(out.write("[Banner0121]\nAppHWnd=7\n"));
+        ASSERT_TRUE(out.publish(Flush::Later));
+        EXPECT_EQ(dir.entries(), std::set<std::string>{"LnchBnrCtrl.Ini"}) << "no temporary";
+        EXPECT_EQ(readFile(target), "[Banner0121]\nAppHWnd=7\n");
+    }
+}
+
 TEST(PendingFile, AWriterKilledHalfwayLeavesTheOldFileAndNoTemporary) {
     const struct Case {
         PendingFile::Naming naming;
