@@ -46,7 +46,30 @@ void ZoneLibrary::setup(const rt::CommandLine& commandLine) {
     trace("): After Open Files");
 }
 
+void ZoneLibrary::setupAhead(const rt::CommandLine& commandLine) {
+    // The first line is written at once: a host sees that the library started at load.
+    trace("): Program Setup");
+    ahead_ = std::thread([this, commandLine] {
+        const HeldTraces held(aheadTraces_);
+        std::unique_lock lock(mutex_);
+        trace("): Before Open Files");
+        openFiles(commandLine);
+        trace("): After Open Files");
+    });
+}
+
+void ZoneLibrary::ready() const {
+    std::call_once(aheadDone_, [this] {
+        if (ahead_.joinable()) {
+            ahead_.join();
+        }
+        writeHeld(aheadTraces_);
+        aheadTraces_.clear();
+    });
+}
+
 void ZoneLibrary::shutdown() {
+    ready();
     std::unique_lock lock(mutex_);
     store_.close();
     exceptions_.clear();
@@ -61,6 +84,7 @@ void ZoneLibrary::hostInit(void* errorObject, void* settingsObject) {
 }
 
 void ZoneLibrary::tellProblemsOnce() {
+    ready();
     if (told_.exchange(true)) {
         return;
     }
@@ -90,6 +114,7 @@ void ZoneLibrary::tellProblemsOnce() {
 }
 
 std::string ZoneLibrary::problemOf() const {
+    ready();
     return zoneFault_.empty() ? std::string()
                               : "The zone data file " + zonePath_ + " " + zoneFault_;
 }
@@ -170,6 +195,7 @@ void ZoneLibrary::openTables() {
 }
 
 uint8_t ZoneLibrary::loadQueueFromText() {
+    ready();
     std::unique_lock lock(mutex_);
     return loadExceptions();
 }
@@ -202,12 +228,14 @@ uint8_t ZoneLibrary::loadExceptions() {
 }
 
 void ZoneLibrary::closeFiles() {
+    ready();
     std::unique_lock lock(mutex_);
     store_.close();
     exceptions_.clear();
 }
 
 uint8_t ZoneLibrary::computeZone(TYPZCQUERY& query) {
+    ready();
     tellProblemsOnce();
     std::shared_lock lock(mutex_);
     const PublicationInForce p = store_.inForce(query.EFFECTIVEDATE);
@@ -225,6 +253,7 @@ uint8_t ZoneLibrary::computeZone(TYPZCQUERY& query) {
 }
 
 uint8_t ZoneLibrary::getSetId(TYPSETID& setId) {
+    ready();
     std::shared_lock lock(mutex_);
     const PublicationInForce p = store_.inForce(setId.EFFECTIVEDATE);
     if (!p.found) {
@@ -238,12 +267,14 @@ uint8_t ZoneLibrary::getSetId(TYPSETID& setId) {
 }
 
 int32_t ZoneLibrary::publicationDate(int32_t date) const {
+    ready();
     std::shared_lock lock(mutex_);
     const PublicationInForce p = store_.inForce(date);
     return p.found ? p.record.STARTDATE : 0;
 }
 
 uint8_t ZoneLibrary::getZoneChartInfo(ZCINFOTYP& info) {
+    ready();
     std::unique_lock lock(mutex_);
     info.PUBLICATIONDATEHIGH = 0;
     info.PUBLICATIONDATELOW = 0;
@@ -267,6 +298,7 @@ uint8_t ZoneLibrary::getZoneChartInfo(ZCINFOTYP& info) {
 }
 
 size_t ZoneLibrary::exceptionCount() const {
+    ready();
     std::shared_lock lock(mutex_);
     return exceptions_.count();
 }

@@ -3,14 +3,18 @@
 // zone data file, the exceptions, the publication range found at load, and the error and
 // settings objects its window uses (its own until a host hands over its own).
 //
-// The library starts when it is loaded (setup) and can compute at once; INIT and KILL only
-// hand over and record. Any thread may call: computations share the state for reading, while
-// reloading the exceptions, closing and a late open of the matrix table take it alone.
+// The library starts when it is loaded (setupAhead, its data read on a thread of its own that
+// the first call waits for) and can compute at once; INIT and KILL only hand over and record. Any
+// thread may call: computations share the state for reading, while reloading the exceptions,
+// closing and a late open of the matrix table take it alone.
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/runtime/command_line.hpp"
 #include "platform/runtime/library_host.hpp"
@@ -43,6 +47,10 @@ class ZoneLibrary final : public ZoneService {
     // computation tells the user, once, when the zone data file or the exceptions file cannot
     // be used (a host that only loads the library, as a test may, is told nothing).
     void setup(const rt::CommandLine& commandLine);
+    // The same for the start at load, on a thread of its own: the host's start goes on while
+    // the data file is read and checked, and every call of the library waits until that is
+    // done. What the setup traces is written by the first call that waited, on its thread.
+    void setupAhead(const rt::CommandLine& commandLine);
     void shutdown();
 
     void hostInit(void* errorObject, void* settingsObject);
@@ -63,16 +71,24 @@ class ZoneLibrary final : public ZoneService {
     uint8_t getZoneChartInfo(ZCINFOTYP& info);
 
     size_t exceptionCount() const;
-    const std::string& exceptionsPath() const { return exceptionsPath_; }
+    const std::string& exceptionsPath() const {
+        ready();
+        return exceptionsPath_;
+    }
     // What keeps the zone data file from use, naming it ("The zone data file /x/ZoneChart.tps
     // is missing"); empty when every table of it opened. A computation that fails for want of
     // it gives this as its failure text after "ZC Err #3: ".
     std::string problemOf() const;
     // What is wrong with the exceptions file, in words that follow its name; empty when it
     // loaded (also without a single exception). A file that is no exceptions file loads none.
-    const std::string& exceptionsFault() const { return exceptionsFault_; }
+    const std::string& exceptionsFault() const {
+        ready();
+        return exceptionsFault_;
+    }
 
   private:
+    // Waits for setupAhead's work, if any is under way, and writes what it traced.
+    void ready() const;
     void openFiles(const rt::CommandLine& commandLine);
     void recoverExceptions();
     void openTables();
@@ -81,6 +97,9 @@ class ZoneLibrary final : public ZoneService {
     void tellProblemsOnce();
 
     mutable std::shared_mutex mutex_;
+    mutable std::thread ahead_;  // setupAhead's work, joined by the first call
+    mutable std::vector<std::string> aheadTraces_;
+    mutable std::once_flag aheadDone_;
     DataPaths paths_;
     std::string matrixAddress_;
     std::string namesAddress_;
