@@ -184,6 +184,9 @@ void TabRows::step(int by) {
 }
 
 void TabRows::placeBars() {
+    if (bars_.empty()) {
+        return;  // a sheet in one strip: no row to place, and its height costs a layout of it
+    }
     const int h = rowHeight();
     for (size_t r = 0; r < bars_.size(); ++r) {
         bars_[r]->setGeometry(0, static_cast<int>(r) * h, width(), h);
