@@ -1,9 +1,12 @@
 #include "kit/program/program.hpp"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -11,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "common/single_instance.hpp"
 #include "common/window_link.hpp"
@@ -193,31 +198,95 @@ class BackgroundNote {
     QTimer look_;
 };
 
+// The font configuration that a window's first text needs takes a while to load (its files,
+// the caches of every font folder). It loads on a thread of its own while the application and
+// the libraries start, so that the main window's first layout finds it loaded; the toolkit's
+// own start of it then takes the one loaded (the library makes one configuration per
+// process, whichever thread asks first). The library comes with the toolkit's: looked up,
+// not linked.
+class FontConfigurationAhead {
+  public:
+    FontConfigurationAhead() {
+        using Init = int (*)();
+        if (auto* init = reinterpret_cast<Init>(::dlsym(RTLD_DEFAULT, "FcInit"))) {
+            loader_ = std::thread(init);
+        }
+    }
+    ~FontConfigurationAhead() {
+        if (loader_.joinable()) {
+            loader_.join();
+        }
+    }
+    FontConfigurationAhead(const FontConfigurationAhead&) = delete;
+    FontConfigurationAhead& operator=(const FontConfigurationAhead&) = delete;
+
+  private:
+    std::thread loader_;
+};
+
 std::optional<ProgramIdentity>& registered() {
     static std::optional<ProgramIdentity> identity;
     return identity;
 }
 
+// The suite's own icon files, read on a thread of their own while the desktop's icon theme is
+// looked through.
+class SuiteIconFiles {
+  public:
+    SuiteIconFiles() : reader_([this] { read(); }) {}
+    ~SuiteIconFiles() {
+        if (reader_.joinable()) {
+            reader_.join();
+        }
+    }
+    SuiteIconFiles(const SuiteIconFiles&) = delete;
+    SuiteIconFiles& operator=(const SuiteIconFiles&) = delete;
+
+    std::vector<QImage> take() {
+        reader_.join();
+        return std::move(images_);
+    }
+
+  private:
+    void read() {
+        const std::filesystem::path programs =
+            std::filesystem::path(os::programPath()).parent_path();
+        for (const std::filesystem::path& icons :
+             {programs.parent_path().parent_path() / "share/icons/hicolor",
+              programs.parent_path() / "icons/hicolor"}) {
+            for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
+                const std::filesystem::path png = icons / size / "apps/quillmark.png";
+                if (std::filesystem::exists(png)) {
+                    QImage image(QString::fromStdString(png.string()));
+                    if (!image.isNull()) {
+                        images_.push_back(std::move(image));
+                    }
+                }
+            }
+            if (!images_.empty()) {
+                return;
+            }
+        }
+    }
+
+    std::vector<QImage> images_;
+    std::thread reader_;
+};
+
 // The suite's icon from the desktop's icon theme, else the one an installation put under its
 // prefix (<prefix>/lib/quillmark -> <prefix>/share/icons), or the build drew beside its
 // program folder (build/bin -> build/icons), so that every window carries it.
 QIcon suiteIcon() {
-    const std::filesystem::path programs = std::filesystem::path(os::programPath()).parent_path();
-    QIcon fallback;
-    for (const std::filesystem::path& icons :
-         {programs.parent_path().parent_path() / "share/icons/hicolor",
-          programs.parent_path() / "icons/hicolor"}) {
-        for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
-            const std::filesystem::path png = icons / size / "apps/quillmark.png";
-            if (std::filesystem::exists(png)) {
-                fallback.addFile(QString::fromStdString(png.string()));
-            }
-        }
-        if (!fallback.isNull()) {
-            break;
-        }
+    SuiteIconFiles files;
+    QIcon themed = QIcon::fromTheme(QStringLiteral("quillmark"));
+    if (!themed.isNull() && !themed.availableSizes().isEmpty()) {
+        return themed;
     }
-    return QIcon::fromTheme(QStringLiteral("quillmark"), fallback);
+    QIcon own;
+    for (const QImage& image : files.take()) {
+        own.addPixmap(QPixmap::fromImage(image));
+    }
+    return own;
 }
 
 int runMainWindow(const ProgramSpec& spec, Context& context, common::cSingleInstance& guard) {
@@ -283,6 +352,8 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     }
     const QtLines qtLines;
     quietWebEngine();
+    // After the environment is set: the font library reads it on its thread.
+    const FontConfigurationAhead fonts;
     Application app(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(windowClass(identity)));
     QGuiApplication::setDesktopFileName(QString::fromStdString(identity.desktopEntry));
