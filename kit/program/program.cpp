@@ -5,8 +5,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QImage>
-#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -229,64 +227,26 @@ std::optional<ProgramIdentity>& registered() {
     return identity;
 }
 
-// The suite's own icon files, read on a thread of their own while the desktop's icon theme is
-// looked through.
-class SuiteIconFiles {
-  public:
-    SuiteIconFiles() : reader_([this] { read(); }) {}
-    ~SuiteIconFiles() {
-        if (reader_.joinable()) {
-            reader_.join();
-        }
-    }
-    SuiteIconFiles(const SuiteIconFiles&) = delete;
-    SuiteIconFiles& operator=(const SuiteIconFiles&) = delete;
-
-    std::vector<QImage> take() {
-        reader_.join();
-        return std::move(images_);
-    }
-
-  private:
-    void read() {
-        const std::filesystem::path programs =
-            std::filesystem::path(os::programPath()).parent_path();
-        for (const std::filesystem::path& icons :
-             {programs.parent_path().parent_path() / "share/icons/hicolor",
-              programs.parent_path() / "icons/hicolor"}) {
-            for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
-                const std::filesystem::path png = icons / size / "apps/quillmark.png";
-                if (std::filesystem::exists(png)) {
-                    QImage image(QString::fromStdString(png.string()));
-                    if (!image.isNull()) {
-                        images_.push_back(std::move(image));
-                    }
-                }
-            }
-            if (!images_.empty()) {
-                return;
-            }
-        }
-    }
-
-    std::vector<QImage> images_;
-    std::thread reader_;
-};
-
 // The suite's icon from the desktop's icon theme, else the one an installation put under its
 // prefix (<prefix>/lib/quillmark -> <prefix>/share/icons), or the build drew beside its
 // program folder (build/bin -> build/icons), so that every window carries it.
 QIcon suiteIcon() {
-    SuiteIconFiles files;
-    QIcon themed = QIcon::fromTheme(QStringLiteral("quillmark"));
-    if (!themed.isNull() && !themed.availableSizes().isEmpty()) {
-        return themed;
+    const std::filesystem::path programs = std::filesystem::path(os::programPath()).parent_path();
+    QIcon fallback;
+    for (const std::filesystem::path& icons :
+         {programs.parent_path().parent_path() / "share/icons/hicolor",
+          programs.parent_path() / "icons/hicolor"}) {
+        for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
+            const std::filesystem::path png = icons / size / "apps/quillmark.png";
+            if (std::filesystem::exists(png)) {
+                fallback.addFile(QString::fromStdString(png.string()));
+            }
+        }
+        if (!fallback.isNull()) {
+            break;
+        }
     }
-    QIcon own;
-    for (const QImage& image : files.take()) {
-        own.addPixmap(QPixmap::fromImage(image));
-    }
-    return own;
+    return QIcon::fromTheme(QStringLiteral("quillmark"), fallback);
 }
 
 int runMainWindow(const ProgramSpec& spec, Context& context, common::cSingleInstance& guard) {
@@ -357,7 +317,18 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     Application app(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(windowClass(identity)));
     QGuiApplication::setDesktopFileName(QString::fromStdString(identity.desktopEntry));
-    QApplication::setWindowIcon(suiteIcon());
+    // Looking through the desktop's icon theme takes a while, and a window manager takes an
+    // icon given after the map as well: the suite's icon is looked up once the first events
+    // are taken, and the windows that opened without it get it then.
+    QTimer::singleShot(0, [] {
+        const QIcon icon = suiteIcon();
+        QApplication::setWindowIcon(icon);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->windowIcon().isNull()) {
+                top->setWindowIcon(icon);
+            }
+        }
+    });
     rt::setProgramCommandLine(argc, argv);
     qtui::Desktop desktop;
     const win::ProgramSession session;

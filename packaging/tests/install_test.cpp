@@ -180,7 +180,7 @@ struct XLook {
     bool icon = false;
 };
 
-std::vector<XLook> xLooks(const std::string& display, const std::string& search) {
+std::vector<XLook> xLooksNow(const std::string& display, const std::string& search) {
     const std::string x = "DISPLAY=" + display + " ";
     std::istringstream ids(
         qm::testkit::commandOutput(x + "xdotool search --onlyvisible " + search + " 2>/dev/null"));
@@ -200,6 +200,21 @@ std::vector<XLook> xLooks(const std::string& display, const std::string& search)
         looks.push_back(look);
     }
     return looks;
+}
+
+// The same, once every window found carries its icon or a few seconds have passed: a program
+// gives its windows the icon after their first map, as soon as it takes its first events.
+std::vector<XLook> xLooks(const std::string& display, const std::string& search) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        std::vector<XLook> looks = xLooksNow(display, search);
+        const bool allIcons =
+            std::all_of(looks.begin(), looks.end(), [](const XLook& look) { return look.icon; });
+        if ((allIcons && !looks.empty()) || std::chrono::steady_clock::now() >= until) {
+            return looks;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 // The lines of a text.
