@@ -5,9 +5,13 @@
 // program's ratio to the bare window and the load average are printed. Goal: every program
 // within 2 times the bare window.
 //
-//   build/bench/bench_first_map [rounds [display number]]
+//   build/bench/bench_first_map [rounds [display number [program ...]]]
 //
-// Without a display number Xvfb takes the first free one.
+// Without a display number (or with "-") Xvfb takes the first free one. Program names after it
+// measure only those programs beside the bare window:
+//
+//   build/bench/bench_first_map 7 61 Concierge Almanac
+//
 // The programs run from the build's bin folder as a user starts them (no argument), each with
 // a home and a runtime folder of its own that the program keeps for all rounds: the first
 // round meets a new user (the shells show the customer window), the later ones the same user
@@ -269,8 +273,18 @@ int main(int argc, char** argv) {
     const fs::path homes =
         fs::temp_directory_path() / ("bench_first_map." + std::to_string(getpid()));
 
+    const std::vector<std::string> only(argv + std::min(argc, 3), argv + argc);
+    for (const std::string& name : only) {
+        if (std::find(std::begin(kPrograms), std::end(kPrograms), name) == std::end(kPrograms)) {
+            std::fprintf(stderr, "%s is not a program with a window at start\n", name.c_str());
+            return 1;
+        }
+    }
     std::vector<Subject> subjects = {{"bare Qt window", self.string(), homes / "bare", {}}};
     for (const char* name : kPrograms) {
+        if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) {
+            continue;
+        }
         if (fs::exists(bin / name)) {
             subjects.push_back({name, (bin / name).string(), homes / name, {}});
         } else {
@@ -282,7 +296,7 @@ int main(int argc, char** argv) {
         fs::permissions(s.home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     }
 
-    const Xvfb x(argc > 2 ? argv[2] : "");
+    const Xvfb x(argc > 2 && std::strcmp(argv[2], "-") != 0 ? argv[2] : "");
     if (x.display().empty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
