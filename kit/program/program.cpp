@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -129,14 +128,6 @@ class QtLines {
     }
     QtMessageHandler previous_;
 };
-
-// Chromium inside the web engine logs on its own, not through Qt: quiet unless traces were
-// asked for, or its flags were set by whoever started the program. Before the application.
-void quietWebEngine() {
-    if (!rt::tracingRequested()) {
-        ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-logging --log-level=3", 0);
-    }
-}
 
 // Top-level windows the program made itself beside its window procedures (the support pages)
 // close, in the order they were opened, while the application that they need still stands.
@@ -311,8 +302,9 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
         return kExitOk;
     }
     const QtLines qtLines;
-    quietWebEngine();
-    // After the environment is set: the font library reads it on its thread.
+    // The font library reads the environment on its thread: variables are set before this
+    // (the page module sets the web engine's when the user first opens a page, long after the
+    // configuration has loaded).
     const FontConfigurationAhead fonts;
     Application app(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(windowClass(identity)));

@@ -54,7 +54,8 @@
 #include "sectorgrid/zone_query.hpp"
 #include "shells/kit/shell_constants.hpp"
 #include "shells/kit/shell_program.hpp"
-#include "shells/support/page_window.hpp"
+#include "shells/support/page_module.hpp"
+#include "shells/support/testing/loaded_objects.hpp"
 #include "tariffcore/tariffcore.h"
 #include "testkit/files.hpp"
 #include "testkit/process.hpp"
@@ -397,8 +398,8 @@ TEST_F(Installed, EveryFileOfTheBuildsProgramFolderLandsInTheInstalledOne) {
     }
     for (const char* must :
          {"libTariffCore.so", "libSectorGrid.so", "libMarkupStore.so", "libSwitchboard.so",
-          "libTether.so", "libqm_platform_net.so", "libqm_platform_hid.so", "Schedula.Tps",
-          "ZoneChart.tps", "ZcExceptions.txt", "QMKInstall.Ini", "QmInstallIni"}) {
+          "libTether.so", "libqm_platform_net.so", "libqm_platform_hid.so", "libqm_shell_pages.so",
+          "Schedula.Tps", "ZoneChart.tps", "ZcExceptions.txt", "QMKInstall.Ini", "QmInstallIni"}) {
         EXPECT_EQ(expected.count(must), 1u) << must << " is not in the build's program folder";
     }
     EXPECT_EQ(filesIn(programFolder()), expected);
@@ -1621,26 +1622,32 @@ TEST(InstalledShell, DISABLED_ShowsAnUnreachablePageUntilTheSessionEnds) {
     const std::string site = "http://127.0.0.1:" + std::to_string(net::unusedLoopbackPort());
     testkit::writeFile((settings / "CoreData707.ini").string(),
                        "[WebSites]\nMakerSite=" + site + "\n");
-    // As the shell's main() sets it before the application is made.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     testkit::qtApp();
     const std::string title(shell.title);
     QString notice;
+    bool engineAtStart = true;
     program::Smoke smoke;
     smoke.patience = 60s;  // the web engine's first start
     tether::test::fillCustomerWindow(smoke)
+        .then(title,
+              [&](win::Window&, qtui::QtUi&) {
+                  engineAtStart = support::testing::objectLoaded("libQt6WebEngine") ||
+                                  support::testing::objectLoaded(support::kPageModule);
+              })
         .press(title, "?HELPGETSUPPORT:JOINSUPPORTSESSION")
         .until(title,
                [&](const win::Window&) {
                    for (QWidget* w : QApplication::topLevelWidgets()) {
-                       if (const auto* page = dynamic_cast<support::PageWindow*>(w)) {
-                           notice = page->notice();
+                       if (w->inherits("qm::shells::support::PageWindow")) {
+                           notice = w->property("notice").toString();
                        }
                    }
                    return !notice.isEmpty();
                })
         .then(title, [](win::Window&, qtui::QtUi&) { ::raise(SIGTERM); });
     EXPECT_EQ(smoke.run(shellProgram(shell)), program::kExitOk);
+    // The page module of the program folder, loaded for the page and not before.
+    EXPECT_FALSE(engineAtStart);
     EXPECT_TRUE(notice.startsWith(QString::fromStdString("The page could not be loaded: " + site)))
         << notice.toStdString();
 }

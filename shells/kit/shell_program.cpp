@@ -1,8 +1,6 @@
 #include "shells/kit/shell_program.hpp"
 
-#include <QCoreApplication>
-
-#include "shells/support/page_window.hpp"
+#include "shells/support/page_module.hpp"
 #include "switchboard/switchboard.h"
 #include "tether/tether.h"
 
@@ -54,7 +52,7 @@ program::ProgramSpec shellProgram(const ShellConstants& shell, ShellServices ser
         services.identity = tetherIdentity();
     }
     if (!services.viewer) {
-        services.viewer = std::make_shared<support::WebPageViewer>();
+        services.viewer = std::make_shared<support::ModulePageViewer>();
     }
     auto start = std::make_shared<ShellStart>();
     return {
@@ -74,9 +72,6 @@ int runShell(int argc, char** argv, const ShellConstants& shell) {
     if (program::answeredAbout(argc, argv)) {
         return program::kExitOk;  // before the program's parts are made
     }
-    // Qt WebEngine shares its contexts with the application's; this must precede the
-    // QApplication that the program kit makes.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return program::run(argc, argv, shellProgram(shell));
 }
 

@@ -19,11 +19,10 @@ namespace qm::shells {
 std::shared_ptr<ShellIdentity> tetherIdentity();
 
 // services.identity, when empty, is tetherIdentity(); services.viewer, when empty, shows the
-// pages with Qt WebEngine.
+// pages with the page module of the program folder (support/page_module.hpp).
 program::ProgramSpec shellProgram(const ShellConstants& shell, ShellServices services = {});
 
-// The shell's main(): the program above, with what Qt WebEngine needs before the application
-// is made.
+// The shell's main(): the program above, after --help and --version.
 int runShell(int argc, char** argv, const ShellConstants& shell);
 
 }  // namespace qm::shells

@@ -1,11 +1,9 @@
 #include "shells/launcher/launcher_program.hpp"
 
-#include <QCoreApplication>
-
 #include "common/gen_lib.hpp"
 #include "common/prod_locator.hpp"
 #include "shells/launcher/runner_window.hpp"
-#include "shells/support/page_window.hpp"
+#include "shells/support/page_module.hpp"
 #include "tether/customer_settings/customer_settings.hpp"
 #include "tether/tether.h"
 
@@ -36,12 +34,9 @@ int runLauncher(int argc, char** argv, const LauncherSpec& spec) {
     if (program::answeredAbout(argc, argv)) {
         return program::kExitOk;  // before the settings and links below are read
     }
-    // Qt WebEngine shares its contexts with the application's; this must precede the
-    // QApplication that the program kit makes.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const std::string folder = common::cGenLib().AppExecDir(0);
     const std::shared_ptr<ProcessStarter> starter = systemStarter();
-    support::WebPageViewer viewer;
+    support::ModulePageViewer viewer;
     ShellLinks links(launcherIdentity(spec, folder), readSupportSites(), *starter, viewer, [] {
         return custsettings::readCustomerDetails(custsettings::ShelfFolders::fromInstallSettings());
     });

@@ -1,7 +1,5 @@
 #include "shells/support/page_window.hpp"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -257,12 +255,6 @@ void WebPageViewer::show(const PageRequest& request) {
                                       beside->screen()->availableGeometry(), window->sizeHint()));
     }
     window->show();
-}
-
-std::string WebPageViewer::unavailable() const {
-    return ::geteuid() == 0 ? "Web pages cannot be shown inside the program while it runs as the "
-                              "super-user (root)."
-                            : std::string();
 }
 
 }  // namespace qm::shells::support

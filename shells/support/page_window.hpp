@@ -38,6 +38,10 @@ enum class FillOutcome {
 bool fillAllowed(const std::string& requested, const std::string& loaded);
 
 class PageWindow : public QWidget {
+    Q_OBJECT
+    // For those who look at the window from outside the page module.
+    Q_PROPERTY(QString notice READ notice)
+
   public:
     explicit PageWindow(PageRequest request, QWidget* parent = nullptr);
     ~PageWindow() override;
@@ -62,14 +66,12 @@ class PageWindow : public QWidget {
     std::unique_ptr<State> state_;
 };
 
-// Shows each page in a PageWindow of its own.
 // Shows each page in a PageWindow of its own, beside the window that was active when it was
-// asked for, so that both stay within reach. Not for the super-user: the web engine ends any
-// process that starts it as root, so such a program sends its pages elsewhere.
+// asked for, so that both stay within reach. Programs reach it through the page module
+// (page_module.hpp).
 class WebPageViewer final : public PageViewer {
   public:
     void show(const PageRequest& request) override;
-    std::string unavailable() const override;
 };
 
 // Where a window of `wanted` size stands beside `other` on `screen`: on the side with more

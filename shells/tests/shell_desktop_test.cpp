@@ -18,6 +18,7 @@
 #include "kit/program/desktop_tour.hpp"
 #include "platform/qtui/qt_ui.hpp"
 #include "shells/kit/shell_program.hpp"
+#include "shells/tests/install_settings.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
@@ -56,14 +57,8 @@ void tour(ShellId id) {
     testkit::desktopApp();
     const ShellConstants& shell = shellConstants(id);
     testkit::TempEnv env;
-    const std::string shelf = env.path("shelf");
-    std::filesystem::create_directories(shelf);
-    std::filesystem::create_directories(env.path("data"));
-    std::filesystem::create_directories(env.settings());
+    testing::writeInstallSettings(env);
     std::filesystem::create_directories(QM_SCREENSHOT_DIR);
-    testkit::writeFile(env.settings() + "/QMKInstall.Ini",
-                       "[Quillmark]\nCabinet=" + shelf + "\nPrivateDir=" + shelf +
-                           "\nTools707Data=" + env.path("data") + "\n");
     const std::string title(shell.title);
     const std::string& customer = tether::test::kCustomerWindowCaption;
     const std::string about = "  About " + std::string(shell.productName);

@@ -11,6 +11,7 @@
 #include "kit/program/smoke.hpp"
 #include "platform/profile/profile.hpp"
 #include "shells/kit/shell_program.hpp"
+#include "shells/tests/install_settings.hpp"
 #include "testkit/files.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/temp_folder.hpp"
@@ -31,14 +32,9 @@ void smokeTest(ShellId id, const std::string& button, const std::string& statsNa
     testkit::qtApp();
     const ShellConstants& shell = shellConstants(id);
     testkit::TempEnv env;
+    testing::writeInstallSettings(env);
     const std::string shelf = env.path("shelf");
     const std::string data = env.path("data");
-    std::filesystem::create_directories(shelf);
-    std::filesystem::create_directories(data);
-    std::filesystem::create_directories(env.settings());
-    testkit::writeFile(env.settings() + "/QMKInstall.Ini", "[Quillmark]\nCabinet=" + shelf +
-                                                               "\nPrivateDir=" + shelf +
-                                                               "\nTools707Data=" + data + "\n");
     const std::string title(shell.title);
     std::string tabCaption;
     std::string dmmText;

@@ -18,21 +18,6 @@
 #include "platform/net/loopback_server.hpp"
 #include "testkit/qt_app.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Chromium inside Qt WebEngine, for this program only (the sanitizer's runtime finds these among
-// the program's exported symbols; ASAN_OPTIONS and LSAN_OPTIONS from the environment still win):
-// - it frees one of its own objects through a base of another size (in its web contents
-//   adapter's destructor, no frame of ours), so only the check of those sizes is off;
-// - it keeps about 4.5 KB for the process's life, made in the web contents adapter and its
-//   threads (and by udev and fontconfig beneath it), that no frame of ours allocates.
-extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
-    return "new_delete_type_mismatch=0";
-}
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libQt6WebEngineCore.so\nleak:libudev.so\nleak:libfontconfig.so\n";
-}
-#endif
-
 namespace qm::shells::support {
 namespace {
 

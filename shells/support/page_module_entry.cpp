@@ -1,0 +1,44 @@
+// The module's export: the viewer of page_window.hpp, with the web engine made ready for the
+// application that runs already.
+
+#include <stdlib.h>
+
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QOpenGLContext>
+#include <string_view>
+
+#include "platform/runtime/export.hpp"
+#include "platform/runtime/trace.hpp"
+#include "shells/support/page_module.hpp"
+#include "shells/support/page_window.hpp"
+
+namespace {
+
+// Before the web engine's first page, which starts Chromium.
+bool prepareWebEngine() {
+    // Chromium logs on its own, not through Qt: quiet unless traces were asked for, or its
+    // flags were set by whoever started the program.
+    if (!qm::rt::tracingRequested()) {
+        ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-logging --log-level=3", 0);
+    }
+    // The web engine draws its pages with an OpenGL context that the application's share, made
+    // as the application starts when the program links the engine (or sets
+    // Qt::AA_ShareOpenGLContexts before it): a program that loads it later has none, and its
+    // first page would crash the process. Qt WebEngine makes that context now when asked to
+    // (Qt 6.4 says that it should be asked before the application, which costs every start
+    // the context); the page windows' tests show pages drawn in both ways.
+    if (QOpenGLContext::globalShareContext() == nullptr) {
+        QtWebEngineQuick::initialize();
+    }
+    return true;
+}
+
+}  // namespace
+
+static_assert(std::string_view(qm::shells::support::kPageModuleEntry) == "qm_shell_page_viewer");
+
+extern "C" QM_EXPORT qm::shells::PageViewer* qm_shell_page_viewer() {
+    [[maybe_unused]] static const bool ready = prepareWebEngine();
+    static qm::shells::support::WebPageViewer viewer;
+    return &viewer;
+}
