@@ -1,6 +1,6 @@
 #pragma once
 // The page windows (page_window.hpp) live in a module of their own, libqm_shell_pages.so in
-// the program folder: Qt WebEngine is some sixty libraries and an OpenGL context, which a
+// the program folder: Qt WebEngine is some fifty libraries and an OpenGL context, which a
 // program that linked it would load and make at every start. A program loads the module when
 // the user first asks for a page, and keeps it until the process ends (the web engine cannot
 // be unloaded from a running process).
