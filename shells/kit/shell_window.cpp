@@ -132,7 +132,7 @@ win::Level ShellWindow::Init() {
         *services_.starter, *services_.viewer,
         [identity = services_.identity] { return identity->customerDetails(); });
     bool fatal = false;
-    customerInfoReadable_ = services_.identity->initialize(asg_, fatal);
+    const bool customerInfoReadable = services_.identity->initialize(asg_, fatal);
     if (fatal) {
         rt::message(
             "Fatal Error: Cannot locate Cabinet Directory\r\n\r\nPlease contact Quillmark "
@@ -148,6 +148,10 @@ win::Level ShellWindow::Init() {
     showEdition();
     panel_.start();
     context_.settings().Fetch(control::kProcedure, window());
+    // Settled before the window's widgets are made: at a first start the customer window comes
+    // up without waiting for them, and the shell opens hidden once it has closed.
+    customerPresent_ = (customerInfoReadable && services_.identity->validateCustomerInfo()) ||
+                       services_.identity->customerInfoWindow();
     Open();
     return win::Level::Benign;
 }
@@ -163,9 +167,7 @@ win::Level ShellWindow::Kill() {
 
 void ShellWindow::opened() {
     highlightTab();
-    const bool present = (customerInfoReadable_ && services_.identity->validateCustomerInfo()) ||
-                         services_.identity->customerInfoWindow();
-    if (!present) {
+    if (!customerPresent_) {
         // Where the library refused the file or its shelf, its box has told the user why and
         // what to do: a second box would only make him answer twice.
         if (!services_.identity->customerInfoRefused()) {

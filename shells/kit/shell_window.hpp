@@ -100,7 +100,7 @@ class ShellWindow final : public win::WindowManager {
     PIG pig_{};
     ASG asg_{};
     rt::QueueHandle pigHandle_ = 0;  // names pig_ in the start-up group while the window lives
-    bool customerInfoReadable_ = false;
+    bool customerPresent_ = false;   // the customer information is there, or was just entered
     bool panelReady_ = false;
     win::ControlId highlighted_ = win::kNoControl;
 };
