@@ -891,14 +891,16 @@ class DebianPackage : public ::testing::Test {
 TEST_F(DebianPackage, HoldsTheInstalledLayoutUnderUsrAndItsInstallIniNamesIt) {
     const std::string& deb = deb_;
     EXPECT_EQ(qm::testkit::commandOutput("dpkg-deb -f '" + deb + "' Package"), "quillmark\n");
-    EXPECT_NE(qm::testkit::commandOutput("dpkg-deb -f '" + deb + "' Depends").find("libqt6"),
-              std::string::npos)
+    const std::string depends = qm::testkit::commandOutput("dpkg-deb -f '" + deb + "' Depends");
+    EXPECT_NE(depends.find("libqt6"), std::string::npos)
         << "the package depends on the Qt libraries it links";
+    // No program links the web engine: the page module that loads it brings it in.
+    EXPECT_NE(depends.find("libqt6webenginewidgets6"), std::string::npos) << depends;
     const std::string listing = qm::testkit::commandOutput("dpkg-deb -c '" + deb + "'");
     for (const char* path :
-         {"./usr/lib/quillmark/libTariffCore.so", "./usr/lib/quillmark/Schedula.Tps",
-          "./usr/lib/quillmark/ZoneChart.tps", "./usr/lib/quillmark/QmInstallIni",
-          "./usr/bin/TariffDesk -> ../lib/quillmark/TariffDesk",
+         {"./usr/lib/quillmark/libTariffCore.so", "./usr/lib/quillmark/libqm_shell_pages.so",
+          "./usr/lib/quillmark/Schedula.Tps", "./usr/lib/quillmark/ZoneChart.tps",
+          "./usr/lib/quillmark/QmInstallIni", "./usr/bin/TariffDesk -> ../lib/quillmark/TariffDesk",
           "./usr/share/icons/hicolor/scalable/apps/quillmark.svg",
           "./usr/share/doc/quillmark/copyright", "./usr/share/man/man1/TariffDesk.1.gz",
           "./etc/quillmark/QMKInstall.Ini"}) {
