@@ -21,12 +21,13 @@ bool prepareWebEngine() {
     if (!qm::rt::tracingRequested()) {
         ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-logging --log-level=3", 0);
     }
-    // The web engine draws its pages with an OpenGL context that the application's share, made
-    // as the application starts when the program links the engine (or sets
-    // Qt::AA_ShareOpenGLContexts before it): a program that loads it later has none, and its
-    // first page would crash the process. Qt WebEngine makes that context now when asked to
-    // (Qt 6.4 says that it should be asked before the application, which costs every start
-    // the context); the page windows' tests show pages drawn in both ways.
+    // The web engine draws its pages through the application's shared OpenGL context. Qt makes
+    // it as the application starts when the program links the engine, or sets
+    // Qt::AA_ShareOpenGLContexts: some 100 ms of every start, with the system's OpenGL driver.
+    // Loaded later, the engine finds none (it only warns) and the first page crashes the
+    // process. Asked now, Qt WebEngine (6.4) makes the context for the running application,
+    // warning that it should be asked before; the shells' page module test shows the page
+    // drawn.
     if (QOpenGLContext::globalShareContext() == nullptr) {
         QtWebEngineQuick::initialize();
     }
