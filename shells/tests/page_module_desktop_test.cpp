@@ -2,6 +2,9 @@
 // loaded and no OpenGL context made. The first page the user asks for loads the page module
 // with the engine, and the page is drawn in its window on the X server.
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +12,9 @@
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QWidget>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "kit/program/smoke.hpp"
 #include "shells/kit/shell_program.hpp"
@@ -121,6 +126,43 @@ TEST(ShellPageModule, ConciergeLoadsTheWebEngineWithItsFirstPage) {
 
 TEST(ShellPageModule, AlmanacLoadsTheWebEngineWithItsFirstPage) {
     opensAPage(ShellId::Almanac);
+}
+
+// The programs themselves, as a user starts them: when their first window is on the screen,
+// neither the web engine nor an OpenGL driver is in the process.
+TEST(ShellPageModule, TheProgramsStartWithoutTheWebEngine) {
+    using namespace std::chrono_literals;
+    testkit::desktopApp();  // the X server, in DISPLAY
+    for (const char* name : {"Concierge", "Almanac"}) {
+        SCOPED_TRACE(name);
+        testkit::TempEnv env;
+        testing::writeInstallSettings(env);
+        const std::string path = testkit::binFile(name);
+        testkit::PipedChild program([&](int said) {
+            ::setpgid(0, 0);  // with the scale service that its bridge starts
+            ::dup2(said, STDERR_FILENO);
+            char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+            ::execv(path.c_str(), argv);
+            return 127;
+        });
+        // The window manager's word for the program's windows: its process number on them.
+        std::string windows;
+        for (int i = 0; i < 300 && windows.empty(); ++i) {
+            std::this_thread::sleep_for(100ms);
+            windows = testkit::commandOutput("xdotool search --onlyvisible --pid " +
+                                             std::to_string(program.pid()) + " 2>/dev/null");
+        }
+        const std::string maps =
+            testkit::readFile("/proc/" + std::to_string(program.pid()) + "/maps");
+        ::kill(-program.pid(), SIGTERM);
+        program.stop(10s);
+        ASSERT_NE(windows, "") << "no window; the program said: " << program.output();
+        EXPECT_NE(maps.find("libQt6Widgets"), std::string::npos);
+        for (const char* absent :
+             {"libQt6WebEngine", support::kPageModule, "_dri.so", "libGLX_mesa"}) {
+            EXPECT_EQ(maps.find(absent), std::string::npos) << absent;
+        }
+    }
 }
 
 // A module that is not there leaves the pages to the system's browser, with the reason.
