@@ -43,6 +43,8 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/xvfb.hpp"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -74,63 +76,6 @@ std::string loadAverage() {
     in >> one;
     return one;
 }
-
-// Xvfb on the display number asked for, or on one it picks itself (empty).
-class Xvfb {
-  public:
-    explicit Xvfb(const std::string& asked) {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            return;
-        }
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
-                                         "1366x768x24", "-nolisten",  "tcp", "-noreset"};
-        if (!asked.empty()) {
-            args.insert(args.begin() + 1, ":" + asked);
-        }
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (spawned != 0) {
-            pid_ = -1;
-            ::close(fds[0]);
-            return;
-        }
-        std::string number;
-        char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        ::close(fds[0]);
-        if (!number.empty()) {
-            display_ = ":" + number;
-        }
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    const std::string& display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // The X server's word that a top-level window was mapped, as a window manager hears it.
 class MapWatch {
@@ -296,9 +241,13 @@ int main(int argc, char** argv) {
         fs::permissions(s.home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     }
 
-    const Xvfb x(argc > 2 && std::strcmp(argv[2], "-") != 0 ? argv[2] : "");
+    const qm::testkit::Xvfb x({.width = 1366,
+                               .height = 768,
+                               .access = qm::testkit::Xvfb::Access::ThisAccount,
+                               .display = argc > 2 && std::strcmp(argv[2], "-") != 0 ? argv[2] : "",
+                               .quiet = true});
     if (x.display().empty()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+        std::fprintf(stderr, "%s\n", x.problem().c_str());
         return 1;
     }
     MapWatch watch(x.display());

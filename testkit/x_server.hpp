@@ -12,28 +12,24 @@
 #include <QApplication>
 #include <string>
 
+#include "testkit/xvfb.hpp"
+
 namespace qm::testkit {
 
 class XServer {
   public:
-    // Who may connect: the test's own account, or every local account (programs the test
-    // starts as another user).
-    enum class Access { ThisAccount, EveryLocalAccount };
+    using Access = Xvfb::Access;
 
     // A screen of width x height device pixels, 24-bit colour. A server that does not start
     // is a test failure (display() stays empty).
     XServer(int width, int height, Access access = Access::ThisAccount);
-    ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
 
     // ":NN", as DISPLAY takes it.
-    const std::string& display() const { return display_; }
-    bool running() const { return !display_.empty(); }
+    const std::string& display() const { return server_.display(); }
+    bool running() const { return !display().empty(); }
 
   private:
-    pid_t pid_ = -1;
-    std::string display_;
+    Xvfb server_;
 };
 
 // A window manager (openbox) on the X server that DISPLAY names, for what shows only when the
