@@ -125,21 +125,23 @@ case "${1:-}" in
     {
       echo "commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown), $(date -u +%FT%TZ)," \
         "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) before the run"
-      # Google Benchmark's programs give the median of five repetitions; the others their own
-      # summaries.
+      # Google Benchmark's programs give the mean and median of five repetitions, run in a
+      # shuffled order so that a figure and its anchor meet the machine alike; the others
+      # their own summaries.
       for program in build-release/bench/bench_*; do
         name=${program##*/}
         case $name in
           bench_host_child) continue ;;  # run by bench_host_start
           bench_host_start) args=(21) ;;
           bench_first_map) args=(7) ;;
-          *) args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true) ;;
+          *) args=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+            --benchmark_report_aggregates_only=true --benchmark_color=false) ;;
         esac
         echo "== $name ${args[*]}"
         "$program" "${args[@]}" 2>&1 || echo "$name failed: $?"
         if [ "$name" = bench_markup_xml ]; then
           echo "== bench/markup_lxml.py"
-          python3 bench/markup_lxml.py 2>&1 || echo "markup_lxml.py failed: $?"
+          /usr/bin/python3 bench/markup_lxml.py 2>&1 || echo "markup_lxml.py failed: $?"
         fi
         echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
       done

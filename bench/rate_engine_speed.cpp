@@ -366,10 +366,16 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) {
+            // Run with repetitions, the median of each benchmark's repetitions stands for it.
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if ((r.run_type != Run::RT_Iteration && !median) || r.error_occurred) {
                 continue;
             }
-            Figure& f = figures_[r.benchmark_name()];
+            Figure& f = figures_[r.run_name.str()];
+            if (f.fromMedian && !median) {
+                continue;
+            }
+            f.fromMedian = median;
             if (const auto it = r.counters.find("items_per_second"); it != r.counters.end()) {
                 f.perSecond = it->second;
             }
@@ -420,6 +426,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     struct Figure {
         double perSecond = 0;
         double realMs = 0;
+        bool fromMedian = false;
     };
 
     double perSecond(const std::string& name) const {
