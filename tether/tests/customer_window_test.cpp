@@ -8,6 +8,7 @@
 
 #include "platform/tps/address.hpp"
 #include "platform/window/headless.hpp"
+#include "platform/window/layout_rules.hpp"
 #include "platform/window/user.hpp"
 #include "testkit/labels.hpp"
 #include "tether/src/customer_layouts.hpp"
@@ -105,6 +106,56 @@ TEST_F(CustomerWindowTest, EveryLabelOfItsSourcesIsAControlOfTheWindow) {
         user::closeBox(w);
     });
     run();
+}
+
+// The address is filled in as it is written on an envelope, its ZIP Code and the postmaster
+// included, before the contacts beside it; Tab went from the State to the contacts once.
+TEST_F(CustomerWindowTest, TabFinishesTheAddressBeforeTheContacts) {
+    const auto stops = [](const Window& w) {
+        std::vector<std::string> out;
+        for (const win::ControlId id : win::layout::tabOrder(w)) {
+            const win::ControlKind kind = w.kind(id);
+            if (kind == win::ControlKind::Entry || kind == win::ControlKind::Check ||
+                kind == win::ControlKind::Button) {
+                out.push_back(w.label(id));
+            }
+        }
+        return out;
+    };
+    HeadlessUi ui;
+    ui.then(kCaption, [](Window& w) { user::click(w, "?CUS:USPSFACILITY"); });
+    ui.then(kCaption, [&](Window& w) {
+        EXPECT_EQ(stops(w), (std::vector<std::string>{"?CUS:COMPANY",
+                                                      "?CUS:FOREIGNCOUNTRY",
+                                                      "?CUS:ISFOREIGNCOUNTRY",
+                                                      "?CUS:ADD1",
+                                                      "?CUS:ADD2",
+                                                      "?CUS:CITY",
+                                                      "?CUS:STATE",
+                                                      "?LOC:ENTEREDZIPCODE",
+                                                      "?CUS:USPSFACILITY",
+                                                      "?CUS:POSTMASTERCONTACT",
+                                                      "?LOC:POSTMASTERPHONE",
+                                                      "?CUS:POSTMASTEREXTENSION",
+                                                      "?CUS:CONTACT",
+                                                      "?LOC:PHONE",
+                                                      "?CUS:EXTENSION",
+                                                      "?LOC:FAX",
+                                                      "?CUS:EMAILADDRESS",
+                                                      "?LOC:SAMECONTACTINFO",
+                                                      "?CUS:PURCHASECONTACT",
+                                                      "?LOC:PURCHASEPHONE",
+                                                      "?CUS:PURCHASEEXTENSION",
+                                                      "?LOC:PURCHASEFAX",
+                                                      "?CUS:PURCHASEEMAILADDRESS",
+                                                      "?CUS:COMMENTS",
+                                                      "?OK",
+                                                      "?CANCEL"}));
+        user::click(w, "?CANCEL");
+    });
+    run();
+    EXPECT_TRUE(ui.problems().empty());
+    EXPECT_EQ(ui.stepsLeft(), 0u);
 }
 
 TEST_F(CustomerWindowTest, EntriesAreCheckedAsTheyAreAccepted) {
