@@ -44,6 +44,7 @@ struct Work {
     bool legalTo = false;
     int32_t fromZip = 0;
     int32_t toZip = 0;
+    bool sameText = false;  // both ZIP Codes written alike
     int fromPrefix = 0;
     int toPrefix = 0;
     // The store's names, read while the caller holds the store; none: blank.
@@ -54,24 +55,23 @@ struct Work {
     uint8_t indicator = 0;
 };
 
-// The ZIP Code's number when the field holds digits, perhaps followed by blanks, between 500
-// and 99999; else nothing. Blanks before the digits, signs and points are not ZIP Codes.
-std::optional<int32_t> zipNumber(const rt::FixedText<5>& field) {
-    const std::string_view digits = field.view();
+// The ZIP Code's number when its text (the field without trailing blanks or NULs) is digits
+// between 500 and 99999; else kNotAZip. Blanks before the digits, signs and points are not ZIP
+// Codes. A plain number rather than an optional one: it comes back in a register, where an
+// optional was written to the stack in parts and read back whole, a stall on every call.
+constexpr int32_t kNotAZip = -1;
+int32_t zipNumber(std::string_view digits) {
     if (digits.empty()) {
-        return std::nullopt;
+        return kNotAZip;
     }
     int32_t n = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9') {
-            return std::nullopt;
+            return kNotAZip;
         }
         n = n * 10 + (c - '0');
     }
-    if (n < kLowestZip || n > kHighestZip) {
-        return std::nullopt;
-    }
-    return n;
+    return n < kLowestZip || n > kHighestZip ? kNotAZip : n;
 }
 
 // The ZIP Code as five digits with leading zeros, as the exceptions list them: made only for a
@@ -112,20 +112,25 @@ class Computation {
 
     // ZC:ValidateZips: both ZIP Codes well formed, both prefixes named, and a matrix zone.
     bool validateZips(Work& w) const {
-        const auto from = zipNumber(q_.FROMZIP5);
-        if (!from) {
+        const std::string_view fromText = q_.FROMZIP5.view();
+        const int32_t from = zipNumber(fromText);
+        if (from == kNotAZip) {
             return fail(w, kBadFromZip);
         }
-        w.fromZip = *from;
-        w.fromPrefix = *from / 100;
+        w.fromZip = from;
+        w.fromPrefix = from / 100;
         w.legalFrom = true;
-        const auto to = zipNumber(q_.TOZIP5);
-        if (!to) {
+        const std::string_view toText = q_.TOZIP5.view();
+        const int32_t to = zipNumber(toText);
+        if (to == kNotAZip) {
             return fail(w, kBadToZip);
         }
-        w.toZip = *to;
-        w.toPrefix = *to / 100;
+        w.toZip = to;
+        w.toPrefix = to / 100;
         w.legalTo = true;
+        // Digits alone on both sides: the texts are the same exactly when their numbers and
+        // lengths are ("500" and "00500" are not).
+        w.sameText = from == to && fromText.size() == toText.size();
         if (const int32_t st = scfName(store_, w.fromPrefix, w.fromName); st != kStatusOk) {
             w.legalFrom = false;
             return fail(w, st == kNoName ? kNoFromName : st);
@@ -176,7 +181,7 @@ class Computation {
                 zone = x->zone;
             }
         }
-        if (q_.FROMZIP5 == q_.TOZIP5) {
+        if (w.sameText) {
             zone = 0;
         }
         w.zone = zone;

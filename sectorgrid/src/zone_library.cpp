@@ -59,12 +59,17 @@ void ZoneLibrary::setupAhead(const rt::CommandLine& commandLine) {
 }
 
 void ZoneLibrary::ready() const {
+    // Once the start is over, every call passes on one plain load.
+    if (started_.load(std::memory_order_acquire)) {
+        return;
+    }
     std::call_once(aheadDone_, [this] {
         if (ahead_.joinable()) {
             ahead_.join();
         }
         writeHeld(aheadTraces_);
         aheadTraces_.clear();
+        started_.store(true, std::memory_order_release);
     });
 }
 
@@ -84,8 +89,8 @@ void ZoneLibrary::hostInit(void* errorObject, void* settingsObject) {
 }
 
 void ZoneLibrary::tellProblemsOnce() {
-    ready();
-    if (told_.exchange(true)) {
+    // Read before it is claimed: a computation after the first writes nothing shared.
+    if (told_.load(std::memory_order_acquire) || told_.exchange(true)) {
         return;
     }
     std::string zoneFault;

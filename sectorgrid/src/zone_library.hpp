@@ -100,6 +100,7 @@ class ZoneLibrary final : public ZoneService {
     mutable std::thread ahead_;  // setupAhead's work, joined by the first call
     mutable std::vector<std::string> aheadTraces_;
     mutable std::once_flag aheadDone_;
+    mutable std::atomic<bool> started_{false};  // ready() has waited for the start once
     DataPaths paths_;
     std::string matrixAddress_;
     std::string namesAddress_;

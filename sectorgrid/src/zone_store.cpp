@@ -1,5 +1,6 @@
 #include "sectorgrid/src/zone_store.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/tps/table.hpp"
@@ -55,15 +56,32 @@ tps::Status ZoneStore::openMatrix(const std::string& address) {
     if (matrixOpen_) {
         return alreadyOpen();
     }
-    std::unordered_map<int64_t, Chart> read;
+    std::vector<MatrixSet> sets;
+    std::vector<Chart> charts;
     const tps::Status st =
         readAll<ZoneChartMainRecord>(address, zones::zoneChartMainSchema(), [&](const auto& r) {
-            if (const int origin = prefixOf(r.ZIP3); origin >= 0) {
-                read[matrixKey(r.SETID, origin)] = r.CHART;
+            const int origin = prefixOf(r.ZIP3);
+            if (origin < 0) {
+                return;
+            }
+            const int32_t set = r.SETID;
+            auto at = std::lower_bound(sets.begin(), sets.end(), set, setBefore);
+            if (at == sets.end() || at->set != set) {
+                at = sets.insert(at, MatrixSet{set, {}});
+                at->rows.fill(kNoRow);
+            }
+            // A second row for the same set and origin replaces the first.
+            int32_t& row = at->rows[static_cast<size_t>(origin)];
+            if (row == kNoRow) {
+                row = static_cast<int32_t>(charts.size());
+                charts.push_back(r.CHART);
+            } else {
+                charts[static_cast<size_t>(row)] = r.CHART;
             }
         });
     if (st.ok()) {
-        matrices_ = std::move(read);
+        matrixSets_ = std::move(sets);
+        charts_ = std::move(charts);
         matrixOpen_ = true;
     }
     return st;
@@ -116,7 +134,8 @@ tps::Status ZoneStore::openNames(const std::string& address) {
 
 void ZoneStore::close() {
     matrixOpen_ = controlOpen_ = namesOpen_ = false;
-    matrices_.clear();
+    matrixSets_.clear();
+    charts_.clear();
     publications_.clear();
     names_ = {};
 }
@@ -130,18 +149,18 @@ PublicationInForce ZoneStore::inForce(int32_t date) const {
     return {lastRead_, false};
 }
 
-const AreaName& ZoneStore::name(int prefix) const {
-    static const AreaName kMissing{};
-    return prefix >= 0 && prefix <= zones::kLastPrefix ? names_[static_cast<size_t>(prefix)]
-                                                       : kMissing;
-}
-
 const zones::MatrixEntry* ZoneStore::entry(int32_t set, int origin, int destination) const {
-    if (destination < 1 || destination > zones::kLastPrefix) {
+    if (destination < 1 || destination > zones::kLastPrefix || origin < 0 ||
+        origin > zones::kLastPrefix) {
         return nullptr;
     }
-    const auto it = matrices_.find(matrixKey(set, origin));
-    return it == matrices_.end() ? nullptr : &it->second[static_cast<size_t>(destination - 1)];
+    const auto at = std::lower_bound(matrixSets_.begin(), matrixSets_.end(), set, setBefore);
+    if (at == matrixSets_.end() || at->set != set) {
+        return nullptr;
+    }
+    const int32_t row = at->rows[static_cast<size_t>(origin)];
+    return row == kNoRow ? nullptr
+                         : &charts_[static_cast<size_t>(row)][static_cast<size_t>(destination - 1)];
 }
 
 }  // namespace qm::sectorgrid

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/tps/status.hpp"
@@ -49,19 +48,31 @@ class ZoneStore {
     PublicationInForce inForce(int32_t date) const;
 
     // prefix 0 to 999; an unknown prefix is Missing.
-    const AreaName& name(int prefix) const;
+    const AreaName& name(int prefix) const {
+        static const AreaName kMissing{};
+        return prefix >= 0 && prefix <= zones::kLastPrefix ? names_[static_cast<size_t>(prefix)]
+                                                           : kMissing;
+    }
     // The matrix entry from origin to destination prefix (1 to 999) in a matrix set; null when
     // the set has no row for the origin.
     const zones::MatrixEntry* entry(int32_t set, int origin, int destination) const;
 
   private:
     using Chart = std::array<zones::MatrixEntry, zones::kLastPrefix>;
-    static int64_t matrixKey(int32_t set, int origin) { return int64_t{set} * 1000 + origin; }
+    // The rows of one matrix set by origin prefix (0 to 999): a chart's place, or kNoRow. A
+    // computation finds its row by a binary search of the few sets and an index, hashing nothing.
+    static constexpr int32_t kNoRow = -1;
+    struct MatrixSet {
+        int32_t set = 0;
+        std::array<int32_t, zones::kLastPrefix + 1> rows;
+    };
+    static bool setBefore(const MatrixSet& m, int32_t set) { return m.set < set; }
 
     bool matrixOpen_ = false;
     bool controlOpen_ = false;
     bool namesOpen_ = false;
-    std::unordered_map<int64_t, Chart> matrices_;
+    std::vector<MatrixSet> matrixSets_;  // ascending by set
+    std::vector<Chart> charts_;
     std::vector<zones::ControlRecord> publications_;
     zones::ControlRecord lastRead_{};
     std::array<AreaName, zones::kLastPrefix + 1> names_{};

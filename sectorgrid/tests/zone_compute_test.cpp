@@ -160,6 +160,29 @@ TEST(ZoneComputation, EqualZipCodesGiveZoneZero) {
     EXPECT_EQ(+lf.compute("60601", "60602").ZONE, 1);
 }
 
+// Zone 0 is for a ZIP Code to itself as it is written, trailing blanks or NULs aside: the same
+// number written with other leading zeros is another text and keeps the matrix zone.
+TEST(ZoneComputation, OnlyTheSameZipCodeTextGivesZoneZero) {
+    struct Case {
+        std::string from;
+        std::string to;
+        int zone;
+    } cases[] = {
+        {"00500", "00500", 0}, {"500", "500  ", 0},   {"500", std::string("500\0\0", 5), 0},
+        {"500", "00500", 2},   {"00500", "500", 2},   {"00501", "00500", 2},
+        {"60601", "60601", 0}, {"60601", "60602", 1}, {"60601", "00500", 5},
+    };
+    ZoneFiles f = plainFiles();
+    f.matrix("005").put(5, 2);
+    LoadedFiles lf(f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.from + "' -> '" + c.to + "'");
+        const TYPZCQUERY q = lf.compute(c.from, c.to);
+        ASSERT_EQ(q.ISSUCCESSFUL, 1) << q.FAILUREMSG.str();
+        EXPECT_EQ(+q.ZONE, c.zone);
+    }
+}
+
 TEST(ZoneComputation, BadZipCodesNameTheZipAtFault) {
     struct Case {
         const char* from;
@@ -246,6 +269,40 @@ TEST(ZonePublications, TheMatrixOfThePublicationInForceIsUsed) {
     EXPECT_EQ(+before.ZONE, 8);
     EXPECT_EQ(+before.PUBLICATIONDATE, 0);
     EXPECT_TRUE(log.has("): Error reading zone control file"));
+}
+
+// Each publication reads the rows of its own matrix set alone, whatever the order the sets lie
+// in: a set without a row for the origin, or without any row, is a lookup error.
+TEST(ZonePublications, EachPublicationReadsOnlyItsOwnMatrixSet) {
+    ZoneFiles f = plainFiles();  // set 1: 606 to 900 zone 8, 005 to 606 zone 5
+    f.matrix("606", 7).put(900, 3);
+    f.matrix("606", 3).put(900, 6);
+    f.data.publications = {{1, 1, 1, rt::date(1, 1, 2022)},
+                           {3, 1, 1, rt::date(3, 1, 2022)},
+                           {5, 1, 1, rt::date(5, 1, 2022)},
+                           {7, 1, 1, rt::date(7, 1, 2022)}};
+    struct Case {
+        int32_t date;
+        const char* from;
+        const char* to;
+        int zone;  // -1: a lookup error
+    } cases[] = {
+        {rt::date(2, 1, 2022), "60601", "90010", 8},  {rt::date(4, 1, 2022), "60601", "90010", 6},
+        {rt::date(6, 1, 2022), "60601", "90010", -1}, {rt::date(8, 1, 2022), "60601", "90010", 3},
+        {rt::date(2, 1, 2022), "00501", "60601", 5},  {rt::date(8, 1, 2022), "00501", "60601", -1},
+    };
+    LoadedFiles lf(f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to << " on " << c.date);
+        const TYPZCQUERY q = lf.compute(c.from, c.to, c.date);
+        if (c.zone < 0) {
+            EXPECT_EQ(q.ISSUCCESSFUL, 0);
+            EXPECT_EQ(q.FAILUREMSG.str(), "ZC Err #3: Table lookup I/O error");
+        } else {
+            ASSERT_EQ(q.ISSUCCESSFUL, 1) << q.FAILUREMSG.str();
+            EXPECT_EQ(+q.ZONE, c.zone);
+        }
+    }
 }
 
 TEST(ZoneStatusText, EveryStatusHasItsText) {
