@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/runtime/dates.hpp"
@@ -488,6 +489,92 @@ TEST_F(DeskWindowTest, ThePlaceIsKeptInSectionMain) {
     const std::string ini = testkit::readFile(env.path("TariffCore.ini"));
     EXPECT_NE(ini.find("[Main]"), std::string::npos) << ini;
     run({[](TariffDeskWindow& d) { EXPECT_EQ(d.window().windowRect().x, 10); }});
+}
+
+// The backend as a desktop's: what the window is when its widgets are made, and whether it is
+// hidden after (a window hidden and shown again maps twice, the first time before it is
+// ready).
+class OpeningWatch final : public win::Ui {
+  public:
+    struct Seen {
+        bool hidden = true;
+        std::string caption;
+        win::Rect place;
+        int64_t zone = 0;
+        std::string postage;
+    };
+
+    OpeningWatch() : previous_(win::setUi(this)) {}
+    ~OpeningWatch() override { win::setUi(previous_); }
+    OpeningWatch(const OpeningWatch&) = delete;
+    OpeningWatch& operator=(const OpeningWatch&) = delete;
+
+    win::HeadlessUi script{false};
+    std::optional<Seen> atOpening;
+    int hides = 0;
+
+    void opened(Window& w) override {
+        if (!atOpening) {
+            atOpening = Seen{.hidden = w.windowHidden(),
+                             .caption = w.caption(),
+                             .place = w.windowRect(),
+                             .zone = w.value("?NZONE").toLong(),
+                             .postage = w.text("?SPOSTAGE")};
+        }
+        script.opened(w);
+    }
+    void changed(Window& w, win::ControlId id, win::Prop prop) override {
+        hides += id == win::kNoControl && prop == win::Prop::WindowHide && w.windowHidden();
+        script.changed(w, id, prop);
+    }
+    void closed(Window& w) override { script.closed(w); }
+    void added(Window& w, win::ControlId id) override { script.added(w, id); }
+    void eventBegins(Window& w) override { script.eventBegins(w); }
+    void eventEnds(Window& w) override { script.eventEnds(w); }
+    void wait(Window& w) override { script.wait(w); }
+    void wake(Window& w) override { script.wake(w); }
+    void setCursor(win::Cursor c) override { script.setCursor(c); }
+    win::Cursor cursor() const override { return script.cursor(); }
+
+  private:
+    win::Ui* previous_;
+};
+
+TEST_F(DeskWindowTest, TheWindowOpensOnceReadyAtItsKeptPlaceAndIsNeverHiddenMeanwhile) {
+    run({[](TariffDeskWindow& d) { d.window().setWindowRect({10, 20, 500, 400}); }});
+    journal.clear();
+    OpeningWatch watch;
+    TariffDeskWindow desk({.error = &error, .settings = &settings}, testPlugin(&journal));
+    watch.script.then([](Window& w) { win::user::closeBox(w); });
+    desk.Run();
+    EXPECT_EQ(watch.script.problems(), std::vector<std::string>{});
+    ASSERT_TRUE(watch.atOpening.has_value());
+    const OpeningWatch::Seen& seen = *watch.atOpening;
+    EXPECT_FALSE(seen.hidden);
+    EXPECT_EQ(watch.hides, 0);
+    // Its title, its place and its start values are there when its widgets are made.
+    EXPECT_EQ(seen.caption, "TariffDesk (2020-11-06) -- Supports Rate Case of Jul 10, 2022");
+    EXPECT_EQ(seen.place.x, 10);
+    EXPECT_EQ(seen.place.y, 20);
+    EXPECT_EQ(seen.zone, 4);
+    EXPECT_EQ(seen.postage, "N/A");
+    EXPECT_EQ(journal, (std::vector<std::string>{"start values with 4", "opened"}));
+}
+
+TEST_F(DeskWindowTest, AStartThatARoutineStoppedOpensHiddenUntilTheWindowHasOpened) {
+    OptionPlugin plugin = testPlugin(&journal);
+    plugin.startValues = [](DeskFrame&) { return true; };
+    OpeningWatch watch;
+    TariffDeskWindow desk({.error = &error, .settings = &settings}, std::move(plugin));
+    bool shownWhenWaiting = false;
+    watch.script.then([&](Window& w) {
+        shownWhenWaiting = !w.windowHidden();
+        win::user::closeBox(w);
+    });
+    desk.Run();
+    ASSERT_TRUE(watch.atOpening.has_value());
+    EXPECT_TRUE(watch.atOpening->hidden);
+    EXPECT_TRUE(shownWhenWaiting);
 }
 
 TEST_F(DeskWindowTest, TheRateCaseCheckGoesToTheTraceOnly) {

@@ -116,27 +116,44 @@ Level TariffDeskWindow::Init() {
                 win::queueSource(simpleSamples_.bands(),
                                  {win::field(&VolumeBand::from), win::field(&VolumeBand::upTo)}));
     setCloseControl("?CLOSE");
+    // The window is set up in full before it opens, so that it maps once, at its kept place,
+    // under its title and with the values it starts with: the toolkit builds its controls once
+    // with them rather than showing the start and changing every one of them after. A start
+    // that a routine stopped opens hidden, as before; the window's opening shows it.
+    if (setUp()) {
+        w.hideWindow();
+    }
     Open();
-    w.hideWindow();
+    return Level::Benign;
+}
 
+bool TariffDeskWindow::setUp() {
+    win::Window& w = window();
     startValues();
     if (run(plugin_.startValues)) {
-        return Level::Benign;
+        return true;
     }
     startSimpleSamples();
     buildTabList();
     if (run(plugin_.highlightSelections)) {
-        return Level::Benign;
+        return true;
     }
     createRateTypeMarks();
     CheckRateCase();
+    // A rate data file that failed the check supports no rate case (its user was told why
+    // when the engine started).
+    w.setCaption(
+        rateCaseCheck_.ISTESTRATESUCCESS != 0
+            ? rt::clip(kWindowTitle) + " Supports Rate Case of " +
+                  rt::clip(rt::left(rt::format(TARIFF_LATESTSUPPORTEDRATECASEDATE(), "D3")))
+            : rt::clip(kWindowTitle) + " No Usable Rate Data");
     if (run(plugin_.finishInit)) {
-        return Level::Benign;
+        return true;
     }
     if (setup_.settings != nullptr) {
         setup_.settings->Fetch("Main", w);
     }
-    return Level::Benign;
+    return false;
 }
 
 void TariffDeskWindow::startValues() {
@@ -360,13 +377,6 @@ void TariffDeskWindow::showRateTypeByTab() {
 Level TariffDeskWindow::TakeWindowEvent() {
     win::Window& w = window();
     if (eventCode() == ev::OpenWindow) {
-        // A rate data file that failed the check supports no rate case (its user was told
-        // why when the engine started).
-        w.setCaption(
-            rateCaseCheck_.ISTESTRATESUCCESS != 0
-                ? rt::clip(kWindowTitle) + " Supports Rate Case of " +
-                      rt::clip(rt::left(rt::format(TARIFF_LATESTSUPPORTEDRATECASEDATE(), "D3")))
-                : rt::clip(kWindowTitle) + " No Usable Rate Data");
         w.unhide("?BTNPERIODICALS");
         // The window opens on the sheet whose option state the first rating uses.
         w.setChoice("?SHEETGENERAL", 2);

@@ -81,6 +81,8 @@ class TariffDeskWindow final : public win::WindowManager, public DeskFrame {
     // Runs the routines bound to the event's control; true when one stopped.
     bool dispatchBound(On on, When when);
     bool run(const Routine& r) { return r && r(*this); }
+    // The window's start before it opens; true when a routine it ran stopped.
+    bool setUp();
     void startValues();
     void startSimpleSamples();
     void buildTabList();
