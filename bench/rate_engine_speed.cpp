@@ -19,8 +19,10 @@
 #include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +31,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/resident.hpp"
@@ -362,8 +365,32 @@ EngineMemory engineMemory() {
 
 // ---- the summary -------------------------------------------------------------------------
 
+// The console's form: colour only on a terminal, and not when --benchmark_color turns it off
+// (Google Benchmark reads that flag for its own reporter only, never for one it is handed).
+// Read before benchmark::Initialize, which takes its flags out of the arguments.
+benchmark::ConsoleReporter::OutputOptions consoleOptions(int argc, char** argv) {
+    bool colour = isatty(STDOUT_FILENO) != 0;
+    constexpr std::string_view kFlag = "--benchmark_color=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, kFlag.size()) != kFlag) {
+            continue;
+        }
+        std::string value(arg.substr(kFlag.size()));
+        std::transform(value.begin(), value.end(), value.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        for (const char* off : {"0", "f", "false", "n", "no", "off"}) {
+            colour = colour && value != off;
+        }
+    }
+    return colour ? benchmark::ConsoleReporter::OO_ColorTabular
+                  : benchmark::ConsoleReporter::OO_Tabular;
+}
+
 class SummaryReporter : public benchmark::ConsoleReporter {
   public:
+    explicit SummaryReporter(OutputOptions options) : ConsoleReporter(options) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             // Run with repetitions, the median of each benchmark's repetitions stands for it.
@@ -472,8 +499,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("MixedTenfoldFile", MixedTenfoldFile);
     benchmark::RegisterBenchmark("ColdStart", ColdStart)->Unit(benchmark::kMillisecond);
 
+    SummaryReporter reporter(consoleOptions(argc, argv));
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printSummary(memory);
     benchmark::Shutdown();
