@@ -172,13 +172,35 @@ class FileImage {
     Seal seal_ = Seal::None;
 };
 
+// The CREATE text of each table of the file into `out`; SQLite's result code.
+int readCreateTexts(sqlite3* db, CreateTexts& out) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'table'", -1,
+                                &st, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        if (name != nullptr && sql != nullptr) {
+            out.emplace(name, sql);
+        }
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 // Ends an open: the connection ready for use, or closed with st set. SQLite reads the file
-// header only when first asked; ask now, so that a file that is no data file is refused at open.
-sqlite3* finishOpen(sqlite3* db, int rc, const std::string& path, Status& st) {
+// header and schema only when first asked; ask now, so that a file that is no data file is
+// refused at open. With `texts` (a copy in memory, which never changes), what is asked is the
+// CREATE text of each table, which the handles' layout checks then take from there.
+sqlite3* finishOpen(sqlite3* db, int rc, const std::string& path, Status& st,
+                    CreateTexts* texts = nullptr) {
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyWaitMs);
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        rc = texts != nullptr ? readCreateTexts(db, *texts)
+                              : sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr,
+                                             nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         st = fromSqlite(rc, db, "opening " + path);
@@ -231,7 +253,8 @@ std::optional<FileImage> committedImage(const std::string& path, Status& st) {
     return FileImage(ImageMemory::adopt(bytes, static_cast<std::size_t>(size)));
 }
 
-sqlite3* openInMemory(const std::string& path, ImageMemory& memory, Status& st) {
+sqlite3* openInMemory(const std::string& path, ImageMemory& memory, CreateTexts& texts,
+                      Status& st) {
     std::optional<FileImage> image =
         journalBeside(path) ? committedImage(path, st) : FileImage::read(path, st);
     if (!image) {
@@ -255,11 +278,13 @@ sqlite3* openInMemory(const std::string& path, ImageMemory& memory, Status& st) 
         const std::string mmap = "PRAGMA mmap_size = " + std::to_string(size);
         rc = sqlite3_exec(db, mmap.c_str(), nullptr, nullptr, nullptr);
     }
-    return finishOpen(db, rc, path, st);
+    return finishOpen(db, rc, path, st, &texts);
 }
 
-sqlite3* openDatabase(const std::string& path, Mode mode, ImageMemory& memory, Status& st) {
-    return mode == Mode::ReadOnly ? openInMemory(path, memory, st) : openForWriting(path, st);
+sqlite3* openDatabase(const std::string& path, Mode mode, ImageMemory& memory, CreateTexts& texts,
+                      Status& st) {
+    return mode == Mode::ReadOnly ? openInMemory(path, memory, texts, st)
+                                  : openForWriting(path, st);
 }
 
 }  // namespace
@@ -406,11 +431,12 @@ std::shared_ptr<Connection> Connection::acquire(const std::string& path, Mode mo
         }
     }
     ImageMemory memory;
-    sqlite3* db = openDatabase(path, mode, memory, st);
+    CreateTexts texts;
+    sqlite3* db = openDatabase(path, mode, memory, texts, st);
     if (!db) {
         return nullptr;
     }
-    std::shared_ptr<Connection> c(new Connection(db, mode, std::move(memory)));
+    std::shared_ptr<Connection> c(new Connection(db, mode, std::move(memory), std::move(texts)));
     if (mode == Mode::ReadOnly) {
         entry.reading = c;
         entry.readingVersion = version;
@@ -478,21 +504,6 @@ std::shared_ptr<const FrozenTable> Connection::frozen(const TableSchema& schema,
 Status Connection::checkLayout(const TableSchema& schema) {
     if (mode_ != Mode::ReadOnly) {
         return detail::checkLayout(db_, schema);
-    }
-    if (!createTextsRead_) {
-        createTextsRead_ = true;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT name, sql FROM sqlite_schema WHERE type = 'table'", -1,
-                               &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-                if (name != nullptr && sql != nullptr) {
-                    createTexts_.emplace(name, sql);
-                }
-            }
-        }
-        sqlite3_finalize(st);
     }
     if (const auto it = createTexts_.find(schema.name);
         it != createTexts_.end() && it->second == createTableSql(schema)) {

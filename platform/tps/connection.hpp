@@ -30,6 +30,9 @@ namespace qm::tps::detail {
 
 enum class Mode { ReadOnly, ReadWrite };
 
+// The CREATE text of each table of a file, by table name.
+using CreateTexts = std::unordered_map<std::string, std::string>;
+
 // The memory that holds a file's copy, which SQLite reads in place for the connection's life.
 // A new process fills a fresh copy of a few megabytes faster on the system's large pages than
 // one small page at a time, so a copy of that size is placed on them where the system offers
@@ -92,7 +95,7 @@ class Connection {
 
     // Whether the file holds the table with exactly the schema's columns, types and key
     // (detail::checkLayout). A copy in memory never changes, so there a table stored in the
-    // form the builder writes is known by its CREATE text alone, all of them read at once;
+    // form the builder writes is known by its CREATE text alone, all of them read at open;
     // any other table is looked at column by column. Call with the mutex held.
     Status checkLayout(const TableSchema& schema);
 
@@ -105,8 +108,8 @@ class Connection {
     void layoutsChanged() { layouts_.fetch_add(1, std::memory_order_acq_rel); }
 
   private:
-    Connection(sqlite3* db, Mode mode, ImageMemory image)
-        : db_(db), mode_(mode), image_(std::move(image)) {}
+    Connection(sqlite3* db, Mode mode, ImageMemory image, CreateTexts createTexts)
+        : db_(db), mode_(mode), image_(std::move(image)), createTexts_(std::move(createTexts)) {}
 
     sqlite3* db_;
     Mode mode_;
@@ -118,8 +121,7 @@ class Connection {
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     // By table name, and for a part its leading text after a NUL.
     std::unordered_map<std::string, std::shared_ptr<const FrozenTable>> frozen_;
-    bool createTextsRead_ = false;
-    std::unordered_map<std::string, std::string> createTexts_;  // table name -> its CREATE
+    const CreateTexts createTexts_;  // of a copy in memory; empty for a file open for writing
 };
 
 // How long an operation waits for another process's write lock before it fails with 32.
