@@ -12,6 +12,10 @@
 // Signals arrive on the inbox's thread and reach the program as window events, so the bridge
 // never pauses its caller to let messages through: where the message loop had to be given a
 // turn, nothing waits here (only the few yields around starting and closing servers remain).
+// What a sign-on sets going once the table lock is released (the servers its program needs,
+// the launcher's handshake) runs on a thread of its own, so that the program's window need not
+// wait for a server's process to start; a server's users already poll until it answers. The
+// next sign-on, a sign-off and the library's end wait for it first.
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/os/window_inbox.hpp"
@@ -94,8 +99,11 @@ class Bridge {
     // Texts.
     bool sendText(const RowFinder& find, std::string_view text);
 
-    // Stops the inboxes' threads (the library is being unloaded or the process ends).
+    // Stops the inboxes' threads (the library is being unloaded or the process ends), after
+    // the last sign-on's starts.
     void closeInboxes();
+    // Waits until what the last sign-on set going (servers, the launcher's handshake) is done.
+    void awaitStarts();
 
     ScaleArea& scale() { return scale_; }
     ModuleList& modules() { return modules_; }
@@ -121,6 +129,7 @@ class Bridge {
     void leaveSharedObjects();
 
     // Servers and the launcher (bridge_servers.cpp).
+    void startInBackground(const StartFlags& flags);
     void startServers(const StartFlags& flags);
     bool startProgram(int32_t code, std::string_view tail);
     void tellLauncher(int32_t code, int32_t window);
@@ -174,6 +183,22 @@ class Bridge {
 
     std::mutex inboxMutex_;
     std::vector<os::WindowInbox> inboxes_;
+
+    // The thread of the last sign-on's starts; joined before it is replaced and at the end.
+    class Starts {
+      public:
+        Starts() = default;
+        ~Starts() { await(); }
+        Starts(const Starts&) = delete;
+        Starts& operator=(const Starts&) = delete;
+        void begin(std::function<void()> work);
+        void await();
+
+      private:
+        std::mutex mutex_;
+        std::thread thread_;
+    };
+    Starts starts_;
 };
 
 }  // namespace qm::bridge

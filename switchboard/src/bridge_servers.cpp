@@ -37,6 +37,32 @@ bool Bridge::startProgram(int32_t code, std::string_view tail) {
     return started;
 }
 
+void Bridge::Starts::begin(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    thread_ = std::thread(std::move(work));
+}
+
+void Bridge::Starts::await() {
+    std::lock_guard lock(mutex_);
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void Bridge::awaitStarts() {
+    starts_.await();
+}
+
+void Bridge::startInBackground(const StartFlags& flags) {
+    starts_.begin([this, flags] {
+        startServers(flags);
+        tellLauncher(flags.code, flags.window);
+    });
+}
+
 void Bridge::startServers(const StartFlags& flags) {
     const common::cProdLocator locator;
     const bool testBed = locator.IsTestBed() != 0;

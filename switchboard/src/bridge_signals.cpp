@@ -73,6 +73,7 @@ void Bridge::openInbox(int32_t window) {
 }
 
 void Bridge::closeInboxes() {
+    awaitStarts();
     std::lock_guard lock(inboxMutex_);
     inboxes_.clear();
 }

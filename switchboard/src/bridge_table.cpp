@@ -226,8 +226,7 @@ int32_t Bridge::signOn(const GBS& group, bool bringForwardFlag) {
     StartFlags flags;
     signOnLocked(group, bringForwardFlag, flags);
     lock.release();
-    startServers(flags);
-    tellLauncher(flags.code, flags.window);
+    startInBackground(flags);
     if (!wasOn && lastError_ != error::kNone && lastError_ != error::kInstanceRunning) {
         leaveSharedObjects();
     }
@@ -337,6 +336,9 @@ int32_t Bridge::signOnLocked(const GBS& g, bool bringForwardFlag, StartFlags& fl
 }
 
 int32_t Bridge::signOff() {
+    // The servers the sign-on started hear of this sign-off, and the launcher's handshake is
+    // not left half done.
+    awaitStarts();
     NamedLock lock(kTableLockName);
     if (!lockTable(lock)) {
         return error::kLockNotObtained;  // still on the table, which stays as it is

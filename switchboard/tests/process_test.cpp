@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/named_objects.hpp"
@@ -116,6 +117,38 @@ class PeerProcess {
 constexpr const char* kPieceTally = "signon 1005 97 PieceTally 1";  // 1 | 32 | 64
 constexpr const char* kMassMatch = "signon 1004 97 MassMatch 1";
 constexpr const char* kTableLock = "__Switchboard201$_SMS_Main_Mutex";
+
+// The scale service as the install settings name it: a script that notes each start, with the
+// arguments the bridge gave it, in a file beside it.
+class ScaleServiceStandIn {
+  public:
+    explicit ScaleServiceStandIn(const qm::testkit::TempEnv& env, bool present = true)
+        : program_(env.path("station")), starts_(env.path("starts")) {
+        std::filesystem::create_directories(env.settings());
+        qm::testkit::writeFile(env.settings() + "/QMKInstall.Ini",
+                               "[Quillmark]\nWeighStationProgPath=" + program_ + "\n");
+        if (present) {
+            qm::testkit::writeFile(program_, "#!/bin/sh\necho \"$@\" >> '" + starts_ + "'\n");
+            std::filesystem::permissions(program_, std::filesystem::perms::owner_all);
+        }
+    }
+
+    // The starts noted once the first one came (none within the time limit: empty).
+    std::string starts() const {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < limit) {
+            if (const auto text = qm::testkit::readFileIfAny(starts_); text && !text->empty()) {
+                return *text;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {};
+    }
+
+  private:
+    std::string program_;
+    std::string starts_;
+};
 
 }  // namespace
 
@@ -235,6 +268,40 @@ TEST(BridgeProcesses, ScaleReadingsUploadedByOneProcessAreReadByAnother) {
     ASSERT_EQ(service.ask("upload 0 cleared"), "ok");
     EXPECT_EQ(reader.ask("download"), "0 0 ") << "the service ended";
     EXPECT_EQ(reader.ask("client"), "0 [N/A] [Scale is not connected]");
+}
+
+// The sign-on does not wait for the scale service's process: it is started beside the
+// program's start, also when the program signs off or ends at once.
+TEST(BridgeProcesses, ASignOnStartsTheScaleServiceItsProgramNeedsOnce) {
+    for (const char* after : {"", "signoff", "end"}) {
+        SCOPED_TRACE(after);
+        qm::testkit::TempEnv env;
+        const ScaleServiceStandIn station(env);
+        {
+            PeerProcess tally;
+            ASSERT_EQ(tally.ask(kPieceTally), "0");
+            if (std::string(after) == "signoff") {
+                ASSERT_EQ(tally.ask("signoff"), "0");
+            }
+            if (std::string(after) != "end") {
+                EXPECT_EQ(station.starts(), "BridgeStartup=1005\n");
+            }
+        }
+        EXPECT_EQ(station.starts(), "BridgeStartup=1005\n");
+        PeerProcess other;
+        ASSERT_EQ(other.ask("signon 2002 0 Other 0"), "0") << "it needs no scale service";
+        ASSERT_EQ(other.ask("signoff"), "0");
+        EXPECT_EQ(station.starts(), "BridgeStartup=1005\n");
+    }
+}
+
+TEST(BridgeProcesses, AScaleServiceThatCannotBeStartedLeavesTheSignOnAsItWas) {
+    qm::testkit::TempEnv env;
+    const ScaleServiceStandIn missing(env, false);
+    PeerProcess tally;
+    EXPECT_EQ(tally.ask(kPieceTally), "0");
+    EXPECT_EQ(tally.ask("feedback"), "1 1005");
+    EXPECT_EQ(tally.ask("signoff"), "0");
 }
 
 TEST(BridgeProcesses, ScaleClientsSigningOffTellTheScaleService) {
