@@ -1,14 +1,18 @@
 #include "platform/qtui/src/paint_cache_style.hpp"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QStyleOptionTabWidgetFrame>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace qm::qtui::detail {
 
@@ -133,6 +137,41 @@ void fromPicture(QPainter* painter, const QRect& rect, qreal ratio, const QStrin
     }
 }
 
+// An icon that the style makes when it is first used, and that then is that icon.
+class LaterIconEngine : public QIconEngine {
+  public:
+    explicit LaterIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString iconName() override { return icon().name(); }
+    QString key() const override { return QStringLiteral("qm-later"); }
+    QIconEngine* clone() const override { return new LaterIconEngine(*this); }
+
+  private:
+    const QIcon& icon() {
+        if (!icon_) {
+            icon_ = make_();
+        }
+        return *icon_;
+    }
+
+    std::function<QIcon()> make_;
+    std::optional<QIcon> icon_;
+};
+
 bool kept(const QStyleOption* option, const QPainter* painter) {
     return option != nullptr && painter != nullptr && painter->device() != nullptr &&
            std::max(option->rect.height(), option->rect.width()) >= PaintCacheStyle::kKeptFrom;
@@ -187,6 +226,19 @@ void PaintCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
     }
     fromPicture(painter, option->rect, ratio, key,
                 [&](QPainter* p) { QProxyStyle::drawPrimitive(element, option, p, widget); });
+}
+
+QIcon PaintCacheStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
+                                    const QWidget* widget) const {
+    if (option != nullptr) {
+        return QProxyStyle::standardIcon(standardIcon, option, widget);
+    }
+    const QPointer<const PaintCacheStyle> style(this);
+    const QPointer<const QWidget> from(widget);
+    return QIcon(new LaterIconEngine([style, from, standardIcon] {
+        return style != nullptr ? style->QProxyStyle::standardIcon(standardIcon, nullptr, from)
+                                : QIcon();
+    }));
 }
 
 void useDesktopStyle() {

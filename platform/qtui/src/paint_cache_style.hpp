@@ -6,6 +6,10 @@
 // bar beside a window's content and a sheet's frame are such fills, drawn again at every repaint,
 // so every keystroke woke the pool's eight threads. The pictures are copied in bands short
 // enough to stay on the window thread, and look exactly as the platform style draws them.
+// A standard icon asked for without a style option (the menu bar's extension button has one
+// from its start) is read from its picture file when it is first drawn or measured: the first
+// picture read loads every image format plugin, which a window need not wait for before it
+// is shown.
 
 #include <QProxyStyle>
 
@@ -19,6 +23,8 @@ class PaintCacheStyle : public QProxyStyle {
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
 
     // Scroll bars and tab frames at least this tall or this wide are kept as pictures: the

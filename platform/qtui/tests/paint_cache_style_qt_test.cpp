@@ -1,21 +1,27 @@
 // The desktop's style: a tall scroll bar or tab frame drawn from its kept picture looks exactly
 // as the platform style draws it, in each state, colouring and size, and a changed one is
-// drawn anew.
+// drawn anew. Its standard icons look as the platform's, read from their pictures when they
+// are first used.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QLibraryInfo>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QStyleOptionTabWidgetFrame>
+#include <QToolButton>
+#include <filesystem>
 #include <memory>
 
 #include "platform/qtui/desktop.hpp"
 #include "platform/qtui/src/paint_cache_style.hpp"
+#include "testkit/files.hpp"
 #include "testkit/pool_wakeups.hpp"
 #include "testkit/qt_app.hpp"
 
@@ -189,6 +195,55 @@ TEST(PaintCacheStyle, AGroupFrameLooksAsThePlatformDrawsItWithoutThePool) {
         drawnFrame(kept, {531, 356});
     }
     EXPECT_EQ(testkit::poolWakeups() - before, 0);
+}
+
+TEST(PaintCacheStyle, StandardIconsLookAsThePlatformsOwn) {
+    testkit::qtApp();
+    const QString name = QApplication::style()->name();
+    const std::unique_ptr<QStyle> platform(QStyleFactory::create(name));
+    ASSERT_NE(platform, nullptr) << name.toStdString();
+    const detail::PaintCacheStyle kept(name);
+    for (const QStyle::StandardPixmap sp :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_MessageBoxWarning,
+          QStyle::SP_DialogOkButton, QStyle::SP_TitleBarCloseButton, QStyle::SP_ArrowDown,
+          QStyle::SP_CustomBase}) {
+        SCOPED_TRACE(static_cast<int>(sp));
+        const QIcon ours = kept.standardIcon(sp);
+        const QIcon theirs = platform->standardIcon(sp);
+        EXPECT_EQ(ours.isNull(), theirs.isNull());
+        EXPECT_EQ(ours.availableSizes(), theirs.availableSizes());
+        for (const int size : {16, 32}) {
+            EXPECT_EQ(ours.pixmap(size).toImage(), theirs.pixmap(size).toImage()) << size;
+            EXPECT_EQ(ours.pixmap(size, QIcon::Disabled).toImage(),
+                      theirs.pixmap(size, QIcon::Disabled).toImage())
+                << size;
+        }
+    }
+}
+
+// The first picture a process reads loads the toolkit's image format plugins; a menu bar is
+// made (a window with a menu opens) without them, and its extension button's icon is read when
+// it is used.
+TEST(PaintCacheStyle, AMenuBarIsMadeWithoutReadingAPicture) {
+    const std::filesystem::path plugins =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/imageformats";
+    std::error_code ec;
+    if (std::filesystem::is_empty(plugins, ec) || ec) {
+        GTEST_SKIP() << "no image format plugins in " << plugins;
+    }
+    const auto pluginsLoaded = [] {
+        return testkit::readFile("/proc/self/maps").find("/imageformats/") != std::string::npos;
+    };
+    testkit::qtApp();
+    const Desktop desktop;
+    ASSERT_FALSE(pluginsLoaded()) << "the test read a picture before";
+    QMenuBar bar;
+    bar.addMenu(QStringLiteral("&File"));
+    const auto* extension = bar.findChild<QToolButton*>();
+    ASSERT_NE(extension, nullptr);
+    EXPECT_FALSE(pluginsLoaded());
+    EXPECT_FALSE(extension->icon().pixmap(16).isNull());
+    EXPECT_TRUE(pluginsLoaded());
 }
 
 TEST(PaintCacheStyle, TheDesktopPutsItOnTheApplication) {
