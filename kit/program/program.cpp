@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QTimer>
 #include <QWidget>
@@ -213,6 +214,22 @@ class FontConfigurationAhead {
     std::thread loader_;
 };
 
+// The toolkit's font database (the families and styles of every font the configuration names)
+// fills on a thread of its own once the application stands, while the libraries start and the
+// main window is built, so that the window's first text finds it filled. The database is one
+// for all threads and safe for them. The thread loads no font itself: a font the window's
+// text loads is the window thread's own, and the database is locked while one loads.
+class FontDatabaseAhead {
+  public:
+    FontDatabaseAhead() : loader_([] { QFontDatabase::families(); }) {}
+    ~FontDatabaseAhead() { loader_.join(); }
+    FontDatabaseAhead(const FontDatabaseAhead&) = delete;
+    FontDatabaseAhead& operator=(const FontDatabaseAhead&) = delete;
+
+  private:
+    std::thread loader_;
+};
+
 std::optional<ProgramIdentity>& registered() {
     static std::optional<ProgramIdentity> identity;
     return identity;
@@ -323,6 +340,7 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     });
     rt::setProgramCommandLine(argc, argv);
     qtui::Desktop desktop;
+    const FontDatabaseAhead fontDatabase;
     const win::ProgramSession session;
     const RealPrinter printer;
 
