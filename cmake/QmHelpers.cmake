@@ -345,6 +345,10 @@ function(qm_install_program target)
   cmake_parse_arguments(A "NOLINK;HIDDEN_ENTRY"
     "DESKTOP;ENTRY;COMMENT;USAGE;KEYWORDS;CATEGORIES;DESCRIPTION;SCREENSHOT;MODALIAS;ENTRY_COMMENT"
     "ARGS" ${ARGN})
+  # As a library (qm_install_library): the build's copy finds the suite's libraries beside it
+  # too, and the loader does not look for every system library in the build folder and in the
+  # user's working folder before it finds it, at every start.
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS ${target} RUNTIME DESTINATION ${QM_INSTALL_DIR})
   set(noman)
   if(A_NOLINK)
