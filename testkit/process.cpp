@@ -210,6 +210,14 @@ void PipedChild::stop(std::chrono::milliseconds grace) {
     }
 }
 
+bool PipedChild::signal(int sig) {
+    return !done_ && pid_ > 0 && ::kill(pid_, sig) == 0;
+}
+
+bool PipedChild::signalGroup(int sig) {
+    return !done_ && pid_ > 0 && ::kill(-pid_, sig) == 0;
+}
+
 void PipedChild::kill() {
     if (done_) {
         return;
@@ -388,6 +396,10 @@ SpawnedProgram::~SpawnedProgram() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
+}
+
+bool SpawnedProgram::signal(int sig) {
+    return !done_ && pid_ > 0 && ::kill(pid_, sig) == 0;
 }
 
 bool SpawnedProgram::exited(std::chrono::milliseconds within) {

@@ -76,6 +76,11 @@ class PipedChild {
     int status() const { return status_; }
     // Asks it to end (SIGTERM), then ends it (SIGKILL) when it does not within the time.
     void stop(std::chrono::milliseconds grace);
+    // Sends the signal to the child, or to the process group it leads, while it runs; false
+    // when it never started or has ended. A child that never started has no process id, and
+    // kill() with what stands in its place would signal every process the user may reach.
+    bool signal(int sig);
+    bool signalGroup(int sig);
     // Ends it at once (SIGKILL) and waits for it.
     void kill();
 
@@ -115,6 +120,9 @@ class SpawnedProgram {
     pid_t pid() const { return pid_; }
     // Whether the program ended within the time (0 looks once); its status then in status().
     bool exited(std::chrono::milliseconds within);
+    // Sends the signal while the program runs; false when it never started or has ended (see
+    // PipedChild::signal).
+    bool signal(int sig);
     // The exit code, or 128 + the signal that ended it; -1 while it runs.
     int status() const { return status_; }
 

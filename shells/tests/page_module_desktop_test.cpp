@@ -154,7 +154,7 @@ TEST(ShellPageModule, TheProgramsStartWithoutTheWebEngine) {
         }
         const std::string maps =
             testkit::readFile("/proc/" + std::to_string(program.pid()) + "/maps");
-        ::kill(-program.pid(), SIGTERM);
+        program.signalGroup(SIGTERM);
         program.stop(10s);
         ASSERT_NE(windows, "") << "no window; the program said: " << program.output();
         EXPECT_NE(maps.find("libQt6Widgets"), std::string::npos);

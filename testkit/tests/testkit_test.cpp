@@ -99,6 +99,27 @@ TEST(TestKit, SpawnedProgramsRunBesideTheTestAndAreKilledWithTheirObject) {
     EXPECT_NE(::kill(pid, 0), 0) << "killed and waited for";
 }
 
+// A program that never started has no process id: a signal for it reaches nothing (kill() with
+// -1 would reach every process of the user, the test's own runner included). SIGCONT, harmless
+// to every process, stands for the signal where it must reach none.
+TEST(TestKit, ASignalReachesOnlyAProgramThatRuns) {
+    using namespace std::chrono_literals;
+    qm::testkit::SpawnedProgram never("/nonexistent/program");
+    EXPECT_EQ(never.pid(), -1);
+    EXPECT_FALSE(never.signal(SIGCONT));
+
+    qm::testkit::SpawnedProgram slow("/bin/sleep", {"30"});
+    EXPECT_TRUE(slow.signal(SIGTERM));
+    ASSERT_TRUE(slow.exited(5s));
+    EXPECT_EQ(slow.status(), 128 + SIGTERM);
+    EXPECT_FALSE(slow.signal(SIGCONT)) << "it has ended";
+
+    qm::testkit::PipedChild child([](int) { return 0; });
+    ASSERT_TRUE(child.ended(5s));
+    EXPECT_FALSE(child.signal(SIGCONT));
+    EXPECT_FALSE(child.signalGroup(SIGCONT));
+}
+
 TEST(TestKit, TornLinesAreFound) {
     EXPECT_TRUE(allLinesArrived("a0:aa\nb0:bb\na1:aa\n", 2, 1, 2) == false);
     EXPECT_TRUE(allLinesArrived("a0:aa\nb0:bb\na1:aa\nb1:bb\n", 2, 2, 2));

@@ -78,7 +78,7 @@ class Started : public testkit::SpawnedProgram {
   public:
     explicit Started(const Program& p) : SpawnedProgram(testkit::binFile(p.file)) {}
     ~Started() {
-        ::kill(pid(), SIGTERM);
+        signal(SIGTERM);
         exited(10s);
     }
     Started(const Started&) = delete;

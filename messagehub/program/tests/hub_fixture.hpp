@@ -86,7 +86,7 @@ class ServerHolder {
     bool ready() const { return std::filesystem::exists(ready_); }
     // Kills it (SIGKILL) as a crash would, without a sign-off; true once it has ended.
     bool kill() {
-        ::kill(program_->pid(), SIGKILL);
+        program_->signal(SIGKILL);
         return program_->exited(std::chrono::seconds(5));
     }
 

@@ -159,7 +159,7 @@ TEST_F(WeighStationService, CloseRequestHidesAndHiddenServerRequestEnds) {
 TEST_F(WeighStationService, SigtermEndsItAndClearsTheArea) {
     Service service;
     ASSERT_TRUE(waitFor([](const AreaSeen& s) { return s.published; }, 8s));
-    kill(service.pid(), SIGTERM);
+    ASSERT_TRUE(service.signal(SIGTERM));
     ASSERT_TRUE(service.exited(5s));
     EXPECT_EQ(service.status(), 0);
     EXPECT_FALSE(readArea().published);
@@ -181,7 +181,7 @@ TEST_F(WeighStationService, EndsWhenTheProgramItServedIsKilled) {
     }
     ASSERT_TRUE(std::filesystem::exists(ready)) << "the user signed on";
     EXPECT_FALSE(service.exited(4s)) << "it serves a running user";
-    ::kill(user->pid(), SIGKILL);
+    ASSERT_TRUE(user->signal(SIGKILL));
     ASSERT_TRUE(user->exited(5s));
     ASSERT_TRUE(service.exited(15s)) << "a service whose users are all gone ends";
     EXPECT_EQ(service.status(), 0);
