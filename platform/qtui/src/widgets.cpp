@@ -260,26 +260,44 @@ void ColourTabBar::keyPressEvent(QKeyEvent* e) {
     onStep((e->key() == Qt::Key_Left) != isRightToLeft() ? -1 : 1);
 }
 
-int ColourTabBar::boldExtra(const QString& text) const {
-    if (const QString key = font().key(); key != boldExtraFont_) {
-        boldExtra_.clear();
-        boldExtraFont_ = key;
+QSize ColourTabBar::measure(int index) const {
+    QSize s = QTabBar::tabSizeHint(index);
+    const QString text = tabText(index);
+    QFont bold = font();
+    bold.setBold(true);
+    s.rwidth() += std::max(
+        0, QFontMetrics(bold).horizontalAdvance(text) - fontMetrics().horizontalAdvance(text));
+    return s;
+}
+
+QSize ColourTabBar::measured(int index) const {
+    // A tab with an icon or buttons is measured with them, each time.
+    if (index < 0 || index >= count() || !tabIcon(index).isNull() ||
+        tabButton(index, LeftSide) != nullptr || tabButton(index, RightSide) != nullptr) {
+        return measure(index);
     }
-    if (const auto known = boldExtra_.constFind(text); known != boldExtra_.constEnd()) {
+    if (Measure now{shape(), documentMode()}; !(now == measure_)) {
+        sizes_.clear();
+        measure_ = now;
+    }
+    const QString text = tabText(index);
+    if (const auto known = sizes_.constFind(text); known != sizes_.constEnd()) {
         return *known;
     }
-    QFont f = font();
-    f.setBold(true);
-    const int extra = std::max(
-        0, QFontMetrics(f).horizontalAdvance(text) - fontMetrics().horizontalAdvance(text));
-    boldExtra_.insert(text, extra);
-    return extra;
+    const QSize s = measure(index);
+    sizes_.insert(text, s);
+    return s;
 }
 
 QSize ColourTabBar::tabSizeHint(int index) const {
-    QSize s = QTabBar::tabSizeHint(index);
-    s.rwidth() += boldExtra(tabText(index));
-    return s;
+    return measured(index);
+}
+
+void ColourTabBar::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+        sizes_.clear();
+    }
+    QTabBar::changeEvent(e);
 }
 
 void ColourTabBar::paintEvent(QPaintEvent*) {

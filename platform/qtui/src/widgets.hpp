@@ -109,15 +109,24 @@ class ColourTabBar final : public QTabBar {
     // Every caption has the room of its bold look, bold or not: a current tab shown bold
     // moves no other caption and changes no row of the strip.
     QSize tabSizeHint(int index) const override;
+    void changeEvent(QEvent* e) override;
 
   private:
-    // How much wider a caption is bold than plain in the bar's font, measured once for each
-    // text and font: a strip in rows asks for its tabs' sizes many times while it is laid out.
-    int boldExtra(const QString& text) const;
+    // What a caption's size is measured with beside its text and the font and style, which
+    // tell of their changes (a font's change of screen too).
+    struct Measure {
+        Shape shape = RoundedNorth;
+        bool documentMode = false;
+        bool operator==(const Measure&) const = default;
+    };
+    // A caption's size, bold or not, measured once for each text while the bar's font and
+    // style stay: a strip in rows asks for its tabs' sizes many times while it is laid out.
+    QSize measured(int index) const;
+    QSize measure(int index) const;
 
     std::vector<Look> looks_;
-    mutable QHash<QString, int> boldExtra_;
-    mutable QString boldExtraFont_;  // the font the widths were measured in (QFont::key)
+    mutable QHash<QString, QSize> sizes_;
+    mutable Measure measure_;  // what `sizes_` were measured with
 };
 
 // Column headings with group headings above runs of columns.

@@ -9,9 +9,13 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/qtui/desktop.hpp"
@@ -320,6 +324,80 @@ TEST_F(TabRowsQtTest, ABoldCurrentTabChangesNoRow) {
         pump(10);
         EXPECT_EQ(shape(), before);
         w.setFontWeight(label, win::kWeightRegular);
+    }
+}
+
+// A bar measures a caption once and remembers it: whatever changes what the caption takes
+// makes it measure again, so that it asks for the room a bar made now asks for.
+TEST(ColourTabBarTest, ACaptionIsMeasuredAgainWhenWhatItTakesChanges) {
+    testkit::qtApp();
+    const std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_NE(windows, nullptr);
+    struct Change {
+        const char* what;
+        std::function<void(QWidget& holder, detail::ColourTabBar& bar)> make;
+    };
+    const Change changes[] = {
+        {"caption",
+         [](QWidget&, detail::ColourTabBar& b) {
+             b.setTabText(0, QStringLiteral("Bound Printed Matter and Media Mail"));
+         }},
+        {"font size",
+         [](QWidget&, detail::ColourTabBar& b) {
+             QFont f = b.font();
+             f.setPointSize(f.pointSize() + 6);
+             b.setFont(f);
+         }},
+        {"the window's font",
+         [](QWidget& holder, detail::ColourTabBar&) {
+             QFont f = holder.font();
+             f.setPointSize(f.pointSize() + 4);
+             f.setItalic(true);
+             holder.setFont(f);
+         }},
+        {"colours and bold look",
+         [](QWidget&, detail::ColourTabBar& b) {
+             b.setTabLook(0, Qt::darkBlue, Qt::yellow, true);
+             b.setTabLook(1, Qt::red, Qt::white, false);
+         }},
+        {"style", [&windows](QWidget&, detail::ColourTabBar& b) { b.setStyle(windows.get()); }},
+        {"side", [](QWidget&, detail::ColourTabBar& b) { b.setShape(QTabBar::RoundedWest); }},
+    };
+    // What a bar asks for: each caption's width, theirs side by side and its own size.
+    const auto measures = [](const detail::ColourTabBar& bar) {
+        std::vector<int> widths;
+        for (int i = 0; i < bar.count(); ++i) {
+            widths.push_back(bar.captionWidth(i));
+        }
+        return std::tuple(widths, bar.captionsWidth(), bar.sizeHint());
+    };
+    // What a bar made with what `bar` has now asks for.
+    const auto fresh = [&measures](const detail::ColourTabBar& bar) {
+        QWidget holder;
+        holder.setFont(bar.font());
+        detail::ColourTabBar made(&holder);
+        made.setStyle(bar.style());
+        made.setShape(bar.shape());
+        for (int i = 0; i < bar.count(); ++i) {
+            made.addTab(bar.tabText(i));
+            made.setTabLook(i, bar.look(i));
+        }
+        return measures(made);
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        QWidget holder;
+        detail::ColourTabBar bar(&holder);
+        bar.addTab(QStringLiteral("Priority &Mail"));
+        bar.addTab(QStringLiteral("Parcel Select"));
+        bar.addTab(QStringLiteral("Priority &Mail"));  // the same caption twice
+        const auto before = fresh(bar);
+        ASSERT_EQ(measures(bar), before);
+        change.make(holder, bar);
+        EXPECT_EQ(measures(bar), fresh(bar));
+        if (std::string(change.what) != "colours and bold look") {
+            EXPECT_NE(fresh(bar), before) << "a change that takes another room";
+        }
     }
 }
 
