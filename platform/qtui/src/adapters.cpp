@@ -177,7 +177,11 @@ void applyCommon(Shown& s, ControlId id, QWidget* w, Prop prop) {
             // A toolbar shows and hides what it holds through its action.
             if (auto it = s.toolActions.find(id); it != s.toolActions.end() && it->second) {
                 it->second->setVisible(!c.hidden);
-            } else {
+            } else if (c.hidden || w->isHidden()) {
+                // A control that is not hidden shows with its window: shown one by one while
+                // the window is built, each would lay out and polish what holds it first. A
+                // hidden one is hidden in so many words, or a layout that takes it in while
+                // its window is on the screen would show it.
                 w->setVisible(!c.hidden);
             }
             layoutSoon(s);  // what takes the extra height may have changed
