@@ -103,6 +103,25 @@ std::string updateSql(const TableSchema& s) {
     return sql + " WHERE " + keyEquals(s, static_cast<int>(s.fields.size()) + 1);
 }
 
+// What an open of the table finds on the connection to the file at path: the table laid out as
+// the schema says, or why not.
+Status layoutOn(Connection& conn, const TableSchema& schema, const std::string& path,
+                unsigned* generation = nullptr) {
+    Status st;
+    {
+        std::lock_guard lock(conn.mutex());
+        if (generation != nullptr) {
+            *generation = conn.layoutGeneration();
+        }
+        st = conn.checkLayout(schema);
+    }
+    if (st.code == kFileNotFound && emptyFile(path)) {
+        // SQLite takes an empty file for an empty database; it is no keyed file at all.
+        st = Status::failure(kInvalidDataFile, path + " is empty");
+    }
+    return st;
+}
+
 // Holds the statement for one operation: reset (and so released) when the operation ends.
 class Use {
   public:
@@ -282,23 +301,31 @@ bool Table::open(std::string_view address, Access access, const Table* sameFile)
     for (const std::string& k : schema().key) {
         state->key_fields.push_back(schema().fieldIndex(k));
     }
-    Status st;
-    {
-        std::lock_guard lock(state->conn->mutex());
-        state->layout_generation = state->conn->layoutGeneration();
-        st = state->conn->checkLayout(schema());
-        state->layout_known = st.ok();
-    }
-    if (st.code == kFileNotFound && emptyFile(a.path)) {
-        // SQLite takes an empty file for an empty database; it is no keyed file at all.
-        st = Status::failure(kInvalidDataFile, a.path + " is empty");
-    }
+    Status st = layoutOn(*state->conn, schema(), a.path, &state->layout_generation);
+    state->layout_known = st.ok();
     if (!st.ok()) {
         return fail(std::move(st));
     }
     state_ = std::move(state);
     address_ = std::string(address);
     return succeed();
+}
+
+Status Table::checkSameFile(const TableSchema& schema) const {
+    if (!state_) {
+        return Status::failure(kFileNotOpen, this->schema().name + " is not open");
+    }
+    if (std::string why = schema.problem(); !why.empty()) {
+        return Status::failure(kInvalidRecordDeclaration, std::move(why));
+    }
+    if (state_->conn->retired()) {
+        // The file is open for writing now: an open would look it up again.
+        Status st;
+        const std::shared_ptr<Connection> conn =
+            Connection::acquire(state_->path, state_->mode, st);
+        return conn ? layoutOn(*conn, schema, state_->path) : st;
+    }
+    return layoutOn(*state_->conn, schema, state_->path);
 }
 
 void Table::close() {

@@ -65,6 +65,12 @@ class Table {
     // this handle shares its connection rather than look the file up again (a file replaced
     // since the other handle's open is not seen). Otherwise exactly open(address, access).
     bool open(std::string_view address, Access access, const Table& sameFile);
+    // What open(address, ReadOnly or this handle's access, *this) of the table `schema` of
+    // this handle's file would find, without making a handle: success when the file holds the
+    // table laid out as the schema says, else the error that open would fail with. For a
+    // program that checks many tables of a file at its start but reads few of them, and opens
+    // the handle of each at its first read. 85 when this handle is not open.
+    Status checkSameFile(const TableSchema& schema) const;
     // Harmless when closed. The record buffer keeps its contents.
     void close();
     bool isOpen() const { return state_ != nullptr; }

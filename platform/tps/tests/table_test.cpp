@@ -270,6 +270,44 @@ TEST(TableOpen, ATableOpenedBesideAnotherSharesItsFileOrOpensAlone) {
     EXPECT_EQ(alone.record().getReal("POSTAGE::5DIG"), 0.99);
 }
 
+// A program that checks many tables of a file at its start and opens a handle of each only at
+// its first read learns from the check exactly what an open beside the first handle would
+// give, on the version of the file that handle opened.
+TEST(TableOpen, ACheckOfATableBesideAnotherFindsWhatAnOpenBesideItWould) {
+    TempFolder dir;
+    const std::string path = sampleFile(dir);
+    Table letters(letterSchema());
+    EXPECT_EQ(letters.checkSameFile(codeSchema()).code, kFileNotOpen);
+    ASSERT_TRUE(letters.open(at(path, letters.schema())));
+    struct Case {
+        const char* what;
+        TableSchema schema;
+        int code;
+    };
+    TableSchema fieldLess = codeSchema();
+    fieldLess.fields.pop_back();
+    TableSchema unsound = codeSchema();
+    unsound.key.push_back("ZONE");
+    TableSchema absent = codeSchema();
+    absent.name = "Absent";
+    const Case cases[] = {
+        {"a sound table", codeSchema(), kNoError},
+        {"the handle's own table", letterSchema(), kNoError},
+        {"a field less", fieldLess, kInvalidRecordDeclaration},
+        {"an unsound layout", unsound, kInvalidRecordDeclaration},
+        {"a table the file lacks", absent, kFileNotFound},
+    };
+    // The file replaced by one without the codes table: the check reads the version opened.
+    ASSERT_TRUE(writeFile(path, {sampleTables()[0]}).ok());
+    for (const Case& c : cases) {
+        EXPECT_EQ(letters.checkSameFile(c.schema).code, c.code) << c.what;
+        Table beside(c.schema);
+        EXPECT_EQ(beside.open(at(path, c.schema), Access::ReadOnly, letters), c.code == kNoError)
+            << c.what;
+        EXPECT_EQ(beside.errorCode(), c.code) << c.what;
+    }
+}
+
 // A table is known by its columns and key, not by the words of its CREATE statement: one
 // written by another hand in other words opens, one that differs only in its key's order not.
 TEST(TableOpen, ALayoutIsKnownByItsColumnsWhateverWordsMadeTheTable) {

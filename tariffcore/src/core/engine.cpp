@@ -355,7 +355,7 @@ template <class Handles>
 void publishOpen(const std::string& path, const Handles& handles) {
     std::vector<size_t> open;
     for (size_t i = 0; i < handles.size(); ++i) {
-        if (handles[i].table.isOpen()) {
+        if (handles[i].open) {
             open.push_back(i);
         }
     }
@@ -454,10 +454,7 @@ void Engine::buildHandlesLocked() {
     handles_.clear();
     handles_.reserve(rateTables().size());
     for (const RateTable& t : rateTables()) {
-        // The catalogue's own schema, which lives as long as the process: shared, not copied.
-        const std::shared_ptr<const qm::tps::TableSchema> schema(
-            std::shared_ptr<const qm::tps::TableSchema>(), &t.schema);
-        handles_.push_back(Handle{t.schema.name, qm::tps::Table(schema), t.opened_by_engine});
+        handles_.push_back(Handle{t.schema.name, t.opened_by_engine, false, std::nullopt});
     }
 }
 
@@ -466,19 +463,45 @@ void Engine::shutdown() {
     host_.forgetObjects();
 }
 
+qm::tps::Table& Engine::tableOf(Handle& h) {
+    if (!h.table) {
+        // The catalogue's own schema, which lives as long as the process: shared, not copied.
+        const std::shared_ptr<const qm::tps::TableSchema> schema(
+            std::shared_ptr<const qm::tps::TableSchema>(), &rateTables()[indexOf(h)].schema);
+        h.table.emplace(schema);
+    }
+    if (h.open && !h.table->isOpen()) {
+        // Checked at start on the first table's file (only then is a closed handle open), whose
+        // version it reads: named by its absolute path, the file is not looked up again.
+        std::error_code ec;
+        const std::filesystem::path path = std::filesystem::absolute(dataFilePath_, ec);
+        h.open = h.table->open(qm::tps::makeAddress(ec ? dataFilePath_ : path.string(), h.name),
+                               qm::tps::Access::ReadOnly, *handles_[*first_].table);
+    }
+    return *h.table;
+}
+
+bool Engine::openLocked(Handle& h) {
+    qm::tps::Table& t = tableOf(h);
+    h.open = t.open(qm::tps::makeAddress(dataFilePath_, h.name), qm::tps::Access::ReadOnly);
+    if (h.open && !first_) {
+        first_ = indexOf(h);
+    }
+    return h.open;
+}
+
 void Engine::initialize() {
     std::lock_guard lock(mutex_);
     closeAllLocked();
-    const qm::tps::Table* first = nullptr;  // the first one open: the others share its file
     for (Handle& h : handles_) {
-        if (h.openedByEngine) {
-            // A table that cannot be opened stays closed; its reads fail and say why.
-            const std::string address = qm::tps::makeAddress(dataFilePath_, h.name);
-            if (first == nullptr) {
-                first = h.table.open(address, qm::tps::Access::ReadOnly) ? &h.table : nullptr;
-            } else {
-                h.table.open(address, qm::tps::Access::ReadOnly, *first);
-            }
+        if (!h.openedByEngine) {
+            continue;
+        }
+        // A table that cannot be opened stays closed; its reads fail and say why.
+        if (!first_) {
+            openLocked(h);
+        } else {
+            h.open = handles_[*first_].table->checkSameFile(rateTables()[indexOf(h)].schema).ok();
         }
     }
     publishOpen(dataFilePath_, handles_);
@@ -492,8 +515,12 @@ void Engine::epilogue() {
 
 void Engine::closeAllLocked() {
     for (Handle& h : handles_) {
-        h.table.close();
+        if (h.table) {
+            h.table->close();
+        }
+        h.open = false;
     }
+    first_.reset();
 }
 
 void Engine::hostInit(void* errorObject, void* settingsObject) {
@@ -579,14 +606,14 @@ const Engine::Handle* Engine::find(std::string_view table) const {
 bool Engine::isOpen(std::string_view table) const {
     std::lock_guard lock(mutex_);
     const Handle* h = find(table);
-    return h != nullptr && h->table.isOpen();
+    return h != nullptr && h->open;
 }
 
 int Engine::openTableCount() const {
     std::lock_guard lock(mutex_);
     int n = 0;
     for (const Handle& h : handles_) {
-        n += h.table.isOpen() ? 1 : 0;
+        n += h.open ? 1 : 0;
     }
     return n;
 }
@@ -639,7 +666,8 @@ std::optional<RowView> Engine::read(const TableRead& table, std::string_view rat
         return row;
     }
     Handle& h = handles_[index];
-    qm::tps::Record& r = h.table.record();
+    qm::tps::Table& t = tableOf(h);
+    qm::tps::Record& r = t.record();
     r.setString(kRateCaseField, rateCase);
     for (size_t i = 0; i < values.size(); ++i) {
         if (const double* d = std::get_if<double>(&values[i])) {
@@ -648,8 +676,8 @@ std::optional<RowView> Engine::read(const TableRead& table, std::string_view rat
             r.setLong(fields[i], std::get<int32_t>(values[i]));
         }
     }
-    if (!h.table.fetch()) {
-        failure = failureOf(h.table);
+    if (!t.fetch()) {
+        failure = failureOf(t);
         return row;
     }
     // The thread's own copy: the handle's buffer is the next reader's.
@@ -692,15 +720,16 @@ bool Engine::rowsOf(std::string_view table, std::string_view rateCase, std::vect
         failure = unknownTable();
         return false;
     }
-    qm::tps::Record& r = h->table.record();
+    qm::tps::Table& t = tableOf(*h);
+    qm::tps::Record& r = t.record();
     r.clear();
     r.setString(kRateCaseField, rateCase);
-    if (!h->table.setToKey(1)) {
-        failure = failureOf(h->table);
+    if (!t.setToKey(1)) {
+        failure = failureOf(t);
         return false;
     }
     const std::string wanted = qm::rt::clip(rateCase);
-    while (h->table.next() && r.getString(kRateCaseField) == wanted) {
+    while (t.next() && r.getString(kRateCaseField) == wanted) {
         out.emplace_back(layoutOf(*h), r.bytes());
     }
     return true;
@@ -713,11 +742,12 @@ std::optional<RateRow> Engine::lastRow(std::string_view table, ReadFailure& fail
         failure = unknownTable();
         return std::nullopt;
     }
-    if (!h->table.setToEnd() || !h->table.previous()) {
-        failure = failureOf(h->table);
+    qm::tps::Table& t = tableOf(*h);
+    if (!t.setToEnd() || !t.previous()) {
+        failure = failureOf(t);
         return std::nullopt;
     }
-    return RateRow(layoutOf(*h), h->table.record().bytes());
+    return RateRow(layoutOf(*h), t.record().bytes());
 }
 
 std::optional<Engine::TableProblem> Engine::unusableTable() {
@@ -726,16 +756,19 @@ std::optional<Engine::TableProblem> Engine::unusableTable() {
         if (!h.openedByEngine) {
             continue;
         }
-        if (!h.table.isOpen()) {
-            if (!h.table.open(qm::tps::makeAddress(dataFilePath_, h.name),
-                              qm::tps::Access::ReadOnly)) {
-                return TableProblem{h.name, failureOf(h.table)};
+        if (!h.open) {
+            if (!openLocked(h)) {
+                return TableProblem{h.name, failureOf(*h.table)};
             }
             publishOpen(dataFilePath_, handles_);
         }
-        const std::int64_t rows = h.table.records();
+        qm::tps::Table& t = tableOf(h);
+        if (!h.open) {
+            return TableProblem{h.name, failureOf(t)};
+        }
+        const std::int64_t rows = t.records();
         if (rows < 0) {
-            return TableProblem{h.name, failureOf(h.table)};
+            return TableProblem{h.name, failureOf(t)};
         }
         if (rows == 0) {
             return TableProblem{h.name, {}};
@@ -750,11 +783,19 @@ ReadFailure Engine::openTable(std::string_view table) {
     if (h == nullptr) {
         return unknownTable();
     }
-    if (h->table.open(qm::tps::makeAddress(dataFilePath_, h->name), qm::tps::Access::ReadOnly)) {
+    if (h->open) {
+        // Already open, or checked and opened now: the handle says so (52).
+        qm::tps::Table& t = tableOf(*h);
+        if (h->open) {
+            t.open(qm::tps::makeAddress(dataFilePath_, h->name), qm::tps::Access::ReadOnly);
+            return failureOf(t);
+        }
+    }
+    if (openLocked(*h)) {
         publishOpen(dataFilePath_, handles_);
         return {};
     }
-    return failureOf(h->table);
+    return failureOf(*h->table);
 }
 
 }  // namespace qm::tariff

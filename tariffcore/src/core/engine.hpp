@@ -245,18 +245,28 @@ class Engine {
   private:
     Engine() = default;
 
+    // A table of the file. A process reads few of them through a handle (the frozen rows
+    // serve nearly every read), so at start the engine opens the handle of the first table
+    // only and checks each other table's layout on that handle's file; the handle of such a
+    // table is made and opened at its first use, under the engine's lock.
     struct Handle {
         std::string name;
-        qm::tps::Table table;
         bool openedByEngine;
+        bool open = false;  // open, or checked at start and opened at its first use
+        std::optional<qm::tps::Table> table;  // made at its first use (or at start, the first)
     };
 
     Handle* find(std::string_view table);
     const Handle* find(std::string_view table) const;
     // The handles are in catalogue order.
-    const RowLayout& layoutOf(const Handle& h) const {
-        return rowLayoutOf(static_cast<size_t>(&h - handles_.data()));
-    }
+    size_t indexOf(const Handle& h) const { return static_cast<size_t>(&h - handles_.data()); }
+    const RowLayout& layoutOf(const Handle& h) const { return rowLayoutOf(indexOf(h)); }
+    // The handle of the table, made at its first use and, when the table was checked at start,
+    // opened on the file its check read; a table whose open fails then is closed and the
+    // handle holds why. With the lock held.
+    qm::tps::Table& tableOf(Handle& h);
+    // Opens the table's handle by its address alone (a table closed so far).
+    bool openLocked(Handle& h);
     void closeAllLocked();
     void buildHandlesLocked();
     void tellUnusableFile();
@@ -264,6 +274,7 @@ class Engine {
     mutable std::mutex mutex_;
     std::string dataFilePath_;
     std::vector<Handle> handles_;
+    std::optional<size_t> first_;  // the handle opened at start, whose file the others share
     qm::rt::LibraryHost host_;
 };
 

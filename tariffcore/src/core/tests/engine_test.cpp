@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/tps/address.hpp"
+#include "platform/tps/table.hpp"
 #include "tariffcore/catalog/rate_catalog.hpp"
 #include "tariffcore/src/core/agreement_tariff.hpp"
 #include "tariffcore/src/core/engine.hpp"
@@ -201,6 +203,29 @@ TEST(EngineStartup, SaysWhatIsWrongWithTheFileItself) {
         if (fault && c.fault) {
             EXPECT_EQ(fault->substr(0, c.fault->size()), *c.fault) << c.name << ": " << *fault;
         }
+    }
+}
+
+// The first table's handle is opened at start and every other table is checked beside it: a
+// table laid out otherwise than the catalogue says is closed from the start, wherever it lies,
+// and its reads fail, as a file that lacks it.
+TEST(EngineStartup, ATableLaidOutOtherwiseIsClosedFromTheStart) {
+    testkit::TempFolder folder;
+    for (const char* const table : {"PERIOD$InCountyPerPiece", "Media", "SimpSamp$Prcl"}) {
+        const std::string file = folder.file(std::string(table) + ".tps");
+        testkit::writeRateFile(file, testkit::everyTable({testkit::mediaTable(),
+                                                          testkit::retailLetterTable("RATE028")}));
+        qm::tps::TableSchema otherwise = findRateTableEntry(table)->schema;
+        otherwise.fields.pop_back();
+        ASSERT_TRUE(qm::tps::createTable(qm::tps::makeAddress(file, table), otherwise).ok());
+        Engine::instance().startWith(file);
+        EXPECT_FALSE(Engine::instance().isOpen(table));
+        EXPECT_EQ(Engine::instance().openTableCount(), 74) << table;
+        const std::optional<std::string> fault = Engine::instance().fileFault();
+        ASSERT_TRUE(fault.has_value()) << table;
+        EXPECT_EQ(*fault, "holds its tables in another layout") << table;
+        TYPRTQUERYDATA q = mediaPiece();
+        EXPECT_EQ(TARIFF_COMPUTERATE(&q, 0), std::string_view(table) == "Media" ? 0 : 1) << table;
     }
 }
 
