@@ -505,11 +505,19 @@ Status Connection::checkLayout(const TableSchema& schema) {
     if (mode_ != Mode::ReadOnly) {
         return detail::checkLayout(db_, schema);
     }
-    if (const auto it = createTexts_.find(schema.name);
-        it != createTexts_.end() && it->second == createTableSql(schema)) {
+    if (madeAs(schema.name, createTableSql(schema))) {
         return Status::success();
     }
     return detail::checkLayout(db_, schema);
+}
+
+bool Connection::storedAs(const TableView& layout) const {
+    return mode_ == Mode::ReadOnly && madeAs(std::string(layout.name), createTableSql(layout));
+}
+
+bool Connection::madeAs(const std::string& table, const std::string& createSql) const {
+    const auto it = createTexts_.find(table);
+    return it != createTexts_.end() && it->second == createSql;
 }
 
 Status Connection::exec(const std::string& sql) {

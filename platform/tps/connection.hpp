@@ -98,6 +98,10 @@ class Connection {
     // form the builder writes is known by its CREATE text alone, all of them read at open;
     // any other table is looked at column by column. Call with the mutex held.
     Status checkLayout(const TableSchema& schema);
+    // Whether the table is known without a look at its columns to be stored as the builder
+    // writes a table of that layout: on a copy in memory, by its CREATE text. False says
+    // nothing; checkLayout then knows. Call with the mutex held.
+    bool storedAs(const TableView& layout) const;
 
     // Runs statements that return no rows (schema changes), under the caller's lock.
     Status exec(const std::string& sql);
@@ -110,6 +114,9 @@ class Connection {
   private:
     Connection(sqlite3* db, Mode mode, ImageMemory image, CreateTexts createTexts)
         : db_(db), mode_(mode), image_(std::move(image)), createTexts_(std::move(createTexts)) {}
+
+    // The table's CREATE text on a copy in memory is that one.
+    bool madeAs(const std::string& table, const std::string& createSql) const;
 
     sqlite3* db_;
     Mode mode_;

@@ -91,6 +91,17 @@ int TableSchema::fieldOffset(std::string_view own_name) const {
     return -1;
 }
 
+TableSchema TableView::schema() const {
+    TableSchema s;
+    s.name = std::string(name);
+    s.fields.reserve(fields.size());
+    for (const FieldView& f : fields) {
+        s.fields.push_back({std::string(f.name), f.type, f.width});
+    }
+    s.key.assign(key.begin(), key.end());
+    return s;
+}
+
 std::string TableSchema::problem() const {
     if (name.empty()) {
         return "the table has no name";

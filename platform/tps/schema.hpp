@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,24 @@ struct TableSchema {
     std::string problem() const;
 
     bool operator==(const TableSchema&) const = default;
+};
+
+// A table's layout as views of text that outlives them (a catalogue made at compile time):
+// what a TableSchema holds but its bounds and key order, without making one. Checks the layout
+// of a table that a program may never read without building its schema (Table::checkSameFile).
+struct FieldView {
+    std::string_view name;
+    FieldType type = FieldType::Real;
+    int width = 0;
+};
+
+struct TableView {
+    std::string_view name;
+    std::span<const FieldView> fields;
+    std::span<const std::string_view> key;
+
+    // The schema it describes (bounds none, key ascending).
+    TableSchema schema() const;
 };
 
 // Convenience constructors for catalogues.

@@ -46,19 +46,21 @@ void appendQuoted(std::string& out, std::string_view ident) {
     out += '"';
 }
 
-void appendKeyList(std::string& out, const TableSchema& s, std::string_view suffix) {
-    for (size_t i = 0; i < s.key.size(); ++i) {
+// The key's names quoted, each with the suffix, in a list.
+template <class Key>
+void appendKeyList(std::string& out, const Key& key, std::string_view suffix) {
+    for (size_t i = 0; i < key.size(); ++i) {
         if (i > 0) {
             out += ", ";
         }
-        appendQuoted(out, s.key[i]);
+        appendQuoted(out, key[i]);
         out += suffix;
     }
 }
 
 std::string keyList(const TableSchema& s, std::string_view suffix) {
     std::string out;
-    appendKeyList(out, s, suffix);
+    appendKeyList(out, s.key, suffix);
     return out;
 }
 
@@ -98,29 +100,42 @@ std::string quoted(std::string_view ident) {
     return out;
 }
 
-std::string createTableSql(const TableSchema& s) {
-    // Made in one buffer: every read-only open of a table compares its stored CREATE with it.
+namespace {
+
+// Made in one buffer: every read-only open of a table compares its stored CREATE with it.
+template <class Fields, class Key>
+std::string createSql(std::string_view name, const Fields& fields, const Key& key) {
     std::string sql;
-    sql.reserve(64 + s.name.size() + 32 * (s.fields.size() + s.key.size()));
+    sql.reserve(64 + name.size() + 32 * (fields.size() + key.size()));
     sql += "CREATE TABLE ";
-    appendQuoted(sql, s.name);
+    appendQuoted(sql, name);
     sql += " (";
-    for (size_t i = 0; i < s.fields.size(); ++i) {
+    for (size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) {
             sql += ", ";
         }
-        appendQuoted(sql, s.fields[i].name);
+        appendQuoted(sql, fields[i].name);
         sql += ' ';
-        sql += declaredType(s.fields[i].type);
+        sql += declaredType(fields[i].type);
     }
-    if (s.keyed()) {
-        sql += ", PRIMARY KEY (";
-        appendKeyList(sql, s, "");
-        sql += ")) WITHOUT ROWID";
-    } else {
+    if (key.empty()) {
         sql += ")";
+    } else {
+        sql += ", PRIMARY KEY (";
+        appendKeyList(sql, key, "");
+        sql += ")) WITHOUT ROWID";
     }
     return sql;
+}
+
+}  // namespace
+
+std::string createTableSql(const TableSchema& s) {
+    return createSql(s.name, s.fields, s.key);
+}
+
+std::string createTableSql(const TableView& v) {
+    return createSql(v.name, v.fields, v.key);
 }
 
 std::string descendingIndexSql(const TableSchema& s) {

@@ -26,6 +26,8 @@ std::string quoted(std::string_view ident);
 // key over the key fields in key order, WITHOUT ROWID. A table without key keeps its rowid,
 // which is the order rows were added in.
 std::string createTableSql(const TableSchema& s);
+// The same of a table described by views.
+std::string createTableSql(const TableView& v);
 // The index that holds a descending key; empty when the key is ascending.
 std::string descendingIndexSql(const TableSchema& s);
 std::string columnList(const TableSchema& s);  // "A","B",... in record order

@@ -328,6 +328,16 @@ Status Table::checkSameFile(const TableSchema& schema) const {
     return layoutOn(*state_->conn, schema, state_->path);
 }
 
+Status Table::checkSameFile(const TableView& layout) const {
+    if (state_) {
+        std::lock_guard lock(state_->conn->mutex());
+        if (!state_->conn->retired() && state_->conn->storedAs(layout)) {
+            return Status::success();
+        }
+    }
+    return checkSameFile(layout.schema());
+}
+
 void Table::close() {
     state_.reset();
     succeed();

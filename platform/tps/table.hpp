@@ -71,6 +71,11 @@ class Table {
     // program that checks many tables of a file at its start but reads few of them, and opens
     // the handle of each at its first read. 85 when this handle is not open.
     Status checkSameFile(const TableSchema& schema) const;
+    // The same of a table described by views, whose schema is only made when the file holds
+    // the table in another form than the builder writes (or not at all). The views' maker
+    // answers for their soundness (TableSchema::problem() of their schema): a table stored as
+    // the builder writes that layout is taken as it stands.
+    Status checkSameFile(const TableView& layout) const;
     // Harmless when closed. The record buffer keeps its contents.
     void close();
     bool isOpen() const { return state_ != nullptr; }

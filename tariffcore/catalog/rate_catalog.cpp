@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <new>
 #include <span>
 
 namespace qm::tariff {
@@ -11,11 +13,7 @@ using qm::tps::FieldType;
 
 // The catalogue is compile-time data, so that every record size and every key can be checked
 // by the compiler before anything reads a table.
-struct FieldSpec {
-    std::string_view name;
-    FieldType type = FieldType::Real;
-    int width = 0;
-};
+using FieldSpec = qm::tps::FieldView;
 
 constexpr FieldSpec S(std::string_view n, int w) {
     return {n, FieldType::String, w};
@@ -612,17 +610,54 @@ std::string rateCaseId(int number) {
     return id;
 }
 
-const std::vector<RateTable>& rateTables() {
+qm::tps::TableView rateTableLayout(size_t index) {
+    const TableSpec& t = kTables[index];
+    return {t.name, t.fields, t.key};
+}
+
+bool rateTableOpenedByEngine(size_t index) {
+    return kTables[index].opened;
+}
+
+namespace {
+
+// The entries, each made at its first use (a process reads few of the tables) in a place of
+// its own that never moves, so that the entries also lie side by side as rateTables() shows
+// them.
+struct Entries {
+    alignas(RateTable) unsigned char bytes[kRateTableCount * sizeof(RateTable)];
+    std::once_flag made[kRateTableCount];
+
+    const RateTable* at(size_t index) const {
+        return std::launder(reinterpret_cast<const RateTable*>(bytes + index * sizeof(RateTable)));
+    }
+};
+
+Entries& entries() {
     // Never destroyed: the engine's handles share its schemas, and ratings may run at exit.
-    static const std::vector<RateTable>* const tables = [] {
-        auto* v = new std::vector<RateTable>;
-        v->reserve(kTables.size());
-        for (const auto& t : kTables) {
-            v->push_back(toRateTable(t));
+    static Entries* const all = new Entries;
+    return *all;
+}
+
+}  // namespace
+
+const RateTable& rateTable(size_t index) {
+    Entries& e = entries();
+    std::call_once(e.made[index], [&] {
+        new (e.bytes + index * sizeof(RateTable)) RateTable(toRateTable(kTables[index]));
+    });
+    return *e.at(index);
+}
+
+std::span<const RateTable> rateTables() {
+    static const bool made = [] {
+        for (size_t i = 0; i < kTables.size(); ++i) {
+            rateTable(i);
         }
-        return v;
+        return true;
     }();
-    return *tables;
+    (void)made;
+    return {entries().at(0), kTables.size()};
 }
 
 const std::vector<qm::tps::TableSchema>& rateCatalogue() {
@@ -637,9 +672,9 @@ const std::vector<qm::tps::TableSchema>& rateCatalogue() {
 }
 
 const RateTable* findRateTableEntry(std::string_view name) {
-    for (const auto& t : rateTables()) {
-        if (t.schema.name == name) {
-            return &t;
+    for (size_t i = 0; i < kTables.size(); ++i) {
+        if (kTables[i].name == name) {
+            return &rateTable(i);
         }
     }
     return nullptr;

@@ -4,7 +4,9 @@
 // The engine opens the tables in the order of rateCatalogue(); the rate builder checks every
 // source row against the same entries, so the shipped file and the reader cannot drift apart.
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,9 +49,17 @@ struct RateTable {
     bool opened_by_engine;  // false only for PndPeriod, which is part of the format but unread
 };
 
-// All 76 tables in start-up order (PERIOD$InCountyPerPiece first, PndPeriod last); never
-// destroyed, so that a schema of it may be shared for the life of the process.
-const std::vector<RateTable>& rateTables();
+// The table at that place of the start-up order (below kRateTableCount), made at its first
+// use from any thread; never destroyed, so that its schema may be shared for the life of the
+// process.
+const RateTable& rateTable(size_t index);
+// All 76 tables in start-up order (PERIOD$InCountyPerPiece first, PndPeriod last), each
+// rateTable() of its place.
+std::span<const RateTable> rateTables();
+// The name, fields and key of that table without its entry: a reader that checks every
+// table's layout but reads few of them makes only the entries of those it reads.
+qm::tps::TableView rateTableLayout(size_t index);
+bool rateTableOpenedByEngine(size_t index);
 // The same tables as bare schemas, same order, for the file layer.
 const std::vector<qm::tps::TableSchema>& rateCatalogue();
 

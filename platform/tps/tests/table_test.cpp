@@ -17,6 +17,21 @@ std::string at(const std::string& path, const TableSchema& s) {
     return makeAddress(path, s.name);
 }
 
+// A schema described by views of its own text, as a compile-time catalogue describes its
+// tables; the schema must outlive it.
+struct ViewOf {
+    explicit ViewOf(const TableSchema& s) {
+        for (const Field& f : s.fields) {
+            fields.push_back({f.name, f.type, f.width});
+        }
+        key.assign(s.key.begin(), s.key.end());
+    }
+    TableView view(const TableSchema& s) const { return {s.name, fields, key}; }
+
+    std::vector<FieldView> fields;
+    std::vector<std::string_view> key;
+};
+
 TEST(TableOpen, MissingFileIsFileNotFoundAndIsNotCreated) {
     TempFolder dir;
     const std::string path = dir.file("Schedula.Tps");
@@ -301,6 +316,8 @@ TEST(TableOpen, ACheckOfATableBesideAnotherFindsWhatAnOpenBesideItWould) {
     ASSERT_TRUE(writeFile(path, {sampleTables()[0]}).ok());
     for (const Case& c : cases) {
         EXPECT_EQ(letters.checkSameFile(c.schema).code, c.code) << c.what;
+        const ViewOf views(c.schema);
+        EXPECT_EQ(letters.checkSameFile(views.view(c.schema)).code, c.code) << c.what;
         Table beside(c.schema);
         EXPECT_EQ(beside.open(at(path, c.schema), Access::ReadOnly, letters), c.code == kNoError)
             << c.what;
@@ -345,6 +362,16 @@ TEST(TableOpen, ALayoutIsKnownByItsColumnsWhateverWordsMadeTheTable) {
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
+        // A handle on the file, of the layout it holds, finds the same by a check beside it.
+        TableSchema stored = letterSchema();
+        if (!c.opens) {
+            std::swap(stored.key[0], stored.key[1]);
+        }
+        Table holder(stored);
+        ASSERT_TRUE(holder.open(at(path, stored))) << c.what;
+        const ViewOf views(letterSchema());
+        EXPECT_EQ(holder.checkSameFile(views.view(letterSchema())).code, c.opens ? 0 : 47)
+            << c.what;
         Table t(letterSchema());
         EXPECT_EQ(t.open(at(path, t.schema())), c.opens) << c.what;
         if (!c.opens) {

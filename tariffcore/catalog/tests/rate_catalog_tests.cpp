@@ -213,6 +213,24 @@ TEST(RateCatalog, OnlyPndPeriodStaysClosed) {
     EXPECT_EQ(closed, 1);
 }
 
+// The engine checks the layout of every table at start by these views and reads through the
+// entries' schemas: both must say the same.
+TEST(RateCatalog, EachTablesLayoutIsItsEntrysSchema) {
+    ASSERT_EQ(rateTables().size(), static_cast<size_t>(kRateTableCount));
+    for (size_t i = 0; i < rateTables().size(); ++i) {
+        const RateTable& t = rateTable(i);
+        EXPECT_EQ(&t, &rateTables()[i]);
+        const qm::tps::TableView layout = rateTableLayout(i);
+        qm::tps::TableSchema bare = t.schema;
+        for (qm::tps::Field& f : bare.fields) {
+            f.bounds.reset();
+        }
+        bare.prefix.clear();
+        EXPECT_EQ(layout.schema(), bare) << t.schema.name;
+        EXPECT_EQ(rateTableOpenedByEngine(i), t.opened_by_engine) << t.schema.name;
+    }
+}
+
 TEST(RateCatalog, LookupIsByExactName) {
     EXPECT_NE(findRateTable("FCM$RetlLetter"), nullptr);
     EXPECT_EQ(findRateTable("fcm$retlletter"), nullptr);

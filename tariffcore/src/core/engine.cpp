@@ -45,13 +45,13 @@ const RowLayout& rowLayoutOf(size_t catalogueIndex) {
         std::unique_ptr<std::optional<RowLayout>[]> made;
     };
     static const Layouts* const layouts = [] {  // never destroyed: ratings may run at exit
-        const size_t n = rateTables().size();
+        const size_t n = kRateTableCount;
         return new Layouts{std::make_unique<std::once_flag[]>(n),
                            std::make_unique<std::optional<RowLayout>[]>(n)};
     }();
     std::optional<RowLayout>& layout = layouts->made[catalogueIndex];
     std::call_once(layouts->once[catalogueIndex],
-                   [&] { layout.emplace(rateTables()[catalogueIndex].schema); });
+                   [&] { layout.emplace(rateTable(catalogueIndex).schema); });
     return *layout;
 }
 
@@ -61,8 +61,8 @@ namespace {
 const NameIndex& catalogueIndex() {
     static const NameIndex* const index = [] {  // never destroyed: ratings may run at exit
         std::vector<std::string_view> names;
-        for (const RateTable& t : rateTables()) {
-            names.emplace_back(t.schema.name);
+        for (size_t i = 0; i < kRateTableCount; ++i) {
+            names.emplace_back(rateTableLayout(i).name);
         }
         return new NameIndex(std::move(names));
     }();
@@ -81,7 +81,7 @@ TableRead::TableRead(std::string_view table, std::span<const std::string_view> f
     if (table_ < 0) {
         return;
     }
-    const std::vector<std::string>& key = rateTables()[static_cast<size_t>(table_)].schema.key;
+    const std::span<const std::string_view> key = rateTableLayout(static_cast<size_t>(table_)).key;
     if (key.size() != count_ + 1) {
         return;
     }
@@ -195,12 +195,15 @@ namespace {
 struct FrozenSet {
     class Table {
       public:
-        explicit Table(size_t catalogueIndex)
-            : schema(&rateTables()[catalogueIndex].schema), index_(catalogueIndex) {
-            const int field = schema->fieldIndex(kRateCaseField);
-            if (field >= 0 && !schema->key.empty() && schema->key.front() == kRateCaseField) {
-                rateCaseWidth_ =
-                    static_cast<size_t>(schema->fields[static_cast<size_t>(field)].width);
+        // Its entry of the catalogue is made only when its rows are first frozen.
+        explicit Table(size_t catalogueIndex) : index_(catalogueIndex) {
+            const qm::tps::TableView layout = rateTableLayout(catalogueIndex);
+            if (!layout.key.empty() && layout.key.front() == kRateCaseField) {
+                for (const qm::tps::FieldView& f : layout.fields) {
+                    if (f.name == kRateCaseField) {
+                        rateCaseWidth_ = static_cast<size_t>(f.width);
+                    }
+                }
             }
         }
 
@@ -232,14 +235,16 @@ struct FrozenSet {
             if (!parts_) {
                 parts_ = std::make_unique<Part[]>(kMaxRateCases);  // a table never read has none
             }
-            parts_[n] = {std::string(text), file.part(*schema, text)};
+            parts_[n] = {std::string(text), file.part(schema(), text)};
             count_.store(n + 1, std::memory_order_release);
             return parts_[n].rows.get();
         }
 
         const RowLayout& layout() const { return rowLayoutOf(index_); }
-
-        const qm::tps::TableSchema* schema;  // the catalogue's, which outlives every row copy
+        // The catalogue's, which outlives every row copy.
+        const qm::tps::TableSchema& schema() const { return rateTable(index_).schema; }
+        // Its key leads with the rate case, so that the rows of one lie together.
+        bool byRateCase() const { return rateCaseWidth_ != 0; }
 
       private:
         static constexpr size_t kMaxRateCases = 32;
@@ -261,7 +266,7 @@ struct FrozenSet {
         const qm::tps::FrozenTable* whole(const qm::tps::FrozenFile& file) const {
             if (!built_.load(std::memory_order_acquire)) {
                 std::call_once(once_, [&] {
-                    rows_ = file.table(*schema);
+                    rows_ = file.table(schema());
                     built_.store(true, std::memory_order_release);
                 });
             }
@@ -400,7 +405,7 @@ bool readFrozen(const FrozenSet& set, const TableRead& read, std::string_view ra
 bool rowsFrozen(const FrozenSet& set, int catalogueIndex, std::string_view rateCase,
                 std::vector<RateRow>& out) {
     const FrozenSet::Table* t = set.find(catalogueIndex);
-    if (t == nullptr || t->schema->key.empty() || t->schema->key.front() != kRateCaseField) {
+    if (t == nullptr || !t->byRateCase()) {
         return false;
     }
     const qm::tps::FrozenTable* rows = t->rows(*set.file, rateCase);
@@ -452,9 +457,10 @@ void Engine::startWith(std::string dataFilePath) {
 
 void Engine::buildHandlesLocked() {
     handles_.clear();
-    handles_.reserve(rateTables().size());
-    for (const RateTable& t : rateTables()) {
-        handles_.push_back(Handle{t.schema.name, t.opened_by_engine, false, std::nullopt});
+    handles_.reserve(kRateTableCount);
+    for (size_t i = 0; i < kRateTableCount; ++i) {
+        handles_.push_back(
+            Handle{rateTableLayout(i).name, rateTableOpenedByEngine(i), false, std::nullopt});
     }
 }
 
@@ -467,7 +473,7 @@ qm::tps::Table& Engine::tableOf(Handle& h) {
     if (!h.table) {
         // The catalogue's own schema, which lives as long as the process: shared, not copied.
         const std::shared_ptr<const qm::tps::TableSchema> schema(
-            std::shared_ptr<const qm::tps::TableSchema>(), &rateTables()[indexOf(h)].schema);
+            std::shared_ptr<const qm::tps::TableSchema>(), &rateTable(indexOf(h)).schema);
         h.table.emplace(schema);
     }
     if (h.open && !h.table->isOpen()) {
@@ -501,7 +507,7 @@ void Engine::initialize() {
         if (!first_) {
             openLocked(h);
         } else {
-            h.open = handles_[*first_].table->checkSameFile(rateTables()[indexOf(h)].schema).ok();
+            h.open = handles_[*first_].table->checkSameFile(rateTableLayout(indexOf(h))).ok();
         }
     }
     publishOpen(dataFilePath_, handles_);
@@ -640,8 +646,9 @@ std::optional<RowView> Engine::read(const TableRead& table, std::string_view rat
     const uint64_t stamp = ++mine.reads;
     const std::span<const std::string_view> fields = table.fields();
     if (mine.watched != nullptr) {
-        RowRead r{table.table() < 0 ? std::string()
-                                    : rateTables()[static_cast<size_t>(table.table())].schema.name,
+        RowRead r{table.table() < 0
+                      ? std::string()
+                      : std::string(rateTableLayout(static_cast<size_t>(table.table())).name),
                   std::string(rateCase),
                   {}};
         for (size_t i = 0; i < fields.size() && i < values.size(); ++i) {
@@ -758,20 +765,20 @@ std::optional<Engine::TableProblem> Engine::unusableTable() {
         }
         if (!h.open) {
             if (!openLocked(h)) {
-                return TableProblem{h.name, failureOf(*h.table)};
+                return TableProblem{std::string(h.name), failureOf(*h.table)};
             }
             publishOpen(dataFilePath_, handles_);
         }
         qm::tps::Table& t = tableOf(h);
         if (!h.open) {
-            return TableProblem{h.name, failureOf(t)};
+            return TableProblem{std::string(h.name), failureOf(t)};
         }
         const std::int64_t rows = t.records();
         if (rows < 0) {
-            return TableProblem{h.name, failureOf(t)};
+            return TableProblem{std::string(h.name), failureOf(t)};
         }
         if (rows == 0) {
-            return TableProblem{h.name, {}};
+            return TableProblem{std::string(h.name), {}};
         }
     }
     return std::nullopt;

@@ -250,7 +250,7 @@ class Engine {
     // only and checks each other table's layout on that handle's file; the handle of such a
     // table is made and opened at its first use, under the engine's lock.
     struct Handle {
-        std::string name;
+        std::string_view name;  // the catalogue's
         bool openedByEngine;
         bool open = false;  // open, or checked at start and opened at its first use
         std::optional<qm::tps::Table> table;  // made at its first use (or at start, the first)
