@@ -123,6 +123,11 @@ std::optional<Process> Process::start(const std::vector<std::string>& argv,
     if (!folder.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     }
+    // The child gets standard input, output and error and nothing else: a descriptor that
+    // another thread has just made without closing it at exec (a library's pipe to a helper
+    // it forks, whose end of file it waits for) would otherwise live as long as the child, and
+    // that thread would wait as long.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
     const bool search = argv[0].find('/') == std::string::npos;
     const int rc = search ? posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)

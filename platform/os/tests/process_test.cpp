@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "platform/os/error.hpp"
 #include "platform/runtime/file_replace.hpp"
@@ -41,6 +43,25 @@ TEST(OsProcess, ArgumentsArePassedAsTheyAreWithoutAShell) {
     ASSERT_TRUE(p);
     ASSERT_EQ(p->wait(5s), os::WaitResult::Exited);
     EXPECT_EQ(readText(out), tricky);
+}
+
+// A descriptor of the starting process that is not closed at exec (a pipe another thread has
+// just made to a helper of its own) does not reach the child: the pipe's reader sees its end
+// as soon as the writer's end is closed here, while the child still runs.
+TEST(OsProcess, TheChildInheritsNoDescriptorButTheStandardThree) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    auto p = os::Process::start({"sleep", "3"});
+    ASSERT_TRUE(p);
+    ::close(ends[1]);
+    pollfd reader{.fd = ends[0], .events = POLLIN, .revents = 0};
+    ASSERT_EQ(::poll(&reader, 1, 2000), 1) << "the child holds the pipe's writing end";
+    char c = 0;
+    EXPECT_EQ(::read(ends[0], &c, 1), 0);
+    EXPECT_TRUE(p->running());
+    ::close(ends[0]);
+    ::kill(p->pid(), SIGKILL);
+    EXPECT_EQ(p->wait(5s), os::WaitResult::Exited);
 }
 
 TEST(OsProcess, TheChildStartsInTheGivenFolder) {
