@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -188,47 +190,59 @@ class BackgroundNote {
     QTimer look_;
 };
 
-// The font configuration that a window's first text needs takes a while to load (its files,
-// the caches of every font folder). It loads on a thread of its own while the application and
-// the libraries start, so that the main window's first layout finds it loaded; the toolkit's
-// own start of it then takes the one loaded (the library makes one configuration per
-// process, whichever thread asks first). The library comes with the toolkit's: looked up,
-// not linked.
-class FontConfigurationAhead {
+// A piece of the start that the main window needs only later, done on a thread of its own
+// beside the rest of the start, and waited for when the program ends. Without a job, nothing.
+class Ahead {
   public:
-    FontConfigurationAhead() {
-        using Init = int (*)();
-        if (auto* init = reinterpret_cast<Init>(::dlsym(RTLD_DEFAULT, "FcInit"))) {
-            loader_ = std::thread(init);
+    explicit Ahead(std::function<void()> job) {
+        if (job) {
+            thread_ = std::thread(std::move(job));
         }
     }
-    ~FontConfigurationAhead() {
-        if (loader_.joinable()) {
-            loader_.join();
+    ~Ahead() {
+        if (thread_.joinable()) {
+            thread_.join();
         }
     }
-    FontConfigurationAhead(const FontConfigurationAhead&) = delete;
-    FontConfigurationAhead& operator=(const FontConfigurationAhead&) = delete;
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
 
   private:
-    std::thread loader_;
+    std::thread thread_;
 };
+
+// The font configuration that a window's first text needs takes a while to load (its files,
+// the caches of every font folder). It loads while the application and the libraries start,
+// so that the main window's first layout finds it loaded; the toolkit's own start of it then
+// takes the one loaded (the library makes one configuration per process, whichever thread asks
+// first). The library comes with the toolkit's: looked up, not linked.
+std::function<void()> fontConfiguration() {
+    using Init = int (*)();
+    auto* init = reinterpret_cast<Init>(::dlsym(RTLD_DEFAULT, "FcInit"));
+    return init != nullptr ? std::function<void()>([init] { init(); }) : nullptr;
+}
 
 // The toolkit's font database (the families and styles of every font the configuration names)
-// fills on a thread of its own once the application stands, while the libraries start and the
-// main window is built, so that the window's first text finds it filled. The database is one
-// for all threads and safe for them. The thread loads no font itself: a font the window's
-// text loads is the window thread's own, and the database is locked while one loads.
-class FontDatabaseAhead {
-  public:
-    FontDatabaseAhead() : loader_([] { QFontDatabase::families(); }) {}
-    ~FontDatabaseAhead() { loader_.join(); }
-    FontDatabaseAhead(const FontDatabaseAhead&) = delete;
-    FontDatabaseAhead& operator=(const FontDatabaseAhead&) = delete;
+// fills once the application stands, while the libraries start and the main window is built,
+// so that the window's first text finds it filled. The database is one for all threads and
+// safe for them. The job loads no font itself: a font the window's text loads is the window
+// thread's own, and the database is locked while one loads.
+std::function<void()> fontDatabase() {
+    return [] { QFontDatabase::families(); };
+}
 
-  private:
-    std::thread loader_;
-};
+// The toolkit's accessibility bridge connects to the session bus at the first text a window
+// sets, and waits there for the connection: for a bus slow to answer, or for none (the bus
+// library then tries to start one), the first window waited as long. The connection is made as
+// soon as the application stands, and the bridge finds it made. A platform without a screen
+// has no bridge to serve.
+std::function<void()> sessionBus() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        return nullptr;
+    }
+    return [] { QDBusConnection::sessionBus(); };
+}
 
 std::optional<ProgramIdentity>& registered() {
     static std::optional<ProgramIdentity> identity;
@@ -322,8 +336,9 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     // The font library reads the environment on its thread: variables are set before this
     // (the page module sets the web engine's when the user first opens a page, long after the
     // configuration has loaded).
-    const FontConfigurationAhead fonts;
+    const Ahead fonts(fontConfiguration());
     Application app(argc, argv);
+    const Ahead bus(sessionBus());
     QApplication::setApplicationName(QString::fromStdString(windowClass(identity)));
     QGuiApplication::setDesktopFileName(QString::fromStdString(identity.desktopEntry));
     // Looking through the desktop's icon theme takes a while, and a window manager takes an
@@ -340,7 +355,7 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     });
     rt::setProgramCommandLine(argc, argv);
     qtui::Desktop desktop;
-    const FontDatabaseAhead fontDatabase;
+    const Ahead families(fontDatabase());
     const win::ProgramSession session;
     const RealPrinter printer;
 
