@@ -591,6 +591,40 @@ std::int64_t Table::records() {
     return sqlite3_column_int64(stmt, 0);
 }
 
+bool Table::emptyOnFile(const std::vector<std::string_view>& tables, std::vector<bool>& empty) {
+    empty.clear();
+    if (!requireOpen(false)) {
+        return false;
+    }
+    const auto lock = lockConnection();
+    if (!lock) {
+        return false;
+    }
+    if (tables.empty()) {
+        return succeed();
+    }
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < tables.size(); ++i) {
+        sql += i == 0 ? "" : ", ";
+        sql += "NOT EXISTS (SELECT 1 FROM " + detail::quoted(tables[i]) + ")";
+    }
+    sqlite3* db = state_->conn->db();
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, sqlite3_finalize);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt.get());
+    }
+    if (rc != SQLITE_ROW) {
+        return fail(detail::fromSqlite(rc, db, "looking for empty tables"));
+    }
+    empty.reserve(tables.size());
+    for (int i = 0; i < static_cast<int>(tables.size()); ++i) {
+        empty.push_back(sqlite3_column_int(stmt.get(), i) != 0);
+    }
+    return succeed();
+}
+
 namespace {
 
 // Creates an empty file when none is there, so that SQLite opens it as a new database with

@@ -114,6 +114,12 @@ class Table {
 
     // Rows in the table; -1 on failure.
     std::int64_t records();
+    // Which of the tables named, on this handle's file, hold no rows (in their order), asked
+    // in one statement: for a program that checks at its start that every table of a file it
+    // reads holds rows, without making a handle of each. False, with the error set, when any
+    // of them cannot be read (one not on the file among them); the tables' layouts are not
+    // looked at.
+    bool emptyOnFile(const std::vector<std::string_view>& tables, std::vector<bool>& empty);
 
     int errorCode() const { return status_.code; }
     const std::string& errorText() const { return status_.text; }

@@ -624,6 +624,35 @@ TEST(TableNames, DollarsAndQuotesAreNamesNotSql) {
               std::vector<std::string>{"4"});
 }
 
+// A program that checks at its start that every table of a file holds rows asks which are
+// empty in one question on a handle of the file; a table the file lacks fails the question
+// and leaves the handle as it was.
+TEST(TableNames, WhichTablesOfTheFileHoldNoRowsIsOneQuestion) {
+    TempFolder dir;
+    const std::string path = dir.file("Empties.tps");
+    TableSchema odd = letterSchema();
+    odd.name = "Odd\"Name";
+    ASSERT_TRUE(writeFile(path, {sampleTables()[0], {codeSchema(), {}}, {odd, {}}}).ok());
+    Table letters(letterSchema());
+    std::vector<bool> empty{true};
+    EXPECT_FALSE(letters.emptyOnFile({"Letters"}, empty));
+    EXPECT_EQ(letters.errorCode(), kFileNotOpen);
+    EXPECT_TRUE(empty.empty());
+    ASSERT_TRUE(letters.open(at(path, letters.schema())));
+    ASSERT_TRUE(letters.emptyOnFile({codeSchema().name, letterSchema().name, odd.name}, empty))
+        << letters.errorDetail();
+    EXPECT_EQ(empty, (std::vector<bool>{true, false, true}));
+    ASSERT_TRUE(letters.emptyOnFile({}, empty));
+    EXPECT_TRUE(empty.empty());
+    EXPECT_FALSE(letters.emptyOnFile({letterSchema().name, "Absent"}, empty));
+    EXPECT_NE(letters.errorCode(), kNoError);
+    EXPECT_NE(letters.errorDetail().find("Absent"), std::string::npos) << letters.errorDetail();
+    EXPECT_TRUE(empty.empty());
+    letters.record().setString("RTTBLCODE", "RATE027");
+    letters.record().setReal("WEIGHT", 2.0);
+    EXPECT_TRUE(letters.fetch());
+}
+
 // A write as another process makes it, through a connection of its own.
 int writeAside(const std::string& path, const char* sql) {
     sqlite3* db = nullptr;

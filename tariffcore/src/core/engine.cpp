@@ -759,6 +759,29 @@ std::optional<RateRow> Engine::lastRow(std::string_view table, ReadFailure& fail
 
 std::optional<Engine::TableProblem> Engine::unusableTable() {
     std::lock_guard lock(mutex_);
+    // Every table checked at start and open: one question on the first table's file says
+    // which hold no rows, and no other table's handle is made for it. Anything else (a table
+    // closed, a failed question) is looked at table by table, which says what is wrong.
+    const bool allOpen =
+        first_ && std::all_of(handles_.begin(), handles_.end(),
+                              [](const Handle& h) { return !h.openedByEngine || h.open; });
+    if (allOpen) {
+        std::vector<std::string_view> names;
+        for (const Handle& h : handles_) {
+            if (h.openedByEngine) {
+                names.push_back(h.name);
+            }
+        }
+        std::vector<bool> empty;
+        if (handles_[*first_].table->emptyOnFile(names, empty)) {
+            for (size_t i = 0; i < names.size(); ++i) {
+                if (empty[i]) {
+                    return TableProblem{std::string(names[i]), {}};
+                }
+            }
+            return std::nullopt;
+        }
+    }
     for (Handle& h : handles_) {
         if (!h.openedByEngine) {
             continue;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,43 @@ TEST(EngineStartup, SaysWhatIsWrongWithTheFileItself) {
         if (fault && c.fault) {
             EXPECT_EQ(fault->substr(0, c.fault->size()), *c.fault) << c.name << ": " << *fault;
         }
+    }
+}
+
+// Whichever tables of a file hold no rows, the first of them in the catalogue's order is named,
+// the first table of the file and the last among them.
+TEST(EngineStartup, TheFirstTableWithoutRowsIsNamed) {
+    std::vector<std::string> order;
+    for (const RateTable& t : rateTables()) {
+        if (t.opened_by_engine) {
+            order.push_back(t.schema.name);
+        }
+    }
+    ASSERT_GT(order.size(), 3u);
+    const std::vector<std::vector<std::string>> cases = {{order.front()},
+                                                         {order.back()},
+                                                         {order[order.size() / 2], order.back()},
+                                                         {order.back(), order[1]}};
+    testkit::TempFolder folder;
+    int n = 0;
+    for (const std::vector<std::string>& emptied : cases) {
+        std::vector<testkit::TableText> tables =
+            testkit::everyTable({testkit::retailLetterTable("RATE028")}, "");
+        for (testkit::TableText& t : tables) {
+            if (std::find(emptied.begin(), emptied.end(), t.first) != emptied.end()) {
+                t.second = t.second.substr(0, t.second.find('\n') + 1);
+            }
+        }
+        const std::string path = folder.file("emptied " + std::to_string(++n) + ".tps");
+        testkit::writeRateFile(path, tables);
+        Engine::instance().startWith(path);
+        const std::string first = *std::min_element(
+            emptied.begin(), emptied.end(), [&order](const std::string& a, const std::string& b) {
+                return std::find(order.begin(), order.end(), a) <
+                       std::find(order.begin(), order.end(), b);
+            });
+        EXPECT_EQ(Engine::instance().fileFault(), "holds no rows in its table " + first)
+            << emptied.front();
     }
 }
 
