@@ -200,7 +200,11 @@ void applyCommon(Shown& s, ControlId id, QWidget* w, Prop prop) {
             layoutSoon(s);
             break;
         case Prop::Tip:
-            w->setToolTip(QString::fromStdString(c.tip));
+            // A new tip is told to the widget by an event: the many controls of a window
+            // without one are spared it while the window is built.
+            if (QString tip = QString::fromStdString(c.tip); tip != w->toolTip()) {
+                w->setToolTip(tip);
+            }
             w->setStatusTip(QString::fromStdString(c.message));
             break;
         case Prop::Key:

@@ -165,9 +165,19 @@ void readCaption(const std::string& text, Shown shown, Marked marked) {
 
 QString caption(const std::string& text) {
     QString out;
+    out.reserve(static_cast<qsizetype>(text.size()) + 2);
     readCaption(
-        text, [&out](QChar c) { out += c == '&' ? QStringLiteral("&&") : QString(c); },
-        [&out](QChar c) { out += QStringLiteral("&") + c; });
+        text,
+        [&out](QChar c) {
+            if (c == '&') {
+                out += QLatin1Char('&');
+            }
+            out += c;
+        },
+        [&out](QChar c) {
+            out += QLatin1Char('&');
+            out += c;
+        });
     return out;
 }
 
