@@ -87,6 +87,12 @@ class Started : public testkit::SpawnedProgram {
 
 class WindowStart : public ::testing::TestWithParam<Program> {};
 
+// Why a program the test started shows no window: it ended (and how), or runs without one.
+std::string withoutWindow(Started& program) {
+    return program.exited(0ms) ? "it ended with status " + std::to_string(program.status())
+                               : "it runs without one";
+}
+
 // A second start while the first runs: it ends, and the first one's window is in front.
 void secondStartBringsUp(const Program& p, testkit::XWindows& x, Id first) {
     Started second(p);
@@ -119,7 +125,7 @@ TEST_P(WindowStart, ItsWindowIsFramedWhicheverStartsFirstAndASecondStartBringsIt
                 manager.emplace(testkit::FramingWindowManager::Start::AtOnce);
             }
             const std::optional<Id> window = x.waitForWindow(program->pid(), p.caption, 30s);
-            ASSERT_TRUE(window) << "no window";
+            ASSERT_TRUE(window) << "no window: " << withoutWindow(*program);
             ASSERT_TRUE(x.waitUntilFramed(*window, 15s))
                 << (x.viewable(*window) ? "on the screen, but not framed" : "never mapped");
             if (trial == p.trials) {
@@ -164,7 +170,8 @@ TEST_P(WindowStart, ItsWindowComesBackWhereItClosedToThePixel) {
         {
             Started program(p);
             const std::optional<Id> window = x.waitForWindow(program.pid(), p.caption, 30s);
-            ASSERT_TRUE(window && x.waitUntilFramed(*window, 15s));
+            ASSERT_TRUE(window) << "no window: " << withoutWindow(program);
+            ASSERT_TRUE(x.waitUntilFramed(*window, 15s)) << "not framed";
             const auto first = settledFrame(x, *window);
             ASSERT_TRUE(first);
             // As far as the whole frame stays on the screen (a window as wide as the screen
@@ -198,7 +205,8 @@ TEST_P(WindowStart, ItsWindowComesBackWhereItClosedToThePixel) {
         for (int reopening = 1; reopening <= 3; ++reopening) {
             Started program(p);
             const std::optional<Id> window = x.waitForWindow(program.pid(), p.caption, 30s);
-            ASSERT_TRUE(window && x.waitUntilFramed(*window, 15s));
+            ASSERT_TRUE(window) << "no window: " << withoutWindow(program);
+            ASSERT_TRUE(x.waitUntilFramed(*window, 15s)) << "not framed";
             const auto stood = settledFrame(x, *window);
             ASSERT_TRUE(stood);
             EXPECT_LE(std::abs(stood->x() - left), slack) << "start " << reopening;
