@@ -28,6 +28,14 @@
 namespace qm::qtui {
 namespace {
 
+// The platform's own style and the desktop's style that keeps its pictures, both of the
+// application's style name.
+struct BothStyles {
+    QString name = QApplication::style()->name();
+    std::unique_ptr<QStyle> platform{QStyleFactory::create(name)};
+    detail::PaintCacheStyle kept{name};
+};
+
 struct Look {
     int position;
     QStyle::State pressed;
@@ -60,10 +68,9 @@ QImage drawn(const QStyle& style, const QScrollBar& bar, const Look& look) {
 
 TEST(PaintCacheStyle, ATallScrollBarLooksAsThePlatformDrawsItInEveryState) {
     testkit::qtApp();
-    const QString name = QApplication::style()->name();
-    const std::unique_ptr<QStyle> platform(QStyleFactory::create(name));
+    const BothStyles both;
+    const auto& [name, platform, kept] = both;
     ASSERT_NE(platform, nullptr) << name.toStdString();
-    const detail::PaintCacheStyle kept(name);
     QScrollBar bar(Qt::Vertical);
     bar.resize(14, 400);
     bar.setRange(0, 300);
@@ -95,10 +102,9 @@ TEST(PaintCacheStyle, ATallScrollBarLooksAsThePlatformDrawsItInEveryState) {
 // platform draws it, whatever was kept before.
 TEST(PaintCacheStyle, ATabFrameLooksAsThePlatformDrawsItInEachColourAndSize) {
     testkit::qtApp();
-    const QString name = QApplication::style()->name();
-    const std::unique_ptr<QStyle> platform(QStyleFactory::create(name));
+    const BothStyles both;
+    const auto& [name, platform, kept] = both;
     ASSERT_NE(platform, nullptr) << name.toStdString();
-    const detail::PaintCacheStyle kept(name);
     const auto drawnFrame = [](const QStyle& style, QColor button, QSize size) {
         QStyleOptionTabWidgetFrame o;
         o.rect = QRect(QPoint(0, 24), size);
@@ -170,10 +176,9 @@ TEST(PaintCacheStyle, AWideOrTallScrollBarIsDrawnWithoutThePool) {
 // without waking the pool.
 TEST(PaintCacheStyle, AGroupFrameLooksAsThePlatformDrawsItWithoutThePool) {
     testkit::qtApp();
-    const QString name = QApplication::style()->name();
-    const std::unique_ptr<QStyle> platform(QStyleFactory::create(name));
+    const BothStyles both;
+    const auto& [name, platform, kept] = both;
     ASSERT_NE(platform, nullptr) << name.toStdString();
-    const detail::PaintCacheStyle kept(name);
     const auto drawnFrame = [](const QStyle& style, QSize size) {
         QStyleOptionFrame o;
         o.rect = QRect(QPoint(0, 10), size);
@@ -199,10 +204,9 @@ TEST(PaintCacheStyle, AGroupFrameLooksAsThePlatformDrawsItWithoutThePool) {
 
 TEST(PaintCacheStyle, StandardIconsLookAsThePlatformsOwn) {
     testkit::qtApp();
-    const QString name = QApplication::style()->name();
-    const std::unique_ptr<QStyle> platform(QStyleFactory::create(name));
+    const BothStyles both;
+    const auto& [name, platform, kept] = both;
     ASSERT_NE(platform, nullptr) << name.toStdString();
-    const detail::PaintCacheStyle kept(name);
     for (const QStyle::StandardPixmap sp :
          {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_MessageBoxWarning,
           QStyle::SP_DialogOkButton, QStyle::SP_TitleBarCloseButton, QStyle::SP_ArrowDown,
