@@ -355,6 +355,9 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     });
     rt::setProgramCommandLine(argc, argv);
     qtui::Desktop desktop;
+    if (const std::string cache = os::userCacheFolder(); !cache.empty()) {
+        desktop.ui().keepPageSizes(os::joinPath(cache, "page-sizes"));
+    }
     const Ahead families(fontDatabase());
     const win::ProgramSession session;
     const RealPrinter printer;

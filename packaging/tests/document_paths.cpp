@@ -169,6 +169,7 @@ std::optional<std::string> userPath(const std::string& p, const Installation& at
         {"$HOME", home},
         {"$XDG_CONFIG_HOME", home + "/.config"},
         {"$XDG_DATA_HOME", home + "/.local/share"},
+        {"$XDG_CACHE_HOME", home + "/.cache"},
         {"%UserData%", data},
         {"$XDG_RUNTIME_DIR", fs::path(at.user.runtime).parent_path().string()},
         {"Private", data + "/Private"},
@@ -205,11 +206,12 @@ std::optional<std::pair<Keeper, std::string>> placeOf(const std::string& full,
 
 std::string userPathFault(const std::string& written, const std::string& full,
                           const Installation& at) {
-    // The desktop's own file that names the documents folder, and the runtime folder a
-    // program takes when the shared one is refused.
+    // The desktop's own file that names the documents folder, the runtime folder a program
+    // takes when the shared one is refused, and the windows' page sizes the programs keep.
     const std::string& home = at.user.home;
     if (full == home + "/.config/user-dirs.dirs" ||
-        full == home + "/.cache/quillmark/runtime-<host>") {
+        full == home + "/.cache/quillmark/runtime-<host>" ||
+        full == home + "/.cache/quillmark/page-sizes") {
         return {};
     }
     const auto place = placeOf(full, at);

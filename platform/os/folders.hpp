@@ -18,6 +18,11 @@ std::string runtimeFolder();
 // absolute. Not made here; empty when no home folder is known.
 std::string userDataFolder();
 
+// The user's cache folder for the suite: $XDG_CACHE_HOME/quillmark, or ~/.cache/quillmark when
+// XDG_CACHE_HOME is unset or not absolute. What lies there can be made again. Not made here;
+// empty when no home folder is known.
+std::string userCacheFolder();
+
 // The full path of the running program (/proc/self/exe); empty when it cannot be read.
 std::string programPath();
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/window/ui.hpp"
@@ -47,6 +48,10 @@ class QtUi final : public win::Ui {
     QWidget* topWidget(const win::Window& w) const;
     QWidget* widget(const win::Window& w, win::Ref control) const;
     QAction* action(const win::Window& w, win::Ref control) const;
+    // The sizes of the windows' pages are kept in this file, so that a window opened again
+    // shows first with only its front pages made and makes the others after its first paint.
+    // None kept (every page made before the first paint) unless given.
+    void keepPageSizes(std::string path);
     // Pixels per dialog unit across and down, for the window's font.
     std::pair<double, double> dialogUnit(const win::Window& w) const;
     // What handlers in hand have hidden or shown so far goes to the widgets now, before a
@@ -63,6 +68,7 @@ class QtUi final : public win::Ui {
     std::unique_ptr<detail::MapKeeper> keeper_;
     QMetaObject::Connection focusConnection_;
     win::Cursor cursor_ = win::Cursor::Normal;
+    std::string pageSizePath_;
 };
 
 }  // namespace qm::qtui

@@ -93,6 +93,20 @@ void makeParents(const std::string& path) {
     }
 }
 
+// The suite's folder in one of the user's base folders: the variable's, else the default
+// under the home folder; empty when no home folder is known.
+std::string suiteFolderIn(const char* variable, const char* underHome) {
+    std::string base = absoluteEnv(variable);
+    if (base.empty()) {
+        const std::string home = homeFolder();
+        if (home.empty()) {
+            return {};
+        }
+        base = joinPath(home, underHome);
+    }
+    return joinPath(stripTrailingSeparators(base), "quillmark");
+}
+
 std::string hostName() {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') {
@@ -105,15 +119,8 @@ std::string hostName() {
 // user can make, in the user's own cache folder, one per machine (a home folder may be shared
 // between machines, runtime objects never are).
 std::string replacementRuntimeFolder() {
-    std::string cache = absoluteEnv("XDG_CACHE_HOME");
-    if (cache.empty()) {
-        const std::string home = homeFolder();
-        if (home.empty()) {
-            return {};
-        }
-        cache = joinPath(home, ".cache");
-    }
-    return joinPath(stripTrailingSeparators(cache), "quillmark/runtime-" + hostName());
+    const std::string cache = userCacheFolder();
+    return cache.empty() ? cache : joinPath(cache, "runtime-" + hostName());
 }
 
 // Says once per process and folder that a folder was refused: a program started from a
@@ -168,15 +175,11 @@ std::string runtimeFolder() {
 }
 
 std::string userDataFolder() {
-    std::string base = absoluteEnv("XDG_DATA_HOME");
-    if (base.empty()) {
-        const std::string home = homeFolder();
-        if (home.empty()) {
-            return {};
-        }
-        base = joinPath(home, ".local/share");
-    }
-    return joinPath(stripTrailingSeparators(base), "quillmark");
+    return suiteFolderIn("XDG_DATA_HOME", ".local/share");
+}
+
+std::string userCacheFolder() {
+    return suiteFolderIn("XDG_CACHE_HOME", ".cache");
 }
 
 std::string programPath() {

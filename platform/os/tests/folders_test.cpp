@@ -125,22 +125,28 @@ TEST(OsFolders, ProgramPathIsTheRunningExecutable) {
     EXPECT_EQ(os::joinPath("/a", "b"), "/a/b");
 }
 
-TEST(OsFolders, UserDataFolderFollowsXdgDataHomeElseTheHomeFolder) {
+TEST(OsFolders, UserDataAndCacheFoldersFollowTheirXdgVariableElseTheHomeFolder) {
     struct Case {
-        std::optional<std::string> xdgDataHome;
+        const char* variable;
+        std::optional<std::string> value;
         std::string home;
         std::string expected;
     };
     const Case cases[] = {
-        {"/srv/u/data", "/home/u", "/srv/u/data/quillmark"},
-        {"/srv/u/data/", "/home/u", "/srv/u/data/quillmark"},
-        {std::nullopt, "/home/u", "/home/u/.local/share/quillmark"},
-        {"relative/data", "/home/u/", "/home/u/.local/share/quillmark"},  // relative: ignored
+        {"XDG_DATA_HOME", "/srv/u/data", "/home/u", "/srv/u/data/quillmark"},
+        {"XDG_DATA_HOME", "/srv/u/data/", "/home/u", "/srv/u/data/quillmark"},
+        {"XDG_DATA_HOME", std::nullopt, "/home/u", "/home/u/.local/share/quillmark"},
+        {"XDG_DATA_HOME", "relative/data", "/home/u/", "/home/u/.local/share/quillmark"},
+        {"XDG_CACHE_HOME", "/srv/u/cache/", "/home/u", "/srv/u/cache/quillmark"},
+        {"XDG_CACHE_HOME", std::nullopt, "/home/u", "/home/u/.cache/quillmark"},
+        {"XDG_CACHE_HOME", "relative", "/home/u", "/home/u/.cache/quillmark"},
     };
     for (const Case& c : cases) {
         qm::testkit::TempEnv env;
-        env.set("XDG_DATA_HOME", c.xdgDataHome);
+        env.set(c.variable, c.value);
         env.set("HOME", c.home);
-        EXPECT_EQ(os::userDataFolder(), c.expected) << c.xdgDataHome.value_or("(unset)");
+        const std::string got = std::string(c.variable) == "XDG_DATA_HOME" ? os::userDataFolder()
+                                                                           : os::userCacheFolder();
+        EXPECT_EQ(got, c.expected) << c.variable << "=" << c.value.value_or("(unset)");
     }
 }

@@ -76,6 +76,11 @@ Made makeSheet(Shown& s, ControlId id, QWidget* host) {
 void connectSheet(Shown& s, ControlId id, QWidget* w) {
     Shown* sp = &s;
     QObject::connect(static_cast<TabWidget*>(w), &QTabWidget::currentChanged, [sp, id](int i) {
+        // A page comes to the front with its controls, whoever brought it there.
+        const std::vector<ControlId> tabs = sp->window->members(id);
+        if (i >= 0 && static_cast<size_t>(i) < tabs.size()) {
+            makePageOf(*sp, tabs[static_cast<size_t>(i)]);
+        }
         if (!sp->users()) {
             return;
         }
@@ -103,7 +108,7 @@ bool applySheet(Shown& s, ControlId id, QWidget* w, Prop prop) {
 constexpr int kPageMarginPerLine = 4;
 
 Made makeTab(Shown& s, ControlId id, QWidget*) {
-    auto* page = new QWidget();
+    auto* page = new Page();
     const int margin = page->fontMetrics().height() / kPageMarginPerLine;
     gridOf(page)->setContentsMargins(margin, margin, margin, margin);
     if (TabWidget* sheet = sheetOf(s, id)) {

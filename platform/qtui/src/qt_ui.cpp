@@ -38,30 +38,6 @@ namespace user = win::user;
 
 namespace {
 
-bool isFocusable(ControlKind k) {
-    return k == ControlKind::Entry || k == ControlKind::Spin || k == ControlKind::Check ||
-           k == ControlKind::Option || k == ControlKind::List || k == ControlKind::Button ||
-           k == ControlKind::DropList;
-}
-
-// Prompts name the field that follows them: their mnemonic moves the focus there.
-void setBuddies(Shown& s) {
-    const size_t n = s.window->count();
-    for (size_t i = 1; i <= n; ++i) {
-        const ControlId id = static_cast<ControlId>(i);
-        auto* label = qobject_cast<QLabel*>(s.at(id));
-        if (label == nullptr || s.c(id).kind != ControlKind::Prompt) {
-            continue;
-        }
-        for (size_t j = i + 1; j <= n; ++j) {
-            if (isFocusable(s.c(static_cast<ControlId>(j)).kind)) {
-                label->setBuddy(s.at(static_cast<ControlId>(j)));
-                break;
-            }
-        }
-    }
-}
-
 // Maps the window (back from the task bar when minimised; again when the desktop's window
 // manager dropped it), in front and with the focus. The manager takes the request as the
 // user's: a second start of the program is the user asking for this window, and an
@@ -566,12 +542,20 @@ QWidget* QtUi::topWidget(const win::Window& w) const {
 
 QWidget* QtUi::widget(const win::Window& w, win::Ref control) const {
     Shown* s = find(&w);
-    return s != nullptr ? s->at(w.id(control)) : nullptr;
+    if (s == nullptr) {
+        return nullptr;
+    }
+    makePageOf(*s, w.id(control));
+    return s->at(w.id(control));
 }
 
 QAction* QtUi::action(const win::Window& w, win::Ref control) const {
     Shown* s = find(&w);
     return s != nullptr ? s->actionAt(w.id(control)) : nullptr;
+}
+
+void QtUi::keepPageSizes(std::string path) {
+    pageSizePath_ = std::move(path);
 }
 
 std::pair<double, double> QtUi::dialogUnit(const win::Window& w) const {
@@ -586,6 +570,7 @@ void QtUi::opened(win::Window& w) {
     s.ui = this;
     s.keeper = keeper_.get();
     s.window = &w;
+    s.pageSizePath = pageSizePath_;
     // A modal window stands over the one in front; a modeless one is a window of its own,
     // or a child window inside the frame it belongs to.
     QWidget* parent = shown_.empty() || w.modeless() ? nullptr : shown_.back()->top->window();
@@ -619,14 +604,20 @@ void QtUi::opened(win::Window& w) {
         applyWindow(s, Prop::WindowBackground);
         applyWindow(s, Prop::WindowIcon);
         s.cells = win::layout::gridCells(w);
+        planPages(s);
         for (size_t i = 1; i <= w.count(); ++i) {
-            build(s, static_cast<ControlId>(i));
+            if (!unmade(s, static_cast<ControlId>(i))) {
+                build(s, static_cast<ControlId>(i));
+            }
         }
         s.cells.clear();
+        holdPages(s);
         setBuddies(s);
         s.lostLetters = win::Mnemonics(w).losers();
         for (size_t i = 1; i <= w.count(); ++i) {
-            applyAll(s, static_cast<ControlId>(i));
+            if (!unmade(s, static_cast<ControlId>(i))) {
+                applyAll(s, static_cast<ControlId>(i));
+            }
         }
         applyGrowth(s);
         if (w.frame()) {
@@ -663,6 +654,7 @@ void QtUi::opened(win::Window& w) {
         applyWindow(s, Prop::Timer);
     }
     applyWindow(s, Prop::WindowHide);
+    watchFirstPaint(s);
     layoutAll(s);
 }
 
@@ -678,6 +670,7 @@ void QtUi::closed(win::Window& w) {
     // opening puts it back there rather than wherever a first opening would.
     if (s->outer()->isVisible()) {
         keepPlace(*s);
+        notePages(*s);  // closed before its first paint was handled
     }
     s->allowClose = true;
     s->applying = 1;
@@ -764,6 +757,7 @@ void QtUi::added(win::Window& w, ControlId id) {
     if (s == nullptr) {
         return;
     }
+    makePageOf(*s, w.parent(id));  // its page is made first
     build(*s, id);
     applyAll(*s, id);
     shareLetters(*s);

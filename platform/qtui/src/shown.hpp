@@ -83,6 +83,18 @@ struct QtUi::Shown {
     // The controls whose Alt letter another control of the window keeps: they show their
     // caption without its mark.
     std::vector<win::ControlId> lostLetters;
+    // Where the hints of the window's pages are kept (empty: nowhere), the signature they are
+    // kept under and what was kept for it when the window opened.
+    std::string pageSizePath;
+    std::string pageSignature;
+    std::optional<detail::PageHintMap> keptPages;
+    // The pages whose controls are not made yet, each with those controls in table order, and
+    // for each control the page that holds it while it is not made (none: made). They are made
+    // after the window's first paint, or at once when something needs them.
+    std::map<win::ControlId, std::vector<win::ControlId>> unmade;
+    std::vector<win::ControlId> unmadeIn;
+    // The pages' hints have been noted since the window opened.
+    bool pagesNoted = false;
 
     QWidget* at(win::ControlId id) const {
         return id >= 1 && static_cast<size_t>(id) <= widgets.size()
@@ -167,6 +179,27 @@ QMenuBar* menuBarOf(Shown& s);
 QWidget* nextInTabOrder(Shown& s, bool forward);
 // Lays the placed controls out again once the changes in hand are done.
 void layoutSoon(Shown& s);
+
+// ---- Pages made after the first paint (pages.cpp) ---------------------------------------
+// Which pages of the window wait to be made: those not in front whose hints were kept for the
+// window as it opens now. Before its widgets are made.
+void planPages(Shown& s);
+// Whether a control waits with its page.
+bool unmade(const Shown& s, win::ControlId id);
+// The pages that wait ask for their kept sizes. After the widgets are made.
+void holdPages(Shown& s);
+// Makes the page that holds a control, if it waits (a control of the page, or the page's tab).
+void makePageOf(Shown& s, win::ControlId id);
+// Once the window is first painted (or a moment after it opened, if it is not painted), the
+// pages that wait are made, and the pages' hints are noted for the next opening.
+void afterFirstPaint(Shown& s);
+// The hints of the pages as the shown window has them are kept for its next opening, where
+// they changed; once per opening.
+void notePages(Shown& s);
+// Makes the pages that wait once the window is first painted. After the window is shown.
+void watchFirstPaint(Shown& s);
+// Prompts name the field that follows them: their mnemonic moves the focus there.
+void setBuddies(Shown& s);
 
 // ---- Fitting (fitting.cpp) -------------------------------------------------------------
 // The room the screen of a widget has for windows.

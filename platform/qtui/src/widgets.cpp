@@ -737,4 +737,24 @@ void SpinEdit::keyPressEvent(QKeyEvent* e) {
     emit editingFinished();
 }
 
+void Page::holdHints(const PageHints& hints) {
+    held_ = hints;
+    updateGeometry();
+}
+
+void Page::releaseHints() {
+    if (held_) {
+        held_.reset();
+        updateGeometry();
+    }
+}
+
+QSize Page::sizeHint() const {
+    return held_ ? held_->hint : QWidget::sizeHint();
+}
+
+QSize Page::minimumSizeHint() const {
+    return held_ ? held_->least : QWidget::minimumSizeHint();
+}
+
 }  // namespace qm::qtui::detail

@@ -15,9 +15,11 @@
 #include <QTreeView>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/qtui/src/page_sizes.hpp"
 #include "platform/window/window.hpp"
 
 namespace qm::qtui::detail {
@@ -280,6 +282,20 @@ class SpinEdit final : public QAbstractSpinBox {
   private:
     bool canDown_ = true;
     bool canUp_ = true;
+};
+
+// A page of a sheet. While its controls are not made yet it asks for the sizes it had with
+// them, so that its sheet, and the window, stand as large as they will be.
+class Page final : public QWidget {
+  public:
+    using QWidget::QWidget;
+    void holdHints(const PageHints& hints);
+    void releaseHints();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  private:
+    std::optional<PageHints> held_;
 };
 
 // What the content area holds: the window's controls. The area takes the height it gives for
