@@ -65,9 +65,10 @@ std::vector<ControlId> waitWithPages(Shown& s, const std::vector<ControlId>& con
     return now;
 }
 
-// The hints of every page the window has made.
+// The hints of every page the window has made, over those kept: a page inside one whose
+// controls still wait keeps the hints it had.
 PageHintMap hintsOf(const Shown& s) {
-    PageHintMap pages;
+    PageHintMap pages = s.keptPages.value_or(PageHintMap());
     for (size_t i = 1; i <= s.window->count(); ++i) {
         const ControlId id = static_cast<ControlId>(i);
         if (s.c(id).kind == ControlKind::Tab) {

@@ -174,6 +174,8 @@ TEST_F(PagesTest, AWaitingPageIsMadeAtOnceWhenSomethingNeedsIt) {
         // A control created on it.
         {"created on", [](Opened& s) { s.window().create(ControlKind::Entry, "?T3"); }, 4},
     };
+    // Each window closes before its other pages are made: what it keeps for the next one
+    // still has the sizes of the pages it never made.
     for (const Case& c : cases) {
         Opened s(table());
         ASSERT_EQ(fieldsMade(s.window()), 1) << c.name;

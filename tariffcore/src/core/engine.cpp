@@ -1,5 +1,6 @@
 #include "tariffcore/src/core/engine.hpp"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "common/data_file_problem.hpp"
 #include "platform/profile/profile.hpp"
@@ -442,17 +444,46 @@ std::string Engine::defaultDataFilePath() {
 }
 
 void Engine::startAtLoad() {
-    startWith(defaultDataFilePath());
+    awaitStart();
+    // Opening the file takes milliseconds that a program spends starting its toolkit and its
+    // window meanwhile; a rating waits for it only when it comes first.
+    // A process that forks without a new program waits for the start first: its child has no
+    // thread to wait for.
+    [[maybe_unused]] static const int forks =
+        pthread_atfork([] { Engine::instance().awaitStart(); }, nullptr, nullptr);
+    const std::lock_guard lock(startMutex_);
+    started_.store(false, std::memory_order_release);
+    try {
+        starting_ = std::thread([this] { start(defaultDataFilePath()); });
+    } catch (const std::system_error&) {
+        start(defaultDataFilePath());  // no thread to be had: at once
+    }
+}
+
+void Engine::awaitStart() const {
+    if (started_.load(std::memory_order_acquire)) {
+        return;
+    }
+    const std::lock_guard lock(startMutex_);
+    if (starting_.joinable()) {
+        starting_.join();
+    }
+    started_.store(true, std::memory_order_release);
 }
 
 void Engine::startWith(std::string dataFilePath) {
+    awaitStart();
+    start(std::move(dataFilePath));
+}
+
+void Engine::start(std::string dataFilePath) {
     {
         std::lock_guard lock(mutex_);
         closeAllLocked();
         dataFilePath_ = std::move(dataFilePath);
         buildHandlesLocked();
     }
-    initialize();
+    openTables();
 }
 
 void Engine::buildHandlesLocked() {
@@ -497,6 +528,11 @@ bool Engine::openLocked(Handle& h) {
 }
 
 void Engine::initialize() {
+    awaitStart();
+    openTables();
+}
+
+void Engine::openTables() {
     std::lock_guard lock(mutex_);
     closeAllLocked();
     for (Handle& h : handles_) {
@@ -514,7 +550,7 @@ void Engine::initialize() {
 }
 
 void Engine::epilogue() {
-    std::lock_guard lock(mutex_);
+    const auto lock = locked();
     closeAllLocked();
     publish(dataFilePath_, {});
 }
@@ -570,12 +606,12 @@ void Engine::hostKill() {
 }
 
 std::string Engine::dataFilePath() const {
-    std::lock_guard lock(mutex_);
+    const auto lock = locked();
     return dataFilePath_;
 }
 
 std::vector<std::string> Engine::tableAddresses() const {
-    std::lock_guard lock(mutex_);
+    const auto lock = locked();
     std::vector<std::string> out;
     out.reserve(handles_.size());
     for (const Handle& h : handles_) {
@@ -610,13 +646,13 @@ const Engine::Handle* Engine::find(std::string_view table) const {
 }
 
 bool Engine::isOpen(std::string_view table) const {
-    std::lock_guard lock(mutex_);
+    const auto lock = locked();
     const Handle* h = find(table);
     return h != nullptr && h->open;
 }
 
 int Engine::openTableCount() const {
-    std::lock_guard lock(mutex_);
+    const auto lock = locked();
     int n = 0;
     for (const Handle& h : handles_) {
         n += h.open ? 1 : 0;
@@ -666,7 +702,7 @@ std::optional<RowView> Engine::read(const TableRead& table, std::string_view rat
         }
         return row;
     }
-    std::lock_guard lock(mutex_);
+    const auto lock = locked();
     const auto index = static_cast<size_t>(table.table());
     if (table.table() < 0 || index >= handles_.size() || values.size() != fields.size()) {
         failure = unknownTable();
@@ -721,7 +757,7 @@ bool Engine::rowsOf(std::string_view table, std::string_view rateCase, std::vect
     if (rowsFrozen(threadReads.current(), catalogueIndex().find(table), rateCase, out)) {
         return true;
     }
-    std::lock_guard lock(mutex_);
+    const auto lock = locked();
     Handle* h = find(table);
     if (h == nullptr) {
         failure = unknownTable();
@@ -743,7 +779,7 @@ bool Engine::rowsOf(std::string_view table, std::string_view rateCase, std::vect
 }
 
 std::optional<RateRow> Engine::lastRow(std::string_view table, ReadFailure& failure) {
-    std::lock_guard lock(mutex_);
+    const auto lock = locked();
     Handle* h = find(table);
     if (h == nullptr) {
         failure = unknownTable();
@@ -758,7 +794,7 @@ std::optional<RateRow> Engine::lastRow(std::string_view table, ReadFailure& fail
 }
 
 std::optional<Engine::TableProblem> Engine::unusableTable() {
-    std::lock_guard lock(mutex_);
+    const auto lock = locked();
     // Every table checked at start and open: one question on the first table's file says
     // which hold no rows, and no other table's handle is made for it. Anything else (a table
     // closed, a failed question) is looked at table by table, which says what is wrong.
@@ -808,7 +844,7 @@ std::optional<Engine::TableProblem> Engine::unusableTable() {
 }
 
 ReadFailure Engine::openTable(std::string_view table) {
-    std::lock_guard lock(mutex_);
+    const auto lock = locked();
     Handle* h = find(table);
     if (h == nullptr) {
         return unknownTable();

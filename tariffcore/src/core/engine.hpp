@@ -7,6 +7,7 @@
 // threads at once never see each other's rows.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -174,7 +176,8 @@ class Engine {
     static Engine& instance();
 
     // ---- start-up and shut-down ----
-    // Library load: the data file beside the running program, then startWith().
+    // Library load: the data file beside the running program, then startWith(), on a thread of
+    // its own while the host goes on starting; every call waits for it to end first.
     void startAtLoad();
     // Builds the table addresses for the data file at `path` and opens the tables. Also the way
     // a test or a tool points the engine at a file of its own.
@@ -270,7 +273,20 @@ class Engine {
     void closeAllLocked();
     void buildHandlesLocked();
     void tellUnusableFile();
+    // The start at load has ended (its thread joined).
+    void awaitStart() const;
+    // The engine's lock, once the start at load has ended.
+    std::unique_lock<std::mutex> locked() const {
+        awaitStart();
+        return std::unique_lock(mutex_);
+    }
+    // startWith() and initialize() without waiting for the start at load: what it runs.
+    void start(std::string dataFilePath);
+    void openTables();
 
+    mutable std::mutex startMutex_;
+    mutable std::thread starting_;
+    mutable std::atomic<bool> started_{true};
     mutable std::mutex mutex_;
     std::string dataFilePath_;
     std::vector<Handle> handles_;

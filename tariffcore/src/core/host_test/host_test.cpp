@@ -6,6 +6,8 @@
 // itself in the copy, which rates.
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +101,44 @@ void rateThroughTheExports() {
 
     kill();
     EXPECT_EQ(dlclose(lib), 0);
+}
+
+// The library opens its file on a thread of its own while the host goes on: a host that unloads
+// it before any call, or forks a child that rates, finds it whole.
+void loadUnloadAndFork() {
+    void* lib = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    EXPECT_EQ(dlclose(lib), 0);
+
+    lib = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto* compute = symbol<decltype(TARIFF_COMPUTERATE)>(lib, "TARIFF_COMPUTERATE");
+    ASSERT_NE(compute, nullptr);
+    const auto rates = [compute] {
+        qm::testkit::Piece piece;
+        piece.weight = 2.5;
+        TYPRTQUERYDATA q = qm::testkit::query(piece);
+        return compute(&q, 0) == 1 && +q.O_POSTAGE == 4.83;
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(rates() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's status " << status;
+    EXPECT_TRUE(rates());
+    EXPECT_EQ(dlclose(lib), 0);
+}
+
+TEST(HostProgram, UnloadsBeforeAnyCallAndForksAChildThatRates) {
+    if (std::getenv(kChildMark) == nullptr) {
+        EXPECT_TRUE(qm::testkit::passesInACopy(
+            "HostProgram.UnloadsBeforeAnyCallAndForksAChildThatRates", kChildMark, writeRateFile));
+    } else {
+        loadUnloadAndFork();
+    }
 }
 
 TEST(HostProgram, RatesThroughTheExportsOnly) {
