@@ -226,6 +226,7 @@ void showHeld(Shown& s) {
             apply(s, id, Prop::Hide);
         }
     }
+    fitHeldColumns(s);
 }
 
 void showHeldAround(Shown& s, ControlId id) {

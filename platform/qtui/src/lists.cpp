@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <set>
 #include <vector>
 
 #include "platform/qtui/src/adapter.hpp"
@@ -72,6 +73,16 @@ void fitColumns(Shown& s, ControlId id, QTreeView* view) {
         if (view->columnWidth(i) != widths[static_cast<size_t>(i)]) {
             view->setColumnWidth(i, widths[static_cast<size_t>(i)]);
         }
+    }
+}
+
+// A list whose rows change while an event is handled (the runtime shows every list afresh
+// after each event, and a handler may refill it before) is measured once the event is done.
+void fitSoon(Shown& s, ControlId id, QTreeView* view) {
+    if (s.handling > 0) {
+        s.unfitted.insert(id);
+    } else {
+        fitColumns(s, id, view);
     }
 }
 
@@ -159,13 +170,13 @@ bool applyList(Shown& s, ControlId id, QWidget* w, Prop prop) {
                 }
             }
             static_cast<GroupHeader*>(view->header())->setGroups(std::move(groups));
-            fitColumns(s, id, view);
+            fitSoon(s, id, view);
             applyList(s, id, w, Prop::SelectedRow);
             return true;
         }
         case Prop::Rows:
             s.models[id]->rowsChanged();
-            fitColumns(s, id, view);
+            fitSoon(s, id, view);
             applyList(s, id, w, Prop::SelectedRow);
             return true;
         case Prop::Edit:
@@ -251,6 +262,16 @@ bool applyDropList(Shown& s, ControlId id, QWidget* w, Prop prop) {
 }
 
 }  // namespace
+
+void fitHeldColumns(Shown& s) {
+    std::set<ControlId> lists;
+    lists.swap(s.unfitted);
+    for (const ControlId id : lists) {
+        if (auto* view = qobject_cast<QTreeView*>(s.at(id))) {
+            fitColumns(s, id, view);
+        }
+    }
+}
 
 constinit const Adapter kListAdapter{
     .kind = win::ControlKind::List, .make = makeList, .connect = connectList, .apply = applyList};

@@ -196,6 +196,15 @@ void makePages(Shown& s, const std::vector<ControlId>& tabs, bool nested) {
     // In table order: what holds a control is made before it.
     std::sort(controls.begin(), controls.end());
     Applying guard(s);
+    // A page in front is out of sight while its controls are made: shown one by one, each
+    // would lay out and polish the page first; shown with the page, they are laid out once.
+    std::vector<Page*> inSight;
+    for (const ControlId tab : tabs) {
+        if (auto* page = dynamic_cast<Page*>(s.at(tab)); page != nullptr && page->isVisible()) {
+            page->hide();
+            inSight.push_back(page);
+        }
+    }
     s.cells = win::layout::gridCells(*s.window);
     for (const ControlId c : controls) {
         build(s, c);
@@ -209,6 +218,9 @@ void makePages(Shown& s, const std::vector<ControlId>& tabs, bool nested) {
         if (auto* page = dynamic_cast<Page*>(s.at(tab))) {
             page->releaseHints();
         }
+    }
+    for (Page* page : inSight) {
+        page->show();
     }
     holdPages(s);
     applyGrowth(s);

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ struct QtUi::Shown {
     // again costs the window no new layout.
     int handling = 0;
     std::map<win::ControlId, bool> heldHidden;
+    // The lists whose rows changed meanwhile: their columns are fitted once.
+    std::set<win::ControlId> unfitted;
     // The client size the model asked for (none: the content's own), and whether the model
     // placed the window; the window is fitted again once its procedure has set it up.
     std::optional<QSize> askedClient;
@@ -241,6 +244,8 @@ void watchFraming(Shown& s);
 void showHeld(Shown& s);
 // The same for one control and the controls that hold it (a control that takes the focus).
 void showHeldAround(Shown& s, win::ControlId id);
+// The columns of the lists whose rows changed while events were handled fit their texts.
+void fitHeldColumns(Shown& s);
 
 // The radios of an option show its choice.
 void resyncOption(Shown& s, win::ControlId option);

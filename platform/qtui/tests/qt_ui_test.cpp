@@ -125,6 +125,39 @@ TEST_F(QtUiTest, AListShowsTheQueueAsItChanges) {
     EXPECT_EQ(view->currentIndex().row(), 0);
 }
 
+// The runtime shows every list afresh after each event, and a handler may refill it before:
+// its columns fit what it holds once the event is done, not at every change.
+TEST_F(QtUiTest, AListChangedWhileAnEventIsHandledFitsItsColumnsWhenItIsDone) {
+    rt::Queue<Row> q;
+    Shown s({{.kind = ControlKind::List,
+              .label = "?LIST1",
+              .format = {.columns = {{.field = 2, .heading = "Code", .width = 10},
+                                     {.field = 1, .heading = "Price", .picture = "@n6.2"}}}}});
+    win::Window& w = s.window();
+    w.setSource("?LIST1",
+                win::queueSource<Row>(q, {win::field(&Row::price), win::field(&Row::code)}));
+    auto* view = qobject_cast<QTreeView*>(ui().widget(w, "?LIST1"));
+    ASSERT_NE(view, nullptr);
+    const int narrow = view->columnWidth(0);
+    const int wide = view->fontMetrics().horizontalAdvance("WWWWWWWWWW");
+    ASSERT_LT(narrow, wide);
+
+    ui().eventBegins(w);
+    q.add(Row{1, rt::FixedText<10>("WWWWWWWWWW")});
+    w.refreshLists();
+    q.add(Row{2, rt::FixedText<10>("WWWWWWWWWW")});
+    w.refreshLists();
+    EXPECT_EQ(view->model()->rowCount(), 2) << "the rows are shown at once";
+    EXPECT_EQ(view->columnWidth(0), narrow) << "the columns wait for the event's end";
+    ui().eventEnds(w);
+    EXPECT_GE(view->columnWidth(0), wide);
+
+    // Outside an event a change fits them at once.
+    q.free();
+    w.refreshLists();
+    EXPECT_EQ(view->columnWidth(0), narrow);
+}
+
 // A column that ends the first line of each row stands over the column after it: the view
 // shows the last line's columns with their groups, and every row is two text lines high.
 TEST_F(QtUiTest, AListWithAFirstLineFieldDrawsRowsOfTwoLines) {
