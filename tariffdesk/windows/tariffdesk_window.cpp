@@ -129,6 +129,10 @@ Level TariffDeskWindow::Init() {
 
 bool TariffDeskWindow::setUp() {
     win::Window& w = window();
+    // The window opens on the sheet whose option state the first rating uses: its pages are
+    // the ones made before it is first shown.
+    w.setChoice("?SHEETGENERAL", 2);
+    w.setChoice("?SHEETCOMMERCIAL", 2);
     startValues();
     if (run(plugin_.startValues)) {
         return true;
@@ -378,10 +382,7 @@ Level TariffDeskWindow::TakeWindowEvent() {
     win::Window& w = window();
     if (eventCode() == ev::OpenWindow) {
         w.unhide("?BTNPERIODICALS");
-        // The window opens on the sheet whose option state the first rating uses.
-        w.setChoice("?SHEETGENERAL", 2);
-        w.setChoice("?SHEETCOMMERCIAL", 2);
-        // The tabs' colours follow the tabs now in front, not those of the window's start.
+        // The tabs' colours follow the tabs now in front.
         if (run(plugin_.opened) || run(plugin_.highlightSelections)) {
             return Level::Benign;
         }

@@ -76,10 +76,10 @@ Made makeSheet(Shown& s, ControlId id, QWidget* host) {
 void connectSheet(Shown& s, ControlId id, QWidget* w) {
     Shown* sp = &s;
     QObject::connect(static_cast<TabWidget*>(w), &QTabWidget::currentChanged, [sp, id](int i) {
-        // A page comes to the front with its controls, whoever brought it there.
+        // A page comes to the front with its controls.
         const std::vector<ControlId> tabs = sp->window->members(id);
         if (i >= 0 && static_cast<size_t>(i) < tabs.size()) {
-            makePageOf(*sp, tabs[static_cast<size_t>(i)]);
+            makeFrontPage(*sp, tabs[static_cast<size_t>(i)], sp->users());
         }
         if (!sp->users()) {
             return;

@@ -230,6 +230,14 @@ void makePages(Shown& s, const std::vector<ControlId>& tabs, bool nested) {
 
 }  // namespace
 
+void makeFrontPage(Shown& s, ControlId tab, bool byUser) {
+    // The toolkit brings a sheet's first tab to the front as it is added, whatever the
+    // window's choice: only the page the window shows, or the one the user chose, is made.
+    if (byUser || inFront(*s.window, tab)) {
+        makePageOf(s, tab);
+    }
+}
+
 void makePageOf(Shown& s, ControlId id) {
     const ControlId tab = s.unmade.contains(id) ? id
                           : unmade(s, id)       ? s.unmadeIn[static_cast<size_t>(id - 1)]

@@ -193,6 +193,9 @@ bool unmade(const Shown& s, win::ControlId id);
 void holdPages(Shown& s);
 // Makes the page that holds a control, if it waits (a control of the page, or the page's tab).
 void makePageOf(Shown& s, win::ControlId id);
+// A page that came to the front of its sheet: made if it waits and is the one the window
+// shows, or the user chose it.
+void makeFrontPage(Shown& s, win::ControlId tab, bool byUser);
 // Once the window is first painted (or a moment after it opened, if it is not painted), the
 // pages that wait are made, and the pages' hints are noted for the next opening.
 void afterFirstPaint(Shown& s);

@@ -184,6 +184,31 @@ TEST_F(PagesTest, AWaitingPageIsMadeAtOnceWhenSomethingNeedsIt) {
     }
 }
 
+// A window whose procedure chose another page before it opened.
+class OpenedOnThirdPage : public win::WindowManager {
+  public:
+    OpenedOnThirdPage() {
+        window().setCaption("Test");
+        window().add(table());
+        window().setChoice("?SHEET", 3);
+        Open();
+        testkit::drain(window());
+    }
+};
+
+TEST_F(PagesTest, AWindowOpenedOnAnotherPageMakesThatOneAndLetsTheFirstWait) {
+    {
+        Opened warmUp(table());
+        ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(file); }));
+    }
+    OpenedOnThirdPage s;
+    win::Window& w = s.window();
+    EXPECT_EQ(fieldsMade(w), 2) << "the third page's fields only";
+    EXPECT_EQ(sheetOf(w)->currentIndex(), 2);
+    EXPECT_TRUE(ui().widget(w, "?E3")->isVisible());
+    ASSERT_TRUE(waitFor([&] { return fieldsMade(w) == 6; }));
+}
+
 TEST_F(PagesTest, KeptSizesServeOnlyTheSameTableAndABrokenFileServesNone) {
     {
         Opened warmUp(table());
