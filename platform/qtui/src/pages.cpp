@@ -142,18 +142,19 @@ void setBuddies(Shown& s) {
 void planPages(Shown& s) {
     const win::Window& w = *s.window;
     s.unmadeIn.assign(w.count(), win::kNoControl);
+    std::vector<ControlId> ids(w.count());
+    std::iota(ids.begin(), ids.end(), ControlId{1});
+    const bool pages = std::any_of(ids.begin(), ids.end(),
+                                   [&w](ControlId id) { return w.kind(id) == ControlKind::Tab; });
     // A child window of a frame is laid out by its frame's area, which has no room to hold.
-    if (s.pageSizePath.empty() || s.sub != nullptr) {
+    if (!pages || s.pageSizePath.empty() || s.sub != nullptr) {
         return;
     }
     s.pageSignature = pageSignature(w, s.du, s.dv, QApplication::style()->name());
     s.keptPages = PageSizeFile(s.pageSizePath).find(s.pageSignature);
-    if (!s.keptPages) {
-        return;
+    if (s.keptPages) {
+        waitWithPages(s, ids, win::kNoControl);
     }
-    std::vector<ControlId> all(w.count());
-    std::iota(all.begin(), all.end(), ControlId{1});
-    waitWithPages(s, all, win::kNoControl);
 }
 
 bool unmade(const Shown& s, ControlId id) {
