@@ -445,30 +445,65 @@ std::string Engine::defaultDataFilePath() {
 
 void Engine::startAtLoad() {
     awaitStart();
-    // Opening the file takes milliseconds that a program spends starting its toolkit and its
-    // window meanwhile; a rating waits for it only when it comes first.
+    joinStarter();
     // A process that forks without a new program waits for the start first: its child has no
     // thread to wait for.
-    [[maybe_unused]] static const int forks =
-        pthread_atfork([] { Engine::instance().awaitStart(); }, nullptr, nullptr);
-    const std::lock_guard lock(startMutex_);
-    started_.store(false, std::memory_order_release);
-    try {
-        starting_ = std::thread([this] { start(defaultDataFilePath()); });
-    } catch (const std::system_error&) {
-        start(defaultDataFilePath());  // no thread to be had: at once
+    [[maybe_unused]] static const int forks = pthread_atfork(
+        [] {
+            Engine::instance().awaitStart();
+            Engine::instance().joinStarter();
+        },
+        nullptr, nullptr);
+    {
+        const std::lock_guard lock(startMutex_);
+        pendingStart_ = defaultDataFilePath();
+        started_.store(false, std::memory_order_release);
     }
+    // Opening the file takes milliseconds that a program spends starting its toolkit and its
+    // window meanwhile. A host that calls at once runs the start itself, on its own thread,
+    // rather than waiting for another to be scheduled.
+    try {
+        starting_ = std::thread([this] { runPendingStart(); });
+    } catch (const std::system_error&) {
+        runPendingStart();  // no thread to be had: at once
+    }
+}
+
+void Engine::runPendingStart() {
+    std::string path;
+    {
+        const std::lock_guard lock(startMutex_);
+        if (!pendingStart_) {
+            return;  // run, or being run, by another thread
+        }
+        path = std::move(*pendingStart_);
+        pendingStart_.reset();
+        startRunning_ = true;
+    }
+    start(std::move(path));
+    {
+        const std::lock_guard lock(startMutex_);
+        startRunning_ = false;
+        started_.store(true, std::memory_order_release);
+    }
+    startEnded_.notify_all();
 }
 
 void Engine::awaitStart() const {
     if (started_.load(std::memory_order_acquire)) {
         return;
     }
-    const std::lock_guard lock(startMutex_);
+    // The engine itself is never const: only the start it owes is run here.
+    const_cast<Engine*>(this)->runPendingStart();
+    std::unique_lock lock(startMutex_);
+    startEnded_.wait(lock, [this] { return !pendingStart_ && !startRunning_; });
+    started_.store(true, std::memory_order_release);
+}
+
+void Engine::joinStarter() {
     if (starting_.joinable()) {
         starting_.join();
     }
-    started_.store(true, std::memory_order_release);
 }
 
 void Engine::startWith(std::string dataFilePath) {
@@ -497,6 +532,7 @@ void Engine::buildHandlesLocked() {
 
 void Engine::shutdown() {
     epilogue();
+    joinStarter();  // before the library that holds its code goes
     host_.forgetObjects();
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -284,8 +285,16 @@ class Engine {
     void start(std::string dataFilePath);
     void openTables();
 
+    // Runs the start at load unless another thread has run it or runs it now.
+    void runPendingStart();
+    // The thread of the start at load has ended.
+    void joinStarter();
+
     mutable std::mutex startMutex_;
-    mutable std::thread starting_;
+    mutable std::condition_variable startEnded_;
+    std::optional<std::string> pendingStart_;  // the data file the start at load opens
+    bool startRunning_ = false;
+    std::thread starting_;
     mutable std::atomic<bool> started_{true};
     mutable std::mutex mutex_;
     std::string dataFilePath_;
