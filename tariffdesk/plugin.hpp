@@ -96,6 +96,7 @@ struct Binding {
 
 struct OptionPlugin {
     // Rows of the option controls; each names its container of the window's table as parent.
+    // The window takes them when it is built.
     std::vector<win::ControlDef> layout;
     std::vector<Binding> bindings;
     // The frame's named points; an empty one does nothing.

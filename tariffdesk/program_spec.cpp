@@ -1,6 +1,8 @@
 #include "tariffdesk/program_spec.hpp"
 
+#include <future>
 #include <memory>
+#include <system_error>
 
 #include "common/caller_id.hpp"
 #include "kit/desktop/bridge_presence.hpp"
@@ -37,6 +39,25 @@ bool handToRunning(const std::string& program, const std::string& text) {
            BRIDGE_SIGNALTOCOMPONENTPROGRAM(program.c_str(), kShowWindow) != 0;
 }
 
+// The option routines' table is some 440 rows of plain data, which take milliseconds to make:
+// they are made on a thread of their own while the toolkit and the rate engine start, and taken
+// when the main window is made. A window made again gets a table of its own.
+class PluginAhead {
+  public:
+    PluginAhead() {
+        try {
+            made_ = std::async(std::launch::async, optionPlugin);
+        } catch (const std::system_error&) {
+            // no thread to be had: made when it is taken
+        }
+    }
+
+    OptionPlugin take() { return made_.valid() ? made_.get() : optionPlugin(); }
+
+  private:
+    std::future<OptionPlugin> made_;
+};
+
 }  // namespace
 
 program::ProgramSpec programSpec(std::function<void(TariffDeskWindow&)> made) {
@@ -44,13 +65,14 @@ program::ProgramSpec programSpec(std::function<void(TariffDeskWindow&)> made) {
             .iniName = "TariffCore.ini",
             .instanceGuard = "__$$$-NewTariffDeskWindow-$$$__",
             .libraries = {{"TariffCore", TARIFFCORE_INIT, TARIFFCORE_KILL}},
-            .mainWindow = [made](program::Context& c) -> std::unique_ptr<win::WindowManager> {
+            .mainWindow = [made, plugin = std::make_shared<PluginAhead>()](
+                              program::Context& c) -> std::unique_ptr<win::WindowManager> {
                 auto w = std::make_unique<TariffDeskWindow>(
                     DeskSetup{.error = &c.error(),
                               .settings = &c.settings(),
                               .callerCode = common::CalledByCode(),
                               .handToRunning = handToRunning},
-                    optionPlugin());
+                    plugin->take());
                 if (made) {
                     made(*w);
                 }

@@ -102,9 +102,9 @@ class Window {
 
     // ---- Building ---------------------------------------------------------------------
     // Appends a control; its number is its position. A parent must come before its children.
-    ControlId add(const ControlDef& def);
+    ControlId add(ControlDef def);
     void add(std::initializer_list<ControlDef> defs);
-    void add(const std::vector<ControlDef>& defs);
+    void add(std::vector<ControlDef> defs);
     // Creates a control while the window runs (panels, boxes, labels); it starts hidden, as
     // the runtime creates them, and gets the next free number. A cell puts it in its parent's
     // grid there (over a control at the same cell); without one it follows the last row.

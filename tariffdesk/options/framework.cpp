@@ -180,7 +180,7 @@ bool OptionRoutines::startValues() {
     w_.setText(label::kWeightPrompt, "No Weight");
     w_.hide(label::kDimensions);
     w_.setText(label::kShowDate, "");
-    for (const std::string& option : layoutOptions()) {
+    for (const std::string& option : memory_.options) {
         choose(option, 1);
     }
     for (const StartChoice& start : kStartChoices) {

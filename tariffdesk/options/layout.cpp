@@ -283,9 +283,9 @@ std::vector<win::ControlDef> optionLayout() {
     return r.take();
 }
 
-std::vector<std::string> layoutOptions() {
+std::vector<std::string> layoutOptions(const std::vector<win::ControlDef>& rows) {
     std::vector<std::string> options;
-    for (const win::ControlDef& def : optionLayout()) {
+    for (const win::ControlDef& def : rows) {
         if (def.kind == ControlKind::Option) {
             options.push_back(def.label);
         }

@@ -12,7 +12,7 @@ namespace qm::tariffdesk::options {
 
 std::vector<win::ControlDef> optionLayout();
 // The labels of every radio group among the rows.
-std::vector<std::string> layoutOptions();
+std::vector<std::string> layoutOptions(const std::vector<win::ControlDef>& rows);
 
 // The quick buttons of the declared value and the amount each one sets.
 struct DeclaredValueButton {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/window/window.hpp"
@@ -28,6 +29,8 @@ namespace qm::tariffdesk::options {
 struct OptionMemory {
     uint8_t nonstandardCount = 0;                 // LOC:NONSTDCOUNT: classes found (0 or 1)
     std::array<uint8_t, 2> nonstandardClasses{};  // LOC:NONSTDCLASSES: class numbers from index 0
+    // The radio groups of the option rows, each set to its first radio at the window's start.
+    std::vector<std::string> options{};
 };
 
 class OptionRoutines {

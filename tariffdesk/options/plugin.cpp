@@ -188,6 +188,7 @@ OptionPlugin optionPlugin() {
     auto memory = std::make_shared<OptionMemory>();
     OptionPlugin p;
     p.layout = options::optionLayout();
+    memory->options = options::layoutOptions(p.layout);
     p.bindings = bindings(memory);
     p.startValues = member(memory, &OptionRoutines::startValues);
     p.highlightSelections = member(memory, &OptionRoutines::highlightSelections);

@@ -1,6 +1,7 @@
 #include "tariffdesk/windows/layout_rows.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -80,8 +81,13 @@ LayoutRows& LayoutRows::put(win::ControlDef def) {
     return *this;
 }
 
-LayoutRows& LayoutRows::put(const std::vector<win::ControlDef>& defs) {
-    rows_.insert(rows_.end(), defs.begin(), defs.end());
+LayoutRows& LayoutRows::put(std::vector<win::ControlDef> defs) {
+    if (rows_.empty()) {
+        rows_ = std::move(defs);
+        return *this;
+    }
+    rows_.insert(rows_.end(), std::make_move_iterator(defs.begin()),
+                 std::make_move_iterator(defs.end()));
     return *this;
 }
 

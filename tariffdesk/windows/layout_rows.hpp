@@ -55,7 +55,7 @@ class LayoutRows {
 
     // Rows as made: at their own cell, or at none.
     LayoutRows& put(win::ControlDef def);
-    LayoutRows& put(const std::vector<win::ControlDef>& defs);
+    LayoutRows& put(std::vector<win::ControlDef> defs);
     // A row at its parent's next row, whatever cell it had.
     LayoutRows& add(win::ControlDef def);
 

@@ -279,10 +279,10 @@ std::vector<ControlDef> resultRows() {
 
 }  // namespace
 
-std::vector<ControlDef> mainLayout(const std::vector<ControlDef>& optionRows) {
+std::vector<ControlDef> mainLayout(std::vector<ControlDef> optionRows) {
     LayoutRows rows;
     rows.put(frameRows())
-        .put(optionRows)
+        .put(std::move(optionRows))
         .put(simpleSamplesRows())
         .put(inputRows())
         .put(resultRows());

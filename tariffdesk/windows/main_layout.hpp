@@ -14,7 +14,7 @@ inline constexpr const char* kWindowTitle = "TariffDesk (2020-11-06) -- ";
 
 // The window's rows: the frame first (sheets, tabs, areas), then the option rows, each under
 // the container its parent names, then the frame's own controls.
-std::vector<win::ControlDef> mainLayout(const std::vector<win::ControlDef>& optionRows);
+std::vector<win::ControlDef> mainLayout(std::vector<win::ControlDef> optionRows);
 
 // The labels of the six result texts, in the order the computation fills them.
 inline constexpr const char* kResultTexts[] = {"?SPERPIECEPRICE",  "?SPERPOUNDPRICE",

@@ -106,7 +106,8 @@ Level TariffDeskWindow::Init() {
     WindowManager::Init();
     win::Window& w = window();
     w.setCaption(kWindowTitle);
-    w.add(mainLayout(plugin_.layout));
+    // The window keeps the rows it is built from: the plugin's copy is not needed after.
+    w.add(mainLayout(std::move(plugin_.layout)));
     w.setSource("?LSTT3:QUERYPARAMS",
                 win::queueSource(params_, {win::field(&QueryParamRow::code),
                                            win::field(&QueryParamRow::description)}));

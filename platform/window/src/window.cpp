@@ -1,6 +1,7 @@
 #include "platform/window/window.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/text.hpp"
@@ -65,25 +66,25 @@ ControlId Window::resolveParent(const std::string& label) const {
     return label.empty() ? kNoControl : id(Ref(label));
 }
 
-ControlId Window::add(const ControlDef& def) {
+ControlId Window::add(ControlDef def) {
     Control c;
     c.id = static_cast<ControlId>(controls_.size() + 1);
     c.kind = def.kind;
-    c.label = def.label;
+    c.label = std::move(def.label);
     c.parent = resolveParent(def.parent);
-    c.text = def.text;
-    c.value = def.value;
-    c.picture = def.picture;
+    c.text = std::move(def.text);
+    c.value = std::move(def.value);
+    c.picture = std::move(def.picture);
     c.rect = def.at;
     c.cell = def.cell;
-    c.font = def.font;
+    c.font = std::move(def.font);
     c.background = def.background;
     c.fill = def.fill;
     c.lineColour = def.lineColour;
     c.align = def.align;
-    c.icon = def.icon;
-    c.tip = def.tip;
-    c.message = def.message;
+    c.icon = std::move(def.icon);
+    c.tip = std::move(def.tip);
+    c.message = std::move(def.message);
     c.key = def.key;
     c.range = def.range;
     c.hidden = def.hidden;
@@ -97,8 +98,8 @@ ControlId Window::add(const ControlDef& def) {
     c.windowList = def.windowList;
     c.multiLine = def.multiLine;
     c.reserved = def.reserved;
-    c.format = def.format;
-    if (c.kind == ControlKind::Check && def.value == Value()) {
+    c.format = std::move(def.format);
+    if (c.kind == ControlKind::Check && c.value == Value()) {
         c.value = Value(0);
     }
     if (c.kind == ControlKind::DropList && !def.from.empty()) {
@@ -129,9 +130,13 @@ void Window::add(std::initializer_list<ControlDef> defs) {
     }
 }
 
-void Window::add(const std::vector<ControlDef>& defs) {
-    for (const ControlDef& d : defs) {
-        add(d);
+// A window's table is hundreds of controls: room for all of them at once, as much as doubling
+// would have made (the controls made at run time fit in beside them), rather than a copy of
+// every control at each doubling.
+void Window::add(std::vector<ControlDef> defs) {
+    controls_.reserve(std::bit_ceil(controls_.size() + defs.size()));
+    for (ControlDef& d : defs) {
+        add(std::move(d));
     }
 }
 
