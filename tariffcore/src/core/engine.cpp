@@ -599,6 +599,7 @@ void Engine::closeAllLocked() {
         h.open = false;
     }
     first_.reset();
+    emptyAtOpen_.reset();
 }
 
 void Engine::hostInit(void* errorObject, void* settingsObject) {
@@ -844,10 +845,13 @@ std::optional<Engine::TableProblem> Engine::unusableTable() {
                 names.push_back(h.name);
             }
         }
-        std::vector<bool> empty;
-        if (handles_[*first_].table->emptyOnFile(names, empty)) {
+        if (std::vector<bool> empty;
+            !emptyAtOpen_ && handles_[*first_].table->emptyOnFile(names, empty)) {
+            emptyAtOpen_ = std::move(empty);
+        }
+        if (emptyAtOpen_) {
             for (size_t i = 0; i < names.size(); ++i) {
-                if (empty[i]) {
+                if ((*emptyAtOpen_)[i]) {
                     return TableProblem{std::string(names[i]), {}};
                 }
             }

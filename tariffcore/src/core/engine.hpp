@@ -300,6 +300,9 @@ class Engine {
     std::string dataFilePath_;
     std::vector<Handle> handles_;
     std::optional<size_t> first_;  // the handle opened at start, whose file the others share
+    // Which of the tables opened at start hold no rows, by handle, once asked: the engine reads
+    // a copy of the file that does not change while it is open.
+    std::optional<std::vector<bool>> emptyAtOpen_;
     qm::rt::LibraryHost host_;
 };
 

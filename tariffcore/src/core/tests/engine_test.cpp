@@ -158,6 +158,8 @@ TEST(EngineStartup, DamagedOrIncompleteFile) {
         EXPECT_EQ(+c.ISTESTRATESUCCESS, 0) << k.diag;
         EXPECT_EQ(c.ERRORDIAGSTRING.view(), k.diag);
         EXPECT_EQ(c.TPSRATECASESTRING.view(), "RATE028");
+        // Asked again on the same open, the file says the same.
+        EXPECT_EQ(check().ERRORDIAGSTRING.view(), k.diag);
     }
 }
 
