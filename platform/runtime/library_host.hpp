@@ -13,8 +13,10 @@
 //
 // All members may be called from any thread.
 
+#include <functional>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 namespace qm::rt {
 
@@ -39,6 +41,29 @@ class LibraryHost {
     void* settings_ = nullptr;
     bool initDone_ = false;
     bool killDone_ = false;
+};
+
+// A library's start at load, run on a thread of its own while the host goes on starting. Its
+// job ends only once the start has ended, whoever ran it (a call that came first may run it
+// itself): then joining the thread is waiting for the start. The thread is joined at unload,
+// and before the process forks: a child has no thread to wait for, and a start cut off there
+// would hold every call of the child for good.
+class StartThread {
+  public:
+    StartThread();
+    ~StartThread();
+    StartThread(const StartThread&) = delete;
+    StartThread& operator=(const StartThread&) = delete;
+
+    // The job on the thread, once an earlier one has ended; with no thread to be had, at once
+    // on this one.
+    void start(std::function<void()> job);
+    // Waits for the job, if one runs. From any thread but the job's own.
+    void join();
+
+  private:
+    std::mutex mutex_;
+    std::thread thread_;
 };
 
 // "--help" or "--version" when an argument after the program's name asks for what the program

@@ -1,11 +1,7 @@
 // The exported calls: a thin C boundary over qm::bridge::Bridge. A null group is answered with
 // the call's failure value and never dereferenced.
 
-#include <pthread.h>
-
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include "platform/os/error.hpp"
 #include "platform/runtime/library_host.hpp"
@@ -36,40 +32,17 @@ qm::rt::LibraryHost& host() {
 }
 
 // The bridge's start reads the settings and writes its own module record into the user's
-// list: milliseconds that a program spends starting its toolkit meanwhile. It runs on a thread
-// of its own from the library's load; the bridge is made once, by whichever thread asks for it
-// first, so every call waits for the start, or runs it itself if the thread has not begun.
-class Starter {
-  public:
-    void start() {
-        try {
-            thread_ = std::thread([] { Bridge::instance(); });
-        } catch (const std::system_error&) {
-            Bridge::instance();  // no thread to be had: at once
-        }
-    }
-    // Before a fork, too: a child has no thread to wait for, and a start cut off there would
-    // hold every call of the child for good.
-    void join() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-  private:
-    std::thread thread_;
-};
-
-Starter& starter() {
-    static auto* s = new Starter();  // never destroyed: the unload hook joins it
+// list: milliseconds that a program spends starting its toolkit meanwhile. The bridge is made
+// once, by whichever thread asks for it first, so every call waits for the start, or runs it
+// itself if the start thread has not begun.
+qm::rt::StartThread& starter() {
+    static auto* s = new qm::rt::StartThread();  // never destroyed: the unload hook joins it
     return *s;
 }
 
 void startBridge() {
-    [[maybe_unused]] static const int forks =
-        pthread_atfork([] { starter().join(); }, nullptr, nullptr);
     qm::bridge::ModuleList::bridgeRecord();  // its path, asked here (see there)
-    starter().start();
+    starter().start([] { Bridge::instance(); });
 }
 // Its inboxes stop before the library's code goes.
 void stopBridge() {

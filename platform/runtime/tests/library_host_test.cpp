@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +138,45 @@ QM_PACKED_END
 QM_GROUP_SIZE(ProbeGroup, 15);
 QM_GROUP_AT(ProbeGroup, NAME, 4, 3);
 QM_GROUP_AT(ProbeGroup, AMOUNT, 7, 8);
+
+// A fork while a start runs waits for it: the child finds the start done, not cut off.
+TEST(StartThread, AForkWaitsForTheStartAndJoinWaitsForItToo) {
+    std::atomic<bool> release{false};
+    std::atomic<bool> started{false};
+    std::atomic<bool> done{false};
+    qm::rt::StartThread starter;
+    starter.start([&] {
+        started = true;
+        while (!release) {
+            std::this_thread::yield();
+        }
+        done = true;
+    });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release = true;
+    });
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(done ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child saw the start cut off";
+    releaser.join();
+    starter.join();
+    EXPECT_TRUE(done);
+    // A second start runs after the first has ended; join waits for it.
+    std::atomic<int> runs{0};
+    starter.start([&] { ++runs; });
+    starter.start([&] { ++runs; });
+    starter.join();
+    EXPECT_EQ(runs, 2);
+}
 
 TEST(PackedGroup, FieldsSitWhereTheLayoutSays) {
     ProbeGroup g{};

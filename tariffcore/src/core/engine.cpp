@@ -1,6 +1,5 @@
 #include "tariffcore/src/core/engine.hpp"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -445,15 +444,7 @@ std::string Engine::defaultDataFilePath() {
 
 void Engine::startAtLoad() {
     awaitStart();
-    joinStarter();
-    // A process that forks without a new program waits for the start first: its child has no
-    // thread to wait for.
-    [[maybe_unused]] static const int forks = pthread_atfork(
-        [] {
-            Engine::instance().awaitStart();
-            Engine::instance().joinStarter();
-        },
-        nullptr, nullptr);
+    starter_.join();
     {
         const std::lock_guard lock(startMutex_);
         pendingStart_ = defaultDataFilePath();
@@ -461,12 +452,8 @@ void Engine::startAtLoad() {
     }
     // Opening the file takes milliseconds that a program spends starting its toolkit and its
     // window meanwhile. A host that calls at once runs the start itself, on its own thread,
-    // rather than waiting for another to be scheduled.
-    try {
-        starting_ = std::thread([this] { runPendingStart(); });
-    } catch (const std::system_error&) {
-        runPendingStart();  // no thread to be had: at once
-    }
+    // rather than waiting for another to be scheduled; the start thread then waits for it.
+    starter_.start([this] { awaitStart(); });
 }
 
 void Engine::runPendingStart() {
@@ -500,12 +487,6 @@ void Engine::awaitStart() const {
     started_.store(true, std::memory_order_release);
 }
 
-void Engine::joinStarter() {
-    if (starting_.joinable()) {
-        starting_.join();
-    }
-}
-
 void Engine::startWith(std::string dataFilePath) {
     awaitStart();
     start(std::move(dataFilePath));
@@ -532,7 +513,7 @@ void Engine::buildHandlesLocked() {
 
 void Engine::shutdown() {
     epilogue();
-    joinStarter();  // before the library that holds its code goes
+    starter_.join();  // before the library that holds its code goes
     host_.forgetObjects();
 }
 

@@ -16,7 +16,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -287,14 +286,12 @@ class Engine {
 
     // Runs the start at load unless another thread has run it or runs it now.
     void runPendingStart();
-    // The thread of the start at load has ended.
-    void joinStarter();
 
     mutable std::mutex startMutex_;
     mutable std::condition_variable startEnded_;
     std::optional<std::string> pendingStart_;  // the data file the start at load opens
     bool startRunning_ = false;
-    std::thread starting_;
+    qm::rt::StartThread starter_;
     mutable std::atomic<bool> started_{true};
     mutable std::mutex mutex_;
     std::string dataFilePath_;
