@@ -31,22 +31,12 @@ qm::rt::LibraryHost& host() {
     return h;
 }
 
-// The bridge's start reads the settings and writes its own module record into the user's
-// list: milliseconds that a program spends starting its toolkit meanwhile. The bridge is made
-// once, by whichever thread asks for it first, so every call waits for the start, or runs it
-// itself if the start thread has not begun.
-qm::rt::StartThread& starter() {
-    static auto* s = new qm::rt::StartThread();  // never destroyed: the unload hook joins it
-    return *s;
-}
-
+// The bridge is ready, its own module record written, as soon as the library is loaded; its
+// inboxes stop before the library's code goes.
 void startBridge() {
-    qm::bridge::ModuleList::bridgeRecord();  // its path, asked here (see there)
-    starter().start([] { Bridge::instance(); });
+    Bridge::instance();
 }
-// Its inboxes stop before the library's code goes.
 void stopBridge() {
-    starter().join();
     Bridge::instance().closeInboxes();
 }
 

@@ -41,18 +41,13 @@ std::string absolute(const std::string& path) {
     return ec ? path : full.lexically_normal().string();
 }
 
-// Asked once: the loader answers it under its own lock, which an unload holds while it waits
-// for the bridge's start (see ModuleList::bridgeRecord).
-const std::string& ownLibraryPath() {
-    static const std::string path = [] {
-        Dl_info info{};
-        if (::dladdr(reinterpret_cast<void*>(&clearedRecord), &info) == 0 ||
-            info.dli_fname == nullptr) {
-            return std::string();
-        }
-        return absolute(info.dli_fname);
-    }();
-    return path;
+std::string ownLibraryPath() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&clearedRecord), &info) == 0 ||
+        info.dli_fname == nullptr) {
+        return {};
+    }
+    return absolute(info.dli_fname);
 }
 
 }  // namespace

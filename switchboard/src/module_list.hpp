@@ -18,10 +18,7 @@ class ModuleList {
   public:
     ModuleList();
 
-    // The bridge's own record, with the path of the library this code was loaded from. The
-    // path is asked of the loader at the first call, which the library's load makes on the
-    // loading thread: a start on another thread that asked it there would wait for the
-    // loader's lock, which an unload holds while it waits for that start to end.
+    // The bridge's own record, with the path of the library this code was loaded from.
     static MIG bridgeRecord();
     // A cleared record carrying the caller's fields but no path; nullopt for a group that is
     // not version 1 of 446 bytes.

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -36,7 +35,7 @@ std::string testsFolder() {
 
 class PeerProcess {
   public:
-    explicit PeerProcess(const char* mode = nullptr) {
+    PeerProcess() {
         int in[2];
         int out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
@@ -47,7 +46,7 @@ class PeerProcess {
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         const std::string program = testsFolder() + "/switchboard_peer";
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(mode), nullptr};
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) {
             std::abort();
         }
@@ -56,8 +55,7 @@ class PeerProcess {
         ::close(out[1]);
         toPeer_ = in[1];
         fromPeer_ = out[0];
-        greeting_ = readLine();
-        ready_ = greeting_ == "ready";
+        ready_ = readLine() == "ready";
     }
     ~PeerProcess() {
         if (toPeer_ >= 0) {
@@ -73,7 +71,6 @@ class PeerProcess {
     PeerProcess& operator=(const PeerProcess&) = delete;
 
     bool ready() const { return ready_; }
-    const std::string& greeting() const { return greeting_; }
 
     std::string ask(const std::string& command) {
         return send(command) ? answer() : "write failed";
@@ -114,7 +111,6 @@ class PeerProcess {
     int toPeer_ = -1;
     int fromPeer_ = -1;
     bool ready_ = false;
-    std::string greeting_;
 };
 
 // A program code with the bits the suite's small calculators sign on with.
@@ -373,58 +369,6 @@ TEST(BridgeProcesses, EveryProcessRecordsTheBridgeAndTheModulesItIsGiven) {
     PeerProcess second;
     EXPECT_EQ(second.ask("modules"), "Switchboard202.Dll=" + library + " Tether202.Dll= ")
         << "one record per module; Tether is not loaded here, so its path is blank";
-}
-
-// The bridge starts on a thread of its own at load. A program that forks while the start still
-// runs (here it waits for the module list, which another program holds for a while) has a child
-// whose calls find the bridge started, rather than wait for good; one that unloads the library
-// meanwhile has its unload wait for the start, and end.
-class ModuleListHeld : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::filesystem::create_directories(shelf_);
-        std::filesystem::create_directories(env_.settings());
-        qm::testkit::writeFile(env_.settings() + "/QMKInstall.Ini",
-                               "[Quillmark]\nCabinet=" + shelf_ + "\n");
-        PeerProcess first;
-        ASSERT_EQ(first.ask("modules"), "Switchboard202.Dll=" + library_ + " ");
-    }
-
-    // The list held for 300 ms from now, while `peer` starts.
-    std::unique_ptr<PeerProcess> startWhileHeld(const char* mode) {
-        sqlite3* raw = nullptr;
-        EXPECT_EQ(sqlite3_open((shelf_ + "/QmkModules.Tps").c_str(), &raw), SQLITE_OK);
-        const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> holder(raw, sqlite3_close);
-        EXPECT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        std::thread release([raw] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-        });
-        auto peer = std::make_unique<PeerProcess>(mode);
-        release.join();
-        return peer;
-    }
-
-    qm::testkit::TempEnv env_;
-    const std::string shelf_ = env_.path("shelf");
-    const std::string library_ =
-        std::filesystem::canonical(testsFolder() + "/../bin/libSwitchboard.so");
-};
-
-TEST_F(ModuleListHeld, AProgramThatForksWhileTheBridgeStartsHasAChildThatUsesIt) {
-    const std::unique_ptr<PeerProcess> peer = startWhileHeld("fork");
-    ASSERT_TRUE(peer->ready()) << peer->greeting();
-    EXPECT_EQ(peer->ask("modules"), "Switchboard202.Dll=" + library_ + " ");
-    EXPECT_EQ(peer->ask(kPieceTally), "0");
-    EXPECT_EQ(peer->ask("signoff"), "0");
-}
-
-TEST_F(ModuleListHeld, AProgramThatUnloadsTheBridgeWhileItStartsEnds) {
-    const std::unique_ptr<PeerProcess> peer = startWhileHeld("unload");
-    EXPECT_EQ(peer->greeting(), "unloaded");
-    if (peer->greeting() != "unloaded") {
-        peer->kill();  // caught in its unload
-    }
 }
 
 TEST(BridgeProcesses, ATableLockHeldTooLongFailsWith492AndTouchesNothing) {

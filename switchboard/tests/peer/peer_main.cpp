@@ -10,15 +10,8 @@
 //   signoff / feedback / state / upload <slot> <title...> / download / first / nextscale /
 //   lasterror / setmodule <name> <size> / modules / client (the scale-reading client's poll and
 //   status) / crash
-//
-// Started as "switchboard_peer fork", it forks just after the library is loaded, while the
-// bridge is still starting, and says "ready" only once the child has read the bridge's own
-// module record and ended ("fork hung" or "fork failed <status>" otherwise). Started as
-// "switchboard_peer unload", it unloads the library just after loading it and says "unloaded".
 
 #include <dlfcn.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,7 +21,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include "common/scale_client.hpp"
@@ -295,53 +287,13 @@ class Peer {
     qm::common::cScaleClient client_;
 };
 
-// A child forked at once reads the module list through the bridge; "" when it did, in time.
-std::string forkedChildReads() {
-    // Long enough for the bridge's start to be under way.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const pid_t child = ::fork();
-    if (child < 0) {
-        return "fork failed";
-    }
-    if (child == 0) {
-        MIG m{};
-        m.VERSIONNO = 1;
-        m.GROUPSIZE = 446;
-        ::_exit(call<uint8_t(MIG*)>("BRIDGE_GETFIRSTEXTERNALMODULEINFO")(&m) != 0 ? 0 : 1);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return "fork hung";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ""
-                                                         : "fork failed " + std::to_string(status);
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     library = ::dlopen((binFolder() + "/libSwitchboard.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (library == nullptr) {
         std::cout << "noload " << ::dlerror() << std::endl;
         return 2;
-    }
-    if (argc > 1 && std::string_view(argv[1]) == "unload") {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ::dlclose(library);
-        std::cout << "unloaded" << std::endl;
-        return 0;
-    }
-    if (argc > 1 && std::string_view(argv[1]) == "fork") {
-        if (const std::string fault = forkedChildReads(); !fault.empty()) {
-            std::cout << fault << std::endl;
-            return 1;
-        }
     }
     Peer peer;
     std::cout << "ready" << std::endl;
