@@ -93,12 +93,28 @@ void normalizeHeadTag(std::string& line) {
     line = std::move(rebuilt);
 }
 
-// Lines end at LF (a CR in front of it goes too) and between the two characters of "><". The
-// breaks are found with memchr, which passes over the text far faster than a loop by
-// character. On the way the text tells which rewrites its lines can need: a line is looked at
-// for tabs only when the text has one, and for "/>" only when one of its '>' follows a '/'.
-// Each line goes to emit(line, lineNo, mayRewrite), which answers false to stop; the answer
-// is whether a line held "/>".
+// Whether a tag is open where a line ends: a '<' that starts a start or an end tag lies in the
+// part of the line after its last '>'.
+bool tagOpenAt(std::string_view text, size_t from, size_t lineEnd) {
+    if (from >= lineEnd) {
+        return false;
+    }
+    const void* p = memrchr(text.data() + from, '<', lineEnd - from);
+    if (p == nullptr) {
+        return false;
+    }
+    const size_t lt = static_cast<size_t>(static_cast<const char*>(p) - text.data());
+    const char c = lt + 1 < text.size() ? text[lt + 1] : '\0';
+    return c == '/' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Lines end at LF (a CR in front of it goes too) and between the two characters of "><". A
+// tag that goes on over lines is one line: its line breaks are white space inside it, as in
+// any XML reader, and become blanks (see normalizedLine). The breaks are found with memchr,
+// which passes over the text far faster than a loop by character. On the way the text tells
+// which rewrites its lines can need: a line is looked at for tabs only when the text has one,
+// and for "/>" only when one of its '>' follows a '/'. Each line goes to emit(line, lineNo,
+// mayRewrite), which answers false to stop; the answer is whether a line held "/>".
 template <typename Emit>
 bool splitLines(std::string_view text, Emit&& emit) {
     const size_t n = text.size();
@@ -115,7 +131,17 @@ bool splitLines(std::string_view text, Emit&& emit) {
                             : std::string_view::npos;
     };
     int32_t counter = 0;
+    int32_t breaksInLine = 0;  // line breaks inside a tag of the line
     size_t lineStart = 0;
+    size_t afterTags = 0;  // past the line's last '>' so far
+    const auto send = [&](size_t end) {
+        const bool ok = emit(text.substr(lineStart, end - lineStart), counter + 1,
+                             tabs || bareTagInLine || breaksInLine > 0);
+        counter += 1 + breaksInLine;
+        breaksInLine = 0;
+        bareTagInLine = false;
+        return ok;
+    };
     size_t gt = next('>', 0);
     size_t lf = next('\n', 0);
     while (gt != std::string_view::npos || lf != std::string_view::npos) {
@@ -123,26 +149,29 @@ bool splitLines(std::string_view text, Emit&& emit) {
             if (gt > lineStart && text[gt - 1] == '/') {
                 bareTagInLine = bareTags = true;
             }
+            afterTags = gt + 1;
             if (gt + 1 < n && text[gt + 1] == '<') {
-                if (!emit(text.substr(lineStart, gt + 1 - lineStart), ++counter,
-                          tabs || bareTagInLine)) {
+                if (!send(gt + 1)) {
                     return bareTags;
                 }
-                bareTagInLine = false;
                 lineStart = gt + 1;
             }
             gt = next('>', gt + 1);
             continue;
         }
+        if (tagOpenAt(text, std::max(lineStart, afterTags), lf)) {
+            ++breaksInLine;
+            lf = next('\n', lf + 1);
+            continue;
+        }
         const size_t end = lf > lineStart && text[lf - 1] == '\r' ? lf - 1 : lf;
-        if (!emit(text.substr(lineStart, end - lineStart), ++counter, tabs || bareTagInLine)) {
+        if (!send(end)) {
             return bareTags;
         }
-        bareTagInLine = false;
-        lineStart = lf + 1;
+        lineStart = afterTags = lf + 1;
         lf = next('\n', lf + 1);
     }
-    emit(text.substr(lineStart), ++counter, tabs || bareTagInLine);
+    send(n);
     return bareTags;
 }
 
@@ -190,16 +219,38 @@ void expandEmptyTags(std::string& line) {
     }
 }
 
-// A line as the queue first holds it: clipped, tabs blanked, bare empty-element tags expanded,
-// left-justified. Most lines need no rewriting and are a view of the text; the others are
-// rewritten in `work`.
+// An end tag keeps no blank before its '>' ("</a >", an end tag over lines once its breaks
+// are blanks): the scanner knows an end tag by its name and the '>' right after it.
+void closeUpEndTags(std::string& line) {
+    for (size_t lt = line.find("</"); lt != std::string::npos; lt = line.find("</", lt + 2)) {
+        const size_t gt = line.find('>', lt);
+        if (gt == std::string::npos) {
+            return;
+        }
+        size_t blanks = gt;
+        while (blanks > lt + 2 && line[blanks - 1] == ' ') {
+            --blanks;
+        }
+        line.erase(blanks, gt - blanks);
+    }
+}
+
+bool isBreakOrTab(char c) {
+    return c == '\t' || c == '\n' || c == '\r';
+}
+
+// A line as the queue first holds it: clipped, tabs and the line breaks inside its tags
+// blanked, bare empty-element tags expanded, left-justified. Most lines need no rewriting and
+// are a view of the text; the others are rewritten in `work`.
 std::string_view normalizedLine(std::string_view line, bool mayRewrite, std::string& work) {
     line = rt::clipView(line);
-    if (!mayRewrite || (line.find('\t') == std::string_view::npos && !containsText(line, "/>"))) {
+    if (!mayRewrite ||
+        (std::none_of(line.begin(), line.end(), isBreakOrTab) && !containsText(line, "/>"))) {
         return trimLeft(line);
     }
     work.assign(line);
-    std::replace(work.begin(), work.end(), '\t', ' ');
+    std::replace_if(work.begin(), work.end(), isBreakOrTab, ' ');
+    closeUpEndTags(work);
     expandEmptyTags(work);
     return trimmed(work);
 }

@@ -199,6 +199,17 @@ std::string_view withoutInstructions(std::string_view line) {
     return line;
 }
 
+// The line after the text read so far. The reader's lines come clipped and left-justified,
+// so the white space of a line break is gone from both sides: it comes back as one blank,
+// without which a value over two lines ran its words together. Only where one tag meets the
+// next may nothing stand between them, as where the reader split a line between "><".
+void appendJoined(std::string& text, std::string_view line) {
+    if (!text.empty() && !(text.back() == '>' && line.front() == '<')) {
+        text += ' ';
+    }
+    text.append(line);
+}
+
 }  // namespace
 
 int32_t cXmlTool::AppendLine(std::string_view line) {
@@ -209,7 +220,7 @@ int32_t cXmlTool::AppendLine(std::string_view line) {
     }
     std::string& text = M_XMLINFO;
     if (M_XMLTREE_B != 0) {
-        text.append(line);
+        appendJoined(text, line);
         return kIntakeOk;
     }
     TagIdent tag;
