@@ -111,6 +111,13 @@ class FileImage {
             return false;
         }
         const sqlite3_int64 size = file.size();
+        // The header first: a file that is no data file, or not of the size its header gives,
+        // is refused before any memory is taken for it (a file grown to gigabytes would
+        // otherwise be read whole first).
+        if (const std::string fault = sizeFault(file, size); !fault.empty()) {
+            st = Status::failure(kInvalidDataFile, path + " " + fault);
+            return false;
+        }
         memory_ = ImageMemory::allocate(static_cast<std::size_t>(size));
         unsigned char* const bytes = memory_.data();
         if (bytes == nullptr) {
@@ -139,33 +146,74 @@ class FileImage {
             done += n;
         }
         seal_ = check.result(bytes);
-        if (const sqlite3_int64 whole = declaredSize(); whole > size) {
-            // SQLite would read what is there and fail only at a missing page, rows later.
-            st = Status::failure(kInvalidDataFile, path + " is cut short: " + std::to_string(size) +
-                                                       " of " + std::to_string(whole) + " bytes");
+        if (declaredSize(bytes, static_cast<std::size_t>(size)) > size) {
+            st = Status::failure(kInvalidDataFile, path + " changed while read");
             return false;
         }
         return true;
     }
 
+    // What is wrong with the size of a file of `size` bytes by its header, in words that
+    // follow its name; empty when nothing is.
+    static std::string sizeFault(const rt::ReadableFile& file, sqlite3_int64 size) {
+        unsigned char header[kHeaderSize] = {};
+        ssize_t got = -1;
+        do {
+            got = ::pread(file.fd(), header, sizeof header, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got != static_cast<ssize_t>(sizeof header) || !isDataFileHeader(header)) {
+            return "is not a database: no data file of the suite";
+        }
+        const sqlite3_int64 whole = declaredSize(header, sizeof header);
+        // SQLite would read what is there and fail only at a missing page, rows later.
+        if (whole > size) {
+            return "is cut short: " + std::to_string(size) + " of " + std::to_string(whole) +
+                   " bytes";
+        }
+        // A file its builder made is its pages and nothing more.
+        if (whole != 0 && whole < size) {
+            return "is larger than its builder made it: " + std::to_string(size) + " bytes for " +
+                   std::to_string(whole);
+        }
+        // A header whose page count an older writer left stale gives no size: the file is then
+        // at least whole pages, and of a size a data file can have.
+        if (whole == 0 && (size % pageSizeOf(header) != 0 || size > kLargestDataFile)) {
+            return "is of a size no data file has: " + std::to_string(size) + " bytes";
+        }
+        return {};
+    }
+
+    static constexpr std::size_t kHeaderSize = 100;
+    // Some hundred times the largest file the suite ships.
+    static constexpr sqlite3_int64 kLargestDataFile = sqlite3_int64{1} << 30;
+
+    static bool isDataFileHeader(const unsigned char* bytes) {
+        constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
+        return std::memcmp(bytes, kMagic, sizeof kMagic) == 0;
+    }
+
+    static sqlite3_int64 bigEndian(const unsigned char* bytes, int at, int n) {
+        sqlite3_int64 v = 0;
+        for (int i = 0; i < n; ++i) {
+            v = v << 8 | bytes[at + i];
+        }
+        return v;
+    }
+
+    static sqlite3_int64 pageSizeOf(const unsigned char* header) {
+        const sqlite3_int64 pageSize = bigEndian(header, 16, 2);
+        return pageSize == 1 ? 65536 : std::max<sqlite3_int64>(pageSize, 1);
+    }
+
     // The size the file's header gives (its page size times its page count), or 0 when the
     // header does not give one: no SQLite header, or a count that an older writer left stale.
-    sqlite3_int64 declaredSize() const {
-        constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
-        const unsigned char* const bytes = memory_.data();
-        if (memory_.size() < 100 || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
+    static sqlite3_int64 declaredSize(const unsigned char* bytes, std::size_t size) {
+        if (size < kHeaderSize || !isDataFileHeader(bytes)) {
             return 0;
         }
-        const auto be = [bytes](int at, int n) {
-            sqlite3_int64 v = 0;
-            for (int i = 0; i < n; ++i) {
-                v = v << 8 | bytes[at + i];
-            }
-            return v;
-        };
-        const sqlite3_int64 pageSize = be(16, 2) == 1 ? 65536 : be(16, 2);
-        const bool countValid = be(92, 4) == be(24, 4);  // version-valid-for = change counter
-        return countValid ? pageSize * be(28, 4) : 0;
+        // version-valid-for = change counter
+        const bool countValid = bigEndian(bytes, 92, 4) == bigEndian(bytes, 24, 4);
+        return countValid ? pageSizeOf(bytes) * bigEndian(bytes, 28, 4) : 0;
     }
 
     ImageMemory memory_;

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/tps/frozen_table.hpp"
 #include "platform/tps/tests/fixture.hpp"
+#include "testkit/process.hpp"
 
 namespace qm::tps {
 namespace {
@@ -113,6 +116,65 @@ TEST(TableIntegrity, AFileThatIsNoDataFileIsRefusedAtOpenNotHalfRead) {
     writeFile(dir.file("sound.tps"), whole);
     Table t(letterSchema());
     EXPECT_TRUE(t.open(makeAddress(dir.file("sound.tps"), t.schema().name)));
+}
+
+// A copy of a built file of another size than its header gives, or with another header.
+struct Reshaped {
+    const char* name;
+    off_t size;          // the file is cut or grown (sparse) to this size
+    bool zeros;          // no header at all: nothing but zeros
+    bool staleCount;     // the header's page count marked stale, as an older writer left it
+    const char* detail;  // what the refusal says; null: the file opens
+};
+
+// Opens the file in a child whose memory is limited far below the size of the largest file,
+// so that a reader that took a file's size for granted and read it whole fails there.
+int openLimited(const std::string& path, const char* detail) {
+    return testkit::inChild([&] {
+        const rlimit limit{rlim_t{768} << 20, rlim_t{768} << 20};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+            return 3;
+        }
+        Table t(letterSchema());
+        const bool opened = t.open(makeAddress(path, t.schema().name));
+        if (detail == nullptr) {
+            return opened ? 0 : 1;
+        }
+        const bool said = !opened && t.errorCode() == kInvalidDataFile &&
+                          t.errorDetail().find(detail) != std::string::npos;
+        if (!said) {
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), t.errorDetail().c_str());
+        }
+        return said ? 0 : 2;
+    });
+}
+
+TEST(TableIntegrity, AFileOfAnotherSizeThanItsBuilderMadeIsRefusedBeforeItIsRead) {
+    TempFolder dir;
+    const std::string whole = otherVersion(dir);
+    const auto size = static_cast<off_t>(whole.size());
+    constexpr off_t kTwoGigabytes = off_t{2} << 30;
+    const Reshaped cases[] = {
+        {"grown to 2 GB", kTwoGigabytes, false, false, "is larger than its builder made it"},
+        {"a page more", size + 4096, false, false, "is larger than its builder made it"},
+        {"a byte more", size + 1, false, false, "is larger than its builder made it"},
+        {"2 GB of zeros", kTwoGigabytes, true, false, "is not a database"},
+        {"stale count, a byte more", size + 1, false, true, "is of a size no data file has"},
+        {"stale count, 2 GB", kTwoGigabytes, false, true, "is of a size no data file has"},
+        {"stale count, its own size", size, false, true, nullptr},
+        {"as built", size, false, false, nullptr},
+    };
+    for (const Reshaped& c : cases) {
+        const std::string path = dir.file(std::string(c.name) + ".tps");
+        std::string bytes = c.zeros ? std::string() : whole;
+        if (c.staleCount) {
+            bytes[95] = static_cast<char>(bytes[95] ^ 1);  // version-valid-for
+        }
+        writeFile(path, bytes);
+        ASSERT_EQ(::truncate(path.c_str(), c.size), 0) << c.name;
+        EXPECT_EQ(openLimited(path, c.detail), 0) << c.name;
+        ::unlink(path.c_str());
+    }
 }
 
 // Rewrites one cell of the first letter row with SQLite itself, as a hand edit would.
