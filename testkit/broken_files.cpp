@@ -34,6 +34,15 @@ std::vector<BrokenDataFile> brokenDataFiles(const std::string& sound, const std:
          "is not a regular file"},
         {"a flipped bit", bytes(flipped),
          "is damaged: its content differs from what its builder made"},
+        // Sparse: the grown file takes no room on the disk, only a reader that reads it whole.
+        {"grown to 2 GB",
+         [bytes, sound](const std::string& p) {
+             bytes(sound)(p);
+             std::filesystem::resize_file(p, std::uintmax_t{2} << 30);
+         },
+         "is larger than its builder made it"},
+        {"a page more", bytes(sound + std::string(4096, '\0')),
+         "is larger than its builder made it"},
     };
     if (!table.empty()) {
         out.push_back({"its table " + table + " dropped",

@@ -7,6 +7,7 @@
 #include "common/win_api.hpp"
 #include "platform/runtime/file_replace.hpp"
 #include "platform/tps/table.hpp"
+#include "sectorgrid/catalog/exceptions_seal.hpp"
 #include "sectorgrid/catalog/zone_catalog.hpp"
 #include "sectorgrid/src/trace.hpp"
 #include "sectorgrid/zone_status.hpp"
@@ -214,8 +215,14 @@ uint8_t ZoneLibrary::loadExceptions() {
         rt::ReadResult::Ok) {
         return 1;
     }
+    const std::optional<std::string_view> underSeal = zones::exceptionsUnderSeal(text);
+    if (!underSeal) {
+        exceptionsFault_ = "is damaged: its content differs from what its builder made";
+        trace("): Exception File refused: damaged");
+        return 1;
+    }
     std::string wrongLine;
-    auto parsed = ExceptionList::parse(text, &wrongLine);
+    auto parsed = ExceptionList::parse(*underSeal, &wrongLine);
     if (!parsed && !wrongLine.empty()) {
         exceptionsFault_ = "is no zone exceptions file (" + wrongLine + ")";
         trace("): Exception File refused: " + wrongLine);

@@ -13,6 +13,7 @@
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/tps/address.hpp"
 #include "platform/tps/table.hpp"
+#include "sectorgrid/catalog/exceptions_seal.hpp"
 #include "sectorgrid/catalog/zone_catalog.hpp"
 #include "sectorgrid/src/exceptions.hpp"
 #include "sectorgrid/src/trace.hpp"
@@ -347,6 +348,52 @@ TEST(ZoneDataProblems, AFileThatCannotServeIsNamedNotTheZipCode) {
     EXPECT_EQ(lf.compute("60601", "12345").FAILUREMSG.str(), "ZC Err #3: Table lookup I/O error");
 }
 
+// Every way the builder's exceptions file can be damaged by a byte or cut short, each refused
+// whole and said, never read as a set without exceptions: the shipped file holds none, so a
+// damaged copy otherwise reads as a sound one ("Set 0", "Set", "Set\0 1").
+TEST(ZoneDataProblems, EveryDamageOfTheBuildersExceptionsFileIsRefused) {
+    const std::string built = zonebuild::shippedExceptionsText();
+    const std::string withExceptions = zones::sealExceptions(
+        "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 3", "01"));
+    struct Damaged {
+        std::string name;
+        std::string text;
+    };
+    std::vector<Damaged> cases;
+    for (const std::string& sound : {built, withExceptions}) {
+        for (size_t n = 1; n < sound.size(); ++n) {
+            cases.push_back({"cut to " + std::to_string(n), sound.substr(0, n)});
+        }
+        for (size_t at = 0; at < sound.size(); ++at) {
+            for (const char by : {'0', '1', '\0', 'x', ' ', '\n'}) {
+                std::string text = sound;
+                if (text[at] != by) {
+                    text[at] = by;
+                    cases.push_back(
+                        {"byte " + std::to_string(at) + " made " + std::to_string(+by), text});
+                }
+            }
+        }
+        cases.push_back({"a line more", sound + "Set 2\r\n"});
+    }
+    ZoneFiles f = smallFiles();
+    f.exceptions = withExceptions;
+    LoadedFiles lf(f);
+    ASSERT_EQ(lf.library->exceptionsFault(), "");
+    ASSERT_EQ(lf.library->exceptionCount(), 1u) << "the sealed file as its builder writes it";
+    const std::string path = lf.dir.file("ZcExceptions.txt");
+    for (const Damaged& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::writeFile(path, c.text);
+        EXPECT_EQ(lf.library->loadQueueFromText(), 1);
+        EXPECT_NE(lf.library->exceptionsFault(), "");
+        EXPECT_EQ(lf.library->exceptionCount(), 0u);
+    }
+    testkit::writeFile(path, built);
+    EXPECT_EQ(lf.library->loadQueueFromText(), 0) << lf.library->exceptionsFault();
+    EXPECT_EQ(lf.library->exceptionsFault(), "");
+}
+
 TEST(ZoneDataProblems, AnExceptionsFileThatIsMissingOrNoneIsNamedAndLoadsNothing) {
     std::string random(100 * 1024, '\0');
     uint32_t x = 12345;
@@ -368,6 +415,9 @@ TEST(ZoneDataProblems, AnExceptionsFileThatIsMissingOrNoneIsNamedAndLoadsNothing
          "is no zone exceptions file (line 3 holds no ZIP Code ranges)"},
         {"empty", std::string(), "is empty"},
         {"no exceptions", std::string("Set 1\r\n"), ""},
+        {"as its builder writes it", zonebuild::shippedExceptionsText(), ""},
+        {"a damaged seal", "#Seal 0123456789abcdef\r\nSet 1\r\n",
+         "is damaged: its content differs from what its builder made"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

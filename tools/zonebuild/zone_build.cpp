@@ -8,6 +8,7 @@
 #include "platform/runtime/text.hpp"
 #include "platform/tps/record.hpp"
 #include "platform/tps/writer.hpp"
+#include "sectorgrid/catalog/exceptions_seal.hpp"
 
 namespace qm::zonebuild {
 
@@ -136,7 +137,7 @@ int32_t shippedPublicationStart() {
 }
 
 std::string shippedExceptionsText() {
-    return "Set 1\r\n";
+    return zones::sealExceptions("Set 1\r\n");
 }
 
 ChartOutcome chartFromCsv(std::string_view csv) {
