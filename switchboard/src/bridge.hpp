@@ -118,6 +118,10 @@ class Bridge {
     // The table lock and the table (bridge_table.cpp).
     bool lockTable(NamedLock& lock, std::chrono::milliseconds wait = kTableLockWait);
     int32_t refreshTable();
+    // The table as a query reads it, under its lock; false when that fails. A process off the
+    // bridge reads it empty (refreshTable) and takes no lock either: a query when nobody is
+    // signed on finds no bridge and makes none of its objects.
+    bool readTableForQuery(NamedLock& lock);
     void writeTable();
     int32_t openTable();
     int32_t openMailbox();

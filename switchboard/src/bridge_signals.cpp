@@ -184,7 +184,7 @@ int32_t Bridge::getNextSignal(MSG1& out) {
 
 bool Bridge::signalTo(const RowFinder& find, int32_t signal) {
     NamedLock lock(kTableLockName);
-    if (!lockTable(lock) || refreshTable() != error::kNone) {
+    if (!readTableForQuery(lock)) {
         return false;
     }
     const int row = find(table_);
@@ -205,7 +205,7 @@ void Bridge::signalNewScaleReading() {
 
 bool Bridge::runApplication(int32_t code, std::string_view tail) {
     NamedLock lock(kTableLockName);
-    if (!lockTable(lock) || refreshTable() != error::kNone) {
+    if (!readTableForQuery(lock)) {
         return false;
     }
     const int row = table_.rowForSignal(code);

@@ -106,6 +106,13 @@ int32_t Bridge::refreshTable() {
     return e;
 }
 
+bool Bridge::readTableForQuery(NamedLock& lock) {
+    if (tableSegment_.mapped() && !lockTable(lock)) {
+        return false;
+    }
+    return refreshTable() == error::kNone;
+}
+
 void Bridge::writeTable() {
     if (ownRow_ != 0) {
         table_.row(ownRow_) = workRow_;
@@ -177,7 +184,7 @@ bool Bridge::feedback(FDBK& group) {
         r.EXENAME.clear();
     }
     NamedLock lock(kTableLockName);
-    if (!lockTable(lock) || refreshTable() != error::kNone) {
+    if (!readTableForQuery(lock)) {
         return false;
     }
     for (int n = 1; n <= SMS::kRows; ++n) {
@@ -198,7 +205,7 @@ bool Bridge::feedback(FDBK& group) {
 bool Bridge::isRunning(const RowFinder& find, int32_t& window) {
     window = 0;
     NamedLock lock(kTableLockName);
-    if (!lockTable(lock) || refreshTable() != error::kNone) {
+    if (!readTableForQuery(lock)) {
         return false;
     }
     const int row = find(table_);

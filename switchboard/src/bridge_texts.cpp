@@ -27,6 +27,9 @@ bool Bridge::takeOwnTextsLocked() {
 }
 
 void Bridge::fetchOwnTexts() {
+    if (!mailboxSegment_.mapped()) {
+        return;  // off the bridge no text comes, and a look would make the table's lock
+    }
     NamedLock lock(kTableLockName);
     // Every text is put into the mailbox under the lock with a change of its count.
     if (lock.changes() == textsSeen_) {
@@ -48,10 +51,7 @@ void Bridge::fetchOwnTexts() {
 bool Bridge::sendText(const RowFinder& find, std::string_view text) {
     for (int attempt = 1;; ++attempt) {
         NamedLock lock(kTableLockName);
-        if (!lockTable(lock)) {
-            return false;
-        }
-        if (refreshTable() != error::kNone) {
+        if (!readTableForQuery(lock)) {
             return false;
         }
         if (!mailboxInAndChecked()) {

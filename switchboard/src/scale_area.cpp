@@ -39,21 +39,24 @@ void ScaleArea::mapOnce() {
     }
 }
 
+// Off the bridge the area is not mapped: there is nothing to copy, and taking the lock would
+// make it.
 void ScaleArea::upload(const SCA& area) {
     copy_ = area;
     NamedLock lock(kScaleLockName);
-    if (lock.take(kScaleLockWait)) {
+    if (segment_.mapped() && lock.take(kScaleLockWait)) {
         segment_.copyOut(&copy_, sizeof copy_);
     }
 }
 
 bool ScaleArea::download() {
-    NamedLock lock(kScaleLockName);
-    if (!lock.take(kScaleLockWait)) {
-        return false;
+    if (segment_.mapped()) {
+        NamedLock lock(kScaleLockName);
+        if (!lock.take(kScaleLockWait)) {
+            return false;
+        }
+        segment_.copyIn(&copy_, sizeof copy_);
     }
-    segment_.copyIn(&copy_, sizeof copy_);
-    lock.release();
     if (copy_.STEELYARDSHWND != 0 && !common::launch::liveWindow(copy_.STEELYARDSHWND)) {
         // A scale service that ended without clearing its readings publishes nothing: its
         // last weights are no scale's weights now.

@@ -496,3 +496,27 @@ TEST(BridgeProcesses, TheLastProgramToLeaveRemovesTheSharedObjects) {
         }
     }
 }
+
+// A program that never signed on asks the bridge what runs, signals, sends and reads the scale
+// area: it finds nobody, and leaves no object of a bridge behind, in the runtime folder or in
+// /dev/shm, for none was made.
+TEST(BridgeProcesses, QueriesOffTheBridgeMakeNoBridge) {
+    qm::testkit::TempEnv env;
+    const char* const queries[] = {
+        "feedback", "running 1004", "signal 1004 1", "text 1004 hello", "upload 1 Back office",
+        "download", "first",        "nextscale",     "signoff"};
+    const std::string tableLock = std::string("mutex.") + kTableLock;
+    PeerProcess off;
+    ASSERT_TRUE(off.ready());
+    for (const char* q : queries) {
+        EXPECT_NE(off.ask(q), "no answer") << q;
+        EXPECT_EQ(qm::testkit::namesIn(env.runtime()), std::vector<std::string>{}) << "after " << q;
+        EXPECT_FALSE(qm::os::SharedMemory::open(tableLock)) << "after " << q;
+    }
+    PeerProcess on;
+    ASSERT_EQ(on.ask(kPieceTally), "0");
+    EXPECT_EQ(on.ask("feedback"), "1 1005");
+    EXPECT_NE(off.ask("feedback"), "1 1005") << "off the bridge, nobody is seen";
+    EXPECT_EQ(on.ask("signoff"), "0");
+    EXPECT_FALSE(qm::os::SharedMemory::open(tableLock)) << "the last one to leave took it";
+}
