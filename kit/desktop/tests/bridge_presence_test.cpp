@@ -25,10 +25,11 @@ bool nothingLeft(const std::string& runtime) {
 
 // With /dev/shm full, every program's sign-on fails and says why, where it used to end the
 // program with SIGBUS; the sign-off that follows leaves nothing in the runtime folder or in
-// /dev/shm. With room for the first lock and not for the program table, what the sign-on made
-// before it failed goes again.
+// /dev/shm. However little room is left, page by page up to room for every object of the
+// bridge, what a failed sign-on made before it failed goes again.
 TEST(BridgePresence, NoRoomInDevShmIsToldAndLeavesNothing) {
-    for (const size_t room : {size_t{0}, size_t{4096}}) {
+    bool gotOn = false;
+    for (size_t pages = 0; pages <= 96 && !gotOn; ++pages) {
         qm::testkit::TempEnv env;
         std::string why;
         const int rc = qm::testkit::inChildWithFullShm(
@@ -54,50 +55,15 @@ TEST(BridgePresence, NoRoomInDevShmIsToldAndLeavesNothing) {
                 }
                 return nothingLeft(env.runtime()) ? 0 : 4;
             },
-            why, room);
-        if (rc == qm::testkit::kNoPrivateMounts) {
-            GTEST_SKIP() << "no private /dev/shm here: " << why;
-        }
-        EXPECT_EQ(rc, 0) << "room " << room
-                         << "; 1: signed on; 2: not told; 3: something left after the "
-                            "failed sign-on; 4: after the sign-off; 100: a crash";
-    }
-}
-
-// However little room /dev/shm has, page by page up to room for every object of the bridge: a
-// sign-on that fails removes all it made, in /dev/shm and the runtime folder, before the
-// program goes on.
-TEST(BridgePresence, AFailedSignOnOnANearlyFullDevShmLeavesNothing) {
-    bool gotOn = false;
-    for (size_t pages = 0; pages <= 96 && !gotOn; ++pages) {
-        qm::testkit::TempEnv env;
-        std::string why;
-        const int rc = qm::testkit::inChildWithFullShm(
-            [&env] {
-                {
-                    qm::rt::HookRecorder said;
-                    qm::win::Window window;
-                    qm::common::WindowLink link(window);
-                    qm::desktop::BridgePresence bridge;
-                    const int32_t result = bridge.signOn(1005, link.handle(), 1 | 64);
-                    if (result == 0 || result == 1) {
-                        return 1;
-                    }
-                    if (!nothingLeft(env.runtime())) {
-                        return 3;
-                    }
-                }
-                return nothingLeft(env.runtime()) ? 0 : 4;
-            },
             why, pages * 4096);
         if (rc == qm::testkit::kNoPrivateMounts) {
             GTEST_SKIP() << "no private /dev/shm here: " << why;
         }
         gotOn = rc == 1;
-        EXPECT_TRUE(rc == 0 || rc == 1)
+        EXPECT_TRUE(rc == 0 || (rc == 1 && pages > 1))
             << "room of " << pages << " pages: " << rc
-            << "; 3: something left after the failed sign-on; 4: when the program ends; 100: a "
-               "crash";
+            << "; 1: signed on; 2: not told; 3: something left after the failed sign-on; 4: "
+               "after the sign-off; 100: a crash";
     }
     EXPECT_TRUE(gotOn) << "with room enough, the sign-on gets on";
 }
