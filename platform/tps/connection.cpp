@@ -114,8 +114,7 @@ class FileImage {
         // The header first: a file that is no data file, or not of the size its header gives,
         // is refused before any memory is taken for it (a file grown to gigabytes would
         // otherwise be read whole first).
-        if (const std::string fault = sizeFault(file, size); !fault.empty()) {
-            st = Status::failure(kInvalidDataFile, path + " " + fault);
+        if (st = headerFault(file, path, size); !st.ok()) {
             return false;
         }
         memory_ = ImageMemory::allocate(static_cast<std::size_t>(size));
@@ -153,18 +152,29 @@ class FileImage {
         return true;
     }
 
-    // What is wrong with the size of a file of `size` bytes by its header, in words that
-    // follow its name; empty when nothing is.
-    static std::string sizeFault(const rt::ReadableFile& file, sqlite3_int64 size) {
+    // Why the file, by its header, is no data file as its builder made it; success when it may
+    // be one.
+    static Status headerFault(const rt::ReadableFile& file, const std::string& path,
+                              sqlite3_int64 size) {
         unsigned char header[kHeaderSize] = {};
         ssize_t got = -1;
         do {
             got = ::pread(file.fd(), header, sizeof header, 0);
         } while (got < 0 && errno == EINTR);
         if (got != static_cast<ssize_t>(sizeof header) || !isDataFileHeader(header)) {
-            return "is not a database: no data file of the suite";
+            // In SQLite's words, which the messages turn into the general fault of the code.
+            return Status::failure(kInvalidDataFile,
+                                   "opening " + path + ": file is not a database");
         }
-        const sqlite3_int64 whole = declaredSize(header, sizeof header);
+        const std::string fault = sizeFault(header, size);
+        return fault.empty() ? Status::success()
+                             : Status::failure(kInvalidDataFile, path + " " + fault);
+    }
+
+    // What is wrong with the size of a data file of `size` bytes by its header, in words that
+    // follow its name; empty when nothing is.
+    static std::string sizeFault(const unsigned char* header, sqlite3_int64 size) {
+        const sqlite3_int64 whole = declaredSize(header, kHeaderSize);
         // SQLite would read what is there and fail only at a missing page, rows later.
         if (whole > size) {
             return "is cut short: " + std::to_string(size) + " of " + std::to_string(whole) +
