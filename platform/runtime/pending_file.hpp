@@ -7,7 +7,7 @@
 // Elsewhere it is a hidden ".name.XXXXXX" beside the target from the start. Either way the
 // file is locked (flock) while its writer lives, so that a later writer of the same target can
 // tell the temporary files of dead writers from live ones and remove them: those of our own
-// name pattern, owned by us, unlocked and untouched for a minute.
+// name pattern, owned by us, unlocked, and holding bytes or untouched for a minute.
 //
 //   rt::PendingFile out(path, 0644);
 //   bool ok = out.ready() && out.write(bytes) && out.publish();
@@ -68,7 +68,8 @@ class PendingFile {
 
 // Removes the temporary files of writers of target that died before they published: names of
 // the pattern above in the target's folder, regular files owned by this user, not locked by a
-// live writer and not changed for at least minAgeSeconds. Returns how many it removed. Every
+// live writer, and holding bytes (a writer writes only under its lock) or not changed for at
+// least minAgeSeconds. Returns how many it removed. Every
 // new PendingFile does this for its target first.
 int removeStaleTemporaries(const std::string& target, int minAgeSeconds = 60);
 

@@ -14,6 +14,7 @@
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/hooks.hpp"
+#include "platform/runtime/pending_file.hpp"
 #include "platform/tps/address.hpp"
 #include "platform/tps/writer.hpp"
 #include "tether/src/customer_layouts.hpp"
@@ -182,6 +183,9 @@ uint8_t CustomerFile::open(const CustomerFolders& folders, const Stamp& stamp) {
         return 0;
     }
     dropUnfinished(path_);
+    // What a save killed before its rename left beside the file goes at the start too: the
+    // file may not be saved again for a long time.
+    rt::removeStaleTemporaries(path_);
     const std::string local = folders.local + "/" + std::string(kFileName);
     if (!os::exists(path_) && os::exists(local) && local != path_) {
         copyFile(local, path_, fileMode_);

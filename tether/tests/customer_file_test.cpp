@@ -111,6 +111,24 @@ TEST(CustomerFile, AStoredRecordIsReadBackAndTheStampIsNotRewritten) {
     EXPECT_EQ(readStamp(ws.customerFile()).getString("PROGRAMNAME"), "Concierge");
 }
 
+// A save killed between the link and the rename of the new file left it beside the file; the
+// next start removes it, before the file is next saved.
+TEST(CustomerFile, AStartRemovesWhatAKilledSaveLeftBeside) {
+    rt::HookRecorder hooks;
+    Workstation ws;
+    {
+        CustomerFile file;
+        file.open(foldersOf(ws), kStamp);
+    }
+    const std::string leftover =
+        std::filesystem::path(ws.customerFile()).parent_path() / ".CustInfo.Tps.Xy12Zw";
+    testkit::writeFile(leftover, testkit::readFile(ws.customerFile()));
+    CustomerFile again;
+    again.open(foldersOf(ws), kStamp);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(ws.customerFile()));
+}
+
 TEST(CustomerFile, TheLocalFileIsCopiedToTheNetworkShelf) {
     rt::HookRecorder hooks;
     Workstation ws(true);

@@ -73,8 +73,11 @@ bool unnamedUnsupported(int err) {
 }
 
 // Removes path when it is one of ours that its writer left: its lock is free (a live writer
-// holds it to the end) and it has not changed for minAge seconds (a writer locks right after
-// making the file; the age keeps that instant safe, and spares writers that take no lock).
+// holds it to the end), and it holds bytes or has not changed for minAge seconds. A writer
+// locks right after making the file and writes only once it holds the lock, so a file with
+// bytes whose lock is free has lost its writer (one killed between the link and the rename of
+// its publish, say) and goes at the next writer's start; an empty one may be a writer's in
+// the instant before it locks, which the age keeps safe.
 bool removeIfStale(const std::string& path, int minAge) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -84,9 +87,9 @@ bool removeIfStale(const std::string& path, int minAge) {
     struct stat held {};
     struct stat named {};
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-        ::time(nullptr) - held.st_mtime >= minAge && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-        named.st_ino == held.st_ino) {
+        (held.st_size > 0 || ::time(nullptr) - held.st_mtime >= minAge) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
         removed = ::unlink(path.c_str()) == 0;
     }
     ::close(fd);

@@ -101,7 +101,7 @@ TEST(PendingFile, TheCleanUpTakesOnlyDeadWritersFilesOfOurPattern) {
     TempFolder dir;
     const std::string target = dir.file("Rates.tps");
     const std::set<std::string> kept = {
-        ".Rates.tps.Ab12Cf",   // changed just now: perhaps a writer that has not locked yet
+        ".Rates.tps.Ab12Cf",   // empty, made just now: perhaps a writer that has not locked yet
         ".Rates.tps.Ab12Ce",   // locked: its writer lives
         ".Rates.tps.Ab12C",    // another pattern
         ".Rates.tps.Ab12Cde",  // another pattern
@@ -119,7 +119,7 @@ TEST(PendingFile, TheCleanUpTakesOnlyDeadWritersFilesOfOurPattern) {
             age(dir.file("elsewhere"), 120);
             std::filesystem::create_symlink(dir.file("elsewhere"), dir.file(name));
         } else {
-            writeFile(dir.file(name), "x");
+            writeFile(dir.file(name), name == ".Rates.tps.Ab12Cf" ? "" : "x");
         }
         if (name != ".Rates.tps.Ab12Cf") {
             age(dir.file(name), 120);
@@ -127,17 +127,42 @@ TEST(PendingFile, TheCleanUpTakesOnlyDeadWritersFilesOfOurPattern) {
     }
     writeFile(dir.file(".Rates.tps.Ab12Cd"), "left by a dead writer");
     age(dir.file(".Rates.tps.Ab12Cd"), 120);
+    writeFile(dir.file(".Rates.tps.Ab12Ci"), "left by a writer that died just now");
     const int held = ::open(dir.file(".Rates.tps.Ab12Ce").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-    EXPECT_EQ(removeStaleTemporaries(target), 1);
+    EXPECT_EQ(removeStaleTemporaries(target), 2);
     std::set<std::string> expected = kept;
     expected.insert("elsewhere");
     EXPECT_EQ(dir.entries(), expected);
     ::close(held);
     EXPECT_EQ(removeStaleTemporaries(target), 1) << "its writer has gone now";
     EXPECT_EQ(removeStaleTemporaries(target), 0);
+}
+
+// A writer killed with its file written and named (as one is between the link and the rename
+// of its publish) leaves it to the next save of the same file, which removes it at once.
+TEST(PendingFile, TheNextSaveRemovesWhatAKilledWriterLeft) {
+    TempFolder dir;
+    const std::string target = dir.file("TariffCore.ini");
+    writeFile(target, "[Old]\n");
+    const auto leftovers = [&] {
+        std::set<std::string> names = dir.entries();
+        names.erase("TariffCore.ini");
+        return names;
+    };
+    ASSERT_TRUE(testkit::killWhenReady([&](const std::function<void()>& ready) {
+        PendingFile out(target, 0600, PendingFile::Naming::Named);
+        if (!out.write("[New]\n")) {
+            std::_Exit(1);
+        }
+        ready();
+    }));
+    ASSERT_EQ(leftovers().size(), 1U) << "the killed writer's file";
+    ASSERT_TRUE(replaceFile(target, "[Newer]\n"));
+    EXPECT_EQ(leftovers(), std::set<std::string>{});
+    EXPECT_EQ(testkit::readFile(target), "[Newer]\n");
 }
 
 TEST(PendingFile, AFolderThatCannotBeWrittenIsAFailureWithItsReason) {
