@@ -33,7 +33,8 @@ int64_t cXmlFileIO::ReadBlock(os::File& file, void* into, size_t n) {
 }
 
 std::unique_ptr<rt::FileReplacement> cXmlFileIO::CreateNewFile(std::string_view path) {
-    auto file = std::make_unique<rt::FileReplacement>(rt::clip(path));
+    // A file the caller names is the user's document: it gets the mode the user's umask gives.
+    auto file = std::make_unique<rt::FileReplacement>(rt::clip(path), rt::userFileMode());
     if (!file->ready()) {
         return nullptr;
     }

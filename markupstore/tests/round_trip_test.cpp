@@ -1,6 +1,8 @@
 // Documents through a tool: loaded from XML text, QMZ and INI, and written back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -303,6 +305,35 @@ TEST(RoundTrip, TheTreeListing) {
     EXPECT_EQ(+rows[3].LEVEL, -2);
     EXPECT_EQ(rows[3].VALUE, "2");
     EXPECT_EQ(rows[2].TYPECODE, kWrap);
+}
+
+// A document the caller names is the user's: a new file gets the mode the umask gives, as any
+// program's new file, and a file written over keeps its own.
+TEST(RoundTrip, ASavedDocumentFollowsTheUmask) {
+    struct Writer {
+        const char* what;
+        std::function<bool(cXmlTool&, const std::string&)> write;
+    };
+    const Writer writers[] = {
+        {"XML", [](cXmlTool& t, const std::string& p) { return t.WriteXmlFile(p); }},
+        {"QMZ", [](cXmlTool& t, const std::string& p) { return t.WriteQmzFile(p); }},
+    };
+    cXmlTool tool;
+    ASSERT_TRUE(tool.LoadXmlCString("<R>\n<A>1</A>\n</R>"));
+    const mode_t before = ::umask(022);
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}, mode_t{027}}) {
+        ::umask(mask);
+        for (const Writer& w : writers) {
+            TempFolder dir;
+            const std::string path = dir.file("doc");
+            ASSERT_TRUE(w.write(tool, path)) << w.what;
+            EXPECT_EQ(testkit::fileMode(path), 0666 & ~mask) << w.what << " under " << mask;
+            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+            ASSERT_TRUE(w.write(tool, path)) << w.what;
+            EXPECT_EQ(testkit::fileMode(path), 0640u) << w.what << ": written over";
+        }
+    }
+    ::umask(before);
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ class ReadableFile {
 ReadResult readWholeFile(const std::string& path, std::string& out,
                          std::size_t limit = kLargestWholeFile, std::string* fault = nullptr);
 
+// The mode of a new file that a user names (a document saved where the user chose): read and
+// write for everyone less the process's umask, as any program's new file gets. The suite's own
+// files keep the modes they are given (0600).
+mode_t userFileMode();
+
 // Replaces (or creates) the file at path with content. A new file gets newFileMode; an
 // existing file keeps its mode. A path that is a symbolic link replaces the file it points to.
 bool replaceFile(const std::string& path, std::string_view content, mode_t newFileMode = 0600,

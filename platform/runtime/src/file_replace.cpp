@@ -110,6 +110,20 @@ std::optional<mode_t> modeFor(const std::string& target, mode_t newFileMode) {
 
 }  // namespace
 
+mode_t userFileMode() {
+    // The umask as the kernel reports it: setting it to read it back would change it for every
+    // thread in between.
+    std::string status;
+    if (readWholeFile("/proc/self/status", status) == ReadResult::Ok) {
+        const size_t at = status.find("\nUmask:");
+        if (at != std::string::npos) {
+            const unsigned long mask = std::strtoul(status.c_str() + at + 7, nullptr, 8);
+            return static_cast<mode_t>(0666 & ~mask);
+        }
+    }
+    return 0600;  // unknown: the safe side
+}
+
 FileReplacement::FileReplacement(const std::string& path, mode_t newFileMode) {
     const std::string target = resolveLink(path);
     if (const std::optional<mode_t> mode = modeFor(target, newFileMode)) {
