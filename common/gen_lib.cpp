@@ -12,6 +12,7 @@
 #include "platform/os/process.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/command_line.hpp"
+#include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/hooks.hpp"
 
 namespace qm::common {
@@ -51,7 +52,7 @@ std::string expandUserData(std::string value) {
         return {};
     }
     std::string path = base + value.substr(mark.size());
-    makeFolders(path, 0700);
+    rt::makeFolders(path, 0700);
     return path;
 }
 

@@ -43,19 +43,6 @@ std::string installIniFault(const std::string& iniPath) {
     return names ? std::string() : "holds no section [Quillmark] with the suite's folders";
 }
 
-bool makeFolders(const std::string& path, mode_t mode) {
-    for (size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos == path.size() || path[pos] == '/') {
-            const std::string part = path.substr(0, pos);
-            if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
-                return false;
-            }
-        }
-    }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 namespace {
 
 std::string withoutTrailingSeparator(std::string s) {
@@ -116,7 +103,8 @@ bool writeInstallIni(const std::string& iniPath, const InstallFolders& folders) 
         return false;
     }
     const auto slash = iniPath.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !makeFolders(iniPath.substr(0, slash), 0700)) {
+    if (slash != std::string::npos && slash > 0 &&
+        !rt::makeFolders(iniPath.substr(0, slash), 0700)) {
         return false;
     }
     for (const auto& e : installEntries(folders)) {
@@ -148,7 +136,7 @@ bool writeAdminSettings(const std::string& path) {
         return true;  // the administrator's, kept
     }
     const auto slash = path.find_last_of('/');
-    if (slash > 0 && !makeFolders(path.substr(0, slash), 0755)) {
+    if (slash > 0 && !rt::makeFolders(path.substr(0, slash), 0755)) {
         return false;
     }
     const bool written = rt::iniUpdate(

@@ -58,8 +58,6 @@ bool writeInstallIni(const std::string& iniPath, const InstallFolders& folders);
 // programs say then that they find no data folder).
 std::string installIniFault(const std::string& iniPath);
 
-// Makes a folder and every missing folder above it; true when it exists afterwards.
-bool makeFolders(const std::string& path, mode_t mode);
 
 // Writes the administrator's settings of a system install at path, unless a file is there
 // already (an administrator's, kept as he left it): the users' folder entries with remarks

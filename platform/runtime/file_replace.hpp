@@ -67,6 +67,10 @@ class ReadableFile {
 ReadResult readWholeFile(const std::string& path, std::string& out,
                          std::size_t limit = kLargestWholeFile, std::string* fault = nullptr);
 
+// Makes a folder and every missing folder above it with mode (as the umask lets it); a folder
+// that is there is left as it is. True when the folder is there afterwards.
+bool makeFolders(const std::string& path, mode_t mode = 0700);
+
 // The mode of a new file that a user names (a document saved where the user chose): read and
 // write for everyone less the process's umask, as any program's new file gets. The suite's own
 // files keep the modes they are given (0600).

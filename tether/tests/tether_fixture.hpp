@@ -10,6 +10,7 @@
 #include "common/install_ini.hpp"
 #include "platform/os/process.hpp"
 #include "platform/runtime/dates.hpp"
+#include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/runtime/queue.hpp"
 #include "testkit/files.hpp"
@@ -22,11 +23,11 @@ class Workstation {
   public:
     explicit Workstation(bool networkShelf = false)
         : shelf_(env_.path("shelf")), net_(networkShelf ? env_.path("net") : std::string()) {
-        common::makeFolders(env_.settings(), 0700);
-        common::makeFolders(shelf_, 0700);
+        rt::makeFolders(env_.settings(), 0700);
+        rt::makeFolders(shelf_, 0700);
         std::string ini = "[Quillmark]\nCabinet=" + shelf_ + "\n";
         if (!net_.empty()) {
-            common::makeFolders(net_, 0700);
+            rt::makeFolders(net_, 0700);
             ini += "NetCabinet=" + net_ + "\n";
         }
         testkit::writeFile(env_.settings() + "/QMKInstall.Ini", ini);

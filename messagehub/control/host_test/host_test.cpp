@@ -17,6 +17,7 @@
 #include "markupstore/markupstore.h"
 #include "messagehub/control/messagehub_control.h"
 #include "platform/os/window_port.hpp"
+#include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "switchboard/switchboard.h"
 #include "testkit/files.hpp"
@@ -55,9 +56,9 @@ class HubHost : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         env_ = std::make_unique<qm::testkit::TempEnv>();
-        qm::common::makeFolders(env_->settings(), 0700);
-        qm::common::makeFolders(env_->path("priv"), 0700);
-        qm::common::makeFolders(env_->path("shelf"), 0700);
+        qm::rt::makeFolders(env_->settings(), 0700);
+        qm::rt::makeFolders(env_->path("priv"), 0700);
+        qm::rt::makeFolders(env_->path("shelf"), 0700);
         qm::testkit::writeFile(env_->settings() + "/QMKInstall.Ini",
                                "[Quillmark]\nPrivateDir=" + env_->path("priv") +
                                    "\nCabinet=" + env_->path("shelf") + "\n");

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/ini.hpp"
 
 namespace qm::profile {
@@ -37,18 +38,6 @@ std::string configHome() {
     return joinPath(homeFolder(), ".config");
 }
 
-// Makes the folder and any missing parents with mode 0700; a folder that exists is left alone.
-void makeFolders(const std::string& folder) {
-    for (size_t pos = 1; pos <= folder.size(); ++pos) {
-        if (pos == folder.size() || folder[pos] == '/') {
-            const std::string part = folder.substr(0, pos);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-                return;
-            }
-        }
-    }
-}
-
 }  // namespace
 
 std::string joinPath(std::string_view folder, std::string_view name) {
@@ -66,7 +55,7 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 
 std::string QMINI_GETQMFOLDER() {
     const std::string folder = joinPath(configHome(), "quillmark");
-    makeFolders(folder);
+    rt::makeFolders(folder);
     return folder;
 }
 

@@ -1,12 +1,16 @@
 #include "platform/qtui/src/page_sizes.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/runtime/file_replace.hpp"
 
 namespace qm::qtui::detail {
 
@@ -80,6 +84,19 @@ std::vector<std::string> linesOf(const std::string& path) {
     return lines;
 }
 
+// The user's own folder or file at path gets mode (when it is there at all); false when it is
+// someone else's or cannot be changed.
+bool keptPrivate(const std::string& path, mode_t mode) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return errno == ENOENT;
+    }
+    if (st.st_uid != ::geteuid() || S_ISLNK(st.st_mode)) {
+        return false;
+    }
+    return (st.st_mode & 07777) == mode || ::chmod(path.c_str(), mode) == 0;
+}
+
 }  // namespace
 
 std::string pageSignature(const win::Window& w, double du, double dv, const QString& style) {
@@ -121,26 +138,21 @@ bool PageSizeFile::store(const std::string& signature, const PageHintMap& pages)
         kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(kWindows - 1));
     }
     kept.push_back(lineOf(signature, pages));
-    std::error_code error;
-    const std::filesystem::path file(path_);
-    std::filesystem::create_directories(file.parent_path(), error);
-    // Written beside the file and renamed over it: another program of the suite that reads or
-    // writes it meanwhile sees the old file or the new one, never a mixture.
-    const std::string part = path_ + ".part-" + std::to_string(::getpid());
-    {
-        std::ofstream out(part, std::ios::trunc);
-        for (const std::string& line : kept) {
-            out << line << '\n';
-        }
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(part, error);
-            return false;
-        }
+    std::string text;
+    for (const std::string& line : kept) {
+        text += line;
+        text += '\n';
     }
-    std::filesystem::rename(part, file, error);
-    if (error) {
-        std::filesystem::remove(part, error);
+    // The user's alone, as every folder and file the suite keeps for its user; replaced whole,
+    // so that another program of the suite that reads or writes it meanwhile sees the old file
+    // or the new one, never a mixture. Its content counts only while the programs run: a
+    // crash loses nothing that the next opening does not make again.
+    // A folder or file an older version made for everyone to read is made the user's again.
+    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    if (!folder.empty() && (!rt::makeFolders(folder) || !keptPrivate(folder, 0700))) {
+        return false;
+    }
+    if (!keptPrivate(path_, 0600) || !rt::replaceFile(path_, text, 0600, rt::Flush::Later)) {
         return false;
     }
     return true;

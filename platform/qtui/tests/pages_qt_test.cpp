@@ -3,6 +3,7 @@
 // on it once made, and a page is made at once when something needs it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include "platform/qtui/desktop.hpp"
 #include "platform/qtui/src/page_sizes.hpp"
 #include "platform/window/manager.hpp"
+#include "testkit/files.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/shown_window.hpp"
 #include "testkit/temp_folder.hpp"
@@ -254,6 +256,36 @@ TEST(PageSizeFile, KeepsTheLatestWindowsAndReadsOnlyWholeLines) {
     EXPECT_FALSE(f.find("a")) << "the oldest window gives way";
     EXPECT_EQ(f.find("w" + std::to_string(PageSizeFile::kWindows + 4)), one);
     EXPECT_FALSE(PageSizeFile(folder.file("deep")).store("a", one)) << "a folder in the way";
+}
+
+// The cache folder and its file are the user's alone, whatever the umask, as every folder and
+// file the suite keeps for its user; what an older version made for everyone to read is made
+// the user's again at the next store.
+TEST(PageSizeFile, TheFolderAndTheFileAreTheUsersAlone) {
+    const PageHintMap one = {{3, PageHints{QSize(10, 20), QSize(5, 6)}}};
+    const mode_t before = ::umask(022);
+    struct Case {
+        const char* what;
+        bool madeBefore;  // by an older version, for everyone to read
+    };
+    for (const Case c : {Case{"made now", false}, Case{"made for everyone before", true}}) {
+        testkit::TempFolder home;
+        const std::string cache = home.file("cache/quillmark");
+        const std::string file = cache + "/page-sizes";
+        if (c.madeBefore) {
+            std::filesystem::create_directories(cache);
+            ::chmod(cache.c_str(), 0755);
+            std::ofstream(file) << "old\n";
+            ::chmod(file.c_str(), 0644);
+        }
+        ASSERT_TRUE(PageSizeFile(file).store("a", one)) << c.what;
+        EXPECT_EQ(testkit::fileMode(cache), 0700u) << c.what;
+        EXPECT_EQ(testkit::fileMode(file), 0600u) << c.what;
+        EXPECT_EQ(PageSizeFile(file).find("a"), one) << c.what;
+        EXPECT_EQ(testkit::namesIn(cache), std::vector<std::string>{"page-sizes"})
+            << c.what << ": nothing beside it";
+    }
+    ::umask(before);
 }
 
 }  // namespace

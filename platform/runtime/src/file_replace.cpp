@@ -110,6 +110,19 @@ std::optional<mode_t> modeFor(const std::string& target, mode_t newFileMode) {
 
 }  // namespace
 
+bool makeFolders(const std::string& path, mode_t mode) {
+    for (size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos == path.size() || path[pos] == '/') {
+            const std::string part = path.substr(0, pos);
+            if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
+                return false;
+            }
+        }
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 mode_t userFileMode() {
     // The umask as the kernel reports it: setting it to read it back would change it for every
     // thread in between.
