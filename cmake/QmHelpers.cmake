@@ -360,6 +360,8 @@ function(qm_install_program target)
       file(REMOVE \"\${qm_bin}/${target}\")
       file(CREATE_LINK \"${QM_BIN_TO_INSTALL_DIR}/${target}\" \"\${qm_bin}/${target}\" SYMBOLIC)
       message(STATUS \"Linking: \${qm_bin}/${target}\")
+      # In install_manifest.txt, with what file(INSTALL) lists, for the uninstall.
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${qm_bin}/${target}\")
     ")
   endif()
   qm_program_about(${target} ${noman} COMMENT "${A_COMMENT}" USAGE "${A_USAGE}" ARGS ${A_ARGS})

@@ -859,6 +859,94 @@ TEST(InstalledHost, RatesAndComputesZonesOnTheInstalledData) {
     EXPECT_EQ(loadedPlatformLibraries(), std::vector<fs::path>{here});
 }
 
+// What cmake --install puts under the prefix, as its install_manifest.txt lists it. Every
+// install of these tests writes the build's one, so this one runs the install script as cmake
+// --install does and keeps the list the script writes.
+std::set<std::string> installWithManifest(const fs::path& prefix, const fs::path& folder) {
+    const std::string script = (folder / "install.cmake").string();
+    const std::string list = (folder / "install_manifest.txt").string();
+    qm::testkit::writeFile(script, "include(\"" QM_BUILD_DIR
+                                   "/cmake_install.cmake\")\n"
+                                   "file(WRITE \"" +
+                                       list + "\" \"${CMAKE_INSTALL_MANIFEST_CONTENT}\")\n");
+    if (qm::testkit::runProgram(
+            {QM_CMAKE, "-DCMAKE_INSTALL_PREFIX=" + prefix.string(), "-P", script}) != 0) {
+        return {};
+    }
+    const std::vector<std::string> lines = linesOf(qm::testkit::readFile(list));
+    return {lines.begin(), lines.end()};
+}
+
+// The files and links under a folder (no folders).
+std::set<std::string> entriesUnder(const fs::path& root) {
+    std::set<std::string> found;
+    if (!fs::exists(root)) {
+        return found;
+    }
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_symlink() || !e.is_directory()) {
+            found.insert(e.path().string());
+        }
+    }
+    return found;
+}
+
+// The README's commands that remove what cmake --install put under /usr/local, for this
+// prefix and this list.
+std::vector<std::string> readmeRemoval(const fs::path& prefix, const fs::path& manifest) {
+    const std::string readme = qm::testkit::readFile(QM_SOURCE_DIR "/README.md");
+    const size_t section = readme.find("\n### Removing it\n");
+    if (section == std::string::npos) {
+        return {};
+    }
+    const size_t block = readme.find("```sh\n", section);
+    const size_t end = readme.find("```\n", block + 6);
+    std::vector<std::string> commands;
+    for (std::string line : linesOf(readme.substr(block + 6, end - block - 6))) {
+        if (line.rfind("sudo ", 0) == 0) {
+            line.erase(0, 5);
+        }
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{
+                                           "build-release/install_manifest.txt", manifest.string()},
+                                       {"/usr/local", prefix.string()}}) {
+            for (size_t at = line.find(from); at != std::string::npos;
+                 at = line.find(from, at + to.size())) {
+                line.replace(at, from.size(), to);
+            }
+        }
+        commands.push_back(line);
+    }
+    return commands;
+}
+
+TEST(InstalledByCmake, TheManifestListsEverythingAndTheReadmesRemovalLeavesTheAdminsSettings) {
+    const qm::testkit::TempFolder folder;
+    const fs::path prefix = folder.path() / "usr" / "local";
+    const std::set<std::string> listed = installWithManifest(prefix, folder.path());
+    ASSERT_FALSE(listed.empty()) << "the install failed";
+    const std::string settings = (prefix / "etc/quillmark/QMKInstall.Ini").string();
+    std::set<std::string> there = entriesUnder(prefix);
+    ASSERT_EQ(there.erase(settings), 1u) << "the administrator's settings";
+    // The programs' links and the program folder's install settings among the rest.
+    for (const char* must : {"bin/TariffDesk", "bin/Concierge", "lib/quillmark/QMKInstall.Ini",
+                             "lib/quillmark/TariffDesk"}) {
+        EXPECT_EQ(listed.count((prefix / must).string()), 1u) << must;
+    }
+    EXPECT_EQ(listed, there);
+
+    const std::vector<std::string> removal =
+        readmeRemoval(prefix, folder.path() / "install_manifest.txt");
+    ASSERT_GE(removal.size(), 2u) << "the README's \"Removing it\" gives no commands";
+    for (const std::string& command : removal) {
+        const std::string said = qm::testkit::commandOutput(command + " 2>&1; echo status=$?");
+        EXPECT_NE(said.find("status=0\n"), std::string::npos) << command << "\n" << said;
+    }
+    EXPECT_EQ(entriesUnder(prefix), std::set<std::string>{settings});
+    for (const char* gone : {"lib/quillmark", "share/doc/quillmark"}) {
+        EXPECT_FALSE(fs::exists(prefix / gone)) << gone;
+    }
+}
+
 // The package, made once for the tests below.
 class DebianPackage : public ::testing::Test {
   protected:
