@@ -260,6 +260,9 @@ endfunction()
 # desktop entry under <prefix>/share/applications.
 include(GNUInstallDirs)
 set(QM_INSTALL_DIR lib/quillmark)
+# The package's documents (the README, the user's guide, the copyright file), which a program's
+# messages name in full.
+set(QM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillmark)
 file(RELATIVE_PATH QM_BIN_TO_INSTALL_DIR /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${QM_INSTALL_DIR})
 
 # A library finds the libraries it stands on beside itself in the build's bin folder as it does

@@ -38,6 +38,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/data_file_problem.hpp"
 #include "common/gen_lib.hpp"
 #include "kit/program/smoke.hpp"
 #include "packaging/tests/document_paths.hpp"
@@ -510,6 +511,18 @@ TEST_F(Installed, HelpFindsTheUsersGuideInTheProgramFolderAndTheDocumentsHoldItW
         const std::string picture = readme.substr(at + 2, readme.find(')', at) - at - 2);
         EXPECT_TRUE(fs::is_regular_file(docs / picture)) << picture;
     }
+}
+
+// The boxes of a damaged or missing file name the installed README in full.
+TEST_F(Installed, TheRemedyOfADamagedFileNamesTheInstalledReadme) {
+    const std::string readme = qm::common::readmeLocation(programFolder().string());
+    EXPECT_EQ(readme, (prefix() / "share/doc/quillmark/README.md").string());
+    EXPECT_NE(qm::testkit::readFile(readme).find("\n## A missing or damaged data file\n"),
+              std::string::npos)
+        << readme;
+    EXPECT_NE(qm::common::shippedFileRemedy((programFolder() / "Schedula.Tps").string())
+                  .find(" in " + readme + "."),
+              std::string::npos);
 }
 
 TEST_F(Installed, DesktopEntriesStartProgramsThroughTheirLinksWithTheSuitesIcon) {
