@@ -32,15 +32,21 @@ std::string readmeLocation(std::string_view programFolder) {
 }
 
 std::string reinstallRemedy(std::string_view programFolder) {
+    // A command on a line of its own, so that the box never breaks one.
     const std::string version = suiteVersion();
-    return "Install the suite again to put a sound copy in its place. Installed as a package: "
-           "dpkg --verify quillmark names its files that differ, and sudo apt install "
-           "--reinstall ./quillmark_" +
+    return "Install the suite again to put a sound copy in its place. Installed as a package "
+           "(dpkg --verify quillmark names its files that differ), from the package file it "
+           "came from, in its folder:\n"
+           "    sudo apt install --reinstall ./quillmark_" +
            version +
-           "_*.deb in the folder of the package file it came from (or sudo apt install "
-           "--reinstall quillmark where it came from a repository) installs them anew. "
-           "Installed from source: sudo cmake --install build-release again. In a build: "
-           "cmake --build build. See \"A missing or damaged data file\" in " +
+           "_*.deb\n"
+           "or from a repository:\n"
+           "    sudo apt install --reinstall quillmark\n"
+           "Installed from source:\n"
+           "    sudo cmake --install build-release\n"
+           "In a build:\n"
+           "    cmake --build build\n\n"
+           "See \"A missing or damaged data file\" in " +
            readmeLocation(programFolder) + ".";
 }
 

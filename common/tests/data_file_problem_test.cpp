@@ -37,9 +37,9 @@ TEST(DataFileProblem, TheShippedFilesRemedyServesEveryWayTheSuiteIsInstalled) {
     const std::string remedy = qm::common::shippedFileRemedy("/usr/lib/quillmark/Schedula.Tps");
     for (const std::string& says :
          {std::string("dpkg --verify quillmark"),
-          "sudo apt install --reinstall ./quillmark_" + std::string(qm::common::suiteVersion()) +
-              "_*.deb",
-          std::string("sudo apt install --reinstall quillmark where it came from a repository"),
+          "\n    sudo apt install --reinstall ./quillmark_" +
+              std::string(qm::common::suiteVersion()) + "_*.deb\n",
+          std::string("repository:\n    sudo apt install --reinstall quillmark\n"),
           std::string("sudo cmake --install build-release"), std::string("cmake --build build"),
           std::string("\"A missing or damaged data file\" in "
                       "/usr/share/doc/quillmark/README.md.")}) {
