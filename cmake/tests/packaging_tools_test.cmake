@@ -21,6 +21,26 @@ set(cases
   package_without_shlibdeps    Release        ON  dpkg-buildflags,dpkg-shlibdeps dpkg-buildflags
       "dpkg-shlibdeps is missing.*package's dependencies.*sudo apt install dpkg-dev"
   package_with_shlibdeps       Release        ON  dpkg-buildflags,dpkg-shlibdeps dpkg-shlibdeps -)
+# The dates of a changelog's trailer line that the package is dated by, against date(1).
+if(CASE STREQUAL "changelog_dates")
+  set(QM_PACKAGING_TOOLS_FUNCTIONS_ONLY ON)
+  include(${QM_SOURCE_DIR}/cmake/QmPackagingTools.cmake)
+  foreach(when "Tue, 15 Dec 2026 12:00:00 +0000" "Thu, 01 Jan 1970 00:00:00 +0000"
+               "Sat, 29 Feb 2020 23:59:59 +0200" "Mon, 01 Mar 2021 08:09:07 -0530"
+               "Fri, 31 Jan 2025 10:00:00 +0000" "Wed, 01 Mar 2000 00:00:00 +0000"
+               "Fri, 31 Dec 2100 23:00:00 -1200")
+    file(WRITE ${WORK_DIR}/changelog
+      "quillmark (1.0.0) unstable; urgency=medium\n\n  * A release.\n\n -- A B <a@b.invalid>  ${when}\n")
+    qm_changelog_epoch(${WORK_DIR}/changelog epoch)
+    execute_process(COMMAND date -u -d "${when}" +%s OUTPUT_VARIABLE expected
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT epoch STREQUAL expected)
+      message(FATAL_ERROR "${when} counted as ${epoch}, date(1) says ${expected}")
+    endif()
+  endforeach()
+  return()
+endif()
+
 list(FIND cases ${CASE} at)
 if(at LESS 0)
   message(FATAL_ERROR "no case ${CASE}")
@@ -56,14 +76,16 @@ option(QM_HARDENING \"\" ON)
 set(QM_HARDENED_RELEASE \${QM_HARDENING})
 include(${QM_SOURCE_DIR}/cmake/QmPackagingTools.cmake)
 file(WRITE \${PROJECT_BINARY_DIR}/notes.txt \"notes\")
+string(TIMESTAMP day \"%Y-%m-%d\" UTC)
+file(WRITE \${PROJECT_BINARY_DIR}/day.txt \"\${day}\")
 install(FILES \${PROJECT_BINARY_DIR}/notes.txt DESTINATION share/doc/packaging-tools)
 set(CPACK_PACKAGE_CONTACT \"Maintainers <maintainers@example.invalid>\")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PROJECT_CONFIG_FILE ${QM_SOURCE_DIR}/packaging/cpack_project.cmake)
 include(CPack)
 ")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env PATH=${dir}/configure-path
-  ${CMAKE_COMMAND} -S ${dir}/source -B ${dir}/build -G ${GENERATOR}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH
+  PATH=${dir}/configure-path ${CMAKE_COMMAND} -S ${dir}/source -B ${dir}/build -G ${GENERATOR}
   -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_BUILD_TYPE=${build_type}
   -DQM_HARDENING=${hardening}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -88,5 +110,23 @@ elseif(result EQUAL 0)
 elseif(NOT said MATCHES "${expected}")
   message(FATAL_ERROR "${step} of ${CASE} failed without naming the tool and its package "
     "(${expected}):\n${output}")
+endif()
+# A packaging build is dated by the changelog's newest release, whatever the day, as its
+# package is; other builds by the day they are configured.
+if(EXISTS ${dir}/build/day.txt)
+  file(READ ${dir}/build/day.txt day)
+  file(STRINGS ${QM_SOURCE_DIR}/packaging/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^ -- .*>  " "" released "${trailer}")
+  execute_process(COMMAND date -u -d "${released}" +%Y-%m-%d OUTPUT_VARIABLE released
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(TIMESTAMP today "%Y-%m-%d" UTC)
+  if(build_type STREQUAL "Release" AND hardening)
+    set(dated ${released})
+  else()
+    set(dated ${today})
+  endif()
+  if(NOT day STREQUAL dated)
+    message(FATAL_ERROR "${CASE} is dated ${day}, not ${dated}")
+  endif()
 endif()
 file(REMOVE_RECURSE ${dir})

@@ -475,6 +475,14 @@ TEST_F(Installed, EveryProgramHasItsLinkInBin) {
         EXPECT_NE(text.find("\n.SH FILES\n.TP\n.I $XDG_CONFIG_HOME/quillmark\n"), std::string::npos)
             << program;
         EXPECT_NE(text.find("\n.I $XDG_DATA_HOME/quillmark\n"), std::string::npos) << program;
+        // The install settings in the order a program reads them: the user's own, the
+        // administrator's, the program folder's.
+        for (const char* says :
+             {"read first, before the administrator's and the program folder's",
+              ".I /etc/quillmark/QMKInstall.Ini\nthe administrator's install settings, read after "
+              "the user's own and before the program\nfolder's"}) {
+            EXPECT_NE(text.find(says), std::string::npos) << program << ": " << says;
+        }
         for (const char* document : {"README.md", "UsersGuide.html"}) {
             EXPECT_NE(text.find("/usr/share/doc/quillmark/" + std::string(document)),
                       std::string::npos)
@@ -1032,6 +1040,67 @@ TEST_F(DebianPackage, HoldsTheInstalledLayoutUnderUsrAndItsInstallIniNamesIt) {
         "%UserData%");
     EXPECT_EQ(qm::testkit::commandOutput("dpkg-deb -I '" + deb + "' conffiles"),
               "/etc/quillmark/QMKInstall.Ini\n");
+}
+
+// What apt says and a packager's tools find: the size the package takes once installed, each
+// file once, programs and libraries without the compilers' notes, the opener the programs use
+// recommended, and every entry dated by the changelog's newest release, whatever the day it
+// was made, so that the same sources make the same package.
+TEST_F(DebianPackage, SaysItsSizeShipsEachFileOnceAndIsDatedByTheChangelog) {
+    const std::string root = file("content");
+    ASSERT_EQ(qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-x", deb_, root}), 0);
+    const long installed =
+        std::stol(qm::testkit::commandOutput("dpkg-deb -f '" + deb_ + "' Installed-Size"));
+    // dpkg counts whole KiB a file, which lies between the files' bytes and the disk's blocks.
+    const long blocks = std::stol(qm::testkit::commandOutput("du -sk '" + root + "' | cut -f1"));
+    EXPECT_LE(installed, blocks);
+    uintmax_t bytes = 0;
+    std::map<std::string, std::string> byContent;  // digest -> the first file with it
+    size_t elves = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_symlink() || !e.is_regular_file()) {
+            continue;
+        }
+        bytes += e.file_size();
+        const std::string path = e.path().string();
+        const std::string digest =
+            qm::testkit::commandOutput("md5sum < '" + path + "' | cut -d' ' -f1");
+        if (e.file_size() > 1024) {
+            const auto [first, added] = byContent.emplace(digest, path);
+            EXPECT_TRUE(added) << path << " is " << first->second << " again";
+        }
+        if (elfFile(e.path())) {
+            ++elves;
+            EXPECT_EQ(
+                qm::testkit::commandOutput("readelf -SW '" + path + "' | grep -c ' .comment '"),
+                "0\n")
+                << path;
+        }
+    }
+    EXPECT_GE(elves, 20u);
+    EXPECT_GE(static_cast<uintmax_t>(installed), bytes / 1024);
+    const std::string guide = "./usr/share/doc/quillmark/UsersGuide.html";
+    const std::string listing = qm::testkit::commandOutput("TZ=UTC dpkg-deb -c '" + deb_ + "'");
+    EXPECT_NE(listing.find(guide + " -> ../../../lib/quillmark/UsersGuide.html\n"),
+              std::string::npos)
+        << listing;
+
+    EXPECT_EQ(qm::testkit::commandOutput("dpkg-deb -f '" + deb_ + "' Recommends"), "xdg-utils\n");
+
+    const std::time_t released = std::stoll(qm::testkit::commandOutput(
+        "dpkg-parsechangelog -l '" QM_SOURCE_DIR "/packaging/changelog' -S Timestamp"));
+    std::tm utc{};
+    ::gmtime_r(&released, &utc);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, " %Y-%m-%d %H:%M ./", &utc);
+    const std::string control =
+        qm::testkit::commandOutput("dpkg-deb --ctrl-tarfile '" + deb_ + "' | TZ=UTC tar -tvf -");
+    size_t entries = 0;
+    for (const std::string& line : linesOf(listing + control)) {
+        ++entries;
+        EXPECT_NE(line.find(stamp), std::string::npos) << line;
+    }
+    EXPECT_GT(entries, 100u);
 }
 
 // What a program has loaded once its window is open, Qt's plugins and what they open by
