@@ -94,6 +94,13 @@ const std::map<std::string, std::string> kWindowPrograms = {
     {"PointVerify", "PointVerify"},
 };
 
+// The programs with a version text of their own, which --version prints beside the suite's.
+const std::map<std::string, std::string> kOwnVersions = {
+    {"Concierge", "20.22.07.10"},        {"Almanac", "20.22.07.10"},
+    {"ConciergeStarter", "20.22.07.10"}, {"AlmanacStarter", "20.22.07.10"},
+    {"WeighStation", "v2018-07-30"},     {"MessageHub", "C7.2 v9.1.11313.1 of 10/27/2014"},
+};
+
 // The servers that run hidden until a program of the suite shows their window.
 const std::set<std::string> kHiddenServers = {"WeighStation", "MessageHub"};
 
@@ -1303,6 +1310,13 @@ TEST_F(InstalledForAll, EveryProgramAnswersHelpAndVersionWithoutAWindow) {
             const std::string head =
                 ask == "--help" ? "Usage: " + base : base + " (Quillmark) 1.0.0, built ";
             EXPECT_EQ(out.rfind(head, 0), 0u) << base << " " << ask << ": " << out;
+            if (ask == "--version") {
+                // The program's own version on the second line, where it has one.
+                const auto own = kOwnVersions.find(base);
+                const std::string second = out.substr(std::min(out.size(), out.find('\n') + 1));
+                EXPECT_EQ(second, own == kOwnVersions.end() ? "" : base + " " + own->second + "\n")
+                    << base << ": " << out;
+            }
             // It prints and ends: no settings folder, no shelf, no module list.
             const other::Snapshot after = other::snapshot(nobody.home());
             for (const auto& [entry, state] : after) {
