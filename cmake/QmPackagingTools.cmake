@@ -68,7 +68,13 @@ protection, read-only relocations, immediate binding) from it."
     "${qm_else}")
   qm_require_dpkg_tool(QM_DPKG_SHLIBDEPS dpkg-shlibdeps "${QM_DPKG_SHLIBDEPS_WHY}" "${qm_else}")
   set(ENV{SOURCE_DATE_EPOCH} ${QM_SOURCE_DATE_EPOCH})
+  # Line tables and function names, for the package's debugging symbols (a crash report's
+  # backtrace with files and lines): they cost the compiler next to nothing, where -g's full
+  # information would lengthen the build by a fifth.
+  set(QM_PACKAGING_BUILD ON)
+  add_compile_options(-g1)
 else()
+  set(QM_PACKAGING_BUILD OFF)
   find_program(QM_DPKG_BUILDFLAGS dpkg-buildflags NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH
     NO_CMAKE_SYSTEM_PATH)
 endif()

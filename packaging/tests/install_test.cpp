@@ -975,21 +975,42 @@ TEST(InstalledByCmake, TheManifestListsEverythingAndTheReadmesRemovalLeavesTheAd
     }
 }
 
+// The packages cpack makes into a folder: the package, and the one of its debugging symbols
+// where cpack is asked for it (a .ddeb).
+struct Packages {
+    std::string deb;
+    std::string ddeb;
+};
+
+Packages makePackages(const fs::path& folder, std::vector<std::string> options = {}) {
+    std::vector<std::string> args = {QM_CPACK,
+                                     "-G",
+                                     "DEB",
+                                     "--config",
+                                     std::string(QM_BUILD_DIR) + "/CPackConfig.cmake",
+                                     "-B",
+                                     folder.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    Packages made;
+    if (qm::testkit::runProgram(args) != 0) {
+        return made;
+    }
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() == ".deb") {
+            made.deb = e.path().string();
+        } else if (e.path().extension() == ".ddeb") {
+            made.ddeb = e.path().string();
+        }
+    }
+    return made;
+}
+
 // The package, made once for the tests below.
 class DebianPackage : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         out_ = new qm::testkit::TempFolder;
-        if (qm::testkit::runProgram({QM_CPACK, "-G", "DEB", "--config",
-                                     std::string(QM_BUILD_DIR) + "/CPackConfig.cmake", "-B",
-                                     out_->path().string()}) != 0) {
-            return;
-        }
-        for (const auto& e : fs::directory_iterator(out_->path())) {
-            if (e.path().extension() == ".deb") {
-                deb_ = e.path().string();
-            }
-        }
+        deb_ = makePackages(out_->path()).deb;
     }
     static void TearDownTestSuite() {
         delete out_;
@@ -1108,6 +1129,50 @@ TEST_F(DebianPackage, SaysItsSizeShipsEachFileOnceAndIsDatedByTheChangelog) {
         EXPECT_NE(line.find(stamp), std::string::npos) << line;
     }
     EXPECT_GT(entries, 100u);
+}
+
+// The debugging symbols come in a package of their own, which the packaging build makes: a
+// file for every program and library under the build ID it carries, while the package's own
+// files are stripped and name theirs. Other builds would make it out of their full debugging
+// information, a minute's work here, and leave it to that build.
+TEST(DebianPackageSymbols, EveryProgramAndLibraryHasItsSymbolsInTheDebugPackage) {
+    if (!QM_HARDENED_BUILD) {
+        GTEST_SKIP() << "the packaging build (Release, with the hardening flags) makes it";
+    }
+    const qm::testkit::TempFolder out;
+    const Packages made = makePackages(
+        out.path(), {"-D", "CPACK_DEBIAN_DEBUGINFO_PACKAGE=ON", "-D", "CPACK_STRIP_FILES=OFF"});
+    ASSERT_FALSE(made.deb.empty()) << "cpack made no package";
+    ASSERT_FALSE(made.ddeb.empty()) << "cpack made no package of the debugging symbols";
+    EXPECT_EQ(qm::testkit::commandOutput("dpkg-deb -f '" + made.ddeb + "' Package"),
+              "quillmark-dbgsym\n");
+    EXPECT_EQ(qm::testkit::commandOutput("dpkg-deb -f '" + made.ddeb + "' Depends"),
+              "quillmark (= 1.0.0)\n");
+    const fs::path root = out.path() / "root";
+    const fs::path symbols = out.path() / "symbols";
+    ASSERT_EQ(qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-x", made.deb, root.string()}), 0);
+    ASSERT_EQ(qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-x", made.ddeb, symbols.string()}), 0);
+    size_t elves = 0;
+    for (const fs::path& file : elfFilesIn(root / "usr/lib/quillmark")) {
+        ++elves;
+        const std::string name = file.filename().string();
+        const std::string notes = qm::testkit::commandOutput("readelf -nW '" + file.string() + "'");
+        const size_t at = notes.find("Build ID: ");
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::string id = notes.substr(at + 10, notes.find('\n', at) - at - 10);
+        const fs::path debug =
+            symbols / "usr/lib/debug/.build-id" / id.substr(0, 2) / (id.substr(2) + ".debug");
+        EXPECT_TRUE(fs::is_regular_file(debug)) << name << ": no " << debug;
+        const std::string sections =
+            qm::testkit::commandOutput("readelf -SW '" + file.string() + "'");
+        EXPECT_EQ(sections.find(" .debug_"), std::string::npos) << name << " is not stripped";
+        EXPECT_NE(sections.find(" .gnu_debuglink "), std::string::npos) << name;
+        EXPECT_NE(qm::testkit::commandOutput("readelf -SW '" + debug.string() + "' 2>/dev/null")
+                      .find(" .debug_line "),
+                  std::string::npos)
+            << name << ": its symbols hold no line tables";
+    }
+    EXPECT_GE(elves, 20u);
 }
 
 // What a program has loaded once its window is open, Qt's plugins and what they open by
