@@ -1005,6 +1005,27 @@ Packages makePackages(const fs::path& folder, std::vector<std::string> options =
     return made;
 }
 
+// What is wrong with a package's md5sums, which dpkg --verify checks its files against, for
+// its content unpacked at ROOT: every file with its digest, by its path in the package.
+std::string md5sumsFault(const std::string& package, const fs::path& root) {
+    const fs::path control = root.string() + ".control";
+    if (qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-e", package, control.string()}) != 0) {
+        return "dpkg-deb -e failed";
+    }
+    size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        files += e.is_regular_file() && !e.is_symlink() ? 1 : 0;
+    }
+    const std::string sums = qm::testkit::readFile((control / "md5sums").string());
+    if (static_cast<size_t>(std::count(sums.begin(), sums.end(), '\n')) != files) {
+        return "md5sums lists other files than the " + std::to_string(files) + " there:\n" + sums;
+    }
+    const std::string checked =
+        qm::testkit::commandOutput("cd '" + root.string() + "' && md5sum -c --quiet '" +
+                                   (control / "md5sums").string() + "' 2>&1; echo status=$?");
+    return checked == "status=0\n" ? "" : checked;
+}
+
 // The package, made once for the tests below.
 class DebianPackage : public ::testing::Test {
   protected:
@@ -1077,6 +1098,7 @@ TEST_F(DebianPackage, HoldsTheInstalledLayoutUnderUsrAndItsInstallIniNamesIt) {
 TEST_F(DebianPackage, SaysItsSizeShipsEachFileOnceAndIsDatedByTheChangelog) {
     const std::string root = file("content");
     ASSERT_EQ(qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-x", deb_, root}), 0);
+    EXPECT_EQ(md5sumsFault(deb_, root), "");
     const long installed =
         std::stol(qm::testkit::commandOutput("dpkg-deb -f '" + deb_ + "' Installed-Size"));
     // dpkg counts whole KiB a file, which lies between the files' bytes and the disk's blocks.
@@ -1152,6 +1174,8 @@ TEST(DebianPackageSymbols, EveryProgramAndLibraryHasItsSymbolsInTheDebugPackage)
     const fs::path symbols = out.path() / "symbols";
     ASSERT_EQ(qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-x", made.deb, root.string()}), 0);
     ASSERT_EQ(qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-x", made.ddeb, symbols.string()}), 0);
+    EXPECT_EQ(md5sumsFault(made.deb, root), "");
+    EXPECT_EQ(md5sumsFault(made.ddeb, symbols), "");
     size_t elves = 0;
     for (const fs::path& file : elfFilesIn(root / "usr/lib/quillmark")) {
         ++elves;
