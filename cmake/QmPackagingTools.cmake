@@ -8,6 +8,10 @@
 # flags where dpkg-buildflags is there.
 #
 # The tools are looked for on PATH alone, as the packager's shell finds them.
+#
+# Here too is what the package is dated by (QM_SOURCE_DATE_EPOCH), and the packaging build
+# (QM_PACKAGING_BUILD) is told apart: it is dated so, and compiled for the package of the
+# debugging symbols.
 
 # Sets VAR to the path of TOOL, or stops with a message that says what it is needed for (WHY)
 # and what else the builder can do (ELSE, may be empty).
