@@ -260,7 +260,9 @@ endfunction()
 # desktop entry under <prefix>/share/applications.
 include(GNUInstallDirs)
 set(QM_INSTALL_DIR lib/quillmark)
-file(RELATIVE_PATH QM_BIN_TO_INSTALL_DIR /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${QM_INSTALL_DIR})
+# The package's documents (the README, the user's guide, the copyright file), which a program's
+# messages name in full.
+set(QM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillmark)
 
 # A library finds the libraries it stands on beside itself in the build's bin folder as it does
 # once installed, so it is linked with its installed search path alone. Otherwise the build's
@@ -269,6 +271,23 @@ file(RELATIVE_PATH QM_BIN_TO_INSTALL_DIR /prefix/${CMAKE_INSTALL_BINDIR} /prefix
 function(qm_install_library target)
   set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS ${target} LIBRARY DESTINATION ${QM_INSTALL_DIR})
+endfunction()
+
+# qm_install_link(LINK TARGET): a relative symbolic link at LINK to TARGET, both relative to the
+# prefix, so that the package can move the prefix; listed in install_manifest.txt with what
+# file(INSTALL) lists, for the uninstall.
+function(qm_install_link link target)
+  get_filename_component(folder ${link} DIRECTORY)
+  file(RELATIVE_PATH relative /prefix/${folder} /prefix/${target})
+  install(CODE "
+    set(qm_link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${link}\")
+    get_filename_component(qm_folder \"\${qm_link}\" DIRECTORY)
+    file(MAKE_DIRECTORY \"\${qm_folder}\")
+    file(REMOVE \"\${qm_link}\")
+    file(CREATE_LINK \"${relative}\" \"\${qm_link}\" SYMBOLIC)
+    message(STATUS \"Linking: \${qm_link}\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${qm_link}\")
+  ")
 endfunction()
 
 function(qm_install_data)
@@ -354,13 +373,7 @@ function(qm_install_program target)
   if(A_NOLINK)
     set(noman NOMAN)
   else()
-    install(CODE "
-      set(qm_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-      file(MAKE_DIRECTORY \"\${qm_bin}\")
-      file(REMOVE \"\${qm_bin}/${target}\")
-      file(CREATE_LINK \"${QM_BIN_TO_INSTALL_DIR}/${target}\" \"\${qm_bin}/${target}\" SYMBOLIC)
-      message(STATUS \"Linking: \${qm_bin}/${target}\")
-    ")
+    qm_install_link(${CMAKE_INSTALL_BINDIR}/${target} ${QM_INSTALL_DIR}/${target})
   endif()
   qm_program_about(${target} ${noman} COMMENT "${A_COMMENT}" USAGE "${A_USAGE}" ARGS ${A_ARGS})
   if(A_DESKTOP)

@@ -39,7 +39,12 @@ std::string helpText(const ProgramAbout& about) {
 }
 
 std::string versionText(const ProgramAbout& about) {
-    return about.name + " (Quillmark) " + suiteVersion() + ", built " + suiteBuildDate() + "\n";
+    std::string text =
+        about.name + " (Quillmark) " + suiteVersion() + ", built " + suiteBuildDate() + "\n";
+    if (!about.version.empty()) {
+        text += about.name + " " + about.version + "\n";
+    }
+    return text;
 }
 
 bool answerAboutRequest(int argc, const char* const* argv, const ProgramAbout& about) {

@@ -15,6 +15,9 @@ struct ProgramAbout {
     std::string summary{};  // one line: what it does
     std::string usage{};    // its own arguments, as they follow the name ("[CalledBy=N]")
     std::string details{};  // more lines about them, each ending in a line end
+    // The program's own version text, where it has one ("20.22.07.10"): --version prints it
+    // beside the suite's.
+    std::string version{};
 };
 
 // The suite's version ("1.0.0") and the date of its build ("2026-12-16").
@@ -24,7 +27,8 @@ const char* suiteBuildDate();
 // user reads them: "Quillmark 1.0.0, built 2026-12-16".
 std::string suiteBuild();
 
-// The texts that --help and --version print.
+// The texts that --help and --version print: "TariffDesk (Quillmark) 1.0.0, built 2026-12-16",
+// and a line "Concierge 20.22.07.10" for a program with a version of its own.
 std::string helpText(const ProgramAbout& about);
 std::string versionText(const ProgramAbout& about);
 

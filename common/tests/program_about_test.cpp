@@ -69,6 +69,25 @@ TEST(ProgramAbout, HelpAndVersionAreAnsweredWhereverTheyStand) {
     EXPECT_EQ(std::string(qm::common::suiteVersion()).find('.'), 1u) << "major.minor.patch";
 }
 
+// A program with a version of its own says it on a line of its own, below the suite's.
+TEST(ProgramAbout, TheVersionNamesTheProgramsOwnVersionBesideTheSuites) {
+    const std::string suite = std::string(" (Quillmark) ") + qm::common::suiteVersion() +
+                              ", built " + qm::common::suiteBuildDate() + "\n";
+    const struct {
+        qm::common::ProgramAbout about;
+        std::string expected;
+    } cases[] = {
+        {{.name = "Concierge", .version = "20.22.07.10"},
+         "Concierge" + suite + "Concierge 20.22.07.10\n"},
+        {{.name = "WeighStation", .version = "v2018-07-30"},
+         "WeighStation" + suite + "WeighStation v2018-07-30\n"},
+        {{.name = "TariffDesk"}, "TariffDesk" + suite},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qm::common::versionText(c.about), c.expected) << c.about.name;
+    }
+}
+
 TEST(ProgramAbout, TheProgramsOwnArgumentsAreLeftAlone) {
     for (const std::vector<const char*>& args : {std::vector<const char*>{},
                                                  {"CalledBy=5"},

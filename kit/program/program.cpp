@@ -321,15 +321,26 @@ bool startedFromATerminal(const rt::CommandLine& commandLine, bool inputIsATermi
            !commandLine.hasValue("BridgeStartup");
 }
 
-bool answeredAbout(int argc, char** argv) {
+namespace {
+
+common::ProgramAbout aboutWithVersion(const ProgramSpec& spec) {
+    common::ProgramAbout about = programIdentity(spec).about;
+    about.version = spec.version;
+    return about;
+}
+
+}  // namespace
+
+bool answeredAbout(int argc, char** argv, std::string_view version) {
     const std::string name =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("program");
-    return common::answerAboutRequest(argc, argv, programIdentity({.name = name}).about);
+    return common::answerAboutRequest(
+        argc, argv, aboutWithVersion({.name = name, .version = std::string(version)}));
 }
 
 int run(int argc, char** argv, const ProgramSpec& spec) {
     const ProgramIdentity identity = programIdentity(spec);
-    if (common::answerAboutRequest(argc, argv, identity.about)) {
+    if (common::answerAboutRequest(argc, argv, aboutWithVersion(spec))) {
         return kExitOk;
     }
     const QtLines qtLines;

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/program_about.hpp"
@@ -68,6 +69,9 @@ class Context {
 
 struct ProgramSpec {
     std::string name;  // the application's name and its INI's ("TariffDesk")
+    // Its own version text, which --version prints beside the suite's ("v2018-07-30"); empty
+    // for a program that has none.
+    std::string version{};
     // The INI its windows keep their places in, when it is not "Name.ini": a program that
     // shares the settings file of the library it is built around ("TariffCore.ini").
     std::string iniName{};
@@ -116,9 +120,10 @@ std::string windowClass(const ProgramIdentity& identity);
 bool startedFromATerminal(const rt::CommandLine& commandLine, bool inputIsATerminal,
                           bool errorIsATerminal);
 
-// Answers --help or --version from what the program recorded (its file name when nothing);
-// true when it did. For a main() with work of its own before run(), which answers them too.
-bool answeredAbout(int argc, char** argv);
+// Answers --help or --version from what the program recorded (its file name when nothing),
+// with its own VERSION text; true when it did. For a main() with work of its own before run(),
+// which answers them too.
+bool answeredAbout(int argc, char** argv, std::string_view version = {});
 
 // Exit codes of run().
 inline constexpr int kExitOk = 0;             // the main window ran and closed

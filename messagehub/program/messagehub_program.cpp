@@ -3,6 +3,7 @@
 #include "common/gen_lib.hpp"
 #include "markupstore/markupstore.h"
 #include "messagehub/control/messagehub_control.h"
+#include "messagehub/program/build_switches.hpp"
 #include "messagehub/program/hub.hpp"
 #include "messagehub/program/windows/main_window.hpp"
 #include "platform/runtime/fixed_text.hpp"
@@ -50,6 +51,7 @@ class HubWindow final : private HubHolder, public MainWindow {
 
 program::ProgramSpec messageHubProgram(BuildSwitches switches, HubWatch watch) {
     return {.name = "MessageHub",
+            .version = hubVersionText(),
             .libraries = {{"Switchboard", SWITCHBOARD_INIT, SWITCHBOARD_KILL},
                           {"MessageHubControl", MESSAGEHUBCONTROL_INIT, MESSAGEHUBCONTROL_KILL},
                           {"MarkupStore", MARKUPSTORE_INIT, MARKUPSTORE_KILL}},

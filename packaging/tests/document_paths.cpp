@@ -360,7 +360,9 @@ std::string pathFault(const NamedPath& named, const Installation& at) {
     // argument /debug, a date's picture, and paths on the web servers.
     static const std::regex kSystem(
         R"(^(/dev/(tty(S|USB|ACM)([0-9]+|\*|\(n-1)|pts/\*|shm)|/tmp|/tmp/quillmark-<uid>|/usr/local|/srv/quillmark|/etc/udev/rules\.d)$)"
-        R"(|^(/debug|mm/dd/yyyy|/postalexplorer|/MessageHub/Soap)$)");
+        R"(|^(/debug|mm/dd/yyyy|/postalexplorer|/MessageHub/Soap)$)"
+        // the package file that the user installed from, in the folder he is in
+        R"(|^\./quillmark_[0-9.]+_[a-z0-9]+\.deb$)");
     if (std::regex_match(p, kSystem)) {
         return {};
     }
@@ -372,6 +374,10 @@ std::string pathFault(const NamedPath& named, const Installation& at) {
                    ? std::string()
                    : named.path + " is not installed (no " + (at.prefix / under).string() + ")";
     };
+    // The prefix of the package and the default one of cmake --install.
+    if (startsWith(p, "/usr/local/")) {
+        return installed(p.substr(11));
+    }
     if (startsWith(p, "/usr/")) {
         return installed(p.substr(5));
     }

@@ -38,6 +38,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/data_file_problem.hpp"
 #include "common/gen_lib.hpp"
 #include "kit/program/smoke.hpp"
 #include "packaging/tests/document_paths.hpp"
@@ -91,6 +92,13 @@ const std::map<std::string, std::string> kWindowPrograms = {
     {"PieceTally", "PieceTally"},   {"MassReckoner", "MassReckoner"},
     {"UnitSwap", "UnitSwap"},       {"OverseasDesk", "OverseasDesk"},
     {"PointVerify", "PointVerify"},
+};
+
+// The programs with a version text of their own, which --version prints beside the suite's.
+const std::map<std::string, std::string> kOwnVersions = {
+    {"Concierge", "20.22.07.10"},        {"Almanac", "20.22.07.10"},
+    {"ConciergeStarter", "20.22.07.10"}, {"AlmanacStarter", "20.22.07.10"},
+    {"WeighStation", "v2018-07-30"},     {"MessageHub", "C7.2 v9.1.11313.1 of 10/27/2014"},
 };
 
 // The servers that run hidden until a program of the suite shows their window.
@@ -474,6 +482,14 @@ TEST_F(Installed, EveryProgramHasItsLinkInBin) {
         EXPECT_NE(text.find("\n.SH FILES\n.TP\n.I $XDG_CONFIG_HOME/quillmark\n"), std::string::npos)
             << program;
         EXPECT_NE(text.find("\n.I $XDG_DATA_HOME/quillmark\n"), std::string::npos) << program;
+        // The install settings in the order a program reads them: the user's own, the
+        // administrator's, the program folder's.
+        for (const char* says :
+             {"read first, before the administrator's and the program folder's",
+              ".I /etc/quillmark/QMKInstall.Ini\nthe administrator's install settings, read after "
+              "the user's own and before the program\nfolder's"}) {
+            EXPECT_NE(text.find(says), std::string::npos) << program << ": " << says;
+        }
         for (const char* document : {"README.md", "UsersGuide.html"}) {
             EXPECT_NE(text.find("/usr/share/doc/quillmark/" + std::string(document)),
                       std::string::npos)
@@ -510,6 +526,18 @@ TEST_F(Installed, HelpFindsTheUsersGuideInTheProgramFolderAndTheDocumentsHoldItW
         const std::string picture = readme.substr(at + 2, readme.find(')', at) - at - 2);
         EXPECT_TRUE(fs::is_regular_file(docs / picture)) << picture;
     }
+}
+
+// The boxes of a damaged or missing file name the installed README in full.
+TEST_F(Installed, TheRemedyOfADamagedFileNamesTheInstalledReadme) {
+    const std::string readme = qm::common::readmeLocation(programFolder().string());
+    EXPECT_EQ(readme, (prefix() / "share/doc/quillmark/README.md").string());
+    EXPECT_NE(qm::testkit::readFile(readme).find("\n## A missing or damaged data file\n"),
+              std::string::npos)
+        << readme;
+    EXPECT_NE(qm::common::shippedFileRemedy((programFolder() / "Schedula.Tps").string())
+                  .find(" in " + readme + "."),
+              std::string::npos);
 }
 
 TEST_F(Installed, DesktopEntriesStartProgramsThroughTheirLinksWithTheSuitesIcon) {
@@ -859,21 +887,151 @@ TEST(InstalledHost, RatesAndComputesZonesOnTheInstalledData) {
     EXPECT_EQ(loadedPlatformLibraries(), std::vector<fs::path>{here});
 }
 
+// What cmake --install puts under the prefix, as its install_manifest.txt lists it. Every
+// install of these tests writes the build's one, so this one runs the install script as cmake
+// --install does and keeps the list the script writes.
+std::set<std::string> installWithManifest(const fs::path& prefix, const fs::path& folder) {
+    const std::string script = (folder / "install.cmake").string();
+    const std::string list = (folder / "install_manifest.txt").string();
+    qm::testkit::writeFile(script, "include(\"" QM_BUILD_DIR
+                                   "/cmake_install.cmake\")\n"
+                                   "file(WRITE \"" +
+                                       list + "\" \"${CMAKE_INSTALL_MANIFEST_CONTENT}\")\n");
+    if (qm::testkit::runProgram(
+            {QM_CMAKE, "-DCMAKE_INSTALL_PREFIX=" + prefix.string(), "-P", script}) != 0) {
+        return {};
+    }
+    const std::vector<std::string> lines = linesOf(qm::testkit::readFile(list));
+    return {lines.begin(), lines.end()};
+}
+
+// The files and links under a folder (no folders).
+std::set<std::string> entriesUnder(const fs::path& root) {
+    std::set<std::string> found;
+    if (!fs::exists(root)) {
+        return found;
+    }
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_symlink() || !e.is_directory()) {
+            found.insert(e.path().string());
+        }
+    }
+    return found;
+}
+
+// The README's commands that remove what cmake --install put under /usr/local, for this
+// prefix and this list.
+std::vector<std::string> readmeRemoval(const fs::path& prefix, const fs::path& manifest) {
+    const std::string readme = qm::testkit::readFile(QM_SOURCE_DIR "/README.md");
+    const size_t section = readme.find("\n### Removing it\n");
+    if (section == std::string::npos) {
+        return {};
+    }
+    const size_t block = readme.find("```sh\n", section);
+    const size_t end = readme.find("```\n", block + 6);
+    std::vector<std::string> commands;
+    for (std::string line : linesOf(readme.substr(block + 6, end - block - 6))) {
+        if (line.rfind("sudo ", 0) == 0) {
+            line.erase(0, 5);
+        }
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{
+                                           "build-release/install_manifest.txt", manifest.string()},
+                                       {"/usr/local", prefix.string()}}) {
+            for (size_t at = line.find(from); at != std::string::npos;
+                 at = line.find(from, at + to.size())) {
+                line.replace(at, from.size(), to);
+            }
+        }
+        commands.push_back(line);
+    }
+    return commands;
+}
+
+TEST(InstalledByCmake, TheManifestListsEverythingAndTheReadmesRemovalLeavesTheAdminsSettings) {
+    const qm::testkit::TempFolder folder;
+    const fs::path prefix = folder.path() / "usr" / "local";
+    const std::set<std::string> listed = installWithManifest(prefix, folder.path());
+    ASSERT_FALSE(listed.empty()) << "the install failed";
+    const std::string settings = (prefix / "etc/quillmark/QMKInstall.Ini").string();
+    std::set<std::string> there = entriesUnder(prefix);
+    ASSERT_EQ(there.erase(settings), 1u) << "the administrator's settings";
+    // The programs' links and the program folder's install settings among the rest.
+    for (const char* must : {"bin/TariffDesk", "bin/Concierge", "lib/quillmark/QMKInstall.Ini",
+                             "lib/quillmark/TariffDesk"}) {
+        EXPECT_EQ(listed.count((prefix / must).string()), 1u) << must;
+    }
+    EXPECT_EQ(listed, there);
+
+    const std::vector<std::string> removal =
+        readmeRemoval(prefix, folder.path() / "install_manifest.txt");
+    ASSERT_GE(removal.size(), 2u) << "the README's \"Removing it\" gives no commands";
+    for (const std::string& command : removal) {
+        const std::string said = qm::testkit::commandOutput(command + " 2>&1; echo status=$?");
+        EXPECT_NE(said.find("status=0\n"), std::string::npos) << command << "\n" << said;
+    }
+    EXPECT_EQ(entriesUnder(prefix), std::set<std::string>{settings});
+    for (const char* gone : {"lib/quillmark", "share/doc/quillmark"}) {
+        EXPECT_FALSE(fs::exists(prefix / gone)) << gone;
+    }
+}
+
+// The packages cpack makes into a folder: the package, and the one of its debugging symbols
+// where cpack is asked for it (a .ddeb).
+struct Packages {
+    std::string deb;
+    std::string ddeb;
+};
+
+Packages makePackages(const fs::path& folder, std::vector<std::string> options = {}) {
+    std::vector<std::string> args = {QM_CPACK,
+                                     "-G",
+                                     "DEB",
+                                     "--config",
+                                     std::string(QM_BUILD_DIR) + "/CPackConfig.cmake",
+                                     "-B",
+                                     folder.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    Packages made;
+    if (qm::testkit::runProgram(args) != 0) {
+        return made;
+    }
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() == ".deb") {
+            made.deb = e.path().string();
+        } else if (e.path().extension() == ".ddeb") {
+            made.ddeb = e.path().string();
+        }
+    }
+    return made;
+}
+
+// What is wrong with a package's md5sums, which dpkg --verify checks its files against, for
+// its content unpacked at ROOT: every file with its digest, by its path in the package.
+std::string md5sumsFault(const std::string& package, const fs::path& root) {
+    const fs::path control = root.string() + ".control";
+    if (qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-e", package, control.string()}) != 0) {
+        return "dpkg-deb -e failed";
+    }
+    size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        files += e.is_regular_file() && !e.is_symlink() ? 1 : 0;
+    }
+    const std::string sums = qm::testkit::readFile((control / "md5sums").string());
+    if (static_cast<size_t>(std::count(sums.begin(), sums.end(), '\n')) != files) {
+        return "md5sums lists other files than the " + std::to_string(files) + " there:\n" + sums;
+    }
+    const std::string checked =
+        qm::testkit::commandOutput("cd '" + root.string() + "' && md5sum -c --quiet '" +
+                                   (control / "md5sums").string() + "' 2>&1; echo status=$?");
+    return checked == "status=0\n" ? "" : checked;
+}
+
 // The package, made once for the tests below.
 class DebianPackage : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         out_ = new qm::testkit::TempFolder;
-        if (qm::testkit::runProgram({QM_CPACK, "-G", "DEB", "--config",
-                                     std::string(QM_BUILD_DIR) + "/CPackConfig.cmake", "-B",
-                                     out_->path().string()}) != 0) {
-            return;
-        }
-        for (const auto& e : fs::directory_iterator(out_->path())) {
-            if (e.path().extension() == ".deb") {
-                deb_ = e.path().string();
-            }
-        }
+        deb_ = makePackages(out_->path()).deb;
     }
     static void TearDownTestSuite() {
         delete out_;
@@ -931,6 +1089,114 @@ TEST_F(DebianPackage, HoldsTheInstalledLayoutUnderUsrAndItsInstallIniNamesIt) {
         "%UserData%");
     EXPECT_EQ(qm::testkit::commandOutput("dpkg-deb -I '" + deb + "' conffiles"),
               "/etc/quillmark/QMKInstall.Ini\n");
+}
+
+// What apt says and a packager's tools find: the size the package takes once installed, each
+// file once, programs and libraries without the compilers' notes, the opener the programs use
+// recommended, and every entry dated by the changelog's newest release, whatever the day it
+// was made, so that the same sources make the same package.
+TEST_F(DebianPackage, SaysItsSizeShipsEachFileOnceAndIsDatedByTheChangelog) {
+    const std::string root = file("content");
+    ASSERT_EQ(qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-x", deb_, root}), 0);
+    EXPECT_EQ(md5sumsFault(deb_, root), "");
+    const long installed =
+        std::stol(qm::testkit::commandOutput("dpkg-deb -f '" + deb_ + "' Installed-Size"));
+    // dpkg counts whole KiB a file, which lies between the files' bytes and the disk's blocks.
+    const long blocks = std::stol(qm::testkit::commandOutput("du -sk '" + root + "' | cut -f1"));
+    EXPECT_LE(installed, blocks);
+    uintmax_t bytes = 0;
+    std::map<std::string, std::string> byContent;  // digest -> the first file with it
+    size_t elves = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_symlink() || !e.is_regular_file()) {
+            continue;
+        }
+        bytes += e.file_size();
+        const std::string path = e.path().string();
+        const std::string digest =
+            qm::testkit::commandOutput("md5sum < '" + path + "' | cut -d' ' -f1");
+        if (e.file_size() > 1024) {
+            const auto [first, added] = byContent.emplace(digest, path);
+            EXPECT_TRUE(added) << path << " is " << first->second << " again";
+        }
+        if (elfFile(e.path())) {
+            ++elves;
+            EXPECT_EQ(
+                qm::testkit::commandOutput("readelf -SW '" + path + "' | grep -c ' .comment '"),
+                "0\n")
+                << path;
+        }
+    }
+    EXPECT_GE(elves, 20u);
+    EXPECT_GE(static_cast<uintmax_t>(installed), bytes / 1024);
+    const std::string guide = "./usr/share/doc/quillmark/UsersGuide.html";
+    const std::string listing = qm::testkit::commandOutput("TZ=UTC dpkg-deb -c '" + deb_ + "'");
+    EXPECT_NE(listing.find(guide + " -> ../../../lib/quillmark/UsersGuide.html\n"),
+              std::string::npos)
+        << listing;
+
+    EXPECT_EQ(qm::testkit::commandOutput("dpkg-deb -f '" + deb_ + "' Recommends"), "xdg-utils\n");
+
+    const std::time_t released = std::stoll(qm::testkit::commandOutput(
+        "dpkg-parsechangelog -l '" QM_SOURCE_DIR "/packaging/changelog' -S Timestamp"));
+    std::tm utc{};
+    ::gmtime_r(&released, &utc);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, " %Y-%m-%d %H:%M ./", &utc);
+    const std::string control =
+        qm::testkit::commandOutput("dpkg-deb --ctrl-tarfile '" + deb_ + "' | TZ=UTC tar -tvf -");
+    size_t entries = 0;
+    for (const std::string& line : linesOf(listing + control)) {
+        ++entries;
+        EXPECT_NE(line.find(stamp), std::string::npos) << line;
+    }
+    EXPECT_GT(entries, 100u);
+}
+
+// The debugging symbols come in a package of their own, which the packaging build makes: a
+// file for every program and library under the build ID it carries, while the package's own
+// files are stripped and name theirs. Other builds would make it out of their full debugging
+// information, a minute's work here, and leave it to that build.
+TEST(DebianPackageSymbols, EveryProgramAndLibraryHasItsSymbolsInTheDebugPackage) {
+    if (!QM_HARDENED_BUILD) {
+        GTEST_SKIP() << "the packaging build (Release, with the hardening flags) makes it";
+    }
+    const qm::testkit::TempFolder out;
+    const Packages made = makePackages(
+        out.path(), {"-D", "CPACK_DEBIAN_DEBUGINFO_PACKAGE=ON", "-D", "CPACK_STRIP_FILES=OFF"});
+    ASSERT_FALSE(made.deb.empty()) << "cpack made no package";
+    ASSERT_FALSE(made.ddeb.empty()) << "cpack made no package of the debugging symbols";
+    EXPECT_EQ(qm::testkit::commandOutput("dpkg-deb -f '" + made.ddeb + "' Package"),
+              "quillmark-dbgsym\n");
+    EXPECT_EQ(qm::testkit::commandOutput("dpkg-deb -f '" + made.ddeb + "' Depends"),
+              "quillmark (= 1.0.0)\n");
+    const fs::path root = out.path() / "root";
+    const fs::path symbols = out.path() / "symbols";
+    ASSERT_EQ(qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-x", made.deb, root.string()}), 0);
+    ASSERT_EQ(qm::testkit::runProgram({"/usr/bin/dpkg-deb", "-x", made.ddeb, symbols.string()}), 0);
+    EXPECT_EQ(md5sumsFault(made.deb, root), "");
+    EXPECT_EQ(md5sumsFault(made.ddeb, symbols), "");
+    size_t elves = 0;
+    for (const fs::path& file : elfFilesIn(root / "usr/lib/quillmark")) {
+        ++elves;
+        const std::string name = file.filename().string();
+        const std::string notes = qm::testkit::commandOutput("readelf -nW '" + file.string() + "'");
+        const size_t at = notes.find("Build ID: ");
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::string id = notes.substr(at + 10, notes.find('\n', at) - at - 10);
+        const fs::path debug =
+            symbols / "usr/lib/debug/.build-id" / id.substr(0, 2) / (id.substr(2) + ".debug");
+        EXPECT_TRUE(fs::is_regular_file(debug)) << name << ": no " << debug;
+        const std::string sections =
+            qm::testkit::commandOutput("readelf -SW '" + file.string() + "'");
+        EXPECT_EQ(sections.find(" .debug_"), std::string::npos) << name << " is not stripped";
+        EXPECT_NE(sections.find(" .gnu_debuglink "), std::string::npos) << name;
+        EXPECT_NE(qm::testkit::commandOutput("readelf -SW '" + debug.string() + "' 2>/dev/null")
+                      .find(" .debug_line "),
+                  std::string::npos)
+            << name << ": its symbols hold no line tables";
+    }
+    EXPECT_GE(elves, 20u);
 }
 
 // What a program has loaded once its window is open, Qt's plugins and what they open by
@@ -1133,6 +1399,13 @@ TEST_F(InstalledForAll, EveryProgramAnswersHelpAndVersionWithoutAWindow) {
             const std::string head =
                 ask == "--help" ? "Usage: " + base : base + " (Quillmark) 1.0.0, built ";
             EXPECT_EQ(out.rfind(head, 0), 0u) << base << " " << ask << ": " << out;
+            if (ask == "--version") {
+                // The program's own version on the second line, where it has one.
+                const auto own = kOwnVersions.find(base);
+                const std::string second = out.substr(std::min(out.size(), out.find('\n') + 1));
+                EXPECT_EQ(second, own == kOwnVersions.end() ? "" : base + " " + own->second + "\n")
+                    << base << ": " << out;
+            }
             // It prints and ends: no settings folder, no shelf, no module list.
             const other::Snapshot after = other::snapshot(nobody.home());
             for (const auto& [entry, state] : after) {

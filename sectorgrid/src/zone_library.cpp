@@ -107,7 +107,7 @@ void ZoneLibrary::tellProblemsOnce() {
                                  .path = zonePath_,
                                  .fault = zoneFault,
                                  .consequence = "No zone can be computed until it is mended.",
-                                 .remedy = common::kShippedFileRemedy});
+                                 .remedy = common::shippedFileRemedy(zonePath_)});
     }
     if (!exceptionsFault.empty()) {
         common::tellFileProblem(
@@ -115,7 +115,7 @@ void ZoneLibrary::tellProblemsOnce() {
              .path = exceptionsPath_,
              .fault = exceptionsFault,
              .consequence = "Zones are computed from the zone matrix alone, without exceptions.",
-             .remedy = common::kShippedFileRemedy});
+             .remedy = common::shippedFileRemedy(exceptionsPath_)});
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shells/kit/shell_program.hpp"
 
+#include "shells/links/support_pages.hpp"
 #include "shells/support/page_module.hpp"
 #include "switchboard/switchboard.h"
 #include "tether/tether.h"
@@ -69,7 +70,7 @@ program::ProgramSpec shellProgram(const ShellConstants& shell, ShellServices ser
 }
 
 int runShell(int argc, char** argv, const ShellConstants& shell) {
-    if (program::answeredAbout(argc, argv)) {
+    if (program::answeredAbout(argc, argv, versionText(versionText(shell), shell.buildNumber))) {
         return program::kExitOk;  // before the program's parts are made
     }
     return program::run(argc, argv, shellProgram(shell));

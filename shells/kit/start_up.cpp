@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/data_file_problem.hpp"
 #include "common/gen_lib.hpp"
 #include "common/install_ini.hpp"
 #include "common/prod_locator.hpp"
@@ -18,11 +19,9 @@ namespace {
 constexpr std::string_view kSupportSection = "Support";
 constexpr std::string_view kDefaultTelephone = "1-800-555-0199";
 constexpr std::string_view kDefaultEmail = "support@quillmark.example";
-constexpr std::string_view kInstallIniRemedy =
+constexpr std::string_view kOwnInstallIniRemedy =
     "If it is your own (in ~/.config/quillmark), remove it: the install settings in the program "
-    "folder are used then. Else install the suite again (sudo apt install --reinstall "
-    "quillmark), or build it again (cmake --build build); see \"A missing or damaged data "
-    "file\" in the README.";
+    "folder are used then. Else: ";
 
 std::string supportSetting(const std::string& file, std::string_view key, std::string_view dflt) {
     return rt::clip(
@@ -51,7 +50,9 @@ bool startShell(const ShellConstants& shell, program::Context& context, ShellSta
         rt::message(
             boxText("The install settings " + installIni + " " + fault + ".|" +
                     std::string(shell.productName) + " cannot find its data folder without them. " +
-                    std::string(kInstallIniRemedy) + "||This program will now shut down."),
+                    std::string(kOwnInstallIniRemedy) +
+                    common::reinstallRemedy(common::cGenLib().AppExecDir(0)) +
+                    "||This program will now shut down."),
             shell.fatalCaption, static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Stop);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "common/gen_lib.hpp"
 #include "common/prod_locator.hpp"
 #include "shells/launcher/runner_window.hpp"
+#include "shells/links/support_pages.hpp"
 #include "shells/support/page_module.hpp"
 #include "tether/customer_settings/customer_settings.hpp"
 #include "tether/tether.h"
@@ -31,7 +32,7 @@ program::ProgramSpec Launcher::program() {
 }
 
 int runLauncher(int argc, char** argv, const LauncherSpec& spec) {
-    if (program::answeredAbout(argc, argv)) {
+    if (program::answeredAbout(argc, argv, versionText(spec.version, spec.buildNumber))) {
         return program::kExitOk;  // before the settings and links below are read
     }
     const std::string folder = common::cGenLib().AppExecDir(0);

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QPoint>
 #include <QScrollArea>
 #include <QWidget>
 #include <filesystem>
@@ -70,6 +71,7 @@ void tour(ShellId id) {
     const std::string away = "Scale not answering on /dev/ttyUSB0.";
     bool testButtonShown = true;
     size_t logoColours = 0;
+    bool suiteFirst = false;
     int emptyBelow = -1;
     program::DesktopTour t(title);
     // The customer window keeps the Postmaster's room while it is hidden: with it, every part
@@ -90,7 +92,17 @@ void tour(ShellId id) {
         .then(about,
               [&](win::Window& w, qtui::QtUi& ui) {
                   logoColours = colours(ui.widget(w, "?IMAGE1")->grab().toImage());
+                  // The suite's release under the program's name, its own version below it.
+                  const auto top = [&](const char* label) {
+                      return ui.widget(w, label)->mapTo(ui.topWidget(w), QPoint(0, 0)).y();
+                  };
+                  suiteFirst = top("?LOC:PROGNAME:2") < top("?LOC:SUITEBUILD") &&
+                               top("?LOC:SUITEBUILD") < top("?LOC:PROGVERSION");
               })
+        .steps([&](program::Smoke& s) {
+            s.screenshot(about,
+                         QM_SCREENSHOT_DIR "/" + std::string(shell.productName) + "-about.png");
+        })
         .close(about)
         .opens(title, "?FILECUSTOMERINFOSCREEN", customer)
         .showsThroughBridge(shell.programCode)
@@ -118,6 +130,8 @@ void tour(ShellId id) {
     EXPECT_LE(emptyBelow, kLeastRoom) << "the window opens taller than its content";
     // The About box shows the maker's logo, not an empty place.
     EXPECT_GT(logoColours, 2u);
+    EXPECT_TRUE(suiteFirst)
+        << "the About box names the suite's release before the program's own version";
 }
 
 TEST(ShellDesktop, Concierge) {

@@ -623,7 +623,13 @@ TEST(ShellStartUp, InstallSettingsThatAreNoneAreNamedWithWhatIsWrongAndWhatToDo)
         const std::string text = hooks.messages()[0].text;  // messages() gives a copy
         EXPECT_EQ(text.rfind("The install settings " + ini + " " + c.fault + ".\n", 0), 0u) << text;
         EXPECT_NE(text.find("remove it"), std::string::npos) << text;
-        EXPECT_NE(text.find("README"), std::string::npos) << text;
+        // Else what puts the suite's files back, however it was installed, and the README.
+        for (const char* says :
+             {"dpkg --verify quillmark", "sudo apt install --reinstall ./quillmark_",
+              "sudo apt install --reinstall quillmark\n", "sudo cmake --install build-release",
+              "\" in "}) {
+            EXPECT_NE(text.find(says), std::string::npos) << says << "\n" << text;
+        }
     }
 }
 

@@ -14,9 +14,10 @@ std::vector<win::ControlDef> aboutControls() {
     return {
         {.kind = K::Image, .label = "?IMAGE1", .cell = {0, 0, 4, 1}, .icon = win::kProgramIcon},
         {.kind = K::String, .label = "?LOC:PROGNAME:2", .cell = {0, 1}},
-        {.kind = K::String, .label = "?LOC:PROGVERSION", .cell = {1, 1}},
-        // Beside the program's own version, the one number that names the whole build.
-        {.kind = K::String, .label = "?LOC:SUITEBUILD", .cell = {2, 1}},
+        // Under the program's name the one number that names the whole build, the release the
+        // package is named by; the program's own version below it.
+        {.kind = K::String, .label = "?LOC:SUITEBUILD", .cell = {1, 1}},
+        {.kind = K::String, .label = "?LOC:PROGVERSION", .cell = {2, 1}},
         {.kind = K::String, .label = "?LOC:COPYRIGHT", .cell = {3, 1}},
         {.kind = K::Sheet, .label = "?SHEET1", .cell = {4, 0, 1, 2}},
         {.kind = K::Tab,

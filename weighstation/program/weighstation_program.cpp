@@ -6,6 +6,7 @@
 #include "weighstation/drivers/ktp_drivers.hpp"
 #include "weighstation/program/calibration_window.hpp"
 #include "weighstation/program/configure_window.hpp"
+#include "weighstation/program/station.hpp"
 
 namespace qm::station {
 
@@ -48,6 +49,7 @@ std::string stationSettingsFile(const program::Context& context) {
 
 program::ProgramSpec weighStationProgram(ConfigureHook configure) {
     return {.name = "WeighStation",
+            .version = kVersionText,
             .libraries = {{"Switchboard", SWITCHBOARD_INIT, SWITCHBOARD_KILL}},
             .mainWindow = [configure](program::Context& c) -> std::unique_ptr<win::WindowManager> {
                 return std::make_unique<StationWindow>(c, configure);

@@ -613,7 +613,7 @@ void Engine::tellUnusableFile() {
                                  .path = dataFilePath(),
                                  .fault = *fault,
                                  .consequence = "No postage can be computed until it is mended.",
-                                 .remedy = common::kShippedFileRemedy});
+                                 .remedy = common::shippedFileRemedy(dataFilePath())});
     }
 }
 

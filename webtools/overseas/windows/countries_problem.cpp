@@ -21,7 +21,8 @@ void tellCountriesProblem(const CountriesStore& store) {
          .path = store.path(),
          .fault = store.fault(),
          .consequence = "No country can be chosen, so no international postage can be priced.",
-         .remedy = store.ownCopy() ? kOwnCopyRemedy : common::kShippedFileRemedy});
+         .remedy = store.ownCopy() ? std::string(kOwnCopyRemedy)
+                                   : common::shippedFileRemedy(store.path())});
 }
 
 }  // namespace qm::webtools::overseas
