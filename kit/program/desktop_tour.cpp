@@ -42,6 +42,7 @@
 #include <set>
 #include <sstream>
 
+#include "kit/program/tour_drop_lists.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/picture.hpp"
@@ -859,6 +860,9 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     checkCaptions(w.caption(), w, ui);
     checkKeyboard(w.caption(), w, ui);
     checkTyping(w.caption(), w, ui);
+    for (std::string& f : enterInOpenLists(windowName(w.caption(), top), w, ui)) {
+        fault(std::move(f));
+    }
 }
 
 void DesktopTour::checkCaptions(const std::string& caption, win::Window& w, qtui::QtUi& ui) {
