@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPainter>
@@ -15,11 +16,21 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 #include "platform/runtime/hooks.hpp"
 
@@ -85,19 +96,103 @@ void setUp(QPrinter& p, const Document& doc, const std::optional<QPageSize>& pap
         QMarginsF(0, 0, 0, 0)));
 }
 
+// Whether page n (from 1) is among those the user chose in the print dialog.
+bool chosen(const QPrinter& p, int n) {
+    if (p.printRange() != QPrinter::PageRange) {
+        return true;
+    }
+    const QPageRanges ranges = p.pageRanges();
+    return ranges.isEmpty() ? n >= p.fromPage() && (p.toPage() == 0 || n <= p.toPage())
+                            : ranges.contains(n);
+}
+
 bool render(QPrinter& p, const Document& doc) {
     QPainter painter;
     if (!painter.begin(&p)) {
         return false;
     }
     const double k = scaleOf(p);
+    bool first = true;
     for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0 && !p.newPage()) {
+        if (!chosen(p, static_cast<int>(i) + 1)) {
+            continue;
+        }
+        if (!std::exchange(first, false) && !p.newPage()) {
+            painter.end();
             return false;
         }
         drawPage(painter, doc.pages[i], k);
     }
     return painter.end();
+}
+
+// A print dialog opens on one copy of every page, whatever the print before chose.
+void forgetLastChoices(QPrinter& p) {
+    p.setCopyCount(1);
+    p.setPrintRange(QPrinter::AllPages);
+    p.setPageRanges(QPageRanges());
+    p.setFromTo(0, 0);
+}
+
+// The names of papersize(5), as QPageSize knows them.
+struct PaperName {
+    const char* name;
+    QPageSize::PageSizeId id;
+};
+constexpr PaperName kPapers[] = {
+    {"a3", QPageSize::A3},           {"a4", QPageSize::A4},
+    {"a5", QPageSize::A5},           {"b4", QPageSize::B4},
+    {"b5", QPageSize::B5},           {"letter", QPageSize::Letter},
+    {"legal", QPageSize::Legal},     {"executive", QPageSize::Executive},
+    {"tabloid", QPageSize::Tabloid}, {"ledger", QPageSize::Ledger},
+};
+
+std::optional<QPageSize> paperNamed(std::string name) {
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const PaperName& p : kPapers) {
+        if (name == p.name) {
+            return QPageSize(p.id);
+        }
+    }
+    return std::nullopt;
+}
+
+// The socket of the local scheduler, from CUPS_SERVER when that names one.
+std::string schedulerSocket() {
+    const char* server = std::getenv("CUPS_SERVER");
+    if (server != nullptr && server[0] == '/') {
+        return server;
+    }
+    return "/run/cups/cups.sock";
+}
+
+// Where the scheduler keeps the queues it was given: there once a printer was set up.
+constexpr const char* kQueuesFile = "/etc/cups/printers.conf";
+
+// The scheduler has stopped: its socket file is there but nobody listens on it, or it is gone
+// while printers are set up.
+bool refused(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_socket(path, ec)) {
+        return std::filesystem::file_size(kQueuesFile, ec) > 0 && !ec;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool no =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        (errno == ECONNREFUSED || errno == ENOENT);
+    ::close(fd);
+    return no;
 }
 
 }  // namespace
@@ -113,6 +208,56 @@ bool renderPdf(const Document& doc, const std::string& path,
 
 bool hasPrinter() {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+QueueAsker systemQueues() {
+    return []() -> std::optional<std::vector<std::string>> {
+        if (refused(schedulerSocket())) {
+            return std::nullopt;
+        }
+        std::vector<std::string> names;
+        for (const QString& name : QPrinterInfo::availablePrinterNames()) {
+            names.push_back(name.toStdString());
+        }
+        return names;
+    };
+}
+
+PrinterSurvey surveyPrinters(const QueueAsker& ask, std::chrono::milliseconds patience) {
+    // The thread may outlive the wait (a paused scheduler answers when it goes on): it holds
+    // what it needs itself.
+    auto answer = std::make_shared<std::promise<std::optional<std::vector<std::string>>>>();
+    std::future<std::optional<std::vector<std::string>>> later = answer->get_future();
+    std::thread([ask, answer] { answer->set_value(ask()); }).detach();
+    if (later.wait_for(patience) != std::future_status::ready) {
+        return {PrinterSurvey::State::NotAnswering, {}};
+    }
+    std::optional<std::vector<std::string>> queues = later.get();
+    if (!queues) {
+        return {PrinterSurvey::State::NotAnswering, {}};
+    }
+    if (queues->empty()) {
+        return {PrinterSurvey::State::NoPrinter, {}};
+    }
+    return {PrinterSurvey::State::Ready, std::move(*queues)};
+}
+
+QPageSize systemPaper(const std::string& papersizeFile) {
+    if (const char* env = std::getenv("PAPERSIZE"); env != nullptr && env[0] != '\0') {
+        if (const auto p = paperNamed(env)) {
+            return *p;
+        }
+    }
+    std::ifstream in(papersizeFile);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word.starts_with('#')) {
+            continue;
+        }
+        return paperNamed(word).value_or(QPageSize(QPageSize::Letter));
+    }
+    return QPageSize(QPageSize::Letter);
 }
 
 std::string pdfPathFor(const std::string& folder, const std::string& title) {
@@ -135,7 +280,10 @@ std::string pdfPathFor(const std::string& folder, const std::string& title) {
     return dir.filePath(name).toStdString();
 }
 
-QtPrinter::QtPrinter(std::string pdfFolder) : pdfFolder_(std::move(pdfFolder)) {}
+QtPrinter::QtPrinter(std::string pdfFolder) : QtPrinter(std::move(pdfFolder), System{}) {}
+
+QtPrinter::QtPrinter(std::string pdfFolder, System system)
+    : pdfFolder_(std::move(pdfFolder)), system_(std::move(system)) {}
 
 QtPrinter::~QtPrinter() = default;
 
@@ -204,25 +352,46 @@ std::string documentsFolder() {
 
 bool QtPrinter::print(const Document& doc) {
     lastPdf_.clear();
-    if (hasPrinter()) {
-        if (!chosen_) {
-            chosen_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        }
-        setUp(*chosen_, doc, paper_);
-        QPrintDialog dialog(chosen_.get(), QApplication::activeWindow());
-        dialog.setWindowTitle(QString::fromStdString(doc.title));
-        return dialog.exec() == QDialog::Accepted && render(*chosen_, doc);
+    const PrinterSurvey survey = surveyPrinters(system_.queues, system_.patience);
+    if (survey.state == PrinterSurvey::State::NotAnswering) {
+        return savePdf(doc, "The printing system does not answer");
     }
+    if (survey.state == PrinterSurvey::State::NoPrinter) {
+        return savePdf(doc, "No printer is set up");
+    }
+    if (!chosen_) {
+        chosen_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    setUp(*chosen_, doc, paper_.value_or(systemPaper(system_.papersizeFile)));
+    forgetLastChoices(*chosen_);
+    QPrintDialog dialog(chosen_.get(), QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromStdString(doc.title));
+    dialog.setMinMax(1, static_cast<int>(doc.pages.size()));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, doc.pages.size() > 1);
+    return dialog.exec() == QDialog::Accepted && send(*chosen_, doc);
+}
+
+bool QtPrinter::send(QPrinter& queue, const Document& doc) {
+    if (queue.outputFormat() == QPrinter::PdfFormat) {
+        return render(queue, doc);  // the dialog's own "print to file"
+    }
+    if (render(queue, doc)) {
+        return true;
+    }
+    return savePdf(doc,
+                   "The report did not reach the printer " + queue.printerName().toStdString());
+}
+
+bool QtPrinter::savePdf(const Document& doc, const std::string& why) {
     const std::string folder = pdfFolder_.empty() ? documentsFolder() : pdfFolder_;
     const std::string path = pdfPathFor(folder, doc.title);
-    if (!renderPdf(doc, path, paper_)) {
-        rt::message("No printer is set up, and the report could not be saved as a PDF file in " +
-                        folder + ".",
+    if (!renderPdf(doc, path, paper_.value_or(systemPaper(system_.papersizeFile)))) {
+        rt::message(why + ", and the report could not be saved as a PDF file in " + folder + ".",
                     doc.title, static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Exclamation);
         return false;
     }
     lastPdf_ = path;
-    rt::message("No printer is set up, so the report was saved as a PDF file:\n" + path, doc.title,
+    rt::message(why + ", so the report was saved as a PDF file:\n" + path, doc.title,
                 static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Information);
     return true;
 }

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QComboBox>
@@ -289,6 +294,96 @@ TEST_F(QtPrinterTest, PrintSetupChoosesThePaperOfTheJobsThatFollow) {
     ASSERT_TRUE(printer.print(twoPages()));
     const std::string info = run("pdfinfo '" + printer.lastPdf() + "'");
     EXPECT_NE(info.find("612 x 1008 pts"), std::string::npos) << info;
+}
+
+// The paper of the system's paper file; $PAPERSIZE before it.
+TEST_F(QtPrinterTest, TheSystemsPaperComesFromItsPaperFile) {
+    const char* was = std::getenv("PAPERSIZE");
+    const std::optional<std::string> kept =
+        was != nullptr ? std::optional(std::string(was)) : std::nullopt;
+    unsetenv("PAPERSIZE");
+    const struct {
+        std::string file;
+        QPageSize::PageSizeId paper;
+    } cases[] = {
+        {"a4\n", QPageSize::A4}, {"# the paper\n\n  Letter \n", QPageSize::Letter},
+        {"a5", QPageSize::A5},   {"legal\na4\n", QPageSize::Legal},
+        {"", QPageSize::Letter}, {"quarto\n", QPageSize::Letter},
+    };
+    const std::string path = (dir / "papersize").string();
+    for (const auto& c : cases) {
+        std::ofstream(path) << c.file;
+        EXPECT_EQ(systemPaper(path).id(), c.paper) << c.file;
+    }
+    EXPECT_EQ(systemPaper((dir / "none").string()).id(), QPageSize::Letter);
+    setenv("PAPERSIZE", "a3", 1);
+    EXPECT_EQ(systemPaper(path).id(), QPageSize::A3);
+    if (kept) {
+        setenv("PAPERSIZE", kept->c_str(), 1);
+    } else {
+        unsetenv("PAPERSIZE");
+    }
+}
+
+// What the printing system answers, or that it does not: a question it holds is given up.
+TEST(PrinterSurvey, ThePrintingSystemsAnswerOrItsSilence) {
+    using State = PrinterSurvey::State;
+    const std::chrono::milliseconds patience(200);
+    const auto answers = [](std::optional<std::vector<std::string>> a) {
+        return [a] { return a; };
+    };
+    EXPECT_EQ(surveyPrinters(answers(std::nullopt), patience).state, State::NotAnswering);
+    EXPECT_EQ(surveyPrinters(answers(std::vector<std::string>{}), patience).state,
+              State::NoPrinter);
+    const PrinterSurvey ready =
+        surveyPrinters(answers(std::vector<std::string>{"PDF", "Office"}), patience);
+    EXPECT_EQ(ready.state, State::Ready);
+    EXPECT_EQ(ready.queues, (std::vector<std::string>{"PDF", "Office"}));
+    // A scheduler that is paused: the question is left to it, and answered once it goes on.
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> resumed = release->get_future().share();
+    const PrinterSurvey held = surveyPrinters(
+        [resumed]() -> std::optional<std::vector<std::string>> {
+            resumed.wait();
+            return std::vector<std::string>{"PDF"};
+        },
+        patience);
+    EXPECT_EQ(held.state, State::NotAnswering);
+    release->set_value();
+}
+
+// A printing system that does not answer: the job is saved as a PDF file on the system's paper,
+// and the box says that the printing system does not answer, and where the file is.
+TEST_F(QtPrinterTest, APrintingSystemThatDoesNotAnswerIsNamedAndTheJobKeptAsAPdf) {
+    if (!havePoppler()) {
+        GTEST_SKIP() << "pdftotext/pdfinfo not installed";
+    }
+    const struct {
+        std::optional<std::vector<std::string>> answer;
+        std::string paper;
+        std::string said;
+        std::string size;
+    } cases[] = {
+        {std::nullopt, "a4", "The printing system does not answer", "(A4)"},
+        {std::vector<std::string>{}, "a4", "No printer is set up", "(A4)"},
+        {std::vector<std::string>{}, "letter", "No printer is set up", "(letter)"},
+    };
+    for (const auto& c : cases) {
+        const std::string paper = (dir / "papersize").string();
+        std::ofstream(paper) << c.paper << "\n";
+        rt::HookRecorder rec;
+        QtPrinter printer(dir.string(), {.queues = [a = c.answer] { return a; },
+                                         .patience = std::chrono::milliseconds(500),
+                                         .papersizeFile = paper});
+        ASSERT_TRUE(printer.print(twoPages()));
+        ASSERT_EQ(rec.messages().size(), 1u);
+        const std::string text = rec.messages()[0].text;
+        EXPECT_TRUE(text.starts_with(c.said + ", so the report was saved as a PDF file:\n"))
+            << text;
+        EXPECT_TRUE(text.ends_with("\n" + printer.lastPdf())) << text;
+        const std::string info = run("pdfinfo '" + printer.lastPdf() + "'");
+        EXPECT_NE(info.find(c.size), std::string::npos) << info;
+    }
 }
 
 TEST(PdfPath, TitleCharactersThatAreNotSafeInAFileNameAreReplaced) {
