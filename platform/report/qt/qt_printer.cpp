@@ -20,6 +20,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -372,14 +373,26 @@ bool QtPrinter::print(const Document& doc) {
 }
 
 bool QtPrinter::send(QPrinter& queue, const Document& doc) {
-    if (queue.outputFormat() == QPrinter::PdfFormat) {
+    if (queue.outputFormat() == QPrinter::PdfFormat && !queue.outputFileName().isEmpty()) {
         return render(queue, doc);  // the dialog's own "print to file"
+    }
+    // The printing system takes a job without a word even when it has gone away meanwhile
+    // (stopped, or the queue removed while the dialog was open): it is asked again first.
+    const std::string name = queue.printerName().toStdString();
+    const PrinterSurvey now = surveyPrinters(system_.queues, system_.patience);
+    if (now.state == PrinterSurvey::State::NotAnswering) {
+        return savePdf(doc,
+                       "The printing system does not answer, and the report could not be "
+                       "printed");
+    }
+    if (std::find(now.queues.begin(), now.queues.end(), name) == now.queues.end()) {
+        return savePdf(doc,
+                       "The printer " + (name.empty() ? "" : name + " ") + "is no longer set up");
     }
     if (render(queue, doc)) {
         return true;
     }
-    return savePdf(doc,
-                   "The report did not reach the printer " + queue.printerName().toStdString());
+    return savePdf(doc, "The report did not reach the printer " + name);
 }
 
 bool QtPrinter::savePdf(const Document& doc, const std::string& why) {

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPageSetupDialog>
+#include <QPrinter>
 #include <QTimer>
 
 #include "platform/report/qt/qt_printer.hpp"
@@ -383,6 +384,33 @@ TEST_F(QtPrinterTest, APrintingSystemThatDoesNotAnswerIsNamedAndTheJobKeptAsAPdf
         EXPECT_TRUE(text.ends_with("\n" + printer.lastPdf())) << text;
         const std::string info = run("pdfinfo '" + printer.lastPdf() + "'");
         EXPECT_NE(info.find(c.size), std::string::npos) << info;
+    }
+}
+
+// A job for a queue that went away while the dialog was open (the printing system stopped, the
+// queue removed) is not lost: the box says so and the job is saved as a PDF file.
+TEST_F(QtPrinterTest, AJobThatCannotReachItsQueueIsSaidAndKeptAsAPdf) {
+    const struct {
+        std::optional<std::vector<std::string>> answer;
+        std::string said;
+    } cases[] = {
+        {std::nullopt, "The printing system does not answer, and the report could not be printed"},
+        {std::vector<std::string>{"Office"}, "is no longer set up"},
+    };
+    for (const auto& c : cases) {
+        rt::HookRecorder rec;
+        QtPrinter printer(dir.string(), {.queues = [a = c.answer] { return a; },
+                                         .patience = std::chrono::milliseconds(500)});
+        QPrinter queue(QPrinter::HighResolution);
+        queue.setPrinterName("Gone");
+        EXPECT_TRUE(printer.send(queue, twoPages()));
+        ASSERT_EQ(rec.messages().size(), 1u);
+        const std::string text = rec.messages()[0].text;
+        EXPECT_NE(text.find(c.said + ", so the report was saved as a PDF file:\n"),
+                  std::string::npos)
+            << text;
+        ASSERT_FALSE(printer.lastPdf().empty());
+        EXPECT_TRUE(std::filesystem::exists(printer.lastPdf()));
     }
 }
 
