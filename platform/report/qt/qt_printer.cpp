@@ -11,6 +11,7 @@
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -39,10 +40,8 @@ namespace qm::report {
 
 namespace {
 
-// Device units per thousandth of an inch.
-double scaleOf(const QPrinter& p) {
-    return p.resolution() / 1000.0;
-}
+// The resolution of a PDF file, as a high resolution printer's.
+constexpr int kPdfDpi = 1200;
 
 QFont qtFont(const Font& f) {
     QFont q(QString::fromStdString(f.face.empty() ? std::string("Arial") : f.face));
@@ -107,24 +106,30 @@ bool chosen(const QPrinter& p, int n) {
                             : ranges.contains(n);
 }
 
-bool render(QPrinter& p, const Document& doc) {
+// Draws the pages for which `wanted` holds (numbered from 1) onto a device of `dpi` dots per inch.
+template <class Wanted>
+bool drawPages(QPagedPaintDevice& device, int dpi, const Document& doc, Wanted wanted) {
     QPainter painter;
-    if (!painter.begin(&p)) {
+    if (!painter.begin(&device)) {
         return false;
     }
-    const double k = scaleOf(p);
+    const double k = dpi / 1000.0;  // device units per thousandth of an inch
     bool first = true;
     for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (!chosen(p, static_cast<int>(i) + 1)) {
+        if (!wanted(static_cast<int>(i) + 1)) {
             continue;
         }
-        if (!std::exchange(first, false) && !p.newPage()) {
+        if (!std::exchange(first, false) && !device.newPage()) {
             painter.end();
             return false;
         }
         drawPage(painter, doc.pages[i], k);
     }
     return painter.end();
+}
+
+bool render(QPrinter& p, const Document& doc) {
+    return drawPages(p, p.resolution(), doc, [&p](int n) { return chosen(p, n); });
 }
 
 // A print dialog opens on one copy of every page, whatever the print before chose.
@@ -200,11 +205,17 @@ bool refused(const std::string& path) {
 
 bool renderPdf(const Document& doc, const std::string& path,
                const std::optional<QPageSize>& paper) {
-    QPrinter p(QPrinter::HighResolution);
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(QString::fromStdString(path));
-    setUp(p, doc, paper);
-    return render(p, doc) && QFileInfo::exists(QString::fromStdString(path));
+    // A PDF writer, not a printer set to PDF: a printer asks the printing system for its
+    // default queue when it is made, and a file must be written whether that answers or not.
+    QPdfWriter writer(QString::fromStdString(path));
+    writer.setTitle(QString::fromStdString(doc.title));
+    writer.setResolution(kPdfDpi);
+    writer.setPageLayout(QPageLayout(
+        paper.value_or(QPageSize(QPageSize::Letter)),
+        doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(0, 0, 0, 0)));
+    return drawPages(writer, kPdfDpi, doc, [](int) { return true; }) &&
+           QFileInfo::exists(QString::fromStdString(path));
 }
 
 bool hasPrinter() {

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -412,6 +417,42 @@ TEST_F(QtPrinterTest, AJobThatCannotReachItsQueueIsSaidAndKeptAsAPdf) {
         ASSERT_FALSE(printer.lastPdf().empty());
         EXPECT_TRUE(std::filesystem::exists(printer.lastPdf()));
     }
+}
+
+// A scheduler that is paused: its socket takes the connection and never answers. The print
+// neither waits for it on the window thread nor to write the PDF file; the box says so.
+TEST_F(QtPrinterTest, APausedPrintingSystemHoldsNeitherThePrintNorItsPdf) {
+    const std::string socketPath = (dir / "cups.sock").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    const char* was = std::getenv("CUPS_SERVER");
+    const std::optional<std::string> kept =
+        was != nullptr ? std::optional(std::string(was)) : std::nullopt;
+    setenv("CUPS_SERVER", socketPath.c_str(), 1);
+    {
+        const std::string paper = (dir / "papersize").string();
+        std::ofstream(paper) << "a4\n";
+        rt::HookRecorder rec;
+        QtPrinter printer(dir.string(),
+                          {.patience = std::chrono::milliseconds(500), .papersizeFile = paper});
+        EXPECT_TRUE(printer.print(twoPages()));
+        ASSERT_EQ(rec.messages().size(), 1u);
+        EXPECT_TRUE(rec.messages()[0].text.starts_with("The printing system does not answer"))
+            << rec.messages()[0].text;
+        EXPECT_TRUE(std::filesystem::exists(printer.lastPdf()));
+    }
+    if (kept) {
+        setenv("CUPS_SERVER", kept->c_str(), 1);
+    } else {
+        unsetenv("CUPS_SERVER");
+    }
+    ::close(listener);
 }
 
 TEST(PdfPath, TitleCharactersThatAreNotSafeInAFileNameAreReplaced) {
