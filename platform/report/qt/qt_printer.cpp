@@ -87,13 +87,18 @@ void drawPage(QPainter& painter, const Page& page, double k) {
     }
 }
 
+// The whole sheet of the paper, in the document's orientation (Letter when none is given).
+QPageLayout sheetFor(const Document& doc, const std::optional<QPageSize>& paper) {
+    return QPageLayout(
+        paper.value_or(QPageSize(QPageSize::Letter)),
+        doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(0, 0, 0, 0));
+}
+
 void setUp(QPrinter& p, const Document& doc, const std::optional<QPageSize>& paper) {
     p.setDocName(QString::fromStdString(doc.title));
     p.setFullPage(true);
-    p.setPageLayout(QPageLayout(
-        paper.value_or(QPageSize(QPageSize::Letter)),
-        doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-        QMarginsF(0, 0, 0, 0)));
+    p.setPageLayout(sheetFor(doc, paper));
 }
 
 // Whether page n (from 1) is among those the user chose in the print dialog.
@@ -210,10 +215,7 @@ bool renderPdf(const Document& doc, const std::string& path,
     QPdfWriter writer(QString::fromStdString(path));
     writer.setTitle(QString::fromStdString(doc.title));
     writer.setResolution(kPdfDpi);
-    writer.setPageLayout(QPageLayout(
-        paper.value_or(QPageSize(QPageSize::Letter)),
-        doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-        QMarginsF(0, 0, 0, 0)));
+    writer.setPageLayout(sheetFor(doc, paper));
     return drawPages(writer, kPdfDpi, doc, [](int) { return true; }) &&
            QFileInfo::exists(QString::fromStdString(path));
 }
