@@ -137,13 +137,16 @@ bool render(QPrinter& p, const Document& doc) {
     return drawPages(p, p.resolution(), doc, [&p](int n) { return chosen(p, n); });
 }
 
-// A print dialog opens on one copy of every page, whatever the print before chose.
+}  // namespace
+
 void forgetLastChoices(QPrinter& p) {
     p.setCopyCount(1);
     p.setPrintRange(QPrinter::AllPages);
     p.setPageRanges(QPageRanges());
     p.setFromTo(0, 0);
 }
+
+namespace {
 
 // The names of papersize(5), as QPageSize knows them.
 struct PaperName {

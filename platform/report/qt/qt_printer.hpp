@@ -53,6 +53,10 @@ PrinterSurvey surveyPrinters(const QueueAsker& ask, std::chrono::milliseconds pa
 // "letter"; $PAPERSIZE before it), Letter when it names none that is known.
 QPageSize systemPaper(const std::string& papersizeFile = "/etc/papersize");
 
+// Sets the printer back to one copy of every page: a print dialog opens so, whatever the print
+// before chose (the dialog hides its options until they are asked for).
+void forgetLastChoices(QPrinter& p);
+
 class QtPrinter final : public Printer {
   public:
     // How the printer reaches the printing system; tests give their own.

@@ -455,6 +455,56 @@ TEST_F(QtPrinterTest, APausedPrintingSystemHoldsNeitherThePrintNorItsPdf) {
     ::close(listener);
 }
 
+// The pages chosen in the print dialog are the pages printed; the next print starts again on
+// one copy of every page.
+TEST_F(QtPrinterTest, OnlyThePagesChosenArePrintedAndTheNextPrintStartsOnAllOfThem) {
+    if (!havePoppler()) {
+        GTEST_SKIP() << "pdftotext/pdfinfo not installed";
+    }
+    const struct {
+        int from;
+        int to;
+        std::string pages;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {2, 2, "Pages:           1", {"PageTitle2"}},
+        {1, 1, "Pages:           1", {"PageTitle1"}},
+        {0, 0, "Pages:           2", {"PageTitle1", "PageTitle2"}},
+    };
+    rt::HookRecorder rec;
+    QtPrinter printer(dir.string(), {.queues = [] { return std::vector<std::string>{}; }});
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string pdf = (dir / ("range" + std::to_string(++n) + ".pdf")).string();
+        QPrinter queue(QPrinter::HighResolution);
+        queue.setOutputFormat(QPrinter::PdfFormat);
+        queue.setOutputFileName(QString::fromStdString(pdf));
+        if (c.from > 0) {
+            queue.setPrintRange(QPrinter::PageRange);
+            queue.setFromTo(c.from, c.to);
+        }
+        ASSERT_TRUE(printer.send(queue, twoPages()));
+        EXPECT_NE(run("pdfinfo '" + pdf + "'").find(c.pages), std::string::npos) << c.from;
+        std::vector<std::string> titles;
+        for (const auto& [text, word] : words(pdf)) {
+            if (text.starts_with("PageTitle")) {
+                titles.push_back(text);
+            }
+        }
+        EXPECT_EQ(titles, c.titles) << c.from;
+    }
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setOutputFormat(QPrinter::PdfFormat);
+    chosen.setCopyCount(2);
+    chosen.setPrintRange(QPrinter::PageRange);
+    chosen.setFromTo(2, 2);
+    forgetLastChoices(chosen);
+    EXPECT_EQ(chosen.copyCount(), 1);
+    EXPECT_EQ(chosen.printRange(), QPrinter::AllPages);
+    EXPECT_EQ(chosen.fromPage(), 0);
+    EXPECT_TRUE(rec.messages().empty());
+}
+
 TEST(PdfPath, TitleCharactersThatAreNotSafeInAFileNameAreReplaced) {
     const std::string p = pdfPathFor("/tmp", "Zone/Chart: 606*");
     const std::string name = std::filesystem::path(p).filename().string();
