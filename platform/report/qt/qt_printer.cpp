@@ -34,6 +34,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/qtui/desktop.hpp"
 #include "platform/runtime/hooks.hpp"
 
 namespace qm::report {
@@ -308,7 +309,7 @@ bool QtPrinter::pageSetup() {
     if (!chosen_) {
         chosen_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
-    QPageSetupDialog dialog(chosen_.get(), QApplication::activeWindow());
+    QPageSetupDialog dialog(chosen_.get(), qtui::dialogOwner());
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
@@ -381,7 +382,7 @@ bool QtPrinter::print(const Document& doc) {
     }
     setUp(*chosen_, doc, paper_.value_or(systemPaper(system_.papersizeFile)));
     forgetLastChoices(*chosen_);
-    QPrintDialog dialog(chosen_.get(), QApplication::activeWindow());
+    QPrintDialog dialog(chosen_.get(), qtui::dialogOwner());
     dialog.setWindowTitle(QString::fromStdString(doc.title));
     dialog.setMinMax(1, static_cast<int>(doc.pages.size()));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, doc.pages.size() > 1);
