@@ -792,6 +792,7 @@ int DesktopTour::run(const ProgramSpec& spec, std::vector<std::string> arguments
     } else {
         smoke_.close(main_);
     }
+    boxTimes_ = std::make_unique<BoxShowTimes>();
     // A message box the tour did not expect would stop it for ever: it is a fault, and closed.
     QTimer boxes;
     QObject::connect(&boxes, &QTimer::timeout, [this] {
@@ -826,7 +827,12 @@ void DesktopTour::takeBox(QMessageBox* box) {
     }
     printing_ = false;
     const std::string name = "the box of the print '" + box->windowTitle().toStdString() + "'";
+    const size_t faultsBefore = faults_.size();
     checkPaint(name, box);
+    if (const qint64 painted = boxTimes_->sinceShown(box);
+        faults_.size() == faultsBefore && painted > kBoxPaintedWithinMs) {
+        fault(name + " was painted " + std::to_string(painted) + " ms after it was shown");
+    }
     checkFit(name, box);
     // The box names the file on a line of its own.
     bool named = false;
