@@ -306,6 +306,14 @@ QtPrinter::QtPrinter(std::string pdfFolder, System system)
 QtPrinter::~QtPrinter() = default;
 
 bool QtPrinter::pageSetup() {
+    // A printer is made on the window thread and asks the printing system for its default
+    // queue: a system that does not answer would hold the window for as long.
+    if (surveyPrinters(system_.queues, system_.patience).state ==
+        PrinterSurvey::State::NotAnswering) {
+        rt::message("The printing system does not answer, so the paper cannot be chosen now.",
+                    "Print Setup", static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Exclamation);
+        return false;
+    }
     if (!chosen_) {
         chosen_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }

@@ -505,6 +505,17 @@ TEST_F(QtPrinterTest, OnlyThePagesChosenArePrintedAndTheNextPrintStartsOnAllOfTh
     EXPECT_TRUE(rec.messages().empty());
 }
 
+// Print Setup with a printing system that does not answer says so, and chooses nothing.
+TEST_F(QtPrinterTest, PrintSetupSaysWhenThePrintingSystemDoesNotAnswer) {
+    rt::HookRecorder rec;
+    QtPrinter printer(dir.string(), {.queues = [] { return std::nullopt; },
+                                     .patience = std::chrono::milliseconds(500)});
+    EXPECT_FALSE(printer.pageSetup());
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_TRUE(rec.messages()[0].text.starts_with("The printing system does not answer"));
+    EXPECT_FALSE(printer.paper().has_value());
+}
+
 TEST(PdfPath, TitleCharactersThatAreNotSafeInAFileNameAreReplaced) {
     const std::string p = pdfPathFor("/tmp", "Zone/Chart: 606*");
     const std::string name = std::filesystem::path(p).filename().string();
