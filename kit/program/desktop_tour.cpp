@@ -42,6 +42,7 @@
 #include <set>
 #include <sstream>
 
+#include "kit/program/tour_drop_lists.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/picture.hpp"
@@ -791,6 +792,7 @@ int DesktopTour::run(const ProgramSpec& spec, std::vector<std::string> arguments
     } else {
         smoke_.close(main_);
     }
+    boxTimes_ = std::make_unique<BoxShowTimes>();
     // A message box the tour did not expect would stop it for ever: it is a fault, and closed.
     QTimer boxes;
     QObject::connect(&boxes, &QTimer::timeout, [this] {
@@ -825,7 +827,12 @@ void DesktopTour::takeBox(QMessageBox* box) {
     }
     printing_ = false;
     const std::string name = "the box of the print '" + box->windowTitle().toStdString() + "'";
+    const size_t faultsBefore = faults_.size();
     checkPaint(name, box);
+    if (const qint64 painted = boxTimes_->sinceShown(box);
+        faults_.size() == faultsBefore && painted > kBoxPaintedWithinMs) {
+        fault(name + " was painted " + std::to_string(painted) + " ms after it was shown");
+    }
     checkFit(name, box);
     // The box names the file on a line of its own.
     bool named = false;
@@ -859,6 +866,9 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     checkCaptions(w.caption(), w, ui);
     checkKeyboard(w.caption(), w, ui);
     checkTyping(w.caption(), w, ui);
+    for (std::string& f : enterInOpenLists(windowName(w.caption(), top), w, ui)) {
+        fault(std::move(f));
+    }
 }
 
 void DesktopTour::checkCaptions(const std::string& caption, win::Window& w, qtui::QtUi& ui) {

@@ -12,7 +12,8 @@
 //   - a window named by fitsWithoutScrolling shows all of its content without scrolling at
 //     the normal scale on a laptop's screen;
 //   - the X server shows what the window draws (a window that stays black, or shows what lay
-//     there before, is not painted), and that is not one flat colour;
+//     there before, is not painted), and that is not one flat colour; a box the tour answers
+//     is painted within a second of its showing;
 //   - every entry field in front shows the whole of its longest valid value: the widest text
 //     of its picture or range, or the value the tour gives for a field whose picture does not
 //     tell (a ZIP Code);
@@ -49,6 +50,7 @@
 #include <vector>
 
 #include "kit/program/smoke.hpp"
+#include "kit/program/tour_boxes.hpp"
 
 class QComboBox;
 class QMessageBox;
@@ -196,6 +198,7 @@ class DesktopTour {
     std::vector<std::string> seen_;
     std::vector<std::string> printed_;
     bool printing_ = false;  // a print was asked for: the next box tells where it went
+    std::unique_ptr<BoxShowTimes> boxTimes_;
     bool takingBox_ = false;
 };
 

@@ -12,11 +12,12 @@
 //
 // Dialogs asked for from another thread are shown on the GUI thread while that thread waits.
 // The system beep is the desktop's. Tall scroll bars are drawn from kept pictures, so that
-// a repaint stays on the GUI thread (src/paint_cache_style.hpp). When the desktop session ends or the program is asked to
-// terminate (SIGTERM), every window closes after its orderly close-down, whatever is open, and
-// message boxes asked for after that go to standard error.
+// a repaint stays on the GUI thread (src/paint_cache_style.hpp). When the desktop session ends or
+// the program is asked to terminate (SIGTERM), every window closes after its orderly close-down,
+// whatever is open, and message boxes asked for after that go to standard error.
 
 #include <QObject>
+#include <QWidget>
 #include <memory>
 
 #include "platform/qtui/qt_ui.hpp"
@@ -48,6 +49,11 @@ class Desktop {
 };
 
 // The dialogs themselves, on the calling (GUI) thread.
+// The window a new box or dialog stands over: the modal window in front (it may not have the
+// activation yet: a dialog whose opening asks something), else the active window. A box put
+// over another window opens away from the window that asks, under the modal one.
+QWidget* dialogOwner();
+
 rt::Button showMessage(const rt::MessageRequest& request);
 rt::StopChoice showStop(const std::string& message);
 

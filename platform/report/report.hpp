@@ -184,7 +184,8 @@ class Report {
     // fit on the one in hand.
     void printDetail();
     // Ends the job: the footer of the last page (a job without a detail is one page with its
-    // header and footer). The finished document.
+    // header and footer), and on every page of a job of several "Page n of N" at the right end
+    // of the footer's first line. The finished document.
     Document finish();
     // finish() and send the job to the process's printer; false when it failed or the report
     // was not open.
@@ -196,6 +197,7 @@ class Report {
   private:
     void startPage();
     void endPage();
+    void numberPages();
     void placeBand(const Band& band, int x, int y);
 
     Layout layout_;

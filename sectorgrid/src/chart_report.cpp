@@ -15,7 +15,10 @@ constexpr int kLeft = 350;
 constexpr int kWidth = 7800;
 constexpr int kPairWidth = kWidth / 4;
 constexpr int kZoneWidth = 300;
-constexpr int kCellWidth = kPairWidth - kZoneWidth;
+// Room between a column's indicator and the next column's prefixes, so that a zone is read
+// with its own prefixes and not with the next column's.
+constexpr int kGutter = 250;
+constexpr int kCellWidth = kPairWidth - kZoneWidth - kGutter;
 constexpr int kRowHeight = 170;
 
 // The zone, then its matrix indicator apart from it, in parentheses.

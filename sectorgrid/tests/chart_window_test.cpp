@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/report/report.hpp"
 #include "platform/runtime/ini.hpp"
 #include "platform/window/headless.hpp"
@@ -135,6 +138,40 @@ TEST(ZoneChartReport, ALongChartRunsOntoMorePagesWithHeaderAndFooterOnEach) {
     for (const auto& p : pages) {
         EXPECT_NE(p.find("Zone Chart for ZIP 005 -- X"), nullptr);
         EXPECT_NE(p.find("Printed on today"), nullptr);
+    }
+}
+
+// On a printed line every column's indicator ends well before the next column's prefixes, at
+// least a fifth of an inch: a zone that stood a blank before them was read with them.
+TEST(ZoneChartReport, EveryZoneStandsApartFromTheNextColumnsPrefixes) {
+    rt::Queue<ZCCHARTROW> rows;
+    ZCCHARTROW r;
+    r.ZIP1 = cellText({5, 9, 3, '0'});
+    r.ZONE1 = "80";
+    r.ZIP2 = cellText({362, 362, 3, '0'});
+    r.ZONE2 = "41";
+    r.ZIP3 = cellText({547, 548, 3, '0'});
+    r.ZONE3 = "32";
+    r.ZIP4 = cellText({750, 770, 3, '0'});
+    r.ZONE4 = "53";
+    rows.add(r);
+    report::ScopedRecordingPrinter printer;
+    ASSERT_TRUE(printZoneChart(rows, "Zone Chart for ZIP 005 -- X", "Printed on today"));
+    const report::Page& page = printer.jobs().at(0).pages.at(0);
+    const report::PlacedText* first = page.find(rt::clip(r.ZIP1.str()));
+    ASSERT_NE(first, nullptr);
+    std::vector<const report::PlacedText*> line;
+    for (const report::PlacedText& t : page.texts) {
+        if (t.y == first->y && !rt::clip(t.text).empty()) {
+            line.push_back(&t);
+        }
+    }
+    std::sort(line.begin(), line.end(), [](auto* a, auto* b) { return a->x < b->x; });
+    ASSERT_EQ(line.size(), 12u);  // prefixes, zone and indicator of four columns
+    for (size_t i = 2; i + 1 < line.size(); i += 3) {
+        EXPECT_TRUE(line[i]->text.starts_with("(")) << line[i]->text;
+        EXPECT_GE(line[i + 1]->x - (line[i]->x + line[i]->width), 200)
+            << line[i]->text << " before " << line[i + 1]->text;
     }
 }
 

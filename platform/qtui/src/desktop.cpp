@@ -159,6 +159,14 @@ rt::Button escapeAnswer(const rt::MessageRequest& request) {
 
 }  // namespace
 
+QWidget* dialogOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal != nullptr && modal->isVisible()) {
+        return modal;
+    }
+    return QApplication::activeWindow();
+}
+
 rt::Button showMessage(const rt::MessageRequest& request) {
     if (win::sessionEnding()) {
         // Nobody is there to answer: the program is on its way out.
@@ -174,8 +182,7 @@ rt::Button showMessage(const rt::MessageRequest& request) {
         clean.emplace();
     }
     QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption),
-                    longRun ? breakable(text) : text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    longRun ? breakable(text) : text, QMessageBox::NoButton, dialogOwner());
     box.setTextFormat(Qt::PlainText);
     keepCopyable(box);
     std::vector<std::pair<QPushButton*, rt::Button>> buttons;
@@ -209,8 +216,7 @@ rt::StopChoice showStop(const std::string& message) {
     const win::ModalWait modal;
     showHeldChanges();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Fatal Error"),
-                    QString::fromStdString(message), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    QString::fromStdString(message), QMessageBox::NoButton, dialogOwner());
     QPushButton* end = box.addButton(QStringLiteral("&End Program"), QMessageBox::DestructiveRole);
     QPushButton* goOn = box.addButton(QStringLiteral("&Go On"), QMessageBox::AcceptRole);
     box.setDefaultButton(goOn);

@@ -188,7 +188,7 @@ bool applyList(Shown& s, ControlId id, QWidget* w, Prop prop) {
 }
 
 Made makeDropList(Shown&, ControlId, QWidget* host) {
-    auto* combo = new QComboBox(host);
+    auto* combo = new DropList(host);
     combo->setEditable(false);
     // The choices come after the list is first shown (a port list filled once a model is
     // picked): the list keeps room for the longest of them whenever they change.

@@ -757,4 +757,38 @@ QSize Page::minimumSizeHint() const {
     return held_ ? held_->least : QWidget::minimumSizeHint();
 }
 
+void DropList::hidePopup() {
+    QComboBox::hidePopup();
+    // The key that closed the list is delivered right after, in the handling of the same event.
+    justClosed_ = true;
+    QTimer::singleShot(0, this, [this] { justClosed_ = false; });
+}
+
+namespace {
+
+bool isEnter(const QKeyEvent& e) {
+    return e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+bool DropList::event(QEvent* e) {
+    // Asked again for the key that closed the list (a key sent by the program, not the window
+    // system), the list keeps it from the window's shortcuts too.
+    if (e->type() == QEvent::ShortcutOverride && justClosed_ &&
+        isEnter(*static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    return QComboBox::event(e);
+}
+
+void DropList::keyPressEvent(QKeyEvent* e) {
+    if (isEnter(*e) && std::exchange(justClosed_, false)) {
+        e->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+
 }  // namespace qm::qtui::detail

@@ -5,6 +5,7 @@
 
 #include <QAbstractSpinBox>
 #include <QAbstractTableModel>
+#include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -239,6 +240,23 @@ class ListView final : public QTreeView {
 
   private:
     bool dropping_ = false;
+};
+
+// A drop list whose open list takes the Enter that picks its item. The open list closes on
+// the Enter before the key itself is delivered, and the key then comes to the drop list, which
+// hands it on to its window: the window's default button would be pressed by the key that only
+// picked an item. Enter with the list closed goes on to the window as before.
+class DropList final : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    void hidePopup() override;
+
+  protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    bool justClosed_ = false;  // the list closed, and the event that closed it is still handled
 };
 
 // A spin box whose steps and typing go to the model.

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -1132,6 +1133,37 @@ TEST_F(QtUiTest, MessageBoxesAndTheStopDialogAreRealDialogs) {
     answerBox("&Go On");
     rt::stop("Unknown rate case");  // going on returns here
     SUCCEED();
+}
+
+// A box asked for while a modal window is in front stands over that window, also before the
+// modal window has the activation (a dialog that asks something as it opens).
+TEST_F(QtUiTest, ABoxStandsOverTheModalWindowInFront) {
+    QWidget main;
+    main.show();
+    QDialog modal(&main);
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    pump(50);
+    QApplication::setActiveWindow(nullptr);
+    QWidget* owner = nullptr;
+    bool seen = false;
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box != nullptr && box->isVisible()) {
+                seen = true;
+                owner = box->parentWidget();
+                poll->stop();
+                poll->deleteLater();
+                box->accept();
+                return;
+            }
+        }
+    });
+    poll->start(20);
+    rt::message("Please select a Comm Port", "Configure");
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(owner, &modal);
 }
 
 // A box's text stands whole in the box, however long a word of it (a web address with its

@@ -7,30 +7,42 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string_view>
+#include <thread>
+#include <utility>
 
+#include "platform/qtui/desktop.hpp"
 #include "platform/runtime/hooks.hpp"
 
 namespace qm::report {
 
 namespace {
 
-// Device units per thousandth of an inch.
-double scaleOf(const QPrinter& p) {
-    return p.resolution() / 1000.0;
-}
+// The resolution of a PDF file, as a high resolution printer's.
+constexpr int kPdfDpi = 1200;
 
 QFont qtFont(const Font& f) {
     QFont q(QString::fromStdString(f.face.empty() ? std::string("Arial") : f.face));
@@ -76,23 +88,45 @@ void drawPage(QPainter& painter, const Page& page, double k) {
     }
 }
 
+// The whole sheet of the paper, in the document's orientation (Letter when none is given).
+QPageLayout sheetFor(const Document& doc, const std::optional<QPageSize>& paper) {
+    return QPageLayout(
+        paper.value_or(QPageSize(QPageSize::Letter)),
+        doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(0, 0, 0, 0));
+}
+
 void setUp(QPrinter& p, const Document& doc, const std::optional<QPageSize>& paper) {
     p.setDocName(QString::fromStdString(doc.title));
     p.setFullPage(true);
-    p.setPageLayout(QPageLayout(
-        paper.value_or(QPageSize(QPageSize::Letter)),
-        doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-        QMarginsF(0, 0, 0, 0)));
+    p.setPageLayout(sheetFor(doc, paper));
 }
 
-bool render(QPrinter& p, const Document& doc) {
+// Whether page n (from 1) is among those the user chose in the print dialog.
+bool chosen(const QPrinter& p, int n) {
+    if (p.printRange() != QPrinter::PageRange) {
+        return true;
+    }
+    const QPageRanges ranges = p.pageRanges();
+    return ranges.isEmpty() ? n >= p.fromPage() && (p.toPage() == 0 || n <= p.toPage())
+                            : ranges.contains(n);
+}
+
+// Draws the pages for which `wanted` holds (numbered from 1) onto a device of `dpi` dots per inch.
+template <class Wanted>
+bool drawPages(QPagedPaintDevice& device, int dpi, const Document& doc, Wanted wanted) {
     QPainter painter;
-    if (!painter.begin(&p)) {
+    if (!painter.begin(&device)) {
         return false;
     }
-    const double k = scaleOf(p);
+    const double k = dpi / 1000.0;  // device units per thousandth of an inch
+    bool first = true;
     for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0 && !p.newPage()) {
+        if (!wanted(static_cast<int>(i) + 1)) {
+            continue;
+        }
+        if (!std::exchange(first, false) && !device.newPage()) {
+            painter.end();
             return false;
         }
         drawPage(painter, doc.pages[i], k);
@@ -100,19 +134,148 @@ bool render(QPrinter& p, const Document& doc) {
     return painter.end();
 }
 
+bool render(QPrinter& p, const Document& doc) {
+    return drawPages(p, p.resolution(), doc, [&p](int n) { return chosen(p, n); });
+}
+
+}  // namespace
+
+void forgetLastChoices(QPrinter& p) {
+    p.setCopyCount(1);
+    p.setPrintRange(QPrinter::AllPages);
+    p.setPageRanges(QPageRanges());
+    p.setFromTo(0, 0);
+}
+
+namespace {
+
+// The names of papersize(5), as QPageSize knows them.
+struct PaperName {
+    const char* name;
+    QPageSize::PageSizeId id;
+};
+constexpr PaperName kPapers[] = {
+    {"a3", QPageSize::A3},           {"a4", QPageSize::A4},
+    {"a5", QPageSize::A5},           {"b4", QPageSize::B4},
+    {"b5", QPageSize::B5},           {"letter", QPageSize::Letter},
+    {"legal", QPageSize::Legal},     {"executive", QPageSize::Executive},
+    {"tabloid", QPageSize::Tabloid}, {"ledger", QPageSize::Ledger},
+};
+
+std::optional<QPageSize> paperNamed(std::string name) {
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const PaperName& p : kPapers) {
+        if (name == p.name) {
+            return QPageSize(p.id);
+        }
+    }
+    return std::nullopt;
+}
+
+// The socket of the local scheduler, from CUPS_SERVER when that names one.
+std::string schedulerSocket() {
+    const char* server = std::getenv("CUPS_SERVER");
+    if (server != nullptr && server[0] == '/') {
+        return server;
+    }
+    return "/run/cups/cups.sock";
+}
+
+// Where the scheduler keeps the queues it was given: there once a printer was set up.
+constexpr const char* kQueuesFile = "/etc/cups/printers.conf";
+
+// The scheduler has stopped: its socket file is there but nobody listens on it, or it is gone
+// while printers are set up.
+bool refused(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_socket(path, ec)) {
+        return std::filesystem::file_size(kQueuesFile, ec) > 0 && !ec;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool no =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        (errno == ECONNREFUSED || errno == ENOENT);
+    ::close(fd);
+    return no;
+}
+
 }  // namespace
 
 bool renderPdf(const Document& doc, const std::string& path,
                const std::optional<QPageSize>& paper) {
-    QPrinter p(QPrinter::HighResolution);
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(QString::fromStdString(path));
-    setUp(p, doc, paper);
-    return render(p, doc) && QFileInfo::exists(QString::fromStdString(path));
+    // A PDF writer, not a printer set to PDF: a printer asks the printing system for its
+    // default queue when it is made, and a file must be written whether that answers or not.
+    QPdfWriter writer(QString::fromStdString(path));
+    writer.setTitle(QString::fromStdString(doc.title));
+    writer.setResolution(kPdfDpi);
+    writer.setPageLayout(sheetFor(doc, paper));
+    return drawPages(writer, kPdfDpi, doc, [](int) { return true; }) &&
+           QFileInfo::exists(QString::fromStdString(path));
 }
 
 bool hasPrinter() {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+QueueAsker systemQueues() {
+    return []() -> std::optional<std::vector<std::string>> {
+        if (refused(schedulerSocket())) {
+            return std::nullopt;
+        }
+        std::vector<std::string> names;
+        for (const QString& name : QPrinterInfo::availablePrinterNames()) {
+            names.push_back(name.toStdString());
+        }
+        return names;
+    };
+}
+
+PrinterSurvey surveyPrinters(const QueueAsker& ask, std::chrono::milliseconds patience) {
+    // The thread may outlive the wait (a paused scheduler answers when it goes on): it holds
+    // what it needs itself.
+    auto answer = std::make_shared<std::promise<std::optional<std::vector<std::string>>>>();
+    std::future<std::optional<std::vector<std::string>>> later = answer->get_future();
+    std::thread([ask, answer] { answer->set_value(ask()); }).detach();
+    if (later.wait_for(patience) != std::future_status::ready) {
+        return {PrinterSurvey::State::NotAnswering, {}};
+    }
+    std::optional<std::vector<std::string>> queues = later.get();
+    if (!queues) {
+        return {PrinterSurvey::State::NotAnswering, {}};
+    }
+    if (queues->empty()) {
+        return {PrinterSurvey::State::NoPrinter, {}};
+    }
+    return {PrinterSurvey::State::Ready, std::move(*queues)};
+}
+
+QPageSize systemPaper(const std::string& papersizeFile) {
+    if (const char* env = std::getenv("PAPERSIZE"); env != nullptr && env[0] != '\0') {
+        if (const auto p = paperNamed(env)) {
+            return *p;
+        }
+    }
+    std::ifstream in(papersizeFile);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word.starts_with('#')) {
+            continue;
+        }
+        return paperNamed(word).value_or(QPageSize(QPageSize::Letter));
+    }
+    return QPageSize(QPageSize::Letter);
 }
 
 std::string pdfPathFor(const std::string& folder, const std::string& title) {
@@ -135,15 +298,26 @@ std::string pdfPathFor(const std::string& folder, const std::string& title) {
     return dir.filePath(name).toStdString();
 }
 
-QtPrinter::QtPrinter(std::string pdfFolder) : pdfFolder_(std::move(pdfFolder)) {}
+QtPrinter::QtPrinter(std::string pdfFolder) : QtPrinter(std::move(pdfFolder), System{}) {}
+
+QtPrinter::QtPrinter(std::string pdfFolder, System system)
+    : pdfFolder_(std::move(pdfFolder)), system_(std::move(system)) {}
 
 QtPrinter::~QtPrinter() = default;
 
 bool QtPrinter::pageSetup() {
+    // A printer is made on the window thread and asks the printing system for its default
+    // queue: a system that does not answer would hold the window for as long.
+    if (surveyPrinters(system_.queues, system_.patience).state ==
+        PrinterSurvey::State::NotAnswering) {
+        rt::message("The printing system does not answer, so the paper cannot be chosen now.",
+                    "Print Setup", static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Exclamation);
+        return false;
+    }
     if (!chosen_) {
         chosen_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
-    QPageSetupDialog dialog(chosen_.get(), QApplication::activeWindow());
+    QPageSetupDialog dialog(chosen_.get(), qtui::dialogOwner());
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
@@ -204,25 +378,58 @@ std::string documentsFolder() {
 
 bool QtPrinter::print(const Document& doc) {
     lastPdf_.clear();
-    if (hasPrinter()) {
-        if (!chosen_) {
-            chosen_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        }
-        setUp(*chosen_, doc, paper_);
-        QPrintDialog dialog(chosen_.get(), QApplication::activeWindow());
-        dialog.setWindowTitle(QString::fromStdString(doc.title));
-        return dialog.exec() == QDialog::Accepted && render(*chosen_, doc);
+    const PrinterSurvey survey = surveyPrinters(system_.queues, system_.patience);
+    if (survey.state == PrinterSurvey::State::NotAnswering) {
+        return savePdf(doc, "The printing system does not answer");
     }
+    if (survey.state == PrinterSurvey::State::NoPrinter) {
+        return savePdf(doc, "No printer is set up");
+    }
+    if (!chosen_) {
+        chosen_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    setUp(*chosen_, doc, paper_.value_or(systemPaper(system_.papersizeFile)));
+    forgetLastChoices(*chosen_);
+    QPrintDialog dialog(chosen_.get(), qtui::dialogOwner());
+    dialog.setWindowTitle(QString::fromStdString(doc.title));
+    dialog.setMinMax(1, static_cast<int>(doc.pages.size()));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, doc.pages.size() > 1);
+    return dialog.exec() == QDialog::Accepted && send(*chosen_, doc);
+}
+
+bool QtPrinter::send(QPrinter& queue, const Document& doc) {
+    if (queue.outputFormat() == QPrinter::PdfFormat && !queue.outputFileName().isEmpty()) {
+        return render(queue, doc);  // the dialog's own "print to file"
+    }
+    // The printing system takes a job without a word even when it has gone away meanwhile
+    // (stopped, or the queue removed while the dialog was open): it is asked again first.
+    const std::string name = queue.printerName().toStdString();
+    const PrinterSurvey now = surveyPrinters(system_.queues, system_.patience);
+    if (now.state == PrinterSurvey::State::NotAnswering) {
+        return savePdf(doc,
+                       "The printing system does not answer, and the report could not be "
+                       "printed");
+    }
+    if (std::find(now.queues.begin(), now.queues.end(), name) == now.queues.end()) {
+        return savePdf(doc,
+                       "The printer " + (name.empty() ? "" : name + " ") + "is no longer set up");
+    }
+    if (render(queue, doc)) {
+        return true;
+    }
+    return savePdf(doc, "The report did not reach the printer " + name);
+}
+
+bool QtPrinter::savePdf(const Document& doc, const std::string& why) {
     const std::string folder = pdfFolder_.empty() ? documentsFolder() : pdfFolder_;
     const std::string path = pdfPathFor(folder, doc.title);
-    if (!renderPdf(doc, path, paper_)) {
-        rt::message("No printer is set up, and the report could not be saved as a PDF file in " +
-                        folder + ".",
+    if (!renderPdf(doc, path, paper_.value_or(systemPaper(system_.papersizeFile)))) {
+        rt::message(why + ", and the report could not be saved as a PDF file in " + folder + ".",
                     doc.title, static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Exclamation);
         return false;
     }
     lastPdf_ = path;
-    rt::message("No printer is set up, so the report was saved as a PDF file:\n" + path, doc.title,
+    rt::message(why + ", so the report was saved as a PDF file:\n" + path, doc.title,
                 static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Information);
     return true;
 }

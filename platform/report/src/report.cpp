@@ -150,8 +150,27 @@ Document Report::finish() {
         startPage();
     }
     endPage();
+    numberPages();
     open_ = false;
     return std::move(doc_);
+}
+
+// A job of more than one page says on each which page it is, on the footer's first line at its
+// right end, where the footer's own lines (centred or from the left) leave room.
+void Report::numberPages() {
+    const size_t count = doc_.pages.size();
+    if (count < 2) {
+        return;
+    }
+    const Band& footer = layout_.footer;
+    const Field* first = footer.fields.empty() ? nullptr : &footer.fields.front();
+    const int y = footer.y + (first != nullptr ? first->y : 0);
+    const Font font = first != nullptr && first->font ? *first->font : layout_.font;
+    for (size_t i = 0; i < count; ++i) {
+        doc_.pages[i].texts.push_back(PlacedText{
+            footer.x, y, footer.width, first != nullptr ? first->height : 0,
+            "Page " + std::to_string(i + 1) + " of " + std::to_string(count), Align::Right, font});
+    }
 }
 
 bool Report::close() {

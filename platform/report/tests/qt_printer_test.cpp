@@ -4,18 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPageSetupDialog>
+#include <QPrinter>
 #include <QTimer>
 
 #include "platform/report/qt/qt_printer.hpp"
@@ -289,6 +300,220 @@ TEST_F(QtPrinterTest, PrintSetupChoosesThePaperOfTheJobsThatFollow) {
     ASSERT_TRUE(printer.print(twoPages()));
     const std::string info = run("pdfinfo '" + printer.lastPdf() + "'");
     EXPECT_NE(info.find("612 x 1008 pts"), std::string::npos) << info;
+}
+
+// The paper of the system's paper file; $PAPERSIZE before it.
+TEST_F(QtPrinterTest, TheSystemsPaperComesFromItsPaperFile) {
+    const char* was = std::getenv("PAPERSIZE");
+    const std::optional<std::string> kept =
+        was != nullptr ? std::optional(std::string(was)) : std::nullopt;
+    unsetenv("PAPERSIZE");
+    const struct {
+        std::string file;
+        QPageSize::PageSizeId paper;
+    } cases[] = {
+        {"a4\n", QPageSize::A4}, {"# the paper\n\n  Letter \n", QPageSize::Letter},
+        {"a5", QPageSize::A5},   {"legal\na4\n", QPageSize::Legal},
+        {"", QPageSize::Letter}, {"quarto\n", QPageSize::Letter},
+    };
+    const std::string path = (dir / "papersize").string();
+    for (const auto& c : cases) {
+        std::ofstream(path) << c.file;
+        EXPECT_EQ(systemPaper(path).id(), c.paper) << c.file;
+    }
+    EXPECT_EQ(systemPaper((dir / "none").string()).id(), QPageSize::Letter);
+    setenv("PAPERSIZE", "a3", 1);
+    EXPECT_EQ(systemPaper(path).id(), QPageSize::A3);
+    if (kept) {
+        setenv("PAPERSIZE", kept->c_str(), 1);
+    } else {
+        unsetenv("PAPERSIZE");
+    }
+}
+
+// What the printing system answers, or that it does not: a question it holds is given up.
+TEST(PrinterSurvey, ThePrintingSystemsAnswerOrItsSilence) {
+    using State = PrinterSurvey::State;
+    const std::chrono::milliseconds patience(200);
+    const auto answers = [](std::optional<std::vector<std::string>> a) {
+        return [a] { return a; };
+    };
+    EXPECT_EQ(surveyPrinters(answers(std::nullopt), patience).state, State::NotAnswering);
+    EXPECT_EQ(surveyPrinters(answers(std::vector<std::string>{}), patience).state,
+              State::NoPrinter);
+    const PrinterSurvey ready =
+        surveyPrinters(answers(std::vector<std::string>{"PDF", "Office"}), patience);
+    EXPECT_EQ(ready.state, State::Ready);
+    EXPECT_EQ(ready.queues, (std::vector<std::string>{"PDF", "Office"}));
+    // A scheduler that is paused: the question is left to it, and answered once it goes on.
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> resumed = release->get_future().share();
+    const PrinterSurvey held = surveyPrinters(
+        [resumed]() -> std::optional<std::vector<std::string>> {
+            resumed.wait();
+            return std::vector<std::string>{"PDF"};
+        },
+        patience);
+    EXPECT_EQ(held.state, State::NotAnswering);
+    release->set_value();
+}
+
+// A printing system that does not answer: the job is saved as a PDF file on the system's paper,
+// and the box says that the printing system does not answer, and where the file is.
+TEST_F(QtPrinterTest, APrintingSystemThatDoesNotAnswerIsNamedAndTheJobKeptAsAPdf) {
+    if (!havePoppler()) {
+        GTEST_SKIP() << "pdftotext/pdfinfo not installed";
+    }
+    const struct {
+        std::optional<std::vector<std::string>> answer;
+        std::string paper;
+        std::string said;
+        std::string size;
+    } cases[] = {
+        {std::nullopt, "a4", "The printing system does not answer", "(A4)"},
+        {std::vector<std::string>{}, "a4", "No printer is set up", "(A4)"},
+        {std::vector<std::string>{}, "letter", "No printer is set up", "(letter)"},
+    };
+    for (const auto& c : cases) {
+        const std::string paper = (dir / "papersize").string();
+        std::ofstream(paper) << c.paper << "\n";
+        rt::HookRecorder rec;
+        QtPrinter printer(dir.string(), {.queues = [a = c.answer] { return a; },
+                                         .patience = std::chrono::milliseconds(500),
+                                         .papersizeFile = paper});
+        ASSERT_TRUE(printer.print(twoPages()));
+        ASSERT_EQ(rec.messages().size(), 1u);
+        const std::string text = rec.messages()[0].text;
+        EXPECT_TRUE(text.starts_with(c.said + ", so the report was saved as a PDF file:\n"))
+            << text;
+        EXPECT_TRUE(text.ends_with("\n" + printer.lastPdf())) << text;
+        const std::string info = run("pdfinfo '" + printer.lastPdf() + "'");
+        EXPECT_NE(info.find(c.size), std::string::npos) << info;
+    }
+}
+
+// A job for a queue that went away while the dialog was open (the printing system stopped, the
+// queue removed) is not lost: the box says so and the job is saved as a PDF file.
+TEST_F(QtPrinterTest, AJobThatCannotReachItsQueueIsSaidAndKeptAsAPdf) {
+    const struct {
+        std::optional<std::vector<std::string>> answer;
+        std::string said;
+    } cases[] = {
+        {std::nullopt, "The printing system does not answer, and the report could not be printed"},
+        {std::vector<std::string>{"Office"}, "is no longer set up"},
+    };
+    for (const auto& c : cases) {
+        rt::HookRecorder rec;
+        QtPrinter printer(dir.string(), {.queues = [a = c.answer] { return a; },
+                                         .patience = std::chrono::milliseconds(500)});
+        QPrinter queue(QPrinter::HighResolution);
+        queue.setPrinterName("Gone");
+        EXPECT_TRUE(printer.send(queue, twoPages()));
+        ASSERT_EQ(rec.messages().size(), 1u);
+        const std::string text = rec.messages()[0].text;
+        EXPECT_NE(text.find(c.said + ", so the report was saved as a PDF file:\n"),
+                  std::string::npos)
+            << text;
+        ASSERT_FALSE(printer.lastPdf().empty());
+        EXPECT_TRUE(std::filesystem::exists(printer.lastPdf()));
+    }
+}
+
+// A scheduler that is paused: its socket takes the connection and never answers. The print
+// neither waits for it on the window thread nor to write the PDF file; the box says so.
+TEST_F(QtPrinterTest, APausedPrintingSystemHoldsNeitherThePrintNorItsPdf) {
+    const std::string socketPath = (dir / "cups.sock").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    const char* was = std::getenv("CUPS_SERVER");
+    const std::optional<std::string> kept =
+        was != nullptr ? std::optional(std::string(was)) : std::nullopt;
+    setenv("CUPS_SERVER", socketPath.c_str(), 1);
+    {
+        const std::string paper = (dir / "papersize").string();
+        std::ofstream(paper) << "a4\n";
+        rt::HookRecorder rec;
+        QtPrinter printer(dir.string(),
+                          {.patience = std::chrono::milliseconds(500), .papersizeFile = paper});
+        EXPECT_TRUE(printer.print(twoPages()));
+        ASSERT_EQ(rec.messages().size(), 1u);
+        EXPECT_TRUE(rec.messages()[0].text.starts_with("The printing system does not answer"))
+            << rec.messages()[0].text;
+        EXPECT_TRUE(std::filesystem::exists(printer.lastPdf()));
+    }
+    if (kept) {
+        setenv("CUPS_SERVER", kept->c_str(), 1);
+    } else {
+        unsetenv("CUPS_SERVER");
+    }
+    ::close(listener);
+}
+
+// The pages chosen in the print dialog are the pages printed; the next print starts again on
+// one copy of every page.
+TEST_F(QtPrinterTest, OnlyThePagesChosenArePrintedAndTheNextPrintStartsOnAllOfThem) {
+    if (!havePoppler()) {
+        GTEST_SKIP() << "pdftotext/pdfinfo not installed";
+    }
+    const struct {
+        int from;
+        int to;
+        std::string pages;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {2, 2, "Pages:           1", {"PageTitle2"}},
+        {1, 1, "Pages:           1", {"PageTitle1"}},
+        {0, 0, "Pages:           2", {"PageTitle1", "PageTitle2"}},
+    };
+    rt::HookRecorder rec;
+    QtPrinter printer(dir.string(), {.queues = [] { return std::vector<std::string>{}; }});
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string pdf = (dir / ("range" + std::to_string(++n) + ".pdf")).string();
+        QPrinter queue(QPrinter::HighResolution);
+        queue.setOutputFormat(QPrinter::PdfFormat);
+        queue.setOutputFileName(QString::fromStdString(pdf));
+        if (c.from > 0) {
+            queue.setPrintRange(QPrinter::PageRange);
+            queue.setFromTo(c.from, c.to);
+        }
+        ASSERT_TRUE(printer.send(queue, twoPages()));
+        EXPECT_NE(run("pdfinfo '" + pdf + "'").find(c.pages), std::string::npos) << c.from;
+        std::vector<std::string> titles;
+        for (const auto& [text, word] : words(pdf)) {
+            if (text.starts_with("PageTitle")) {
+                titles.push_back(text);
+            }
+        }
+        EXPECT_EQ(titles, c.titles) << c.from;
+    }
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setOutputFormat(QPrinter::PdfFormat);
+    chosen.setCopyCount(2);
+    chosen.setPrintRange(QPrinter::PageRange);
+    chosen.setFromTo(2, 2);
+    forgetLastChoices(chosen);
+    EXPECT_EQ(chosen.copyCount(), 1);
+    EXPECT_EQ(chosen.printRange(), QPrinter::AllPages);
+    EXPECT_EQ(chosen.fromPage(), 0);
+    EXPECT_TRUE(rec.messages().empty());
+}
+
+// Print Setup with a printing system that does not answer says so, and chooses nothing.
+TEST_F(QtPrinterTest, PrintSetupSaysWhenThePrintingSystemDoesNotAnswer) {
+    rt::HookRecorder rec;
+    QtPrinter printer(dir.string(), {.queues = [] { return std::nullopt; },
+                                     .patience = std::chrono::milliseconds(500)});
+    EXPECT_FALSE(printer.pageSetup());
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_TRUE(rec.messages()[0].text.starts_with("The printing system does not answer"));
+    EXPECT_FALSE(printer.paper().has_value());
 }
 
 TEST(PdfPath, TitleCharactersThatAreNotSafeInAFileNameAreReplaced) {

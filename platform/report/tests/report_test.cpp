@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/report/report.hpp"
 
 namespace qm::report {
@@ -129,6 +132,37 @@ TEST(Report, LandscapeBodyOf7000HoldsThirtyNineDetails) {
     EXPECT_NE(d.pages[0].find("39.0"), nullptr);
     EXPECT_EQ(d.pages[0].find("40.0"), nullptr);
     EXPECT_EQ(d.pages[1].find("40.0")->y, 1000);
+}
+
+// A job of several pages numbers each at the right end of the footer's first line, in the
+// footer's font; a job of one page says nothing of pages.
+TEST(Report, EveryPageOfAJobOfSeveralSaysWhichPageOfHowManyItIs) {
+    const struct {
+        int rows;
+        std::vector<std::string> numbers;
+    } cases[] = {
+        {50, {}},
+        {51, {"Page 1 of 2", "Page 2 of 2"}},
+        {120, {"Page 1 of 3", "Page 2 of 3", "Page 3 of 3"}},
+    };
+    for (const auto& c : cases) {
+        const Document d = printRows(portrait(), c.rows);
+        std::vector<std::string> numbers;
+        for (const Page& page : d.pages) {
+            for (const PlacedText& t : page.texts) {
+                if (!t.text.starts_with("Page ")) {
+                    continue;
+                }
+                numbers.push_back(t.text);
+                EXPECT_EQ(t.y, 10000 + 219) << t.text;
+                EXPECT_EQ(t.x, 500);
+                EXPECT_EQ(t.width, 7500);
+                EXPECT_EQ(t.align, Align::Right);
+                EXPECT_EQ(t.font, (Font{"Arial", 8}));
+            }
+        }
+        EXPECT_EQ(numbers, c.numbers) << c.rows << " rows";
+    }
 }
 
 TEST(Report, AJobWithoutDetailsIsOnePageWithHeaderAndFooter) {
