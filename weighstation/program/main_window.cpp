@@ -527,4 +527,8 @@ void MainWindow::setModeLine(const std::string& text) {
     window().setText("?OPERATINGMODEMSG", text);
 }
 
+void MainWindow::zeroScale(BYTE slot) {
+    ZeroScale(slot);
+}
+
 }  // namespace qm::station
