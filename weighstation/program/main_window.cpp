@@ -195,7 +195,7 @@ MainWindow::MainWindow(program::Context& context, Station& station, ConfigureHoo
       commands_(station, *this),
       users_(
           kProgramCode, [](int32_t bits) { return (bits & desktop::kUsesScaleService) != 0; },
-          kTicksBetweenUserChecks) {}
+          desktop::startOf(context.commandLine()), kTicksBetweenUserChecks) {}
 
 MainWindow::~MainWindow() = default;
 
