@@ -295,25 +295,42 @@ bool CustomerFile::newerLibrary(const std::string& network) {
     return true;
 }
 
+void CustomerFile::refuseDamaged(const std::string& fault) {
+    const std::string saved = shelf_ + "/" + std::string(kSavedCopyName);
+    refuse("cannot be read: " + fault,
+           "Move it away (keep it for support); the next start makes a new customer "
+           "information file there, and the customer window asks for the details again." +
+               (os::exists(saved) ? " The saved copy " + saved +
+                                        " holds the details as they were saved before: "
+                                        "copy it to " +
+                                        path_ + " instead to keep them."
+                                  : std::string()));
+}
+
+bool CustomerFile::versionTableDamaged() {
+    tps::Table probe(versionLayout());
+    if (probe.open(address(kVersionTable), tps::Access::ReadOnly) ||
+        probe.errorCode() != tps::kInvalidRecordDeclaration) {
+        return false;
+    }
+    refuseDamaged("its table definitions are damaged (" + probe.status().detail + ")");
+    return true;
+}
+
 bool CustomerFile::openCurrent(uint8_t& result) {
+    result = 0;
     const bool opened = table_.open(address(kCustomerTable), tps::Access::ReadWrite) ||
                         table_.errorCode() == tps::kFileAlreadyOpen;
     if (!opened && table_.errorCode() == tps::kInvalidRecordDeclaration) {
-        convert();
-        result = 0;
+        // Only a table in one of the older layouts is converted; any other is a damaged
+        // definition, whose rows a new file would throw away.
+        if (!convert()) {
+            refuseDamaged("its table definitions are damaged (" + table_.status().detail + ")");
+        }
         return fileOpen_;
     }
     if (!opened && table_.errorCode() == tps::kInvalidDataFile) {
-        const std::string saved = shelf_ + "/" + std::string(kSavedCopyName);
-        refuse("cannot be read: it " + tps::fileFaultOf(table_.status(), path_),
-               "Move it away (keep it for support); the next start makes a new customer "
-               "information file there, and the customer window asks for the details again." +
-                   (os::exists(saved) ? " The saved copy " + saved +
-                                            " holds the details as they were saved before: "
-                                            "copy it to " +
-                                            path_ + " instead to keep them."
-                                      : std::string()));
-        result = 0;
+        refuseDamaged("it " + tps::fileFaultOf(table_.status(), path_));
         return false;
     }
     if (!opened) {
@@ -322,7 +339,10 @@ bool CustomerFile::openCurrent(uint8_t& result) {
         rt::message("Error opening Customer Information\n" + errorLine(table_, "ErrorCode: "),
                     "Opening CustomerInfo", static_cast<rt::Buttons>(rt::Button::Ok),
                     rt::Icon::Exclamation);
-        result = 0;
+        return false;
+    }
+    if (versionTableDamaged()) {
+        table_.close();
         return false;
     }
     fileOpen_ = true;
@@ -336,16 +356,16 @@ bool CustomerFile::openCurrent(uint8_t& result) {
     return true;
 }
 
-void CustomerFile::convert() {
+bool CustomerFile::convert() {
     for (const tps::TableSchema* old : {&customerLayout2(), &customerLayout1()}) {
         if (convertFrom(*old)) {
             if (!fileOpen_) {
                 create();
             }
-            return;
+            return true;
         }
     }
-    create();
+    return false;
 }
 
 bool CustomerFile::convertFrom(const tps::TableSchema& layout) {
