@@ -143,6 +143,29 @@ void dropUnfinished(const std::string& path) {
     ::unlink((path + "-journal").c_str());
 }
 
+// Why a folder the settings name cannot be used, in words that follow its name: what looking
+// it up says, and whether it could be made where it belongs.
+std::string missingFolderFault(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+        return "is not a folder";
+    }
+    std::string fault = std::string("cannot be used: ") + std::strerror(errno);
+    const size_t slash = folder.find_last_of('/');
+    const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
+    if (slash != std::string::npos && ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        ::access(parent.c_str(), W_OK | X_OK) != 0) {
+        fault += ", and it cannot be made in " + parent + ": " + std::strerror(errno);
+    }
+    return fault;
+}
+
+// The reason in a builder's failure ("No space left on device"), else its error text.
+std::string reasonOf(const tps::Status& st) {
+    const size_t colon = st.detail.rfind(": ");
+    return colon == std::string::npos ? st.text : st.detail.substr(colon + 2);
+}
+
 bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
     std::string bytes;
     return rt::readWholeFile(from, bytes) == rt::ReadResult::Ok && rt::replaceFile(to, bytes, mode);
@@ -166,8 +189,9 @@ uint8_t CustomerFile::open(const CustomerFolders& folders, const Stamp& stamp) {
     const bool ownShelf = folders.network.empty() || folders.network == folders.local;
     const std::string& network = ownShelf ? folders.local : folders.network;
     if (ownShelf && !os::isDirectory(folders.local + "/")) {
-        rt::message("Cabinet paths are invalid.", "Cabinet Error",
-                    static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Stop);
+        rt::message("Cabinet paths are invalid.\n\nThe shelf folder " + folders.local + " " +
+                        missingFolderFault(folders.local) + ".",
+                    "Cabinet Error", static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Stop);
         return 0;
     }
     shelf_ = network;
@@ -403,7 +427,8 @@ void CustomerFile::create() {
     blank.setLong("VERSIONNO", kCurrentLayout);
     if (!made.addTable(customerLayout()) || !made.addTable(versionLayout()) || !made.add(blank) ||
         !made.commit()) {
-        rt::message("Unable to create Customer Information file " + path_ + ".\nErrorcode: " +
+        rt::message("Unable to create Customer Information file " + path_ + ".\nThe folder " +
+                    shelf_ + " cannot take it: " + reasonOf(made.status()) + ".\nErrorcode: " +
                     std::to_string(made.status().code) + " - " + made.status().text);
         return;
     }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -424,15 +425,47 @@ TEST(CustomerFile, AShelfFileThatIsALinkOrNotACustomerFileIsRefusedAndLeftAlone)
     }
 }
 
+// The box names the folder and why it cannot serve.
 TEST(CustomerFile, NoShelfFolderAtAll) {
-    rt::HookRecorder hooks;
     Workstation ws;
-    CustomerFile file;
-    EXPECT_EQ(file.open({.local = ws.shelf() + "/gone"}, kStamp), 0);
-    ASSERT_EQ(hooks.messages().size(), 1u);
-    EXPECT_EQ(hooks.messages()[0].text, "Cabinet paths are invalid.");
-    EXPECT_EQ(hooks.messages()[0].caption, "Cabinet Error");
-    EXPECT_EQ(hooks.messages()[0].icon, rt::Icon::Stop);
+    testkit::writeFile(ws.shelf() + "/plain", "not a folder");
+    const struct {
+        std::string folder;
+        std::string why;
+    } cases[] = {
+        {ws.shelf() + "/gone", "cannot be used: No such file or directory"},
+        {ws.shelf() + "/plain/shelf", "cannot be used: Not a directory"},
+        {ws.shelf() + "/plain", "is not a folder"},
+    };
+    for (const auto& c : cases) {
+        rt::HookRecorder hooks;
+        CustomerFile file;
+        EXPECT_EQ(file.open({.local = c.folder}, kStamp), 0);
+        ASSERT_EQ(hooks.messages().size(), 1u);
+        EXPECT_EQ(hooks.messages()[0].text,
+                  "Cabinet paths are invalid.\n\nThe shelf folder " + c.folder + " " + c.why + ".");
+        EXPECT_EQ(hooks.messages()[0].caption, "Cabinet Error");
+        EXPECT_EQ(hooks.messages()[0].icon, rt::Icon::Stop);
+    }
+}
+
+// A shelf that cannot take the new file (the disk full) is named with the reason.
+TEST(CustomerFile, AFileThatCannotBeMadeNamesItsFolderAndTheReason) {
+    Workstation ws;
+    const std::string shelf = ws.shelf();
+    const int status = testkit::inChildWithFileLimit(0, [&] {
+        rt::HookRecorder hooks;
+        CustomerFile file;
+        file.open({.local = shelf}, kStamp);
+        const auto& boxes = hooks.messages();
+        const bool named = std::any_of(boxes.begin(), boxes.end(), [&](const auto& m) {
+            return m.text.find("The folder " + shelf + " cannot take it: File too large.") !=
+                   std::string::npos;
+        });
+        return named ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(std::filesystem::exists(ws.customerFile()));
 }
 
 // A shared shelf that cannot serve is named at once, in one box, with the setting that chose
