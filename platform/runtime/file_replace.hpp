@@ -67,6 +67,11 @@ class ReadableFile {
 ReadResult readWholeFile(const std::string& path, std::string& out,
                          std::size_t limit = kLargestWholeFile, std::string* fault = nullptr);
 
+// Why a folder cannot take files, in words that follow its name; empty when it can:
+// "is not a folder", "cannot be used: No such file or directory, and it cannot be made in
+// /home/pat: Read-only file system", "may not be written: Permission denied".
+std::string folderFault(const std::string& folder);
+
 // Replaces (or creates) the file at path with content. A new file gets newFileMode; an
 // existing file keeps its mode. A path that is a symbolic link replaces the file it points to.
 bool replaceFile(const std::string& path, std::string_view content, mode_t newFileMode = 0600,

@@ -143,23 +143,6 @@ void dropUnfinished(const std::string& path) {
     ::unlink((path + "-journal").c_str());
 }
 
-// Why a folder the settings name cannot be used, in words that follow its name: what looking
-// it up says, and whether it could be made where it belongs.
-std::string missingFolderFault(const std::string& folder) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) {
-        return "is not a folder";
-    }
-    std::string fault = std::string("cannot be used: ") + std::strerror(errno);
-    const size_t slash = folder.find_last_of('/');
-    const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
-    if (slash != std::string::npos && ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        ::access(parent.c_str(), W_OK | X_OK) != 0) {
-        fault += ", and it cannot be made in " + parent + ": " + std::strerror(errno);
-    }
-    return fault;
-}
-
 // The reason in a builder's failure ("No space left on device"), else its error text.
 std::string reasonOf(const tps::Status& st) {
     const size_t colon = st.detail.rfind(": ");
@@ -190,7 +173,7 @@ uint8_t CustomerFile::open(const CustomerFolders& folders, const Stamp& stamp) {
     const std::string& network = ownShelf ? folders.local : folders.network;
     if (ownShelf && !os::isDirectory(folders.local + "/")) {
         rt::message("Cabinet paths are invalid.\n\nThe shelf folder " + folders.local + " " +
-                        missingFolderFault(folders.local) + ".",
+                        rt::folderFault(folders.local) + ".",
                     "Cabinet Error", static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Stop);
         return 0;
     }
