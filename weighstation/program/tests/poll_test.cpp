@@ -201,9 +201,18 @@ TEST_F(StationWithScale, ZeroOfANegativeReadingWeighsAgainWhoeverAsksForIt) {
         scale_->set({.pounds = 0.4, .condition = sim::Condition::Negative});
         poll();
         ASSERT_EQ(w_.window().text("?LOC:SINGLESCALEDISPLAY"), "Under Wt") << a.who;
+        const size_t sentBefore = scale_->received().size();
         a.zero(w_);
         runEvents(w_);
         poll();
+        poll();
+        runEvents(w_);
+        const std::string sent = scale_->received().substr(sentBefore);
+        size_t zeros = 0;
+        for (size_t at = sent.find("Z\r"); at != std::string::npos; at = sent.find("Z\r", at + 1)) {
+            ++zeros;
+        }
+        EXPECT_EQ(zeros, 1u) << a.who << ": one ZERO zeroes once";
         EXPECT_EQ(w_.window().text("?LOC:SINGLESCALEDISPLAY"), "0.00 lb") << a.who;
         EXPECT_EQ(w_.window().text("?SINGLESCALEERRMSG"), "") << a.who;
     }
