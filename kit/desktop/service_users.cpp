@@ -32,6 +32,10 @@ std::optional<bool> liveUser(int32_t serviceCode, const ServiceUsers::Uses& uses
 
 }  // namespace
 
+ServiceStart startOf(const rt::CommandLine& commandLine) {
+    return commandLine.hasValue("BridgeStartup") ? ServiceStart::ForAUser : ServiceStart::ByHand;
+}
+
 bool holdsHiddenServers(int32_t indicatorsA) {
     return (indicatorsA & kHoldsNoHiddenServers) == 0;
 }

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -338,10 +339,40 @@ bool answeredAbout(int argc, char** argv, std::string_view version) {
         argc, argv, aboutWithVersion({.name = name, .version = std::string(version)}));
 }
 
+constexpr rlim_t kFilesForABox = 64;
+
+std::optional<std::string> openFilesShortage(std::string_view program) {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= kFilesNeeded) {
+        return std::nullopt;
+    }
+    const rlim_t was = files.rlim_cur;
+    files.rlim_cur = std::min<rlim_t>(kFilesNeeded, files.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur >= kFilesNeeded) {
+        return std::nullopt;
+    }
+    return std::string(program) + " cannot start: it may have only " + std::to_string(was) +
+           " files open at once (ulimit -n), and the system allows no more than " +
+           std::to_string(files.rlim_max) + "; it needs " + std::to_string(kFilesNeeded) +
+           ". Raise the limit (ulimit -n " + std::to_string(kFilesNeeded) +
+           ", or the nofile limit in /etc/security/limits.conf) and start it again.";
+}
+
 int run(int argc, char** argv, const ProgramSpec& spec) {
     const ProgramIdentity identity = programIdentity(spec);
     if (common::answerAboutRequest(argc, argv, aboutWithVersion(spec))) {
         return kExitOk;
+    }
+    if (const std::optional<std::string> shortage = openFilesShortage(spec.name)) {
+        std::fprintf(stderr, "%s\n", shortage->c_str());
+        rlimit files{};
+        // Below a few dozen files the window system itself cannot start: standard error only.
+        if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur >= kFilesForABox) {
+            Application app(argc, argv);
+            QMessageBox::critical(nullptr, QString::fromStdString(spec.name),
+                                  QString::fromStdString(*shortage));
+        }
+        return kExitNotOpened;
     }
     const QtLines qtLines;
     // The font library reads the environment on its thread: variables are set before this

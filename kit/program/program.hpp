@@ -22,8 +22,11 @@
 //
 // GUI thread only (the thread of main).
 
+#include <sys/resource.h>
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +127,15 @@ bool startedFromATerminal(const rt::CommandLine& commandLine, bool inputIsATermi
 // with its own VERSION text; true when it did. For a main() with work of its own before run(),
 // which answers them too.
 bool answeredAbout(int argc, char** argv, std::string_view version = {});
+
+// The files a program of the suite may have open at once for its windows, libraries, data
+// files and exchanges: run() first raises a lower limit of the process (ulimit -n) as far as
+// the system allows, and a program held below it does not start.
+inline constexpr rlim_t kFilesNeeded = 256;
+
+// Raises the limit of open files towards kFilesNeeded; when the system's own limit is lower,
+// says why the program cannot start, naming both figures and the remedy.
+std::optional<std::string> openFilesShortage(std::string_view program);
 
 // Exit codes of run().
 inline constexpr int kExitOk = 0;             // the main window ran and closed

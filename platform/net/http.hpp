@@ -43,6 +43,7 @@ struct Limits {
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds timeout{60000};  // the whole exchange, connect included
     size_t maxAnswerBytes = size_t{1} << 20;   // a larger answer fails with TooLarge
+    size_t maxHeaderBytes = 64 * 1024;         // the same for the answer's header lines
 };
 
 enum class Failure {
@@ -54,8 +55,9 @@ enum class Failure {
     Send,        // the request could not be sent
     Timeout,     // a time-out ran out
     Receive,     // the answer broke off or could not be read
-    TooLarge,    // the answer outgrew Limits::maxAnswerBytes
-    Status,      // the server answered with a status outside 200..299
+    TooLarge,    // the answer or its header outgrew its limit
+    Status,      // the server answered with a status outside 200..299 (a redirect, too: the
+                 // text says where to, and that redirects are not followed)
     Stopped,     // the caller's stop token asked for it
 };
 

@@ -43,6 +43,7 @@ struct Reply {
     std::string reason = "OK";
     std::string contentType = "text/xml";
     std::string body{};
+    std::vector<Header> headers{};  // written after the standard ones
     // Waited before the answer is written (a slow service); cut short when the server stops.
     std::chrono::milliseconds delay{0};
 };

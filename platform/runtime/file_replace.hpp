@@ -76,6 +76,11 @@ bool makeFolders(const std::string& path, mode_t mode = 0700);
 // files keep the modes they are given (0600).
 mode_t userFileMode();
 
+// Why a folder cannot take files, in words that follow its name; empty when it can:
+// "is not a folder", "cannot be used: No such file or directory, and it cannot be made in
+// /home/pat: Read-only file system", "may not be written: Permission denied".
+std::string folderFault(const std::string& folder);
+
 // Replaces (or creates) the file at path with content. A new file gets newFileMode; an
 // existing file keeps its mode. A path that is a symbolic link replaces the file it points to.
 bool replaceFile(const std::string& path, std::string_view content, mode_t newFileMode = 0600,

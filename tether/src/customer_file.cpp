@@ -144,6 +144,12 @@ void dropUnfinished(const std::string& path) {
     ::unlink((path + "-journal").c_str());
 }
 
+// The reason in a builder's failure ("No space left on device"), else its error text.
+std::string reasonOf(const tps::Status& st) {
+    const size_t colon = st.detail.rfind(": ");
+    return colon == std::string::npos ? st.text : st.detail.substr(colon + 2);
+}
+
 bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
     std::string bytes;
     return rt::readWholeFile(from, bytes) == rt::ReadResult::Ok && rt::replaceFile(to, bytes, mode);
@@ -167,8 +173,9 @@ uint8_t CustomerFile::open(const CustomerFolders& folders, const Stamp& stamp) {
     const bool ownShelf = folders.network.empty() || folders.network == folders.local;
     const std::string& network = ownShelf ? folders.local : folders.network;
     if (ownShelf && !os::isDirectory(folders.local + "/")) {
-        rt::message("Cabinet paths are invalid.", "Cabinet Error",
-                    static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Stop);
+        rt::message("Cabinet paths are invalid.\n\nThe shelf folder " + folders.local + " " +
+                        rt::folderFault(folders.local) + ".",
+                    "Cabinet Error", static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Stop);
         return 0;
     }
     shelf_ = network;
@@ -299,25 +306,42 @@ bool CustomerFile::newerLibrary(const std::string& network) {
     return true;
 }
 
+void CustomerFile::refuseDamaged(const std::string& fault) {
+    const std::string saved = shelf_ + "/" + std::string(kSavedCopyName);
+    refuse("cannot be read: " + fault,
+           "Move it away (keep it for support); the next start makes a new customer "
+           "information file there, and the customer window asks for the details again." +
+               (os::exists(saved) ? " The saved copy " + saved +
+                                        " holds the details as they were saved before: "
+                                        "copy it to " +
+                                        path_ + " instead to keep them."
+                                  : std::string()));
+}
+
+bool CustomerFile::versionTableDamaged() {
+    tps::Table probe(versionLayout());
+    if (probe.open(address(kVersionTable), tps::Access::ReadOnly) ||
+        probe.errorCode() != tps::kInvalidRecordDeclaration) {
+        return false;
+    }
+    refuseDamaged("its table definitions are damaged (" + probe.status().detail + ")");
+    return true;
+}
+
 bool CustomerFile::openCurrent(uint8_t& result) {
+    result = 0;
     const bool opened = table_.open(address(kCustomerTable), tps::Access::ReadWrite) ||
                         table_.errorCode() == tps::kFileAlreadyOpen;
     if (!opened && table_.errorCode() == tps::kInvalidRecordDeclaration) {
-        convert();
-        result = 0;
+        // Only a table in one of the older layouts is converted; any other is a damaged
+        // definition, whose rows a new file would throw away.
+        if (!convert()) {
+            refuseDamaged("its table definitions are damaged (" + table_.status().detail + ")");
+        }
         return fileOpen_;
     }
     if (!opened && table_.errorCode() == tps::kInvalidDataFile) {
-        const std::string saved = shelf_ + "/" + std::string(kSavedCopyName);
-        refuse("cannot be read: it " + tps::fileFaultOf(table_.status(), path_),
-               "Move it away (keep it for support); the next start makes a new customer "
-               "information file there, and the customer window asks for the details again." +
-                   (os::exists(saved) ? " The saved copy " + saved +
-                                            " holds the details as they were saved before: "
-                                            "copy it to " +
-                                            path_ + " instead to keep them."
-                                      : std::string()));
-        result = 0;
+        refuseDamaged("it " + tps::fileFaultOf(table_.status(), path_));
         return false;
     }
     if (!opened) {
@@ -326,7 +350,10 @@ bool CustomerFile::openCurrent(uint8_t& result) {
         rt::message("Error opening Customer Information\n" + errorLine(table_, "ErrorCode: "),
                     "Opening CustomerInfo", static_cast<rt::Buttons>(rt::Button::Ok),
                     rt::Icon::Exclamation);
-        result = 0;
+        return false;
+    }
+    if (versionTableDamaged()) {
+        table_.close();
         return false;
     }
     fileOpen_ = true;
@@ -340,16 +367,16 @@ bool CustomerFile::openCurrent(uint8_t& result) {
     return true;
 }
 
-void CustomerFile::convert() {
+bool CustomerFile::convert() {
     for (const tps::TableSchema* old : {&customerLayout2(), &customerLayout1()}) {
         if (convertFrom(*old)) {
             if (!fileOpen_) {
                 create();
             }
-            return;
+            return true;
         }
     }
-    create();
+    return false;
 }
 
 bool CustomerFile::convertFrom(const tps::TableSchema& layout) {
@@ -387,7 +414,8 @@ void CustomerFile::create() {
     blank.setLong("VERSIONNO", kCurrentLayout);
     if (!made.addTable(customerLayout()) || !made.addTable(versionLayout()) || !made.add(blank) ||
         !made.commit()) {
-        rt::message("Unable to create Customer Information file " + path_ + ".\nErrorcode: " +
+        rt::message("Unable to create Customer Information file " + path_ + ".\nThe folder " +
+                    shelf_ + " cannot take it: " + reasonOf(made.status()) + ".\nErrorcode: " +
                     std::to_string(made.status().code) + " - " + made.status().text);
         return;
     }

@@ -97,7 +97,12 @@ class CustomerFile {
     // Step 4: true when the file belongs to a newer library (the state is then set).
     bool newerLibrary(const std::string& network);
     bool openCurrent(uint8_t& result);
-    void convert();
+    // Refuses a file whose content or table definitions are damaged, with what to do.
+    void refuseDamaged(const std::string& fault);
+    // True, with the user told, when the stamp's table is not in its layout.
+    bool versionTableDamaged();
+    // False when the customer table is in none of the older layouts either.
+    bool convert();
     bool convertFrom(const tps::TableSchema& old);
     void create();
     void stampVersion(const Stamp& stamp);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -272,6 +273,59 @@ TEST(CustomerFile, ADamagedFileIsNamedOnceAndLeftAsItWas) {
     }
 }
 
+// A file whose table definitions were changed behind the suite's back is damaged, not an
+// older layout to convert: it is refused in the one box, and neither the opening nor a save
+// nor the customer window replaces the customer's details.
+TEST(CustomerFile, AFileWhoseTableDefinitionIsDamagedIsRefusedAndKept) {
+    const char* const damages[] = {
+        "ALTER TABLE CustomerInfo RENAME COLUMN CITY TO TOWN",
+        "ALTER TABLE CustomerInfo DROP COLUMN FAX",
+        "ALTER TABLE CustomerInfo ADD COLUMN EXTRA TEXT",
+        "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql=replace(sql, '\"ZIP\" TEXT', "
+        "'\"ZIP\" BLOB') WHERE name='CustomerInfo'",
+        "ALTER TABLE CustInfoVersionCtrl RENAME COLUMN PROGRAMNAME TO PROGRAM",
+    };
+    for (const char* damage : damages) {
+        SCOPED_TRACE(damage);
+        Workstation ws;
+        {
+            rt::HookRecorder quiet;
+            CustomerFile made;
+            made.open({.local = ws.shelf()}, kStamp);
+            fillDomestic(made.record());
+            ASSERT_FALSE(made.store().has_value());
+        }
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(ws.customerFile().c_str(), &db), SQLITE_OK);
+            char* error = nullptr;
+            const int rc = sqlite3_exec(db, damage, nullptr, nullptr, &error);
+            sqlite3_close(db);
+            ASSERT_EQ(rc, SQLITE_OK) << (error != nullptr ? error : "");
+            sqlite3_free(error);
+        }
+        const std::string bytes = testkit::readFile(ws.customerFile());
+        rt::HookRecorder hooks;
+        CustomerFile file;
+        file.pause = [](std::chrono::milliseconds) {};
+        EXPECT_EQ(file.open({.local = ws.shelf()}, kStamp), 0);
+        EXPECT_FALSE(file.fileOpen());
+        EXPECT_TRUE(file.refusedAndTold());
+        EXPECT_EQ(file.record().getString("COMPANY"), "") << "nothing of it is shown as read";
+        fillDomestic(file.record());
+        EXPECT_TRUE(file.store().has_value()) << "a save into it fails";
+        EXPECT_FALSE(file.openForWindow());
+        ASSERT_EQ(hooks.messages().size(), 1u) << "one box";
+        EXPECT_EQ(hooks.messages()[0].caption, "Customer File Refused");
+        const std::string text = hooks.messages()[0].text;
+        EXPECT_TRUE(text.starts_with("The customer information file " + ws.customerFile() +
+                                     " cannot be read: "))
+            << text;
+        EXPECT_NE(text.find("Move it away"), std::string::npos) << text;
+        EXPECT_TRUE(testkit::readFile(ws.customerFile()) == bytes) << "the file is as it was";
+    }
+}
+
 // A start on the workstation opens its customer file, whole, without a word.
 void expectAQuietStartWithAWholeFile(const Workstation& ws) {
     rt::HookRecorder hooks;
@@ -389,15 +443,47 @@ TEST(CustomerFile, AShelfFileThatIsALinkOrNotACustomerFileIsRefusedAndLeftAlone)
     }
 }
 
+// The box names the folder and why it cannot serve.
 TEST(CustomerFile, NoShelfFolderAtAll) {
-    rt::HookRecorder hooks;
     Workstation ws;
-    CustomerFile file;
-    EXPECT_EQ(file.open({.local = ws.shelf() + "/gone"}, kStamp), 0);
-    ASSERT_EQ(hooks.messages().size(), 1u);
-    EXPECT_EQ(hooks.messages()[0].text, "Cabinet paths are invalid.");
-    EXPECT_EQ(hooks.messages()[0].caption, "Cabinet Error");
-    EXPECT_EQ(hooks.messages()[0].icon, rt::Icon::Stop);
+    testkit::writeFile(ws.shelf() + "/plain", "not a folder");
+    const struct {
+        std::string folder;
+        std::string why;
+    } cases[] = {
+        {ws.shelf() + "/gone", "cannot be used: No such file or directory"},
+        {ws.shelf() + "/plain/shelf", "cannot be used: Not a directory"},
+        {ws.shelf() + "/plain", "is not a folder"},
+    };
+    for (const auto& c : cases) {
+        rt::HookRecorder hooks;
+        CustomerFile file;
+        EXPECT_EQ(file.open({.local = c.folder}, kStamp), 0);
+        ASSERT_EQ(hooks.messages().size(), 1u);
+        EXPECT_EQ(hooks.messages()[0].text,
+                  "Cabinet paths are invalid.\n\nThe shelf folder " + c.folder + " " + c.why + ".");
+        EXPECT_EQ(hooks.messages()[0].caption, "Cabinet Error");
+        EXPECT_EQ(hooks.messages()[0].icon, rt::Icon::Stop);
+    }
+}
+
+// A shelf that cannot take the new file (the disk full) is named with the reason.
+TEST(CustomerFile, AFileThatCannotBeMadeNamesItsFolderAndTheReason) {
+    Workstation ws;
+    const std::string shelf = ws.shelf();
+    const int status = testkit::inChildWithFileLimit(0, [&] {
+        rt::HookRecorder hooks;
+        CustomerFile file;
+        file.open({.local = shelf}, kStamp);
+        const auto& boxes = hooks.messages();
+        const bool named = std::any_of(boxes.begin(), boxes.end(), [&](const auto& m) {
+            return m.text.find("The folder " + shelf + " cannot take it: File too large.") !=
+                   std::string::npos;
+        });
+        return named ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(std::filesystem::exists(ws.customerFile()));
 }
 
 // A shared shelf that cannot serve is named at once, in one box, with the setting that chose

@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "webtools/exchange/parse_xml.hpp"
+
 namespace qm::webtools {
 
 namespace {
 
 constexpr size_t kShownBytes = 40;
 
-enum class Verdict { Reads, NotXml, CutShort };
+enum class Verdict { Reads, NotXml, CutShort, TooDeep };
 
 bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -168,6 +170,9 @@ class Walk {
                 const bool empty = t_[at_] == '/';
                 at_ += empty ? 2 : 1;
                 if (!empty) {
+                    if (open_.size() >= static_cast<size_t>(kAnswerDepthLimit)) {
+                        return Verdict::TooDeep;
+                    }
                     open_.emplace_back(n);
                 } else if (open_.empty()) {
                     rootClosed_ = true;
@@ -237,8 +242,12 @@ std::optional<std::string> unreadableAnswer(std::string_view answer, bool cutByC
     if (v == Verdict::Reads) {
         return std::nullopt;
     }
-    return std::string("The server's answer could not be read (") +
-           (v == Verdict::CutShort ? "cut short" : "not XML") + "): " + beginning(answer);
+    const std::string why =
+        v == Verdict::CutShort ? "cut short"
+        : v == Verdict::TooDeep
+            ? "its elements nest deeper than " + std::to_string(kAnswerDepthLimit) + " levels"
+            : "not XML";
+    return "The server's answer could not be read (" + why + "): " + beginning(answer);
 }
 
 }  // namespace qm::webtools

@@ -10,7 +10,7 @@ namespace qm::webtools {
 
 namespace {
 
-constexpr int32_t kPathLevels = 30;
+constexpr int32_t kPathLevels = kAnswerDepthLimit;
 constexpr size_t kUnlimited = std::string::npos;
 
 // What differs between the two forms; everything else is shared.

@@ -24,6 +24,10 @@ namespace qm::webtools {
 
 enum class ParserForm { Older, Newer };
 
+// The deepest nesting of elements whose texts the fields can name; an answer that nests deeper
+// cannot be read.
+inline constexpr int32_t kAnswerDepthLimit = 30;
+
 struct ParsedRecord {
     int32_t level = 0;
     std::string value{};

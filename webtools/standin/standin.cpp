@@ -29,7 +29,9 @@ enum class Scenario {
     Huge,
     Redirect,
     Garbage,
-    CutShort
+    CutShort,
+    Deep,
+    BigHead
 };
 
 struct ScenarioPath {
@@ -49,11 +51,29 @@ constexpr ScenarioPath kScenarios[] = {
     {"/redirect/", Scenario::Redirect},
     {"/garbage/", Scenario::Garbage},
     {"/cutshort/", Scenario::CutShort},
+    {"/deep/", Scenario::Deep},
+    {"/bighead/", Scenario::BigHead},
 };
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 constexpr size_t kOverlongSize = 40000;
 constexpr size_t kHugeSize = 2 * 1024 * 1024;
+constexpr int kDeepLevels = 70000;
+constexpr int kBigHeadLines = 256;  // of a kilobyte each
+
+// An Error whose Description nests kDeepLevels elements.
+std::string deepAnswer() {
+    std::string body(kDeclaration);
+    body += "<Error><Number>1</Number><Description>";
+    for (int i = 0; i < kDeepLevels; ++i) {
+        body += "<A>";
+    }
+    body += "deep";
+    for (int i = 0; i < kDeepLevels; ++i) {
+        body += "</A>";
+    }
+    return body + "</Description></Error>";
+}
 
 Scenario scenarioOf(std::string_view path) {
     for (const ScenarioPath& s : kScenarios) {
@@ -317,6 +337,12 @@ net::Reply answer(const net::ServedRequest& request) {
             return {.status = 302, .reason = "Found", .body = "Moved"};
         case Scenario::Garbage:
             return {.body = std::string("\0\xff", 2) + "this is <not xml"};
+        case Scenario::Deep:
+            return {.body = deepAnswer()};
+        case Scenario::BigHead:
+            return {.body = "<Error/>",
+                    .headers = std::vector<net::Header>(
+                        kBigHeadLines, net::Header{"X-Padding", std::string(1024, 'p')})};
         default:
             break;
     }

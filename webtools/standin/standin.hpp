@@ -16,6 +16,8 @@
 //   /redirect/shippingAPI.dll      status 302, no address to go to
 //   /garbage/shippingAPI.dll       bytes that are not XML
 //   /cutshort/shippingAPI.dll      the first half of a good answer
+//   /deep/shippingAPI.dll          an Error whose Description nests 70,000 elements
+//   /bighead/shippingAPI.dll       an answer whose header lines come to 256 KiB
 //
 // Point a program at it with the host "http://127.0.0.1" and the port it prints.
 

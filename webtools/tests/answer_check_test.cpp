@@ -1,5 +1,6 @@
 // Which answers read as XML documents, and the status text of those that do not: garbage,
-// an answer cut short (unless the client cut it itself), a second root, tags that cross.
+// an answer cut short (unless the client cut it itself), a second root, tags that cross,
+// elements nested deeper than the fields can name.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,17 @@ namespace qm::webtools {
 namespace {
 
 constexpr const char* kReads = "";
+
+// An Error whose Description holds elements nested `levels` deep in all.
+std::string nested(int levels, bool closed = true) {
+    std::string open = "<Error><Description>";
+    std::string close = "</Description></Error>";
+    for (int i = 2; i < levels; ++i) {
+        open += "<A>";
+        close = "</A>" + close;
+    }
+    return closed ? open + "x" + close : open;
+}
 
 TEST(AnswerCheck, OnlyAWholeDocumentReads) {
     const std::string good =
@@ -42,6 +54,13 @@ TEST(AnswerCheck, OnlyAWholeDocumentReads) {
         {"<a>tab\there\x01</a>", false,
          "The server's answer could not be read (not XML): <a>tab here\\x01</a>"},
         {" \r\n", false, "The server's answer was empty"},
+        {nested(30), false, kReads},
+        {nested(31), false,
+         "The server's answer could not be read (its elements nest deeper than 30 levels): "
+         "<Error><Description><A><A><A><A><A><A><A..."},
+        {nested(70000, false), true,
+         "The server's answer could not be read (its elements nest deeper than 30 levels): "
+         "<Error><Description><A><A><A><A><A><A><A..."},
     };
     for (const Case& c : cases) {
         const std::optional<std::string> why = unreadableAnswer(c.answer, c.cutByClient);

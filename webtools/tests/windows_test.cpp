@@ -59,6 +59,13 @@ class CountingStandIn {
 
 const std::string kGarbageStatus =
     "The server's answer could not be read (not XML): \\x00\\xffthis is <not xml";
+constexpr const char* kRedirectStatus =
+    "Error while Reading data from server: 302 - The server redirected the request (302 Found); "
+    "redirects are not followed";
+constexpr const char* kBigHeadStatus =
+    "Error while Reading data from server: 23 - The server's header is larger than 65536 bytes";
+constexpr const char* kDeepStatus =
+    "The server's answer could not be read (its elements nest deeper than 30 levels): <?xml";
 
 class WindowsTest : public ::testing::Test {
   protected:
@@ -347,6 +354,46 @@ TEST_F(WindowsTest, ARootErrorIsShownAndAFailedExchangeLeavesItsTextOnTheStatusL
     EXPECT_EQ(standIn.requests(), 3);
 }
 
+// Answers that cannot be used each say why on the status line, and the rates of the last
+// good answer stay.
+TEST_F(WindowsTest, EveryUnusableRateAnswerSaysWhyAndKeepsTheLastRates) {
+    aim(kOverseasDeskSettings);
+    struct Case {
+        const char* folder;
+        const char* status;  // its beginning
+    };
+    const Case cases[] = {
+        {"/deep", kDeepStatus},
+        {"/redirect", kRedirectStatus},
+        {"/bighead", kBigHeadStatus},
+    };
+    win::HeadlessUi ui;
+    std::vector<std::string> statuses;
+    std::vector<size_t> rows;
+    ui.then(kRates, [](win::Window& w) {
+        EXPECT_TRUE(win::user::enter(w, "?POUNDS", "2"));
+        EXPECT_TRUE(click(w, "?OK:BUTTON"));
+    });
+    for (const Case& c : cases) {
+        ui.then(kRates, [&](win::Window& w) {
+            standIn.answerAs(c.folder);
+            EXPECT_TRUE(click(w, "?OK:BUTTON"));
+        });
+        ui.then(kRates, [&](win::Window& w) {
+            statuses.push_back(w.text("?RETURNMESSAGE"));
+            rows.push_back(w.rows("?SERVICELIST"));
+        });
+    }
+    ui.then(kRates, [](win::Window& w) { click(w, "?CLOSE:BUTTON"); });
+    overseas::RateWindow(countries, places).Run();
+    EXPECT_TRUE(ui.problems().empty());
+    ASSERT_EQ(statuses.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_TRUE(statuses[i].starts_with(cases[i].status)) << statuses[i];
+        EXPECT_EQ(rows[i], 3u) << cases[i].folder;
+    }
+}
+
 // An answer that is not XML, or one cut short, is reported with its beginning; the services
 // and notes of the last answer stay.
 TEST_F(WindowsTest, AnAnswerThatCannotBeReadLeavesTheLastRatesShown) {
@@ -423,7 +470,9 @@ TEST_F(WindowsTest, AFailedReadEndsTheCheckWithItsOwnErrorText) {
     };
     const Case cases[] = {
         {"/fail500", "Error while Reading data from server: 500 - Internal Server Error"},
-        {"/redirect", "Error while Reading data from server: 302 - Found"},
+        {"/redirect", kRedirectStatus},
+        {"/bighead", kBigHeadStatus},
+        {"/deep", kDeepStatus},
         {"/huge", "Error while Reading data from server: 63 - The answer is larger than"},
         {"/slow", "Error while Reading data from server: 28 - "},
     };

@@ -93,9 +93,7 @@ void TextCommands::take(std::string_view text) {
     }
     if (verb == "ZEROSCALE") {
         if (arg.size() == 1 && arg[0] >= '1' && arg[0] <= '4') {
-            Binding b;
-            station_.GetSlotScale(static_cast<BYTE>(arg[0] - '0'), b);
-            b.CURRSCALE->ZeroScale();
+            view_.zeroScale(static_cast<BYTE>(arg[0] - '0'));
         }
         return;
     }

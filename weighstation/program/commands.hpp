@@ -23,6 +23,8 @@ class CommandView {
     virtual void bringToFront() = 0;  // shown (also when hidden), in front, with the focus
     virtual void setTitle(const std::string& title) = 0;
     virtual void setModeLine(const std::string& text) = 0;
+    // The slot's Zero button: the same routine whoever asks for it.
+    virtual void zeroScale(BYTE slot) = 0;
 };
 
 // The title for an edition look (0 to 4).

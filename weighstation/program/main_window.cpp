@@ -195,7 +195,7 @@ MainWindow::MainWindow(program::Context& context, Station& station, ConfigureHoo
       commands_(station, *this),
       users_(
           kProgramCode, [](int32_t bits) { return (bits & desktop::kUsesScaleService) != 0; },
-          kTicksBetweenUserChecks) {}
+          desktop::startOf(context.commandLine()), kTicksBetweenUserChecks) {}
 
 MainWindow::~MainWindow() = default;
 
@@ -525,6 +525,10 @@ void MainWindow::setTitle(const std::string& title) {
 
 void MainWindow::setModeLine(const std::string& text) {
     window().setText("?OPERATINGMODEMSG", text);
+}
+
+void MainWindow::zeroScale(BYTE slot) {
+    ZeroScale(slot);
 }
 
 }  // namespace qm::station

@@ -72,6 +72,7 @@ class MainWindow : public win::WindowManager, private CommandView {
     void bringToFront() override;
     void setTitle(const std::string& title) override;
     void setModeLine(const std::string& text) override;
+    void zeroScale(BYTE slot) override;
 
     program::Context& context_;
     Station& station_;

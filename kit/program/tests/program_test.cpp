@@ -4,6 +4,7 @@
 // a program whose window never shows instead of hanging.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -663,6 +664,42 @@ TEST_F(ProgramTest, AStepWaitsUntilItsWindowIsReadyForIt) {
         smoke.during([&] { w.Run(); });
         EXPECT_EQ(smoke.problems(), k.problems) << k.what;
         EXPECT_EQ(record, k.record) << k.what;
+    }
+}
+
+// A program started under a low limit of open files raises it as far as the system allows,
+// and where the system allows too few it says so with both figures and the remedy.
+TEST(OpenFiles, ALowLimitIsRaisedAndOneTheSystemHoldsDownIsNamed) {
+    const struct {
+        rlim_t soft;
+        rlim_t hard;
+        bool starts;
+        rlim_t after;  // the soft limit afterwards
+    } cases[] = {
+        {20, 20000, true, kFilesNeeded},
+        {4096, 20000, true, 4096},
+        {30, 30, false, 30},
+        {20, 100, false, 100},
+    };
+    for (const auto& c : cases) {
+        const int status = testkit::inChild([&] {
+            const rlimit set{c.soft, c.hard};
+            if (::setrlimit(RLIMIT_NOFILE, &set) != 0) {
+                return 10;
+            }
+            const std::optional<std::string> shortage = openFilesShortage("TariffDesk");
+            rlimit now{};
+            ::getrlimit(RLIMIT_NOFILE, &now);
+            if (now.rlim_cur != c.after || shortage.has_value() == c.starts) {
+                return 1;
+            }
+            const std::string said =
+                "TariffDesk cannot start: it may have only " + std::to_string(c.soft) +
+                " files open at once (ulimit -n), and the system allows no more than " +
+                std::to_string(c.hard) + "; it needs 256. Raise the limit";
+            return c.starts || shortage->starts_with(said) ? 0 : 2;
+        });
+        EXPECT_EQ(status, 0) << c.soft << "/" << c.hard;
     }
 }
 

@@ -83,10 +83,45 @@ std::string SoapClient::defaultAddress() const {
     return shown;
 }
 
-bool SoapClient::fail(Error number, std::string text) {
+bool SoapClient::fail(Error number, std::string text, net::Failure transport) {
     lastErrNo_ = number;
     lastErrMsg_ = std::move(text);
+    lastTransport_ = transport;
     return false;
+}
+
+std::string SoapClient::lastFailureWords() const {
+    struct Words {
+        net::Failure failure;
+        const char* words;
+    };
+    static constexpr Words kTransportWords[] = {
+        {net::Failure::Resolve, "no server of that name"},
+        {net::Failure::Connect, "no server accepts the connection (refused or unreachable)"},
+        {net::Failure::Timeout, "the server did not answer in time"},
+        {net::Failure::Tls, "the secure connection could not be made"},
+        {net::Failure::TooLarge, "the answer is larger than a reply may be"},
+        {net::Failure::BadRequest, "the address cannot be used"},
+    };
+    switch (lastErrNo_) {
+        case kNone:
+            return {};
+        case kProhibited:
+            return lastErrMsg_;
+        case kStatus:
+            return "the server answered with an error (" + lastErrMsg_ + ")";
+        case kNoPayload:
+        case kBadPayload:
+            return "a bad answer (" + lastErrMsg_ + ")";
+        default:
+            break;
+    }
+    for (const Words& w : kTransportWords) {
+        if (w.failure == lastTransport_) {
+            return std::string(w.words) + "; " + lastErrMsg_;
+        }
+    }
+    return "the exchange broke off; " + lastErrMsg_;
 }
 
 bool SoapClient::ping(int32_t function, std::string_view address, std::string_view port) {
@@ -104,6 +139,7 @@ bool SoapClient::exchange(std::string_view operation, int32_t function, std::str
     answer.clear();
     lastErrNo_ = kNone;
     lastErrMsg_.clear();
+    lastTransport_ = net::Failure::None;
     if (settings_.commProhibited) {
         return fail(kProhibited, "Communication is switched off");
     }
@@ -123,7 +159,8 @@ bool SoapClient::exchange(std::string_view operation, int32_t function, std::str
                     "HTTP " + std::to_string(got.status) + " " + fault.value_or(got.reason));
     }
     if (!got.ok()) {
-        return fail(kTransport, std::string(net::failureName(got.failure)) + ": " + got.text);
+        return fail(kTransport, std::string(net::failureName(got.failure)) + ": " + got.text,
+                    got.failure);
     }
     const auto text = elementText(got.body, "Payload");
     if (!text) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/net/http.hpp"
+
 namespace qm::hub {
 
 struct SoapSettings {
@@ -51,14 +53,18 @@ class SoapClient {
 
     int32_t lastErrNo() const { return lastErrNo_; }
     const std::string& lastErrMsg() const { return lastErrMsg_; }
+    // What went wrong with the last call in words for a log: no server at the address, the
+    // connection refused, no answer in time, an error status or an answer that is no reply.
+    std::string lastFailureWords() const;
 
   private:
     bool exchange(std::string_view operation, int32_t function, std::string_view payload,
                   std::string& answer, std::string_view address, std::string_view port);
-    bool fail(Error number, std::string text);
+    bool fail(Error number, std::string text, net::Failure transport = net::Failure::None);
 
     SoapSettings settings_;
     int32_t lastErrNo_ = kNone;
+    net::Failure lastTransport_ = net::Failure::None;
     std::string lastErrMsg_;
 };
 

@@ -138,7 +138,7 @@ void VersionDownloader::download() {
             return error("Cannot get QMZ into GString");
         }
         if (!ping(kVersionDownloadFunction, false)) {
-            return error("PING failed");
+            return error("PING failed: " + soap_.lastFailureWords());
         }
         const ServerParams p = serverParams();
         std::string answerText;

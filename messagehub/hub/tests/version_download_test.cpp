@@ -130,13 +130,14 @@ TEST_F(Download, RefusedAndBrokenAnswersLeaveTheStoredFileAlone) {
          },
          "ERROR: The answer is not a QMZ document (Tool Err#7002: Read Failed for QMZ CString: "
          "QMZ string expands beyond 4194304 bytes)"},
-        {"fault", [&] { standIn.setFault(true); }, "ERROR: PING failed"},
+        {"fault", [&] { standIn.setFault(true); },
+         "ERROR: PING failed: the server answered with an error (HTTP 500 Stand-in fault)"},
         {"slow",
          [&] {
              standIn.setFault(false);
              standIn.setDelay(1500ms);
          },
-         "ERROR: PING failed"},
+         "ERROR: PING failed: the server did not answer in time; Timeout: "},
     };
     downloader->setInhibit(false);
     for (const Case& c : cases) {
@@ -147,11 +148,16 @@ TEST_F(Download, RefusedAndBrokenAnswersLeaveTheStoredFileAlone) {
         downloader->download();
         EXPECT_EQ(readFile(stored), "old") << c.name;
         std::vector<std::string> expected{"END Download", "Failed"};
+        std::vector<std::string> logged = texts(versionLog);
         if (!c.error.empty()) {
+            // The transport's own words after the error's may name figures of the moment.
             expected.push_back(c.error);
+            ASSERT_GT(logged.size(), 2u) << c.name;
+            EXPECT_TRUE(logged[2].starts_with(c.error)) << c.name << ": " << logged[2];
+            logged[2] = c.error;
         }
         expected.push_back("BEGIN Download:  Server=http://127.0.0.1:" + standIn.port());
-        EXPECT_EQ(texts(versionLog), expected) << c.name;
+        EXPECT_EQ(logged, expected) << c.name;
         EXPECT_EQ(texts(activity), std::vector<std::string>{"Version Control Download  --  Failed"})
             << c.name;
     }
@@ -169,7 +175,9 @@ TEST_F(Download, ARefusedConnectionFailsThePing) {
     EXPECT_EQ(texts(activity).front(),
               "Explicit PING of Soap Funct #4: http://127.0.0.1:" + s.port + "  --  Failed");
     d.download();
-    EXPECT_EQ(texts(versionLog)[2], "ERROR: PING failed");
+    EXPECT_TRUE(texts(versionLog)[2].starts_with(
+        "ERROR: PING failed: no server accepts the connection (refused or unreachable); Connect: "))
+        << texts(versionLog)[2];
     EXPECT_FALSE(fs::exists(stored));
 }
 

@@ -140,7 +140,9 @@ MainWindow::MainWindow(program::Context& context, Hub& hub)
       link_(window()),
       commands_(*this),
       viewers_(hub.logs, context.settings()),
-      products_(targetedProductList()) {}
+      products_(targetedProductList()),
+      users_(kMessageHubProgramCode, desktop::holdsHiddenServers,
+             desktop::startOf(context.commandLine())) {}
 
 MainWindow::~MainWindow() = default;
 

@@ -103,7 +103,7 @@ class MainWindow : public win::WindowManager, private CommandTarget {
     int32_t signOn_ = -1;
     // A program killed while it held the hidden servers never signs off: the hub ends once
     // none of them runs.
-    desktop::ServiceUsers users_{kMessageHubProgramCode, desktop::holdsHiddenServers};
+    desktop::ServiceUsers users_;
     win::WorkerJobs<ToolDone> soapJobs_{*this, kSoapJobDone};
 };
 

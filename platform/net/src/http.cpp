@@ -102,7 +102,11 @@ std::string trimmed(std::string_view s) {
 struct Transfer {
     Result* result = nullptr;
     size_t limit = 0;
+    size_t headerLimit = 0;
     bool tooLarge = false;
+    size_t headerBytes = 0;
+    bool headerTooLarge = false;
+    bool headerDone = false;
     std::stop_token stop;
 };
 
@@ -121,9 +125,16 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
     const std::string_view line(data, n);
+    t->headerBytes += n;
+    if (t->headerBytes > t->headerLimit) {
+        t->headerTooLarge = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    t->headerDone = line == "\r\n" || line == "\n";
     if (line.starts_with("HTTP/")) {
         // A new status line (after 100 Continue, for one) starts the headers afresh.
         t->result->headers.clear();
+        t->headerBytes = n;
         const size_t first = line.find(' ');
         const size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
         t->result->reason =
@@ -142,8 +153,14 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->stop.stop_requested() ? 1 : 0;
 }
 
+// libcurl refuses a single header line beyond its own bound before the header callback sees
+// it, as if memory had run out.
+bool headerTooLarge(CURLcode c, const Transfer& t) {
+    return t.headerTooLarge || (c == CURLE_OUT_OF_MEMORY && !t.headerDone);
+}
+
 Failure failureOf(CURLcode c, const Transfer& t) {
-    if (t.tooLarge || c == CURLE_FILESIZE_EXCEEDED) {
+    if (t.tooLarge || c == CURLE_FILESIZE_EXCEEDED || headerTooLarge(c, t)) {
         return Failure::TooLarge;
     }
     switch (c) {
@@ -218,6 +235,28 @@ Result refused(std::string text) {
     return r;
 }
 
+std::string headerValue(const Result& r, std::string_view name) {
+    for (const Header& h : r.headers) {
+        if (h.name.size() == name.size() && startsWithNoCase(h.name, name)) {
+            return h.value;
+        }
+    }
+    return {};
+}
+
+// A status failure in words; a redirect says where it pointed, since it is not followed.
+std::string statusText(const Result& r) {
+    const std::string status =
+        std::to_string(r.status) + (r.reason.empty() ? std::string() : " " + r.reason);
+    if (r.status >= 300 && r.status <= 399) {
+        const std::string to = headerValue(r, "Location");
+        return "The server redirected the request (" + status + ")" +
+               (to.empty() ? std::string() : " to " + shownUrl(to)) +
+               "; redirects are not followed";
+    }
+    return r.reason.empty() ? "HTTP status " + std::to_string(r.status) : r.reason;
+}
+
 void finish(Result& r, CURL* c, CURLcode code, const Transfer& t, const char* errorBuffer) {
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -228,14 +267,13 @@ void finish(Result& r, CURL* c, CURLcode code, const Transfer& t, const char* er
     }
     if (r.failure == Failure::None || r.failure == Failure::Status) {
         r.code = r.status;
-        r.text = r.failure == Failure::Status ? r.reason : std::string();
-        if (r.failure == Failure::Status && r.text.empty()) {
-            r.text = "HTTP status " + std::to_string(r.status);
-        }
+        r.text = r.failure == Failure::Status ? statusText(r) : std::string();
         return;
     }
     r.code = static_cast<int>(code);
-    if (r.failure == Failure::TooLarge) {
+    if (headerTooLarge(code, t)) {
+        r.text = "The server's header is larger than " + std::to_string(t.headerLimit) + " bytes";
+    } else if (r.failure == Failure::TooLarge) {
         r.text = "The answer is larger than " + std::to_string(t.limit) + " bytes";
     } else if (errorBuffer[0] != '\0') {
         r.text = trimmed(errorBuffer);
@@ -254,7 +292,10 @@ Result perform(const Request& request, const Limits& limits, std::stop_token sto
         return refused(std::move(why));
     }
     Result r;
-    Transfer t{.result = &r, .limit = limits.maxAnswerBytes, .stop = std::move(stop)};
+    Transfer t{.result = &r,
+               .limit = limits.maxAnswerBytes,
+               .headerLimit = limits.maxHeaderBytes,
+               .stop = std::move(stop)};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Easy easy = makeHandle(request.url, limits, t, errorBuffer);
     if (!easy) {
@@ -288,7 +329,10 @@ Result probe(std::string_view url, const Limits& limits, std::stop_token stop) {
         return refused(std::move(why));
     }
     Result r;
-    Transfer t{.result = &r, .limit = limits.maxAnswerBytes, .stop = std::move(stop)};
+    Transfer t{.result = &r,
+               .limit = limits.maxAnswerBytes,
+               .headerLimit = limits.maxHeaderBytes,
+               .stop = std::move(stop)};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Easy easy = makeHandle(url, limits, t, errorBuffer);
     if (!easy) {

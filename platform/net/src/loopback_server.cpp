@@ -65,6 +65,9 @@ std::string statusLine(const Reply& r) {
     std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + r.reason + "\r\n";
     head += "Content-Type: " + r.contentType + "\r\n";
     head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    for (const Header& h : r.headers) {
+        head += h.name + ": " + h.value + "\r\n";
+    }
     head += "Connection: close\r\n\r\n";
     return head;
 }

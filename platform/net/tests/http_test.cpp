@@ -28,13 +28,31 @@ Reply answerFor(const ServedRequest& r) {
     if (r.path == "/big") {
         return {.body = std::string(5000, 'x')};
     }
+    if (r.path == "/redirect") {
+        return {.status = 302,
+                .reason = "Found",
+                .headers = {{"Location", "https://me:pw@elsewhere/x"}}};
+    }
+    if (r.path == "/moved") {
+        return {.status = 301, .reason = "Moved Permanently"};
+    }
+    if (r.path == "/manyheaders") {
+        return {.body = "<ok/>",
+                .headers = std::vector<Header>(100, Header{"X-Filler", std::string(60, 'f')})};
+    }
+    if (r.path == "/longheader") {
+        return {.body = "<ok/>", .headers = {{"X-Filler", std::string(200 * 1024, 'f')}}};
+    }
     return {.status = 404, .reason = "Not Found"};
 }
 
 class HttpTest : public ::testing::Test {
   protected:
     LoopbackServer server{answerFor, ServerBounds{.maxHeadBytes = 2048, .maxBodyBytes = 1024}};
-    Limits quick{.connectTimeout = 2000ms, .timeout = 2000ms, .maxAnswerBytes = 4096};
+    Limits quick{.connectTimeout = 2000ms,
+                 .timeout = 2000ms,
+                 .maxAnswerBytes = 4096,
+                 .maxHeaderBytes = 4096};
 };
 
 TEST_F(HttpTest, ThePostBodyHeadersAndQueryReachTheServerAsSent) {
@@ -65,7 +83,17 @@ TEST_F(HttpTest, EachFailureHasItsKindNumberAndText) {
         {server.url("/missing"), Failure::Status, 404, "Not Found"},
         {refused, Failure::Connect, -1, ""},
         {server.url("/slow"), Failure::Timeout, -1, ""},
-        {server.url("/big"), Failure::TooLarge, -1, "larger than 4096 bytes"},
+        {server.url("/big"), Failure::TooLarge, -1, "The answer is larger than 4096 bytes"},
+        {server.url("/redirect"), Failure::Status, 302,
+         "The server redirected the request (302 Found) to https://***@elsewhere/x; redirects "
+         "are not followed"},
+        {server.url("/moved"), Failure::Status, 301,
+         "The server redirected the request (301 Moved Permanently); redirects are not "
+         "followed"},
+        {server.url("/manyheaders"), Failure::TooLarge, -1,
+         "The server's header is larger than 4096 bytes"},
+        {server.url("/longheader"), Failure::TooLarge, -1,
+         "The server's header is larger than 4096 bytes"},
         {"file:///etc/passwd", Failure::BadRequest, -1, "Only http and https"},
         {"ftp://127.0.0.1/x", Failure::BadRequest, -1, "Only http and https"},
     };

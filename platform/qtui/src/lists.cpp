@@ -169,6 +169,12 @@ bool applyList(Shown& s, ControlId id, QWidget* w, Prop prop) {
                     groups.push_back(shown);
                 }
             }
+            // A list without a heading shows no empty header band over its rows.
+            const bool headed =
+                !groups.empty() ||
+                std::any_of(c.format.columns.begin(), c.format.columns.end(),
+                            [](const win::ListColumn& col) { return !col.heading.empty(); });
+            view->setHeaderHidden(!headed);
             static_cast<GroupHeader*>(view->header())->setGroups(std::move(groups));
             fitSoon(s, id, view);
             applyList(s, id, w, Prop::SelectedRow);

@@ -126,7 +126,7 @@ bool standApart(QMdiSubWindow& child) {
 // A child window's place in its frame: moves and resizes by the user go to the model.
 class ChildFrame final : public QMdiSubWindow {
   public:
-    explicit ChildFrame(Shown* s) : s_(s) {}
+    explicit ChildFrame(Shown* s) : s_(s) { setWindowIcon(QApplication::windowIcon()); }
     Shown* shown() const { return s_; }
 
   protected:
@@ -222,6 +222,10 @@ void applyWindow(Shown& s, Prop prop) {
             // the suite carries it, never the toolkit's blank one.
             const QIcon own = icon(w.windowIcon());
             s.top->setWindowIcon(own.isNull() ? QApplication::windowIcon() : own);
+            s.ownIcon = !own.isNull();
+            if (s.sub != nullptr) {
+                s.sub->setWindowIcon(s.top->windowIcon());
+            }
             break;
         }
         case Prop::WindowRect: {
@@ -387,6 +391,21 @@ bool TopWidget::focusNextPrevChild(bool next) {
         return true;
     }
     return QWidget::focusNextPrevChild(next);
+}
+
+bool TopWidget::event(QEvent* e) {
+    // The program's icon arrives after the first windows open, and the toolkit tells only the
+    // windows of their own: a frame hands it to its child windows that have none of their own,
+    // which would show the toolkit's icon in their title bars.
+    if (e->type() == QEvent::ApplicationWindowIconChange && s_->mdi != nullptr) {
+        for (QMdiSubWindow* sub : s_->mdi->subWindowList()) {
+            const auto* child = dynamic_cast<const ChildFrame*>(sub);
+            if (child != nullptr && !child->shown()->ownIcon) {
+                sub->setWindowIcon(QApplication::windowIcon());
+            }
+        }
+    }
+    return QWidget::event(e);
 }
 
 void TopWidget::changeEvent(QEvent* e) {

@@ -45,6 +45,7 @@ struct QtUi::Shown {
     QMenuBar* menuBar = nullptr;
     QMdiArea* mdi = nullptr;                 // a frame's area, that holds its child windows
     QMdiSubWindow* sub = nullptr;            // a child window's place in its frame's area
+    bool ownIcon = false;                    // an icon of the window's own, not the program's
     std::vector<QPointer<QWidget>> widgets;  // by control number - 1
     std::vector<QPointer<QAction>> actions;  // menus and their items
     std::map<win::ControlId, QShortcut*> shortcuts;
@@ -129,6 +130,7 @@ class TopWidget final : public QWidget {
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPixmap>
 #include <QScreen>
 #include <set>
 #include <utility>
@@ -195,6 +196,26 @@ TEST_F(FrameOnTheDesktop, AFrameFittedAtItsFirstWaitKeepsRoomForItsChildren) {
     EXPECT_TRUE(area->viewport()->rect().contains(place->geometry()))
         << place->geometry().width() << "x" << place->geometry().height() << " in "
         << area->viewport()->width() << "x" << area->viewport()->height();
+    frame.Kill();
+}
+
+// The program's icon arrives after its first windows open: a child window already open in
+// the frame takes it into its title bar, in place of the toolkit's own.
+TEST_F(FrameOnTheDesktop, AChildOpenBeforeTheProgramsIconArrivesTakesIt) {
+    const QIcon before = QApplication::windowIcon();
+    const win::WindowLink child = win::startModeless(std::make_unique<Child>("Rates", 300, 200));
+    pump(100);
+    const std::vector<win::Window*> children = win::childWindows(frame.window());
+    ASSERT_EQ(children.size(), 1u);
+    QMdiSubWindow* place = placeOf(ui, *children[0]);
+    ASSERT_NE(place, nullptr);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    const QIcon programs(picture);
+    QApplication::setWindowIcon(programs);
+    pump(50);
+    EXPECT_EQ(place->windowIcon().cacheKey(), programs.cacheKey());
+    QApplication::setWindowIcon(before);
     frame.Kill();
 }
 

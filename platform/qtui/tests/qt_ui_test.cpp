@@ -126,6 +126,37 @@ TEST_F(QtUiTest, AListShowsTheQueueAsItChanges) {
     EXPECT_EQ(view->currentIndex().row(), 0);
 }
 
+// A header shows only where something stands in it: a list whose columns carry no heading
+// and no group shows its rows without an empty header band over them.
+TEST_F(QtUiTest, AListHasAHeaderOnlyWhenItsFormatGivesAHeading) {
+    const struct {
+        const char* name;
+        win::ListFormat format;
+        bool header;
+    } cases[] = {
+        {"no headings",
+         {.columns = {{.field = 1, .width = 100}, {.field = 2, .width = 14}}},
+         false},
+        {"one heading",
+         {.columns = {{.field = 1, .width = 100}, {.field = 2, .heading = "Code"}}},
+         true},
+        {"a group only",
+         {.columns = {{.field = 1}, {.field = 2}},
+          .groups = {{.heading = "Retail", .firstColumn = 1, .columns = 2}}},
+         true},
+    };
+    for (const auto& c : cases) {
+        rt::Queue<Row> q;
+        q.add(Row{2.5, rt::FixedText<10>("LTR")});
+        Shown s({{.kind = ControlKind::List, .label = "?LIST1", .format = c.format}});
+        s.window().setSource(
+            "?LIST1", win::queueSource<Row>(q, {win::field(&Row::price), win::field(&Row::code)}));
+        auto* view = qobject_cast<QTreeView*>(ui().widget(s.window(), "?LIST1"));
+        ASSERT_NE(view, nullptr) << c.name;
+        EXPECT_EQ(!view->isHeaderHidden(), c.header) << c.name;
+    }
+}
+
 // The runtime shows every list afresh after each event, and a handler may refill it before:
 // its columns fit what it holds once the event is done, not at every change.
 TEST_F(QtUiTest, AListChangedWhileAnEventIsHandledFitsItsColumnsWhenItIsDone) {

@@ -164,4 +164,24 @@ bool replaceFile(const std::string& path, std::string_view content, mode_t newFi
     return out.ready() && out.write(content) && out.commit(flush);
 }
 
+std::string folderFault(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) {
+            return "is not a folder";
+        }
+        return ::access(folder.c_str(), W_OK | X_OK) == 0
+                   ? std::string()
+                   : std::string("may not be written: ") + std::strerror(errno);
+    }
+    std::string fault = std::string("cannot be used: ") + std::strerror(errno);
+    const size_t slash = folder.find_last_of('/');
+    const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
+    if (slash != std::string::npos && ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        ::access(parent.c_str(), W_OK | X_OK) != 0) {
+        fault += ", and it cannot be made in " + parent + ": " + std::strerror(errno);
+    }
+    return fault;
+}
+
 }  // namespace qm::rt

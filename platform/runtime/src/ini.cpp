@@ -288,7 +288,12 @@ std::string linkFault(const std::string& path) {
 // A settings file that cannot be written is said once per program, with where, so that a
 // full disk or a folder the user may not write does not lose settings without a word.
 void tellUnsaved(const std::string& path, int error) {
-    messageOnce("The settings could not be saved in " + path + ": " + std::strerror(error) +
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string fault = folder.empty() ? std::string() : folderFault(folder);
+    const std::string why =
+        fault.empty() ? std::string(std::strerror(error)) : "the folder " + folder + " " + fault;
+    messageOnce("The settings could not be saved in " + path + ": " + why +
                     ".\n\nThe program goes on; what it would have kept there (window places, "
                     "choices) is lost when it ends. Make room on the disk, or let the user "
                     "write the folder, to keep them.",

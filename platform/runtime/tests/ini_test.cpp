@@ -401,6 +401,42 @@ TEST(Ini, SettingsThatCannotBeSavedAreSaidOnceWithWhere) {
     EXPECT_EQ(readFile(path), "[S]\nK=v\n");
 }
 
+// What keeps the settings from being saved is named: a folder that is missing or no folder
+// (a home that could not be made), or the disk full.
+TEST(Ini, SettingsThatCannotBeSavedNameTheFolderAndTheReason) {
+    TempFolder dir;
+    writeFile(dir.file("plain"), "not a folder");
+    const struct {
+        std::string path;
+        size_t fileLimit;  // 0: none
+        std::string reason;
+    } cases[] = {
+        {dir.file("gone/TariffDesk.ini"), 0,
+         "the folder " + dir.file("gone") + " cannot be used: No such file or directory."},
+        {dir.file("plain/quillmark/TariffDesk.ini"), 0,
+         "the folder " + dir.file("plain/quillmark") + " cannot be used: Not a directory."},
+        {dir.file("TariffDesk.ini"), 4, "File too large."},
+    };
+    for (const auto& c : cases) {
+        const auto save = [&] {
+            std::vector<qm::rt::MessageRequest> said;
+            const qm::rt::ScopedMessageHook hook([&](const qm::rt::MessageRequest& r) {
+                said.push_back(r);
+                return qm::rt::Button::Ok;
+            });
+            iniWrite(c.path, "Places", "Main", "10,10,400,300");
+            return said.size() == 1 &&
+                           said[0].text.starts_with("The settings could not be saved in " + c.path +
+                                                    ": " + c.reason)
+                       ? 0
+                       : 1;
+        };
+        const int status = c.fileLimit == 0 ? qm::testkit::inChild(save)
+                                            : qm::testkit::inChildWithFileLimit(c.fileLimit, save);
+        EXPECT_EQ(status, 0) << c.path;
+    }
+}
+
 TEST(FileReplace, OnlyRegularFilesOfBoundedSizeAreReadWhole) {
     TempFolder dir;
     std::string out = "stale";

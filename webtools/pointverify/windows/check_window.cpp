@@ -335,6 +335,8 @@ void CheckAddressWindow::check() {
     takeStoredSettings();
     busy_.emplace();
     window().disable(kCheck);
+    // What the last check ended with is not what runs now.
+    window().setText(kStatus, "Connecting to Host");
     attempt_ = 1;
     WebToolsExchange* x = &exchange_;
     const std::string resource = settings_.resource;
@@ -384,6 +386,7 @@ void CheckAddressWindow::startAttempt() {
         RequestWindow(built.query, kRequestCapacity).Run();
     }
     exchange_.request().query = built.query;
+    window().setText(kStatus, "Sending request to Host");
     WebToolsExchange* x = &exchange_;
     const std::string encoding = settings_.encodingType;
     send_.submit([x, encoding](const std::stop_token& stop) {

@@ -14,10 +14,12 @@ struct RecordedView : st::CommandView {
     int fronts = 0;
     std::string title;
     std::string mode;
+    std::vector<st::BYTE> zeroed;
     void popUp() override { ++popUps; }
     void bringToFront() override { ++fronts; }
     void setTitle(const std::string& t) override { title = t; }
     void setModeLine(const std::string& t) override { mode = t; }
+    void zeroScale(st::BYTE slot) override { zeroed.push_back(slot); }
 };
 
 struct Commands : ::testing::Test {
@@ -43,6 +45,22 @@ TEST_F(Commands, WindowCommandsInAnyCase) {
     commands.take("SETCUSTOMIZATION");  // too short
     commands.take("BOGUS 1");
     EXPECT_EQ(view.title, "");
+}
+
+// ZERO from another program runs the window's own Zero of the slot, nothing else.
+TEST_F(Commands, ZeroGoesToTheWindowsZeroOfItsSlot) {
+    const struct {
+        const char* text;
+        std::vector<st::BYTE> zeroed;
+    } cases[] = {
+        {"ZeroScale 1", {1}}, {"zeroscale 4", {4}}, {"ZEROSCALE 0", {}},
+        {"ZEROSCALE 5", {}},  {"ZEROSCALE 12", {}}, {"ZEROSCALE", {}},
+    };
+    for (const auto& c : cases) {
+        view.zeroed.clear();
+        commands.take(c.text);
+        EXPECT_EQ(view.zeroed, c.zeroed) << c.text;
+    }
 }
 
 TEST_F(Commands, ClientTablesAndTheModeLine) {

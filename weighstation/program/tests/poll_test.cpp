@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "kit/program/program.hpp"
 #include "platform/profile/profile.hpp"
+#include "platform/window/user.hpp"
+#include "switchboard/switchboard.h"
 #include "testkit/temp_folder.hpp"
 #include "weighstation/drivers/tests/driver_bench.hpp"
 #include "weighstation/program/main_window.hpp"
@@ -174,6 +177,45 @@ TEST_F(StationWithScale, AnUnpluggedScaleIsNamedAndTakenUpAgainWhenItIsBack) {
     poll();
     EXPECT_EQ(w_.window().text("?LOC:SINGLESCALEDISPLAY"), "4.00 lb");
     EXPECT_EQ(w_.window().text("?SINGLESCALEERRMSG"), "");
+}
+
+// A scale under zero latches its zero error until the line is opened again: ZERO, from the
+// window's button or from another program through the bridge, leaves it weighing.
+TEST_F(StationWithScale, ZeroOfANegativeReadingWeighsAgainWhoeverAsksForIt) {
+    const struct {
+        const char* who;
+        std::function<void(st::MainWindow&)> zero;
+    } askers[] = {
+        {"the window's button",
+         [](st::MainWindow& w) {
+             w.window().showWindow();
+             ASSERT_TRUE(win::user::click(w.window(), "?SINGLESCALEBTNZERO"));
+         }},
+        {"another program",
+         [](st::MainWindow& w) {
+             ASSERT_EQ(BRIDGE_SENDTEXTTOAPPLICATION(20, "ZeroScale 1"), 1);
+             runEvents(w, true);
+         }},
+    };
+    for (const auto& a : askers) {
+        scale_->set({.pounds = 0.4, .condition = sim::Condition::Negative});
+        poll();
+        ASSERT_EQ(w_.window().text("?LOC:SINGLESCALEDISPLAY"), "Under Wt") << a.who;
+        const size_t sentBefore = scale_->received().size();
+        a.zero(w_);
+        runEvents(w_);
+        poll();
+        poll();
+        runEvents(w_);
+        const std::string sent = scale_->received().substr(sentBefore);
+        size_t zeros = 0;
+        for (size_t at = sent.find("Z\r"); at != std::string::npos; at = sent.find("Z\r", at + 1)) {
+            ++zeros;
+        }
+        EXPECT_EQ(zeros, 1u) << a.who << ": one ZERO zeroes once";
+        EXPECT_EQ(w_.window().text("?LOC:SINGLESCALEDISPLAY"), "0.00 lb") << a.who;
+        EXPECT_EQ(w_.window().text("?SINGLESCALEERRMSG"), "") << a.who;
+    }
 }
 
 TEST(MainWindow, OffersNoButtonThatDoesNothingAndNoTabsOverThePagesTheReadingChooses) {

@@ -188,6 +188,30 @@ TEST_F(WeighStationService, EndsWhenTheProgramItServedIsKilled) {
     EXPECT_FALSE(readArea().published) << "it cleared the area before it went";
 }
 
+// The bridge starts the service for the program that signs on needing it; that program killed
+// at once, before the service first looks at the table, leaves it nobody to serve: it ends.
+TEST_F(WeighStationService, StartedForAProgramThatIsKilledAtOnceItEnds) {
+    qm::profile::QMINI_PUT({.section = "Quillmark",
+                            .key = "WeighStationProgPath",
+                            .file = qm::profile::QMINI_GETQMFOLDER() + "/QMKInstall.Ini"},
+                           testkit::binFile("WeighStation"));
+    const std::string ready = env_.path("user.ready");
+    env_.set("QM_USER_READY", ready);
+    testkit::SpawnedProgram user(
+        std::filesystem::read_symlink("/proc/self/exe").string(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=ScaleUser.DISABLED_HoldsOn"});
+    ASSERT_TRUE(waitFor([](const AreaSeen& s) { return s.published; }, 8s))
+        << "the sign-on started the service";
+    ASSERT_TRUE(std::filesystem::exists(ready));
+    ASSERT_TRUE(user.signal(SIGKILL));
+    ASSERT_TRUE(user.exited(5s));
+    const bool ended = waitFor([](const AreaSeen& s) { return !s.published; }, 15s);
+    if (!ended) {
+        readArea(102);  // the hidden-server close, so that it does not outlive the test
+    }
+    EXPECT_TRUE(ended) << "a service whose only user was killed ends";
+}
+
 // The user's side: signs on with the scale service's bit and waits to be killed.
 TEST(ScaleUser, DISABLED_HoldsOn) {
     const char* ready = std::getenv("QM_USER_READY");
