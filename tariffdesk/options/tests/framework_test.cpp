@@ -1,6 +1,10 @@
 // The routines every tab shares: the colours of the current choices, the rate-type option and
 // its marks by tab, the zone change, and the Simple Samples tab's own pricing.
 
+#include <memory>
+#include <ostream>
+
+#include "tariffdesk/options/labels.hpp"
 #include "tariffdesk/options/tests/option_window.hpp"
 
 namespace qm::tariffdesk::options::test {
@@ -193,6 +197,88 @@ TEST_F(Framework, SimpleSamplesPricesWithTheDalFeeWhenAsked) {
              radio(d, "?HILEVELPREP", 1);
          },
          [](Desk& d) { EXPECT_TRUE(d.window().disabled("?CHCK_C_SIMPSAM:DAL")); }});
+}
+
+// What the clerk sees of the piece that was rated: its codes, its heading, the dimensions
+// box, the class the engine was asked for and the postage.
+struct Rated {
+    std::string codes, heading, mailClass, postage;
+    bool dimensions = false;
+    bool operator==(const Rated&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Rated& r) {
+    return o << r.codes << " | " << r.heading << " | " << r.mailClass << " | " << r.postage
+             << (r.dimensions ? " | dimensions" : "");
+}
+Rated ratedOnScreen(Desk& d) {
+    return {.codes = codes(d),
+            .heading = d.window().text("?PROMPT:SELECTEDSERVICE"),
+            .mailClass = d.query().group().I_MAILCLASS.str(),
+            .postage = d.window().text("?SPOSTAGE"),
+            .dimensions = d.window().shown("?GRP:DIMENSIONS")};
+}
+void typeWeight(Desk& d) {
+    if (reachable(d, "?NWEIGHTINPUT")) {
+        EXPECT_TRUE(win::user::enter(d.window(), "?NWEIGHTINPUT", "12.2"));
+    }
+}
+
+// Every tab, reached straight and reached through date changes and both Priority Mail tabs:
+// the piece rated at the end is the tab's own, after the weight and a new zone are typed. The
+// way there is clicked at once (every event queued before the first has run, faster than any
+// rating) and one click at a time (each rated before the next).
+TEST_F(Framework, TheRatedPieceIsTheTabOnScreenHoweverFastTheClicksCome) {
+    struct Row {
+        int general, tab;
+    };
+    std::vector<Row> rows;
+    for (int t = 1; t <= 7; ++t) {
+        rows.push_back({1, t});
+    }
+    for (int t = 1; t <= commercial_tab::kParcelReturn; ++t) {
+        rows.push_back({2, t});
+    }
+    for (const bool atOnce : {true, false}) {
+        for (const Row r : rows) {
+            SCOPED_TRACE(std::to_string(r.general) + "/" + std::to_string(r.tab) +
+                         (atOnce ? " at once" : " one at a time"));
+            const char* sheet = r.general == 1 ? "?SHEETRETAIL" : "?SHEETCOMMERCIAL";
+            const std::vector<Step> way = {
+                [](Desk& d) { radio(d, "?OPT:SETEFFDATE", 5); },
+                [](Desk& d) { tab(d, "?SHEETGENERAL", 2); },
+                [](Desk& d) { tab(d, "?SHEETCOMMERCIAL", commercial_tab::kPriorityMail); },
+                [](Desk& d) { radio(d, "?OPT:SETEFFDATE", 1); },
+                [](Desk& d) { tab(d, "?SHEETGENERAL", 1); },
+                [](Desk& d) { tab(d, "?SHEETRETAIL", retail_tab::kPriorityMail); },
+                [r](Desk& d) { tab(d, "?SHEETGENERAL", r.general); },
+                [r, sheet](Desk& d) { tab(d, sheet, r.tab); },
+                typeWeight,
+                [](Desk& d) { EXPECT_TRUE(win::user::enter(d.window(), "?NZONE", "5")); },
+                [](Desk& d) { EXPECT_TRUE(win::user::enter(d.window(), "?NZONE", "8")); },
+            };
+            auto straight = std::make_shared<Rated>();
+            std::vector<Step> steps = {
+                [](Desk& d) { d.window().setValue("?NZONE", 8); },
+                [r, sheet](Desk& d) {
+                    tab(d, "?SHEETGENERAL", r.general);
+                    tab(d, sheet, r.tab);
+                },
+                typeWeight,
+                [straight](Desk& d) { *straight = ratedOnScreen(d); },
+            };
+            if (atOnce) {
+                steps.push_back([way](Desk& d) {
+                    for (const Step& s : way) {
+                        s(d);
+                    }
+                });
+            } else {
+                steps.insert(steps.end(), way.begin(), way.end());
+            }
+            steps.push_back([straight](Desk& d) { EXPECT_EQ(ratedOnScreen(d), *straight); });
+            run(day(3, 1, 2016), steps);
+        }
+    }
 }
 
 }  // namespace
