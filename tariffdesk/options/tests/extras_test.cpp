@@ -165,47 +165,63 @@ TEST_F(ExtrasWindow, TheSameParcelAsPriorityMailAndBeforeTheFee) {
 }
 
 TEST_F(ExtrasWindow, ServicesGoTogetherOrAreRefused) {
-    run(day(3, 1, 2022), {[](Desk& d) {
-                              click(d, "?BEXSVC:CERTIFIED");
-                              click(d, "?BEXSVC:RETRECEIPT:PAPER");
-                          },
-                          [](Desk& d) {
-                              EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
-                              EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 1024 | 16);
-                              EXPECT_TRUE(listed(d, 41));
-                              EXPECT_TRUE(listed(d, 37));
-                              click(d, "?BEXSVC:REGISTERED");
-                          },
-                          [](Desk& d) {
-                              EXPECT_FALSE(rated(d));
-                              EXPECT_NE(d.window().text("?PROMPT:ERRMSG"), "");
-                              EXPECT_TRUE(d.window().shown("?PROMPT:ERRORTOP"));
-                              click(d, "?BTN:EXTSVC:RESET2");
-                          },
-                          [](Desk& d) {
-                              EXPECT_TRUE(rated(d));
-                              EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 16);
-                              click(d, "?BEXSVC:INSURED");
-                              click(d, "?BTN:EXSVC:DECLVAL:200");
-                          },
-                          [](Desk& d) {
-                              EXPECT_EQ(d.window().value("?REXSVC:DECLAREDVALUE").real(), 200);
-                              EXPECT_EQ(+d.query().group().I_EXSVC_DECLAREDVALUE, 200);
-                              EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
-                              EXPECT_TRUE(listed(d, 44));
-                              click(d, "?BEXSVC:SPECIALHANDLING:FRAGILE");
-                              click(d, "?BTN:EXTSVC:RESETALL");
-                          },
-                          [](Desk& d) {
-                              const win::Window& w = d.window();
-                              for (const ExtraService& s : extraServices()) {
-                                  EXPECT_EQ(w.value(s.check).toLong(), 0) << s.check;
-                              }
-                              EXPECT_EQ(w.value("?REXSVC:DECLAREDVALUE").real(), 0);
-                              EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 0);
-                              EXPECT_FALSE(listed(d, 44));
-                              EXPECT_FALSE(listed(d, 37));
-                          }});
+    run(day(3, 1, 2022),
+        {[](Desk& d) {
+             click(d, "?BEXSVC:CERTIFIED");
+             click(d, "?BEXSVC:RETRECEIPT:PAPER");
+         },
+         [](Desk& d) {
+             EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
+             EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 1024 | 16);
+             EXPECT_TRUE(listed(d, 41));
+             EXPECT_TRUE(listed(d, 37));
+             click(d, "?BEXSVC:REGISTERED");
+         },
+         [](Desk& d) {
+             EXPECT_FALSE(rated(d));
+             EXPECT_NE(d.window().text("?PROMPT:ERRMSG"), "");
+             EXPECT_TRUE(d.window().shown("?PROMPT:ERRORTOP"));
+             click(d, "?BTN:EXTSVC:RESET2");
+         },
+         // A receipt left alone is not sold with Priority Mail: said, not
+         // dropped.
+         [](Desk& d) {
+             EXPECT_FALSE(rated(d));
+             EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 16);
+             EXPECT_NE(d.window().text("?PROMPT:ERRMSG").find("Return Receipt"), std::string::npos);
+             click(d, "?BEXSVC:INSURED");
+             click(d, "?BTN:EXSVC:DECLVAL:200");
+         },
+         // Insured up to $500 takes no receipt: the ticked receipt is named.
+         [](Desk& d) {
+             EXPECT_EQ(d.window().value("?REXSVC:DECLAREDVALUE").real(), 200);
+             EXPECT_EQ(+d.query().group().I_EXSVC_DECLAREDVALUE, 200);
+             EXPECT_FALSE(rated(d));
+             EXPECT_NE(d.window()
+                           .text("?PROMPT:ERRMSG")
+                           .find("does not allow adding the Return Receipt service"),
+                       std::string::npos)
+                 << d.window().text("?PROMPT:ERRMSG");
+             EXPECT_TRUE(d.window().shown("?PROMPT:ERRORTOP"));
+             click(d, "?BTN:EXSVC:DECLVAL:5000");
+         },
+         [](Desk& d) {
+             EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
+             EXPECT_TRUE(listed(d, 44));
+             EXPECT_TRUE(listed(d, 37));
+             click(d, "?BEXSVC:SPECIALHANDLING:FRAGILE");
+             click(d, "?BTN:EXTSVC:RESETALL");
+         },
+         [](Desk& d) {
+             const win::Window& w = d.window();
+             for (const ExtraService& s : extraServices()) {
+                 EXPECT_EQ(w.value(s.check).toLong(), 0) << s.check;
+             }
+             EXPECT_EQ(w.value("?REXSVC:DECLAREDVALUE").real(), 0);
+             EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 0);
+             EXPECT_FALSE(listed(d, 44));
+             EXPECT_FALSE(listed(d, 37));
+         }});
 }
 
 TEST_F(ExtrasWindow, TheGroupIsOfferedWhereServicesApply) {
