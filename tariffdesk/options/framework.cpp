@@ -320,15 +320,18 @@ bool OptionRoutines::selectParcelSelectTab() {
     if (setRateTypeCaptions(rate_type::kCommercial, true)) {
         return true;
     }
+    // Parcel Select has been priced by its sizes only since dimensional weight came to it:
+    // before, no box asks for sizes the rating ignores.
+    const bool bySize = since(switch_date::kRate023);
     switch (choice(label::kSheetPs)) {
         case 1:
             w_.hide(label::kDimensions);
             return parcelSelectLightweightOptions();
         case 2:
-            w_.unhide(label::kDimensions);
+            showIf(label::kDimensions, bySize);
             return parcelSelectDestinationOptions();
         case 3:
-            w_.unhide(label::kDimensions);
+            showIf(label::kDimensions, bySize);
             return parcelSelectPresortOptions();
         default:
             return false;

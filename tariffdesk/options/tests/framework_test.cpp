@@ -281,5 +281,75 @@ TEST_F(Framework, TheRatedPieceIsTheTabOnScreenHoweverFastTheClicksCome) {
     }
 }
 
+// A Dimensions box on screen is one the rating uses: on every tab, sub-tab and piece radio that
+// shows it, before and after dimensional weight came to Parcel Select, a large piece has an
+// effective volume (or cubic tier) or an effective weight above its weight.
+TEST_F(Framework, EveryDimensionsBoxShownIsRated) {
+    struct Place {
+        const char* name;
+        Steps go;
+        const char* side = "20";
+    };
+    const auto at = [](int general, const char* sheet, int n) {
+        return [general, sheet, n](Desk& d) {
+            tab(d, "?SHEETGENERAL", general);
+            tab(d, sheet, n);
+        };
+    };
+    const auto sub = [](const char* sheet, int n) {
+        return [sheet, n](Desk& d) {
+            tab(d, "?SHEETGENERAL", 2);
+            tab(d, "?SHEETCOMMERCIAL",
+                sheet[7] == 'M' ? commercial_tab::kPriorityMail : commercial_tab::kParcelSelect);
+            tab(d, sheet, n);
+        };
+    };
+    const Place places[] = {
+        {"retail express parcel",
+         {at(1, "?SHEETRETAIL", 1), [](Desk& d) { radio(d, "?OPT_R_EX:PIECE", 3); }}},
+        {"retail priority parcel",
+         {at(1, "?SHEETRETAIL", 2), [](Desk& d) { radio(d, "?OPT_R_PM:PIECE", 3); }}},
+        {"commercial express parcel",
+         {at(2, "?SHEETCOMMERCIAL", 1), [](Desk& d) { radio(d, "?OPT_C_EX:PIECE", 3); }}},
+        {"commercial priority parcel",
+         {sub("?SHEETPM", 1), [](Desk& d) { radio(d, "?OPT_C_PM:PIECE", 3); }}},
+        {"cubic", {[](Desk& d) { click(d, "?OPT_C:RATETYPE:COMMPLUS"); }, sub("?SHEETPM", 3)}, "8"},
+        {"parcel select destination", {sub("?SHEETPS", 2)}},
+        {"parcel select presort", {sub("?SHEETPS", 3)}},
+    };
+    for (const int32_t date : {day(3, 1, 2018), day(3, 1, 2020), day(3, 1, 2022)}) {
+        for (const Place& p : places) {
+            SCOPED_TRACE(std::string(p.name) + " " + std::to_string(date));
+            std::vector<Step> steps = {[](Desk& d) { d.window().setValue("?NZONE", 5); }};
+            steps.insert(steps.end(), p.go.steps.begin(), p.go.steps.end());
+            steps.push_back([](Desk& d) {
+                if (!d.window().shown("?GRP:DIMENSIONS")) {
+                    return;
+                }
+                radio(d, "?OPTWEIGHT", 1);
+            });
+            steps.push_back([&p](Desk& d) {
+                if (!d.window().shown("?GRP:DIMENSIONS")) {
+                    return;
+                }
+                EXPECT_TRUE(win::user::enter(d.window(), "?NWEIGHTINPUT", "1"));
+                for (const char* dim : {"?DIM:LENGTH", "?DIM:WIDTH", "?DIM:HEIGHT"}) {
+                    EXPECT_TRUE(win::user::enter(d.window(), dim, p.side));
+                }
+            });
+            steps.push_back([](Desk& d) {
+                if (!d.window().shown("?GRP:DIMENSIONS")) {
+                    return;
+                }
+                const bool volume = d.window().text("?DIM:RESULT") != "N/A";
+                const bool heavier = d.query().GetEffectiveWeight() > 1;
+                EXPECT_TRUE(volume || heavier) << d.window().text("?PRMP:EFFECTIVEWEIGHT") << " | "
+                                               << d.window().text("?PROMPT:ERRMSG");
+            });
+            run(date, steps);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qm::tariffdesk::options::test
