@@ -80,7 +80,7 @@ TEST_F(QtUiTest, HideAndDisableOfAGroupReachTheWidgetsInIt) {
     EXPECT_FALSE(len->isEnabled());
     EXPECT_TRUE(out->isEnabled());
     EXPECT_EQ(qobject_cast<QGroupBox*>(ui().widget(w, "?GRP"))->title().toStdString(),
-              "Dimensions");
+              "&Dimensions");
 }
 
 TEST_F(QtUiTest, AListShowsTheQueueAsItChanges) {
@@ -495,9 +495,10 @@ TEST_F(QtUiTest, TabsTakeCaptionVisibilityColourAndWeight) {
     auto* sheet = qobject_cast<QTabWidget*>(ui().widget(w, "?SHEET"));
     ASSERT_NE(sheet, nullptr);
     ASSERT_EQ(sheet->count(), 2);
-    EXPECT_EQ(sheet->tabText(1).toStdString(), "Commercial");
+    // Each tab shows its caption with the first letter no other control holds.
+    EXPECT_EQ(sheet->tabText(1).toStdString(), "&Commercial");
     w.setText("?T1", "Retail ");
-    EXPECT_EQ(sheet->tabText(0).toStdString(), "Retail ");
+    EXPECT_EQ(sheet->tabText(0).toStdString(), "&Retail ");
     w.setBackground("?T2", win::rgb(218, 165, 32));
     w.setFont("?T2", win::Font{.weight = win::kWeightBold, .colour = win::colours::Blue});
     auto* bar = static_cast<detail::ColourTabBar*>(sheet->tabBar());
@@ -554,11 +555,14 @@ TEST_F(QtUiTest, AnAmpersandThatMarksNoMnemonicIsShownAsItself) {
     win::Window& w = s.window();
     auto* sheet = qobject_cast<QTabWidget*>(ui().widget(w, "?SHEET"));
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->tabText(0).toStdString(), "Keys && IDs");
-    EXPECT_EQ(qobject_cast<QGroupBox*>(ui().widget(w, "?G"))->title().toStdString(), "Keys && IDs");
+    // Each takes the first letter of its caption that the ones before it left free.
+    EXPECT_EQ(sheet->tabText(0).toStdString(), "&Keys && IDs");
+    EXPECT_EQ(qobject_cast<QGroupBox*>(ui().widget(w, "?G"))->title().toStdString(),
+              "K&eys && IDs");
     EXPECT_EQ(qobject_cast<QAbstractButton*>(ui().widget(w, "?R"))->text().toStdString(),
-              "Keys && IDs");
-    EXPECT_EQ(qobject_cast<QAbstractButton*>(ui().widget(w, "?C"))->text().toStdString(), "A && B");
+              "Ke&ys && IDs");
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(ui().widget(w, "?C"))->text().toStdString(),
+              "&A && B");
     EXPECT_EQ(qobject_cast<QAbstractButton*>(ui().widget(w, "?B"))->text().toStdString(), "&Print");
     EXPECT_EQ(qobject_cast<QLabel*>(ui().widget(w, "?P"))->text().toStdString(), "Rock & Roll");
 }
