@@ -218,6 +218,35 @@ TEST(DesktopTourTest, FindsAnAltLetterTakenTwiceInAWindow) {
         << ::testing::PrintToString(faults);
 }
 
+// Every captioned control the layer shows takes a letter; a widget that shows its caption
+// without one while a letter of it is free is named, one whose letters are all taken is not.
+TEST(DesktopTourTest, FindsACaptionedControlWithoutAnAltLetter) {
+    EXPECT_EQ(faultsOf({
+                  {.kind = ControlKind::Button, .label = "?RESET1", .text = "Reset Group"},
+                  {.kind = ControlKind::Button, .label = "?RESET2", .text = "Reset Group"},
+                  {.kind = ControlKind::Check, .label = "?ON", .text = "On"},
+                  {.kind = ControlKind::Check, .label = "?NO", .text = "No"},
+              }),
+              std::vector<std::string>{});
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    DesktopTour tour("Tour Window");
+    tour.then("Tour Window",
+              [](win::Window& w, qtui::QtUi& ui) {
+                  QWidget* top = ui.topWidget(w);
+                  for (const char* c : {"&Open", "&No", "On", "Calendar"}) {
+                      auto* b = new QPushButton(QString::fromUtf8(c), top);
+                      b->show();
+                  }
+              })
+        .look("Tour Window");
+    EXPECT_EQ(tour.run(tourProgram({})), 0);
+    const std::vector<std::string> faults = tour.faults();
+    EXPECT_TRUE(names(faults, "its 'Calendar' has no Alt letter, though Alt+"))
+        << ::testing::PrintToString(faults);
+    EXPECT_FALSE(names(faults, "its 'On' has no Alt letter")) << ::testing::PrintToString(faults);
+}
+
 // A strip of the toolkit's own squeezed into less than its captions need, as every strip stood
 // before its captions could stand in rows: at the normal scale the tour names the captions
 // behind its arrows.
@@ -228,7 +257,9 @@ TEST(DesktopTourTest, FindsATabStripThatHidesCaptionsBehindScrollArrows) {
     tour.then("Tour Window",
               [](win::Window& w, qtui::QtUi& ui) {
                   auto* strip = new QTabBar(ui.topWidget(w));
-                  for (const char* c : {"Priority Mail Express", "Priority Mail", "Library Mail"}) {
+                  // Each with its letter, as the layer gives them.
+                  for (const char* c :
+                       {"&Priority Mail Express", "P&riority Mail", "&Library Mail"}) {
                       strip->addTab(c);
                   }
                   strip->setUsesScrollButtons(true);
