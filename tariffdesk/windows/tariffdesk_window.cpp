@@ -607,7 +607,7 @@ bool TariffDeskWindow::ShowQueryParameters() {
     for (const rt::FixedText<5>* code : {&state_.priceType, &state_.mailClass, &state_.mailPiece,
                                          &state_.mailPrep, &state_.mailSort, &state_.mailEntry}) {
         const int32_t n = rt::toLong(code->view());
-        params_.add({static_cast<int16_t>(n), RateQuery::ParameterText(n)});
+        params_.add({static_cast<int16_t>(n), RateQuery::ParameterText(n, state_.mailingDate)});
     }
     window().refresh("?LSTT3:QUERYPARAMS");
     return false;
