@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
 #include "tariffdesk/options/tests/option_window.hpp"
 
@@ -66,7 +67,9 @@ TEST(PeakSeason, OnlyShownNonZeroPricesInTheSeasonMove) {
     EXPECT_TRUE(inPeakSeason(day(10, 3, 2021)));
     EXPECT_TRUE(inPeakSeason(day(12, 25, 2021)));
     EXPECT_FALSE(inPeakSeason(day(12, 26, 2021)));
-    EXPECT_EQ(peakAdjusted("     7.350", 7.35, 0.75), "8.1");
+    // The raised price keeps the shape of the others: three decimals, justified as it was.
+    EXPECT_EQ(peakAdjusted("     7.350", 7.35, 0.75), "     8.100");
+    EXPECT_EQ(peakAdjusted("52.460", 52.46, 0.75), "53.210");
     EXPECT_EQ(peakAdjusted("-.--", 7.35, 0.75), "-.--");
     EXPECT_EQ(peakAdjusted("N/A", 7.35, 0.75), "N/A");
     EXPECT_EQ(peakAdjusted("0.000", 0, 0.75), "0.000");
@@ -259,15 +262,15 @@ TEST_F(ExtrasWindow, TheCopyButtonPutsTheQueryTextOnTheClipboard) {
 
 // In the peak season the shown prices rise by the table's amount; the query keeps its own.
 TEST_F(ExtrasWindow, PeakSeasonRaisesTheShownPricesNotTheQuery) {
-    run(day(11, 15, 2021), {[](Desk& d) { radio(d, "?OPT_C_PM:PIECE", 4); },
-                            [](Desk& d) {
-                                ASSERT_TRUE(rated(d));
-                                const double postage = d.query().GetPostage();
-                                EXPECT_EQ(d.window().text("?SPOSTAGE"),
-                                          rt::numberText(postage + 0.75));
-                                EXPECT_EQ(d.window().text("?SPERPIECERESULT"),
-                                          rt::numberText(d.query().GetPerPiecePostage() + 0.75));
-                            }});
+    run(day(11, 15, 2021),
+        {[](Desk& d) { radio(d, "?OPT_C_PM:PIECE", 4); },
+         [](Desk& d) {
+             ASSERT_TRUE(rated(d));
+             const double postage = d.query().GetPostage();
+             EXPECT_EQ(d.window().text("?SPOSTAGE"), rt::clip(rt::format(postage + 0.75, "N10.3")));
+             EXPECT_EQ(d.window().text("?SPERPIECERESULT"),
+                       rt::clip(rt::format(d.query().GetPerPiecePostage() + 0.75, "N10.3")));
+         }});
     run(day(12, 26, 2021), {[](Desk& d) { radio(d, "?OPT_C_PM:PIECE", 4); },
                             [](Desk& d) {
                                 ASSERT_TRUE(rated(d));

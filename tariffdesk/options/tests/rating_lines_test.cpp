@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
 #include "tariffdesk/options/labels.hpp"
 #include "tariffdesk/options/tests/option_window.hpp"
@@ -82,7 +83,7 @@ TEST_F(RatingLines, APeakSeasonAmountSaysWhatWasAdded) {
          [](Desk& d) {
              ASSERT_TRUE(rated(d));
              const double table = d.query().GetPostage();
-             EXPECT_EQ(line(d, "?SPOSTAGE"), rt::numberText(table + 0.25));
+             EXPECT_EQ(line(d, "?SPOSTAGE"), rt::clip(rt::format(table + 0.25, "N10.3")));
              EXPECT_EQ(line(d, "?PROMPT:ERRMSGDETAIL"),
                        "Peak season 10/03-12/25/2021: +0.25 added to the table price.");
          }});
