@@ -21,6 +21,8 @@ namespace qm::win {
 char markedLetter(std::string_view caption);
 // The caption as shown with its mark dropped: "&Port" is "Port", "&&" stays "&&".
 std::string withoutMark(std::string_view caption);
+// The caption as the user reads it: no mark, "&&" one ampersand ("A&&B &Go" is "A&B Go").
+std::string readable(std::string_view caption);
 
 //
 // Every captioned control takes a letter (buttons, check boxes, radios, groups, tabs, the

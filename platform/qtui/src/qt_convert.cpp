@@ -192,7 +192,11 @@ std::vector<std::string> markedCaptionsOf(const win::Window& w) {
 
 QString captionOf(const Shown& s, win::ControlId id) {
     const auto at = static_cast<size_t>(id - 1);
-    return caption(at < s.markedCaptions.size() ? s.markedCaptions[at] : s.c(id).text);
+    const std::string& text = s.c(id).text;
+    // A letter given out for another caption than the one now standing is not shown.
+    const bool current =
+        at < s.markedCaptions.size() && win::readable(s.markedCaptions[at]) == win::readable(text);
+    return caption(current ? s.markedCaptions[at] : text);
 }
 
 void shareLetters(Shown& s) {

@@ -730,8 +730,13 @@ void QtUi::changed(win::Window& w, ControlId id, Prop prop) {
     } else if (prop == Prop::Focus) {
         showHeldAround(*s, id);  // a control shown by a handler can take the focus
     }
+    // The letters are shared out before the caption is shown, so that it shows its own.
+    const bool lettered = (prop == Prop::Text || prop == Prop::Hide) && win::takesLetter(w, id);
+    if (lettered && prop == Prop::Text) {
+        shareLetters(*s);
+    }
     apply(*s, id, prop);
-    if ((prop == Prop::Text || prop == Prop::Hide) && win::takesLetter(w, id)) {
+    if (lettered && prop == Prop::Hide) {
         shareLetters(*s);
     }
 }

@@ -542,6 +542,22 @@ TEST_F(QtUiTest, ADisabledTabLooksDisabledWhateverItsColours) {
     EXPECT_NE(bar->grab(tab).toImage(), enabled) << "the disabled tab is drawn as an enabled one";
 }
 
+// A prompt that names the field after it takes a letter; a new text shows at once, with the
+// letter it takes then.
+TEST_F(QtUiTest, APromptShowsItsNewTextWithItsLetter) {
+    Shown s({{.kind = ControlKind::Prompt, .label = "?HEAD", .text = "Commercial Base"},
+             {.kind = ControlKind::Entry, .label = "?WEIGHT", .picture = "@n9.4"},
+             {.kind = ControlKind::Button, .label = "?RESET", .text = "Reset"}});
+    win::Window& w = s.window();
+    auto* label = qobject_cast<QLabel*>(ui().widget(w, "?HEAD"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), "&Commercial Base");
+    w.setText("?HEAD", "Retail Ground");
+    EXPECT_EQ(label->text().toStdString(), "&Retail Ground");
+    w.setText("?HEAD", "");
+    EXPECT_EQ(label->text().toStdString(), "");
+}
+
 // Only "&" before a letter marks a mnemonic: the "&" of "Keys & IDs" is shown as itself, in
 // every kind of caption, and "&Print" still underlines its P.
 TEST_F(QtUiTest, AnAmpersandThatMarksNoMnemonicIsShownAsItself) {

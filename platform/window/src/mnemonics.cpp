@@ -82,9 +82,8 @@ bool takesLetter(ControlKind kind) {
     }
 }
 
-namespace {
+namespace {}  // namespace
 
-// The caption as the user reads it: no mark, "&&" one ampersand.
 std::string readable(std::string_view caption) {
     std::string out;
     const std::string unmarked = withoutMark(caption);
@@ -97,7 +96,7 @@ std::string readable(std::string_view caption) {
     return out;
 }
 
-}  // namespace
+namespace {}  // namespace
 
 bool labelsEntry(const Window& w, ControlId id) {
     if (static_cast<size_t>(id) >= w.count()) {
