@@ -191,6 +191,25 @@ TEST(DesktopTourTest, FindsAnEntryThatDoesNotTakeWhatIsTyped) {
         << ::testing::PrintToString(faults);
 }
 
+// The faults the tour finds in an empty window that toolkit buttons of these captions stand in,
+// put there behind the layer's back.
+std::vector<std::string> faultsWithButtons(std::vector<const char*> captions) {
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    DesktopTour tour("Tour Window");
+    tour.then("Tour Window",
+              [captions](win::Window& w, qtui::QtUi& ui) {
+                  QWidget* top = ui.topWidget(w);
+                  for (const char* c : captions) {
+                      auto* b = new QPushButton(QString::fromUtf8(c), top);
+                      b->show();
+                  }
+              })
+        .look("Tour Window");
+    EXPECT_EQ(tour.run(tourProgram({})), 0);
+    return tour.faults();
+}
+
 // The layer gives a letter that captions mark twice to one control; a window whose widgets
 // take one letter twice anyway is named with both captions.
 TEST(DesktopTourTest, FindsAnAltLetterTakenTwiceInAWindow) {
@@ -200,20 +219,7 @@ TEST(DesktopTourTest, FindsAnAltLetterTakenTwiceInAWindow) {
         {.kind = ControlKind::Button, .label = "?CANCEL", .text = "&Cancel"},
     });
     EXPECT_EQ(faults, std::vector<std::string>{});
-    testkit::desktopApp();
-    testkit::TempEnv env;
-    DesktopTour tour("Tour Window");
-    tour.then("Tour Window",
-              [](win::Window& w, qtui::QtUi& ui) {
-                  QWidget* top = ui.topWidget(w);
-                  for (const char* c : {"&Port", "&Password"}) {
-                      auto* b = new QPushButton(QString::fromUtf8(c), top);
-                      b->show();
-                  }
-              })
-        .look("Tour Window");
-    EXPECT_EQ(tour.run(tourProgram({})), 0);
-    faults = tour.faults();
+    faults = faultsWithButtons({"&Port", "&Password"});
     EXPECT_TRUE(names(faults, "Alt+P is taken by its 'Port' and by its 'Password'"))
         << ::testing::PrintToString(faults);
 }
@@ -228,20 +234,7 @@ TEST(DesktopTourTest, FindsACaptionedControlWithoutAnAltLetter) {
                   {.kind = ControlKind::Check, .label = "?NO", .text = "No"},
               }),
               std::vector<std::string>{});
-    testkit::desktopApp();
-    testkit::TempEnv env;
-    DesktopTour tour("Tour Window");
-    tour.then("Tour Window",
-              [](win::Window& w, qtui::QtUi& ui) {
-                  QWidget* top = ui.topWidget(w);
-                  for (const char* c : {"&Open", "&No", "On", "Calendar"}) {
-                      auto* b = new QPushButton(QString::fromUtf8(c), top);
-                      b->show();
-                  }
-              })
-        .look("Tour Window");
-    EXPECT_EQ(tour.run(tourProgram({})), 0);
-    const std::vector<std::string> faults = tour.faults();
+    const std::vector<std::string> faults = faultsWithButtons({"&Open", "&No", "On", "Calendar"});
     EXPECT_TRUE(names(faults, "its 'Calendar' has no Alt letter, though Alt+"))
         << ::testing::PrintToString(faults);
     EXPECT_FALSE(names(faults, "its 'On' has no Alt letter")) << ::testing::PrintToString(faults);
