@@ -31,4 +31,8 @@ std::string StatusText(int32_t status, std::string_view fromZip, std::string_vie
 // ..."); empty for any other text.
 std::string StatusAdvice(std::string_view failureText);
 
+// What a clerk reads of a failure text: the text and its advice, or where the text is the
+// library's own word ("Internal No-Name condition"), the number, the advice and the ZIP Code.
+std::string StatusExplained(std::string_view failureText);
+
 }  // namespace qm::sectorgrid

@@ -9,6 +9,7 @@
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
 #include "tariffcore/mail_codes.hpp"
+#include "tariffcore/tariffcore.h"
 
 namespace qm::tariffdesk {
 
@@ -484,6 +485,33 @@ std::string adviceText(const TYPRTQUERYDATA& query) {
         return std::string(row->text);
     }
     return "Check the choices and rate again; if the message stays, tell your support contact.";
+}
+
+namespace {
+
+// The classes that took a new name with a rate case: the name on and after its date.
+struct LaterName {
+    int code;
+    const char* rateCase;
+    std::string_view text;
+};
+constexpr LaterName kLaterNames[] = {
+    {tariff::mail_class::kStandardRegular, "RATE019", "Mail Class: Marketing Mail Regular"},
+    {tariff::mail_class::kStandardNonprofit, "RATE019", "Mail Class: Marketing Mail Nonprofit"},
+    {tariff::mail_class::kRetailGround, "RATE017", "Mail Class: Retail Ground"},
+    {tariff::mail_class::kRetailGroundLor, "RATE017", "Mail Class: Retail Ground LOR"},
+};
+
+}  // namespace
+
+std::string parameterText(int code, int32_t mailingDate) {
+    for (const LaterName& n : kLaterNames) {
+        if (n.code == code && mailingDate != 0 &&
+            mailingDate >= TARIFF_EFFECTIVEDATEOFRATECASE(n.rateCase)) {
+            return std::string(n.text);
+        }
+    }
+    return parameterText(code);
 }
 
 std::string parameterText(int code) {

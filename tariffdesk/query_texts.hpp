@@ -13,6 +13,8 @@ namespace qm::tariffdesk {
 // "Price Type: Retail price" for 101 and so on; a code that no list knows gives
 // "Illegal/unrecognized parameter value: " followed by the number.
 std::string parameterText(int code);
+// The same under the class's name on the mailing date (Marketing Mail, Retail Ground).
+std::string parameterText(int code, int32_t mailingDate);
 
 // The line of one extras item, with the declared value, the amount to collect, the mail class
 // and the price type of the query where the text names them; at most 128 characters.

@@ -214,6 +214,10 @@ std::string RateQuery::ParameterText(int code) {
     return parameterText(code);
 }
 
+std::string RateQuery::ParameterText(int code, int32_t mailingDate) {
+    return parameterText(code, mailingDate);
+}
+
 std::string RateQuery::ExtraServiceText(int code) const {
     return extraServiceText(code, M_RQD);
 }

@@ -115,6 +115,7 @@ class RateQuery {
     bool IsNsaApplied() const { return IsStatus(status::kAgreementApplied); }
     // The text of a coded parameter, and of an extras item code with this query's amounts.
     static std::string ParameterText(int code);
+    static std::string ParameterText(int code, int32_t mailingDate);
     std::string ExtraServiceText(int code) const;
     // The extras list: each call gives the next item code and its fee; 0 (fee 0) after the
     // last entry.

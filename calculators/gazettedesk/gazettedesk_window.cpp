@@ -6,6 +6,7 @@
 #include "common/calendar.hpp"
 #include "common/handed_date.hpp"
 #include "common/rate_case_line.hpp"
+#include "common/sentences.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hooks.hpp"
@@ -667,9 +668,8 @@ void GazetteDeskWindow::showQuery(const char* label) {
 }
 
 void GazetteDeskWindow::failed(const std::string& prefix) {
-    const std::string advice = query_.GetAdvice();
     window().setText(kErrorPrompt,
-                     prefix + query_.GetErrorDiagnostic() + (advice.empty() ? "" : " " + advice));
+                     common::sentences(prefix + query_.GetErrorDiagnostic(), query_.GetAdvice()));
     window().unhide(kErrorLabel);
 }
 

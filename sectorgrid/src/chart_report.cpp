@@ -31,10 +31,6 @@ constexpr const char* kFooterField = "FOOTER";
 
 // The legend of the indicators, in two lines under the title's box.
 constexpr const char* kLegendFields[] = {"LEGEND1", "LEGEND2"};
-constexpr const char* kLegend[] = {
-    "Each run of prefixes shows its zone, then its matrix indicator in parentheses:",
-    "(0) the zone as charted   (1) NDC discount eligible   (2) an exception may replace the "
-    "zone   (3) both   (4), (5) exceptions for some destinations"};
 
 std::string indicatorField(const char* zoneName) {
     return std::string(zoneName) + ":INDICATOR";
@@ -82,14 +78,6 @@ report::Band detailBand() {
     return b;
 }
 
-// "50" (zone 5, indicator 0) as "5" and "(0)"; a blank cell blank in both.
-std::pair<std::string, std::string> zoneAndIndicator(const std::string& text) {
-    if (text.size() < 2) {
-        return {text, {}};
-    }
-    return {text.substr(0, text.size() - 1), "(" + text.substr(text.size() - 1) + ")"};
-}
-
 report::Band footerBand() {
     report::Band b{kLeft, 10400, kWidth, 250, {}, {}};
     b.fields.push_back({.name = kFooterField, .width = kWidth, .height = 200});
@@ -118,7 +106,7 @@ bool printZoneChart(const rt::Queue<ZCCHARTROW>& rows, std::string_view title,
     r.set(kTitleField, std::string(title));
     r.set(kMailingField, std::string(mailing));
     for (int i = 0; i < 2; ++i) {
-        r.set(kLegendFields[i], rows.count() > 0 ? kLegend[i] : "");
+        r.set(kLegendFields[i], rows.count() > 0 ? kIndicatorLegend[i] : "");
     }
     r.set(kFooterField, std::string(footer));
     r.open();
@@ -132,6 +120,18 @@ bool printZoneChart(const rt::Queue<ZCCHARTROW>& rows, std::string_view title,
         r.printDetail();
     }
     return r.close();
+}
+
+std::pair<std::string, std::string> zoneAndIndicator(const std::string& text) {
+    if (text.size() < 2) {
+        return {text, {}};
+    }
+    return {text.substr(0, text.size() - 1), "(" + text.substr(text.size() - 1) + ")"};
+}
+
+std::string zoneText(const std::string& text) {
+    const auto [zone, indicator] = zoneAndIndicator(text);
+    return indicator.empty() ? zone : zone + " " + indicator;
 }
 
 }  // namespace qm::sectorgrid

@@ -28,7 +28,7 @@ win::ListFormat chartFormat() {
     int field = 1;
     for (size_t k = 0; k < std::size(kChartColumns); ++k) {
         f.columns.push_back({.field = field++, .width = 70, .indent = 8});
-        f.columns.push_back({.field = field++, .width = 8});
+        f.columns.push_back({.field = field++, .width = 16});
     }
     return f;
 }
@@ -46,7 +46,10 @@ std::vector<win::FieldReader<ZCCHARTROW>> chartFields() {
     std::vector<win::FieldReader<ZCCHARTROW>> fields;
     for (const ChartColumn& c : kChartColumns) {
         fields.push_back(win::field(c.cell));
-        fields.push_back(win::field(c.zone));
+        const auto zone = c.zone;
+        fields.push_back([zone](const ZCCHARTROW& row) {
+            return win::Value(zoneText(rt::clip((row.*zone).str())));
+        });
     }
     return fields;
 }
@@ -67,11 +70,20 @@ win::Level ZoneChartWindow::Init() {
     w.add({
         {.kind = ControlKind::String, .label = kTitle, .cell = {0, 0, 1, 2}},
         {.kind = ControlKind::List, .label = kList, .cell = {1, 0, 1, 2}, .format = chartFormat()},
+        // The legend the printed chart carries.
+        {.kind = ControlKind::String,
+         .label = "?ChartLegend1",
+         .text = kIndicatorLegend[0],
+         .cell = {2, 0, 1, 2}},
+        {.kind = ControlKind::String,
+         .label = "?ChartLegend2",
+         .text = kIndicatorLegend[1],
+         .cell = {3, 0, 1, 2}},
         {.kind = ControlKind::Button,
          .label = kPrint,
          .text = "Print This Zone Chart",
-         .cell = {2, 0}},
-        {.kind = ControlKind::Button, .label = kClose, .text = "Close", .cell = {2, 1}},
+         .cell = {4, 0}},
+        {.kind = ControlKind::Button, .label = kClose, .text = "Close", .cell = {4, 1}},
     });
     w.setSource(kList, win::queueSource(chart_, chartFields()));
     w.setWindowSize(windowWidth(chartFormat()), 260);

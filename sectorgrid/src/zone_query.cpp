@@ -110,9 +110,7 @@ void ZoneQuery::nameWholeZip(const TYPZCQUERY& q, int32_t status) {
 }
 
 std::string ZoneQuery::GetFailureExplained() const {
-    const std::string text = MO_FAILUREMSG.str();
-    const std::string advice = StatusAdvice(text);
-    return advice.empty() ? text : text + " " + advice;
+    return StatusExplained(MO_FAILUREMSG.str());
 }
 
 std::string ZoneQuery::GetExceptionIndicator() const {

@@ -46,14 +46,17 @@ TEST(ZoneChartWindowTest, ShowsThePrintsAndKeepsItsPlace) {
         EXPECT_EQ(w.text("?ChartTitle"), "606 -- CHICAGO, ST");
         ASSERT_EQ(w.rows("?ChartList"), 1u);
         EXPECT_EQ(w.cell("?ChartList", 1, 1), rt::clip(cellText({5, 5, 5, '0'})));
-        EXPECT_EQ(w.cell("?ChartList", 1, 2), "50");
-        EXPECT_EQ(w.cell("?ChartList", 1, 4), "71");
-        EXPECT_EQ(w.cell("?ChartList", 1, 6), "10");
+        // The zone and its matrix indicator read as on paper, with the same legend.
+        EXPECT_EQ(w.cell("?ChartList", 1, 2), "5 (0)");
+        EXPECT_EQ(w.cell("?ChartList", 1, 4), "7 (1)");
+        EXPECT_EQ(w.cell("?ChartList", 1, 6), "1 (0)");
+        EXPECT_EQ(w.text("?ChartLegend1"), kIndicatorLegend[0]);
+        EXPECT_EQ(w.text("?ChartLegend2"), kIndicatorLegend[1]);
         EXPECT_EQ(w.cell("?ChartList", 1, 7), "");
         EXPECT_EQ(w.format("?ChartList").columns.size(), 8u);
         EXPECT_EQ(w.format("?ChartList").columns[0].width, 70);
         EXPECT_EQ(w.format("?ChartList").columns[0].indent, 8);
-        EXPECT_EQ(w.format("?ChartList").columns[1].width, 8);
+        EXPECT_EQ(w.format("?ChartList").columns[1].width, 16);
         EXPECT_TRUE(win::user::click(w, "?PrintButton"));
     });
     ui.then("Zone Chart",

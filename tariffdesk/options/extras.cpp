@@ -115,7 +115,9 @@ std::string peakAdjusted(const std::string& shown, double value, double amount) 
     if (amount == 0 || value == 0 || !showsNumber(shown)) {
         return shown;
     }
-    return rt::numberText(value + amount);
+    // In the shape of the price it replaces: three decimals, justified as it was.
+    const std::string text = rt::clip(rt::format(value + amount, "N10.3"));
+    return shown.starts_with(' ') ? text : rt::clip(rt::left(text));
 }
 
 bool inPeakSeason(int32_t mailingDate) {

@@ -320,15 +320,18 @@ bool OptionRoutines::selectParcelSelectTab() {
     if (setRateTypeCaptions(rate_type::kCommercial, true)) {
         return true;
     }
+    // Parcel Select has been priced by its sizes only since dimensional weight came to it:
+    // before, no box asks for sizes the rating ignores.
+    const bool bySize = since(switch_date::kRate023);
     switch (choice(label::kSheetPs)) {
         case 1:
             w_.hide(label::kDimensions);
             return parcelSelectLightweightOptions();
         case 2:
-            w_.unhide(label::kDimensions);
+            showIf(label::kDimensions, bySize);
             return parcelSelectDestinationOptions();
         case 3:
-            w_.unhide(label::kDimensions);
+            showIf(label::kDimensions, bySize);
             return parcelSelectPresortOptions();
         default:
             return false;
@@ -365,14 +368,25 @@ bool OptionRoutines::takeDimensions() {
     return (this->*kModeRoutines[static_cast<size_t>(s_.dimMode)])();
 }
 
-// The tab routines that a new zone reruns put the focus on the weight entry; the window keeps
-// it in the zone entry, as in every entry the user types into.
+// The Priority Mail tabs show their dimensions by the zone, so a new zone reruns the one on
+// screen. Which tab that is comes from the sheets themselves: a tab visited before and left
+// (the retail Priority Mail tab, then Retail Ground) must not price its class under another.
+// The tab routines put the focus on the weight entry; the window keeps it in the zone entry,
+// as in every entry the user types into.
 bool OptionRoutines::takeZone() {
-    if (s_.lastPmCommercial != 0) {
-        return takeRateType();
-    }
-    if (s_.lastPmRetail != 0) {
-        return retailPriorityMailOptions();
+    switch (choice(label::kSheetGeneral)) {
+        case 1:
+            if (choice(label::kSheetRetail) == retail_tab::kPriorityMail) {
+                return retailPriorityMailOptions();
+            }
+            break;
+        case 2:
+            if (choice(label::kSheetCommercial) == commercial_tab::kPriorityMail) {
+                return takeRateType();
+            }
+            break;
+        default:
+            break;
     }
     requestCompute();
     return false;

@@ -68,6 +68,10 @@ inline constexpr std::string_view kCommLibrarySort = "?OPT_C_LM:SORT";
 inline constexpr std::string_view kReturnEntry = "?OPT_C_PR:ENTRY";
 }  // namespace label
 
+namespace retail_tab {
+inline constexpr int kPriorityMail = 2;
+}  // namespace retail_tab
+
 namespace commercial_tab {
 inline constexpr int kExpress = 1;
 inline constexpr int kPriorityMail = 2;

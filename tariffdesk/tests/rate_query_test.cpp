@@ -232,6 +232,23 @@ TEST_F(RateQueryTest, ParameterTexts) {
     EXPECT_EQ(RateQuery::ParameterText(341), "Residual Ltrs. (from Standard Mail)");
     EXPECT_EQ(RateQuery::ParameterText(105), "Illegal/unrecognized parameter value: 105");
     EXPECT_EQ(RateQuery::ParameterText(340), "Illegal/unrecognized parameter value: 340");
+    // A class that was renamed reads under the name of the mailing date.
+    struct Named {
+        int code;
+        int32_t date;
+        const char* text;
+    };
+    const Named named[] = {
+        {205, testkit::day(3, 1, 2022), "Mail Class: Marketing Mail Regular"},
+        {205, testkit::day(3, 1, 2016), "Mail Class: Standard Mail Regular"},
+        {206, testkit::day(3, 1, 2022), "Mail Class: Marketing Mail Nonprofit"},
+        {211, testkit::day(3, 1, 2016), "Mail Class: Retail Ground"},
+        {211, testkit::day(3, 1, 2015), "Mail Class: Standard Post"},
+        {204, testkit::day(3, 1, 2022), "Mail Class: Priority Mail"},
+    };
+    for (const Named& n : named) {
+        EXPECT_EQ(RateQuery::ParameterText(n.code, n.date), n.text) << n.code << " " << n.date;
+    }
 }
 
 TEST_F(RateQueryTest, FormattersByStatusBits) {

@@ -307,7 +307,7 @@ TEST_F(DeskWindowTest, TheIMpbCheckAddsItsBitAndAFailureShowsTheBanners) {
          [](TariffDeskWindow& d) {
              const Window& w = d.window();
              EXPECT_EQ(w.text("?PROMPT:ERRMSG"),
-                       "Error #4: Bad price type: 105 This price type is not offered for the "
+                       "Error #4: Bad price type: 105. This price type is not offered for the "
                        "piece: choose the other rate type or tab.");
              EXPECT_TRUE(w.shown("?PROMPT:ERRORTOP"));
              EXPECT_NE(w.focus(), w.id("?PROMPT:ERRORTOP"));  // the banner takes no focus

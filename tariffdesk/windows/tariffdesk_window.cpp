@@ -7,6 +7,7 @@
 #include "common/gen_lib.hpp"
 #include "common/handed_date.hpp"
 #include "common/rate_case_line.hpp"
+#include "common/sentences.hpp"
 #include "common/win_api.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
@@ -54,12 +55,19 @@ std::string weightLine(std::string_view label, double value, const std::string& 
     return std::string(label) + shown + " " + unit;
 }
 
-// Two sentences of a line, either of which may be empty.
-std::string joined(const std::string& first, const std::string& second) {
-    if (first.empty() || second.empty()) {
-        return first + second;
+// The engine's descriptions are joined from padded parts ("Flat,  Basic Presort", a blank in
+// front): the clerk reads them with one blank between words.
+std::string singleSpaced(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' || (!out.empty() && out.back() != ' ')) {
+            out += c;
+        }
     }
-    return first + " " + second;
+    while (!out.empty() && out.back() == ' ') {
+        out.pop_back();
+    }
+    return out;
 }
 
 bool isField(win::ControlKind k) {
@@ -481,12 +489,16 @@ bool TariffDeskWindow::ComputeRate() {
                                     .newestForToday = state_.newestForToday != 0}));
     ShowQueryParameters();
     extras_.free();
-    const std::string item = q.GetDescription();
+    const std::string item = singleSpaced(q.GetDescription());
     w.setText("?PRMP:T3:ITEMDESCRIPTION", "Mailed item = " + (item.empty() ? "N/A" : item));
-    // The engine's trace text stands only beside a failed rating; after a success the line
-    // says how the price was reached where it differs from the rate table.
-    w.setText("?PROMPT:ERRMSG", joined(q.GetErrorDiagnostic(), q.GetAdvice()));
-    w.setText("?PROMPT:ERRMSGDETAIL", q.GetDebugMsg());
+    // The engine's trace text is for tracing only, nothing a clerk can act on, beside a
+    // failed rating neither; after a success the line says how the price was reached where
+    // it differs from the rate table.
+    w.setText("?PROMPT:ERRMSG", common::sentences(q.GetErrorDiagnostic(), q.GetAdvice()));
+    w.setText("?PROMPT:ERRMSGDETAIL", "");
+    if (const std::string trace = q.GetDebugMsg(); !trace.empty()) {
+        rt::debugOut("TariffDesk: " + trace);
+    }
     showDimensionResult();
     if (ok) {
         showSuccess();
@@ -570,7 +582,7 @@ void TariffDeskWindow::showSuccess() {
     w.setText("?SEXTRASRESULT", q.FormatSurcharge());
     w.setText("?SPOSTAGE", prices.postage);
     ShowExtras();
-    w.setText("?PROMPT:ERRMSGDETAIL", joined(q.GetWeightNote(), prices.note));
+    w.setText("?PROMPT:ERRMSGDETAIL", common::sentences(q.GetWeightNote(), prices.note));
     // A piece that rated without a price says why, with the banners of a failure.
     const bool priced = q.GetAdvice().empty();
     w.setHidden("?PROMPT:ERRORTOP", priced);
@@ -595,7 +607,7 @@ bool TariffDeskWindow::ShowQueryParameters() {
     for (const rt::FixedText<5>* code : {&state_.priceType, &state_.mailClass, &state_.mailPiece,
                                          &state_.mailPrep, &state_.mailSort, &state_.mailEntry}) {
         const int32_t n = rt::toLong(code->view());
-        params_.add({static_cast<int16_t>(n), RateQuery::ParameterText(n)});
+        params_.add({static_cast<int16_t>(n), RateQuery::ParameterText(n, state_.mailingDate)});
     }
     window().refresh("?LSTT3:QUERYPARAMS");
     return false;

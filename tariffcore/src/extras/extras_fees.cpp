@@ -7,6 +7,7 @@
 #include "tariffcore/mail_codes.hpp"
 #include "tariffcore/src/core/codes.hpp"
 #include "tariffcore/src/extras/extras_bits.hpp"
+#include "tariffcore/src/extras/extras_untaken.hpp"
 #include "tariffcore/src/extras/money.hpp"
 
 namespace qm::tariff::extras {
@@ -99,9 +100,19 @@ class FeePricing {
             return;
         }
         const int32_t m = rc_.GetAllowedRequestedServices(q_);
-        if (m == 0) {
-            return;
+        const int32_t before = q_.H_COMPLETIONCODE;
+        if (m != 0) {
+            price(m);
         }
+        // A ticked service the rules left out is refused like an incompatible pair, unless
+        // the rating or an amount failed first.
+        if (before > 0 && q_.H_COMPLETIONCODE == before) {
+            refuseUntaken(m);
+        }
+    }
+
+  private:
+    void price(int32_t m) const {
         if (priceLeadingGroup(m) && rates_.nonstandardAndTrackingPlus) {
             if (has(m, svc::kNonstandardFee)) {
                 priceNonstandardFees();
@@ -112,7 +123,16 @@ class FeePricing {
         }
     }
 
-  private:
+    void refuseUntaken(int32_t m) const {
+        const std::string why = untakenService({.inputs = q_.I_EXSVC_INPUTINDICATORS,
+                                                .services = m,
+                                                .trackingCovered = marked(work::kTrackingCovered),
+                                                .value = declaredValue()});
+        if (!why.empty()) {
+            refuseIncompatible(why);
+        }
+    }
+
     static bool has(int32_t m, int32_t bits) { return (m & bits) != 0; }
     bool input(int32_t bits) const { return rc_.IsServiceInput(q_, bits); }
     bool marked(int32_t bit) const { return rc_.TestWorkIndicator(q_, bit); }

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
 #include "tariffdesk/options/tests/option_window.hpp"
 
@@ -66,7 +67,9 @@ TEST(PeakSeason, OnlyShownNonZeroPricesInTheSeasonMove) {
     EXPECT_TRUE(inPeakSeason(day(10, 3, 2021)));
     EXPECT_TRUE(inPeakSeason(day(12, 25, 2021)));
     EXPECT_FALSE(inPeakSeason(day(12, 26, 2021)));
-    EXPECT_EQ(peakAdjusted("     7.350", 7.35, 0.75), "8.1");
+    // The raised price keeps the shape of the others: three decimals, justified as it was.
+    EXPECT_EQ(peakAdjusted("     7.350", 7.35, 0.75), "     8.100");
+    EXPECT_EQ(peakAdjusted("52.460", 52.46, 0.75), "53.210");
     EXPECT_EQ(peakAdjusted("-.--", 7.35, 0.75), "-.--");
     EXPECT_EQ(peakAdjusted("N/A", 7.35, 0.75), "N/A");
     EXPECT_EQ(peakAdjusted("0.000", 0, 0.75), "0.000");
@@ -165,47 +168,63 @@ TEST_F(ExtrasWindow, TheSameParcelAsPriorityMailAndBeforeTheFee) {
 }
 
 TEST_F(ExtrasWindow, ServicesGoTogetherOrAreRefused) {
-    run(day(3, 1, 2022), {[](Desk& d) {
-                              click(d, "?BEXSVC:CERTIFIED");
-                              click(d, "?BEXSVC:RETRECEIPT:PAPER");
-                          },
-                          [](Desk& d) {
-                              EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
-                              EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 1024 | 16);
-                              EXPECT_TRUE(listed(d, 41));
-                              EXPECT_TRUE(listed(d, 37));
-                              click(d, "?BEXSVC:REGISTERED");
-                          },
-                          [](Desk& d) {
-                              EXPECT_FALSE(rated(d));
-                              EXPECT_NE(d.window().text("?PROMPT:ERRMSG"), "");
-                              EXPECT_TRUE(d.window().shown("?PROMPT:ERRORTOP"));
-                              click(d, "?BTN:EXTSVC:RESET2");
-                          },
-                          [](Desk& d) {
-                              EXPECT_TRUE(rated(d));
-                              EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 16);
-                              click(d, "?BEXSVC:INSURED");
-                              click(d, "?BTN:EXSVC:DECLVAL:200");
-                          },
-                          [](Desk& d) {
-                              EXPECT_EQ(d.window().value("?REXSVC:DECLAREDVALUE").real(), 200);
-                              EXPECT_EQ(+d.query().group().I_EXSVC_DECLAREDVALUE, 200);
-                              EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
-                              EXPECT_TRUE(listed(d, 44));
-                              click(d, "?BEXSVC:SPECIALHANDLING:FRAGILE");
-                              click(d, "?BTN:EXTSVC:RESETALL");
-                          },
-                          [](Desk& d) {
-                              const win::Window& w = d.window();
-                              for (const ExtraService& s : extraServices()) {
-                                  EXPECT_EQ(w.value(s.check).toLong(), 0) << s.check;
-                              }
-                              EXPECT_EQ(w.value("?REXSVC:DECLAREDVALUE").real(), 0);
-                              EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 0);
-                              EXPECT_FALSE(listed(d, 44));
-                              EXPECT_FALSE(listed(d, 37));
-                          }});
+    run(day(3, 1, 2022),
+        {[](Desk& d) {
+             click(d, "?BEXSVC:CERTIFIED");
+             click(d, "?BEXSVC:RETRECEIPT:PAPER");
+         },
+         [](Desk& d) {
+             EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
+             EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 1024 | 16);
+             EXPECT_TRUE(listed(d, 41));
+             EXPECT_TRUE(listed(d, 37));
+             click(d, "?BEXSVC:REGISTERED");
+         },
+         [](Desk& d) {
+             EXPECT_FALSE(rated(d));
+             EXPECT_NE(d.window().text("?PROMPT:ERRMSG"), "");
+             EXPECT_TRUE(d.window().shown("?PROMPT:ERRORTOP"));
+             click(d, "?BTN:EXTSVC:RESET2");
+         },
+         // A receipt left alone is not sold with Priority Mail: said, not
+         // dropped.
+         [](Desk& d) {
+             EXPECT_FALSE(rated(d));
+             EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 16);
+             EXPECT_NE(d.window().text("?PROMPT:ERRMSG").find("Return Receipt"), std::string::npos);
+             click(d, "?BEXSVC:INSURED");
+             click(d, "?BTN:EXSVC:DECLVAL:200");
+         },
+         // Insured up to $500 takes no receipt: the ticked receipt is named.
+         [](Desk& d) {
+             EXPECT_EQ(d.window().value("?REXSVC:DECLAREDVALUE").real(), 200);
+             EXPECT_EQ(+d.query().group().I_EXSVC_DECLAREDVALUE, 200);
+             EXPECT_FALSE(rated(d));
+             EXPECT_NE(d.window()
+                           .text("?PROMPT:ERRMSG")
+                           .find("does not allow adding the Return Receipt service"),
+                       std::string::npos)
+                 << d.window().text("?PROMPT:ERRMSG");
+             EXPECT_TRUE(d.window().shown("?PROMPT:ERRORTOP"));
+             click(d, "?BTN:EXSVC:DECLVAL:5000");
+         },
+         [](Desk& d) {
+             EXPECT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
+             EXPECT_TRUE(listed(d, 44));
+             EXPECT_TRUE(listed(d, 37));
+             click(d, "?BEXSVC:SPECIALHANDLING:FRAGILE");
+             click(d, "?BTN:EXTSVC:RESETALL");
+         },
+         [](Desk& d) {
+             const win::Window& w = d.window();
+             for (const ExtraService& s : extraServices()) {
+                 EXPECT_EQ(w.value(s.check).toLong(), 0) << s.check;
+             }
+             EXPECT_EQ(w.value("?REXSVC:DECLAREDVALUE").real(), 0);
+             EXPECT_EQ(+d.query().group().I_EXSVC_INPUTINDICATORS, 0);
+             EXPECT_FALSE(listed(d, 44));
+             EXPECT_FALSE(listed(d, 37));
+         }});
 }
 
 TEST_F(ExtrasWindow, TheGroupIsOfferedWhereServicesApply) {
@@ -243,15 +262,15 @@ TEST_F(ExtrasWindow, TheCopyButtonPutsTheQueryTextOnTheClipboard) {
 
 // In the peak season the shown prices rise by the table's amount; the query keeps its own.
 TEST_F(ExtrasWindow, PeakSeasonRaisesTheShownPricesNotTheQuery) {
-    run(day(11, 15, 2021), {[](Desk& d) { radio(d, "?OPT_C_PM:PIECE", 4); },
-                            [](Desk& d) {
-                                ASSERT_TRUE(rated(d));
-                                const double postage = d.query().GetPostage();
-                                EXPECT_EQ(d.window().text("?SPOSTAGE"),
-                                          rt::numberText(postage + 0.75));
-                                EXPECT_EQ(d.window().text("?SPERPIECERESULT"),
-                                          rt::numberText(d.query().GetPerPiecePostage() + 0.75));
-                            }});
+    run(day(11, 15, 2021),
+        {[](Desk& d) { radio(d, "?OPT_C_PM:PIECE", 4); },
+         [](Desk& d) {
+             ASSERT_TRUE(rated(d));
+             const double postage = d.query().GetPostage();
+             EXPECT_EQ(d.window().text("?SPOSTAGE"), rt::clip(rt::format(postage + 0.75, "N10.3")));
+             EXPECT_EQ(d.window().text("?SPERPIECERESULT"),
+                       rt::clip(rt::format(d.query().GetPerPiecePostage() + 0.75, "N10.3")));
+         }});
     run(day(12, 26, 2021), {[](Desk& d) { radio(d, "?OPT_C_PM:PIECE", 4); },
                             [](Desk& d) {
                                 ASSERT_TRUE(rated(d));

@@ -1,6 +1,10 @@
 // The routines every tab shares: the colours of the current choices, the rate-type option and
 // its marks by tab, the zone change, and the Simple Samples tab's own pricing.
 
+#include <memory>
+#include <ostream>
+
+#include "tariffdesk/options/labels.hpp"
 #include "tariffdesk/options/tests/option_window.hpp"
 
 namespace qm::tariffdesk::options::test {
@@ -193,6 +197,158 @@ TEST_F(Framework, SimpleSamplesPricesWithTheDalFeeWhenAsked) {
              radio(d, "?HILEVELPREP", 1);
          },
          [](Desk& d) { EXPECT_TRUE(d.window().disabled("?CHCK_C_SIMPSAM:DAL")); }});
+}
+
+// What the clerk sees of the piece that was rated: its codes, its heading, the dimensions
+// box, the class the engine was asked for and the postage.
+struct Rated {
+    std::string codes, heading, mailClass, postage;
+    bool dimensions = false;
+    bool operator==(const Rated&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Rated& r) {
+    return o << r.codes << " | " << r.heading << " | " << r.mailClass << " | " << r.postage
+             << (r.dimensions ? " | dimensions" : "");
+}
+Rated ratedOnScreen(Desk& d) {
+    return {.codes = codes(d),
+            .heading = d.window().text("?PROMPT:SELECTEDSERVICE"),
+            .mailClass = d.query().group().I_MAILCLASS.str(),
+            .postage = d.window().text("?SPOSTAGE"),
+            .dimensions = d.window().shown("?GRP:DIMENSIONS")};
+}
+void typeWeight(Desk& d) {
+    if (reachable(d, "?NWEIGHTINPUT")) {
+        EXPECT_TRUE(win::user::enter(d.window(), "?NWEIGHTINPUT", "12.2"));
+    }
+}
+
+// Every tab, reached straight and reached through date changes and both Priority Mail tabs:
+// the piece rated at the end is the tab's own, after the weight and a new zone are typed. The
+// way there is clicked at once (every event queued before the first has run, faster than any
+// rating) and one click at a time (each rated before the next).
+TEST_F(Framework, TheRatedPieceIsTheTabOnScreenHoweverFastTheClicksCome) {
+    struct Row {
+        int general, tab;
+    };
+    std::vector<Row> rows;
+    for (int t = 1; t <= 7; ++t) {
+        rows.push_back({1, t});
+    }
+    for (int t = 1; t <= commercial_tab::kParcelReturn; ++t) {
+        rows.push_back({2, t});
+    }
+    for (const bool atOnce : {true, false}) {
+        for (const Row r : rows) {
+            SCOPED_TRACE(std::to_string(r.general) + "/" + std::to_string(r.tab) +
+                         (atOnce ? " at once" : " one at a time"));
+            const char* sheet = r.general == 1 ? "?SHEETRETAIL" : "?SHEETCOMMERCIAL";
+            const std::vector<Step> way = {
+                [](Desk& d) { radio(d, "?OPT:SETEFFDATE", 5); },
+                [](Desk& d) { tab(d, "?SHEETGENERAL", 2); },
+                [](Desk& d) { tab(d, "?SHEETCOMMERCIAL", commercial_tab::kPriorityMail); },
+                [](Desk& d) { radio(d, "?OPT:SETEFFDATE", 1); },
+                [](Desk& d) { tab(d, "?SHEETGENERAL", 1); },
+                [](Desk& d) { tab(d, "?SHEETRETAIL", retail_tab::kPriorityMail); },
+                [r](Desk& d) { tab(d, "?SHEETGENERAL", r.general); },
+                [r, sheet](Desk& d) { tab(d, sheet, r.tab); },
+                typeWeight,
+                [](Desk& d) { EXPECT_TRUE(win::user::enter(d.window(), "?NZONE", "5")); },
+                [](Desk& d) { EXPECT_TRUE(win::user::enter(d.window(), "?NZONE", "8")); },
+            };
+            auto straight = std::make_shared<Rated>();
+            std::vector<Step> steps = {
+                [](Desk& d) { d.window().setValue("?NZONE", 8); },
+                [r, sheet](Desk& d) {
+                    tab(d, "?SHEETGENERAL", r.general);
+                    tab(d, sheet, r.tab);
+                },
+                typeWeight,
+                [straight](Desk& d) { *straight = ratedOnScreen(d); },
+            };
+            if (atOnce) {
+                steps.push_back([way](Desk& d) {
+                    for (const Step& s : way) {
+                        s(d);
+                    }
+                });
+            } else {
+                steps.insert(steps.end(), way.begin(), way.end());
+            }
+            steps.push_back([straight](Desk& d) { EXPECT_EQ(ratedOnScreen(d), *straight); });
+            run(day(3, 1, 2016), steps);
+        }
+    }
+}
+
+// A Dimensions box on screen is one the rating uses: on every tab, sub-tab and piece radio that
+// shows it, before and after dimensional weight came to Parcel Select, a large piece has an
+// effective volume (or cubic tier) or an effective weight above its weight.
+TEST_F(Framework, EveryDimensionsBoxShownIsRated) {
+    struct Place {
+        const char* name;
+        Steps go;
+        const char* side = "20";
+    };
+    const auto at = [](int general, const char* sheet, int n) {
+        return [general, sheet, n](Desk& d) {
+            tab(d, "?SHEETGENERAL", general);
+            tab(d, sheet, n);
+        };
+    };
+    const auto sub = [](const char* sheet, int n) {
+        return [sheet, n](Desk& d) {
+            tab(d, "?SHEETGENERAL", 2);
+            tab(d, "?SHEETCOMMERCIAL",
+                sheet[7] == 'M' ? commercial_tab::kPriorityMail : commercial_tab::kParcelSelect);
+            tab(d, sheet, n);
+        };
+    };
+    const Place places[] = {
+        {"retail express parcel",
+         {at(1, "?SHEETRETAIL", 1), [](Desk& d) { radio(d, "?OPT_R_EX:PIECE", 3); }}},
+        {"retail priority parcel",
+         {at(1, "?SHEETRETAIL", 2), [](Desk& d) { radio(d, "?OPT_R_PM:PIECE", 3); }}},
+        {"commercial express parcel",
+         {at(2, "?SHEETCOMMERCIAL", 1), [](Desk& d) { radio(d, "?OPT_C_EX:PIECE", 3); }}},
+        {"commercial priority parcel",
+         {sub("?SHEETPM", 1), [](Desk& d) { radio(d, "?OPT_C_PM:PIECE", 3); }}},
+        {"cubic", {[](Desk& d) { click(d, "?OPT_C:RATETYPE:COMMPLUS"); }, sub("?SHEETPM", 3)}, "8"},
+        {"parcel select destination", {sub("?SHEETPS", 2)}},
+        {"parcel select presort", {sub("?SHEETPS", 3)}},
+    };
+    for (const int32_t date : {day(3, 1, 2018), day(3, 1, 2020), day(3, 1, 2022)}) {
+        for (const Place& p : places) {
+            SCOPED_TRACE(std::string(p.name) + " " + std::to_string(date));
+            std::vector<Step> steps = {[](Desk& d) { d.window().setValue("?NZONE", 5); }};
+            steps.insert(steps.end(), p.go.steps.begin(), p.go.steps.end());
+            steps.push_back([](Desk& d) {
+                if (!d.window().shown("?GRP:DIMENSIONS")) {
+                    return;
+                }
+                radio(d, "?OPTWEIGHT", 1);
+            });
+            steps.push_back([&p](Desk& d) {
+                if (!d.window().shown("?GRP:DIMENSIONS")) {
+                    return;
+                }
+                EXPECT_TRUE(win::user::enter(d.window(), "?NWEIGHTINPUT", "1"));
+                for (const char* dim : {"?DIM:LENGTH", "?DIM:WIDTH", "?DIM:HEIGHT"}) {
+                    EXPECT_TRUE(win::user::enter(d.window(), dim, p.side));
+                }
+            });
+            steps.push_back([](Desk& d) {
+                if (!d.window().shown("?GRP:DIMENSIONS")) {
+                    return;
+                }
+                const bool volume = d.window().text("?DIM:RESULT") != "N/A";
+                const bool heavier = d.query().GetEffectiveWeight() > 1;
+                EXPECT_TRUE(volume || heavier) << d.window().text("?PRMP:EFFECTIVEWEIGHT") << " | "
+                                               << d.window().text("?PROMPT:ERRMSG");
+            });
+            run(date, steps);
+        }
+    }
 }
 
 }  // namespace

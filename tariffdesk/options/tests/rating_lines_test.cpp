@@ -1,10 +1,12 @@
 // What the clerk reads beside a price: the captions of the piece on screen, why a price
 // differs from the rate table, why a piece has none, what to do about a failure, and no
-// engine trace beside a price that stands.
+// engine trace at all.
 
 #include <string>
 
+#include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "tariffdesk/options/labels.hpp"
 #include "tariffdesk/options/tests/option_window.hpp"
 
 namespace qm::tariffdesk::options::test {
@@ -48,7 +50,7 @@ TEST_F(RatingLines, OuncesForAClassPricedByThePoundAreRatedAsSixteenthsOfAPound)
     }
 }
 
-TEST_F(RatingLines, TheEngineTraceStandsOnlyBesideAFailedRating) {
+TEST_F(RatingLines, TheEngineTraceIsNeverShown) {
     run(day(3, 1, 2022),
         {[](Desk& d) { retail(d, 3); }, [](Desk& d) { radio(d, "?OPT_R_FC:PIECE", 2); },
          [](Desk& d) {
@@ -60,7 +62,7 @@ TEST_F(RatingLines, TheEngineTraceStandsOnlyBesideAFailedRating) {
          [](Desk& d) { enter(d, "?NWEIGHTINPUT", "900"); },
          [](Desk& d) {
              EXPECT_FALSE(rated(d));
-             EXPECT_EQ(line(d, "?PROMPT:ERRMSGDETAIL"), d.query().GetDebugMsg());
+             EXPECT_EQ(line(d, "?PROMPT:ERRMSGDETAIL"), "");
          }});
 }
 
@@ -69,7 +71,7 @@ TEST_F(RatingLines, AFailureSaysWhatToDoBesideItsCode) {
                           [](Desk& d) {
                               EXPECT_FALSE(rated(d));
                               EXPECT_EQ(line(d, "?PROMPT:ERRMSG"),
-                                        "Error #3: Bad weight -- None The piece is priced by "
+                                        "Error #3: Bad weight -- None. The piece is priced by "
                                         "weight: choose Lbs or Oz and type its weight.");
                           }});
 }
@@ -81,7 +83,7 @@ TEST_F(RatingLines, APeakSeasonAmountSaysWhatWasAdded) {
          [](Desk& d) {
              ASSERT_TRUE(rated(d));
              const double table = d.query().GetPostage();
-             EXPECT_EQ(line(d, "?SPOSTAGE"), rt::numberText(table + 0.25));
+             EXPECT_EQ(line(d, "?SPOSTAGE"), rt::clip(rt::format(table + 0.25, "N10.3")));
              EXPECT_EQ(line(d, "?PROMPT:ERRMSGDETAIL"),
                        "Peak season 10/03-12/25/2021: +0.25 added to the table price.");
          }});
@@ -142,6 +144,31 @@ TEST_F(RatingLines, CaptionsAndControlsFollowTheTabOnScreen) {
                                   EXPECT_TRUE(d.window().enabled(c)) << c;
                               }
                           }});
+}
+
+// The piece's line on every tab reads with one blank after its sign, whatever padding the
+// engine's description brings.
+TEST_F(RatingLines, TheMailedItemLineHasNoPaddingOnAnyTab) {
+    std::vector<Step> steps;
+    for (int t = 1; t <= 7; ++t) {
+        steps.push_back([t](Desk& d) { retail(d, t); });
+        steps.push_back([t](Desk& d) {
+            const std::string item = line(d, "?PRMP:T3:ITEMDESCRIPTION");
+            EXPECT_EQ(item.find("  "), std::string::npos) << item;
+        });
+    }
+    for (int t = 1; t <= commercial_tab::kParcelReturn; ++t) {
+        steps.push_back([t](Desk& d) {
+            tab(d, "?SHEETGENERAL", 2);
+            tab(d, "?SHEETCOMMERCIAL", t);
+        });
+        steps.push_back([t](Desk& d) {
+            const std::string item = line(d, "?PRMP:T3:ITEMDESCRIPTION");
+            EXPECT_EQ(item.find("  "), std::string::npos) << t << ": " << item;
+            EXPECT_EQ(item.rfind("Mailed item = ", 0), 0u) << item;
+        });
+    }
+    run(day(3, 1, 2022), steps);
 }
 
 }  // namespace

@@ -144,7 +144,10 @@ TEST(ExtraServiceFees, CombinationsAndRestrictedDelivery) {
         {"Marketing parcel tracking",
          {.mailClass = "207", .piece = "338", .inputs = kTrackingElectronic},
          {{50, 0.26}}},
-        {"a combination the class does not allow", {.mailClass = "209", .inputs = kCertified}, {}},
+        {"a combination the class does not allow is refused",
+         {.mailClass = "209", .inputs = kCertified},
+         {},
+         code::kIncompatible},
     };
     for (const FeeCase& c : cases) {
         expectFees(c);
