@@ -208,7 +208,6 @@ void SectorDeskWindow::checkZip(Side& side, bool isFrom) {
         w.setText(side.chart, zoneData_ ? zip + " is not a legal ZIP" : "No zone chart");
         w.setFontColour(side.chart, kBlack);
         w.disable(side.chart);
-        w.select(side.field);
     }
     computeZone();
     showPublication();
@@ -324,7 +323,6 @@ win::Level SectorDeskWindow::TakeRefused() {
         return WindowManager::TakeRefused();
     }
     dateNotTaken(window().refusal(kMailingDate));
-    window().select(kMailingDate);
     return win::Level::Benign;
 }
 

@@ -173,7 +173,16 @@ Typed within(Typed t, std::string_view picture, std::string_view typed, const Ra
     return t;
 }
 
+// A plus sign is never shown, a dollar sign only by a currency picture: neither is part of a
+// number the field holds.
+bool numberTakes(const rt::Picture& p, char c) {
+    return c != '+' && (c != '$' || p.format(1).find('$') != std::string::npos);
+}
+
 Typed readNumber(const rt::Picture& p, std::string_view picture, std::string_view typed) {
+    if (!std::all_of(typed.begin(), typed.end(), [&p](char c) { return numberTakes(p, c); })) {
+        return {.value = Value(0), .refusal = quoted(typed) + " is not a number."};
+    }
     const Reading r = readDigits(typed);
     if (!r.refusal.empty()) {
         return {.value = Value(0), .refusal = r.refusal};
@@ -270,10 +279,14 @@ size_t pictureLength(std::string_view picture) {
 
 bool pictureTakes(std::string_view picture, char c) {
     const std::optional<rt::Picture> p = rt::Picture::parse(picture);
-    // A number takes whatever is typed: readTyped refuses what does not read as one by its
-    // text, where a keystroke dropped on the way made another number ("1e308" 1308).
-    if (!p || textPictureWidth(picture) || p->kind() == rt::Picture::Kind::Number) {
+    if (!p || textPictureWidth(picture)) {
         return true;
+    }
+    // A number takes a letter: readTyped refuses the text by its name, where a keystroke
+    // dropped on the way made another number ("1e308" 1308). What no number of the picture
+    // shows it does not take at all.
+    if (p->kind() == rt::Picture::Kind::Number) {
+        return numberTakes(*p, c);
     }
     const std::string_view allowed =
         p->kind() == rt::Picture::Kind::Date ? "0123456789/.-_, " : "0123456789: APMapm";
