@@ -58,6 +58,10 @@ TEST(TypedInput, ANumberReadsOnlyAsThePictureShowsIt) {
         {"@n2", zones, "-1", std::nullopt, "\"-1\" is not taken here"},
         {"@n3", {}, "abc", std::nullopt, "\"abc\" is not a number."},
         {"@d2", {}, "12/16/2026", rt::date(12, 16, 2026)},
+        {"@d2", {}, "12152016", rt::date(12, 15, 2016)},  // without its slashes
+        {"@d1", {}, "121516", rt::date(12, 15, 2016)},
+        {"@d2", {}, "1215201", std::nullopt, "\"1215201\" is not a date: type it as 12/31/2026."},
+        {"@d2", {}, "13452016", std::nullopt, "\"13452016\" is not a date"},
         {"@d1", {}, "13/45/26", std::nullopt, "\"13/45/26\" is not a date: type it as 12/31/26."},
         {"@s5", {}, "Cuthbert", std::nullopt},  // a text: cut, never refused (below)
     };
