@@ -646,6 +646,72 @@ TEST_F(QtUiTest, AnEntryTakesWhatItsPictureReadsAndItsEnterOnce) {
     EXPECT_EQ(zip->maxLength(), 5);
 }
 
+// A default button's Enter is the window's before the field sees it: what was typed in the
+// field is ended first, refused in words that name the field before the button is pressed,
+// never lost with the box it was typed into.
+TEST_F(QtUiTest, ADefaultButtonsEnterEndsWhatWasTypedInTheFieldFirst) {
+    Shown s({{.kind = ControlKind::Prompt, .label = "?P1", .text = "&Zone"},
+             {.kind = ControlKind::Spin,
+              .label = "?ZONE",
+              .picture = "@n2",
+              .value = win::Value(4),
+              .range = {.low = 0, .high = 9, .step = 1}},
+             {.kind = ControlKind::Prompt, .label = "?P2", .text = "Amount:"},
+             {.kind = ControlKind::Entry, .label = "?AMT", .picture = "@n7.2"},
+             {.kind = ControlKind::Button,
+              .label = "?GO",
+              .text = "&Go",
+              .key = {win::KeyCode::Enter, win::NoModifier}}});
+    win::Window& w = s.window();
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* refusal;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"?ZONE", "12", "Zone: \"12\" is outside the range 0 to 9.", "7"},
+        {"?AMT", "1,5", "Amount: \"1,5\" is not a number", "2.5"},
+    };
+    QWidget* top = ui().widget(w, "?AMT")->window();
+    QShortcut* enter = nullptr;
+    for (QShortcut* sc : top->findChildren<QShortcut*>()) {
+        if (sc->key() == QKeySequence(Qt::Key_Return) || sc->key() == QKeySequence(Qt::Key_Enter)) {
+            enter = sc;
+        }
+    }
+    ASSERT_NE(enter, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        QWidget* field = ui().widget(w, c.field);
+        QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+        if (edit == nullptr) {
+            edit = field->findChild<QLineEdit*>();
+        }
+        field->setFocus();
+        pump();
+        drain(w);
+        edit->selectAll();
+        typeKeys(field, c.typed);
+        Q_EMIT enter->activated();
+        const std::vector<win::Event> events = drain(w);
+        ASSERT_EQ(codes(events),
+                  (std::vector<win::EventCode>{win::events::Refused, win::events::Accepted}));
+        EXPECT_EQ(events[0].control, w.id(c.field));
+        EXPECT_EQ(events[1].control, w.id("?GO"));
+        EXPECT_EQ(w.refusal(c.field).rfind(c.refusal, 0), 0U) << w.refusal(c.field);
+        EXPECT_EQ(edit->text().toStdString(), c.typed);
+        // The next text typed after Select-All replaces the refused one.
+        edit->selectAll();
+        typeKeys(field, c.taken);
+        Q_EMIT enter->activated();
+        EXPECT_EQ(codes(drain(w)),
+                  (std::vector<win::EventCode>{win::events::Accepted, win::events::Accepted}));
+        EXPECT_EQ(w.refusal(c.field), "");
+        EXPECT_DOUBLE_EQ(w.value(c.field).real(), std::stod(c.taken));
+    }
+}
+
 // A count of "@n2" showed " 0", a full field: typed after its "0", "20" left nothing and
 // after a BackSpace only "2". Every entry and spin box takes what its picture allows wherever
 // the caret stands.
@@ -724,6 +790,57 @@ TEST_F(QtUiTest, TheArrowKeysChooseTheRadioTheyComeTo) {
         pressKey(ui().widget(w, "?D3"), Qt::Key_Up);
         EXPECT_EQ(w.choice("?DAYS"), 2);
         EXPECT_TRUE(qobject_cast<QAbstractButton*>(ui().widget(w, "?D2"))->isChecked());
+    }
+}
+
+// An option's radios are one Tab stop, its chosen radio; the arrow keys walk the others.
+// Radios that stand in a grid (a week of days to a row) go a row up or down with Up and Down,
+// one by one with Left and Right.
+TEST_F(QtUiTest, AnOptionIsOneTabStopAndItsGridIsWalkedByRows) {
+    std::vector<win::ControlDef> defs = {
+        {.kind = ControlKind::Entry, .label = "?BEFORE", .at = {5, 5, 40, 12}},
+        {.kind = ControlKind::Option, .label = "?DAYS", .at = {5, 20, 120, 60}},
+    };
+    for (int i = 0; i < 6; ++i) {
+        win::ControlDef radio{.kind = ControlKind::Radio,
+                              .label = "?D" + std::to_string(i + 1),
+                              .text = std::to_string(i + 1),
+                              .parent = "?DAYS",
+                              .flat = true};
+        radio.at = {10 + 30 * (i % 3), 30 + 20 * (i / 3), 25, 14};
+        defs.push_back(radio);
+    }
+    defs.push_back({.kind = ControlKind::Entry, .label = "?AFTER", .at = {5, 90, 40, 12}});
+    Shown s(defs);
+    win::Window& w = s.window();
+    w.setChoice("?DAYS", 2);
+    pump();
+    QWidget* before = ui().widget(w, "?BEFORE");
+    before->window()->activateWindow();
+    QApplication::setActiveWindow(before->window());
+    before->setFocus();
+    pump();
+    ASSERT_TRUE(before->hasFocus());
+    pressKey(before, Qt::Key_Tab);
+    EXPECT_TRUE(ui().widget(w, "?D2")->hasFocus());  // the chosen radio, not the first
+    pressKey(ui().widget(w, "?D2"), Qt::Key_Tab);
+    EXPECT_TRUE(ui().widget(w, "?AFTER")->hasFocus());  // the other radios are no stops
+    pressKey(ui().widget(w, "?AFTER"), Qt::Key_Backtab);
+    EXPECT_TRUE(ui().widget(w, "?D2")->hasFocus());
+    struct Step {
+        int key;
+        int chosen;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, 5},  {Qt::Key_Left, 4}, {Qt::Key_Up, 1},   {Qt::Key_Up, 1},
+        {Qt::Key_Right, 2}, {Qt::Key_Down, 5}, {Qt::Key_Down, 6},  // no row below: the next
+    };
+    for (const Step& st : steps) {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        pressKey(at, st.key);
+        EXPECT_EQ(w.choice("?DAYS"), st.chosen) << st.key;
+        EXPECT_TRUE(ui().widget(w, "?D" + std::to_string(st.chosen))->hasFocus()) << st.key;
     }
 }
 
