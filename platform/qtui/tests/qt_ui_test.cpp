@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -519,6 +520,49 @@ TEST_F(QtUiTest, TabsTakeCaptionVisibilityColourAndWeight) {
     w.disable("?T2");
     sheet->setCurrentIndex(1);
     EXPECT_EQ(w.choice("?SHEET"), 1);
+}
+
+// A click on a tab leaves the keyboard on the strip, where the arrow keys walk it; the strip
+// stays one Tab stop.
+TEST_F(QtUiTest, AClickOnATabLeavesTheKeyboardOnTheStrip) {
+    Shown s({{.kind = ControlKind::Entry, .label = "?WEIGHT"},
+             {.kind = ControlKind::Sheet, .label = "?SHEET"},
+             {.kind = ControlKind::Tab, .label = "?T1", .text = "Retail", .parent = "?SHEET"},
+             {.kind = ControlKind::Tab, .label = "?T2", .text = "Commercial", .parent = "?SHEET"},
+             {.kind = ControlKind::Tab, .label = "?T3", .text = "Other", .parent = "?SHEET"}});
+    win::Window& w = s.window();
+    QWidget* weight = ui().widget(w, "?WEIGHT");
+    weight->window()->activateWindow();
+    QApplication::setActiveWindow(weight->window());
+    weight->setFocus();
+    pump();
+    ASSERT_TRUE(weight->hasFocus());
+    QTabBar* bar = nullptr;
+    for (QTabBar* b : ui().widget(w, "?SHEET")->findChildren<QTabBar*>()) {
+        if (b->isVisible()) {
+            bar = b;
+        }
+    }
+    ASSERT_NE(bar, nullptr);
+    const QPoint at = bar->tabRect(1).center();
+    // What the desktop does on a real press: Qt gives a synthesised one no focus itself.
+    if ((bar->focusPolicy() & Qt::ClickFocus) != 0) {
+        bar->setFocus(Qt::MouseFocusReason);
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    pump();
+    EXPECT_EQ(w.choice("?SHEET"), 2);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(QApplication::focusWidget() == bar ||
+                bar->isAncestorOf(QApplication::focusWidget()))
+        << QApplication::focusWidget()->metaObject()->className();
+    EXPECT_EQ(w.focus(), w.id("?SHEET"));
+    EXPECT_NE(bar->focusPolicy() & Qt::TabFocus, 0);
 }
 
 // A tab the window has disabled looks disabled, also one the window has given a colour of
