@@ -51,9 +51,9 @@ Made makeButton(Shown& s, ControlId id, QWidget* host) {
 
 // The arrow keys walk the radios of an option, each one chosen as the keyboard comes to it,
 // as a click would choose it: a focus that moved without the choice left the old one to be
-// saved (the calendar's day). Left and Right go to the radio before and after; Up and Down
-// to the one above and below where the radios stand in a grid (a week of the calendar's
-// days), else before and after as well.
+// saved (the calendar's day). The arrow keys go to the radio beside in their direction where
+// the radios stand in a grid (Up and Down a week of the calendar's days), else to the one
+// before or after.
 class RadioKeys final : public QObject {
   public:
     RadioKeys(Shown* s, ControlId radio, QObject* parent) : QObject(parent), s_(s), radio_(radio) {}
@@ -70,7 +70,7 @@ class RadioKeys final : public QObject {
             return QObject::eventFilter(o, e);
         }
         const bool vertical = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down;
-        const ControlId to = vertical ? upOrDown(on) : ControlId{win::kNoControl};
+        const ControlId to = nextTo(vertical, on);
         walkTo(to != win::kNoControl ? to : beside(back));
         return true;  // the first or last radio keeps the keyboard
     }
@@ -99,23 +99,25 @@ class RadioKeys final : public QObject {
         }
         return win::kNoControl;
     }
-    // The radio in the nearest row above or below that stands in the same column, or none
-    // (the radios stand in one column or one row).
-    ControlId upOrDown(bool down) const {
+    // The radio nearest in the direction of the key that stands in the same column (Up,
+    // Down) or row (Left, Right), or none (the radios stand in one column or one row).
+    ControlId nextTo(bool vertical, bool forward) const {
         const QPoint here = where(radio_);
         ControlId best = win::kNoControl;
-        int bestRow = 0;
+        int bestAway = 0;
         for (const ControlId id : s_->window->members(s_->c(radio_).parent)) {
             if (id == radio_ || !reachable(id)) {
                 continue;
             }
             const QPoint p = where(id);
-            const int row = down ? p.y() - here.y() : here.y() - p.y();
-            const int half = std::max(1, s_->at(id)->width() / 2);
-            if (row > 0 && std::abs(p.x() - here.x()) < half &&
-                (best == win::kNoControl || row < bestRow)) {
+            const int along = vertical ? p.y() - here.y() : p.x() - here.x();
+            const int away = forward ? along : -along;
+            const int off = vertical ? std::abs(p.x() - here.x()) : std::abs(p.y() - here.y());
+            const QWidget* w = s_->at(id);
+            const int half = std::max(1, (vertical ? w->width() : w->height()) / 2);
+            if (away > 0 && off < half && (best == win::kNoControl || away < bestAway)) {
                 best = id;
-                bestRow = row;
+                bestAway = away;
             }
         }
         return best;

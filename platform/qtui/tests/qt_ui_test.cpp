@@ -888,6 +888,39 @@ TEST_F(QtUiTest, AnOptionIsOneTabStopAndItsGridIsWalkedByRows) {
     }
 }
 
+// Radios numbered down their columns (the zones of a periodicals window) go across with Left
+// and Right, down with Down; past the end of a row the order goes on.
+TEST_F(QtUiTest, ARadioGridNumberedByColumnsIsWalkedAcrossAndDown) {
+    std::vector<win::ControlDef> defs = {
+        {.kind = ControlKind::Option, .label = "?ZONES", .at = {5, 5, 120, 60}},
+    };
+    for (int i = 0; i < 6; ++i) {
+        win::ControlDef radio{.kind = ControlKind::Radio,
+                              .label = "?Z" + std::to_string(i + 1),
+                              .text = std::to_string(i + 1),
+                              .parent = "?ZONES"};
+        radio.at = {10 + 35 * (i / 2), 15 + 20 * (i % 2), 30, 14};
+        defs.push_back(radio);
+    }
+    Shown s(defs);
+    win::Window& w = s.window();
+    w.setChoice("?ZONES", 1);
+    QWidget* first = ui().widget(w, "?Z1");
+    first->window()->activateWindow();
+    QApplication::setActiveWindow(first->window());
+    first->setFocus();
+    pump();
+    ASSERT_TRUE(first->hasFocus());
+    const std::pair<int, int> steps[] = {
+        {Qt::Key_Right, 3}, {Qt::Key_Down, 4},  {Qt::Key_Left, 2},  {Qt::Key_Up, 1},
+        {Qt::Key_Right, 3}, {Qt::Key_Right, 5}, {Qt::Key_Right, 6},  // the end of the row
+    };
+    for (const auto& [key, chosen] : steps) {
+        pressKey(QApplication::focusWidget(), key);
+        EXPECT_EQ(w.choice("?ZONES"), chosen) << key;
+    }
+}
+
 // The control that has the keyboard shows it in a mark that can be seen: a gold tab showed it
 // only as a darker gold, a shell's flat tool button not at all (Space started a program).
 TEST_F(QtUiTest, TheControlWithTheKeyboardShowsAMarkThatCanBeSeen) {
