@@ -53,6 +53,15 @@ using testkit::drain;
 using testkit::pump;
 using Shown = testkit::OpenedWindow;
 
+// The keyboard to a widget of an active window, as a user's click on the window gives it.
+bool keyboardTo(QWidget* widget) {
+    widget->window()->activateWindow();
+    QApplication::setActiveWindow(widget->window());
+    widget->setFocus();
+    pump();
+    return widget->hasFocus();
+}
+
 class QtUiTest : public ::testing::Test {
   protected:
     QApplication& app = testkit::qtApp();  // before the desktop, which needs it
@@ -532,11 +541,7 @@ TEST_F(QtUiTest, AClickOnATabLeavesTheKeyboardOnTheStrip) {
              {.kind = ControlKind::Tab, .label = "?T3", .text = "Other", .parent = "?SHEET"}});
     win::Window& w = s.window();
     QWidget* weight = ui().widget(w, "?WEIGHT");
-    weight->window()->activateWindow();
-    QApplication::setActiveWindow(weight->window());
-    weight->setFocus();
-    pump();
-    ASSERT_TRUE(weight->hasFocus());
+    ASSERT_TRUE(keyboardTo(weight));
     QTabBar* bar = nullptr;
     for (QTabBar* b : ui().widget(w, "?SHEET")->findChildren<QTabBar*>()) {
         if (b->isVisible()) {
@@ -860,11 +865,7 @@ TEST_F(QtUiTest, AnOptionIsOneTabStopAndItsGridIsWalkedByRows) {
     w.setChoice("?DAYS", 2);
     pump();
     QWidget* before = ui().widget(w, "?BEFORE");
-    before->window()->activateWindow();
-    QApplication::setActiveWindow(before->window());
-    before->setFocus();
-    pump();
-    ASSERT_TRUE(before->hasFocus());
+    ASSERT_TRUE(keyboardTo(before));
     pressKey(before, Qt::Key_Tab);
     EXPECT_TRUE(ui().widget(w, "?D2")->hasFocus());  // the chosen radio, not the first
     pressKey(ui().widget(w, "?D2"), Qt::Key_Tab);
@@ -906,11 +907,7 @@ TEST_F(QtUiTest, ARadioGridNumberedByColumnsIsWalkedAcrossAndDown) {
     win::Window& w = s.window();
     w.setChoice("?ZONES", 1);
     QWidget* first = ui().widget(w, "?Z1");
-    first->window()->activateWindow();
-    QApplication::setActiveWindow(first->window());
-    first->setFocus();
-    pump();
-    ASSERT_TRUE(first->hasFocus());
+    ASSERT_TRUE(keyboardTo(first));
     const std::pair<int, int> steps[] = {
         {Qt::Key_Right, 3}, {Qt::Key_Down, 4},  {Qt::Key_Left, 2},  {Qt::Key_Up, 1},
         {Qt::Key_Right, 3}, {Qt::Key_Right, 5}, {Qt::Key_Right, 6},  // the end of the row
