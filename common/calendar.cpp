@@ -772,6 +772,15 @@ class GoToWindow final : public win::WindowManager {
         return win::Level::Benign;
     }
 
+    // Go does not close the box on a date that was refused: its message stands beside the
+    // date typed, for correction.
+    win::Level TakeAccepted() override {
+        if (field() == window().id("?GoButton") && window().refusedField() != win::kNoControl) {
+            return win::Level::Benign;
+        }
+        return WindowManager::TakeAccepted();
+    }
+
   private:
     int32_t date_;
 };

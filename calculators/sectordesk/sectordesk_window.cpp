@@ -30,19 +30,34 @@ int32_t militaryChange() {
 
 std::vector<win::ControlDef> layoutRows() {
     const win::Font bold{.points = 11, .weight = win::kWeightBold};
+    // The entries keep their width whatever the chart buttons beside them say: an illegal ZIP
+    // Code's shorter caption left the room to them.
+    const win::Rect entry{.width = 63};
     return {
         {.kind = ControlKind::Prompt,
          .text = "Enter the '&From' 5-digit ZIP Code:",
          .cell = {0, 0}},
-        {.kind = ControlKind::Entry, .label = kFromZip, .cell = {0, 1}, .immediate = true},
+        {.kind = ControlKind::Entry,
+         .label = kFromZip,
+         .at = entry,
+         .cell = {0, 1},
+         .immediate = true},
         {.kind = ControlKind::Button, .label = kFromChart, .cell = {0, 2}},
         {.kind = ControlKind::String, .label = kFromCity, .cell = {1, 0, 1, 3}},
         {.kind = ControlKind::Prompt, .text = "Enter the '&To' 5-digit ZIP Code:", .cell = {2, 0}},
-        {.kind = ControlKind::Entry, .label = kToZip, .cell = {2, 1}, .immediate = true},
+        {.kind = ControlKind::Entry,
+         .label = kToZip,
+         .at = entry,
+         .cell = {2, 1},
+         .immediate = true},
         {.kind = ControlKind::Button, .label = kToChart, .cell = {2, 2}},
         {.kind = ControlKind::String, .label = kToCity, .cell = {3, 0, 1, 3}},
         {.kind = ControlKind::Prompt, .text = "&Mailing date:", .cell = {4, 0}},
-        {.kind = ControlKind::Entry, .label = kMailingDate, .cell = {4, 1}, .picture = "@d1"},
+        {.kind = ControlKind::Entry,
+         .label = kMailingDate,
+         .at = entry,
+         .cell = {4, 1},
+         .picture = "@d1"},
         {.kind = ControlKind::Button, .label = kCalendar, .text = "...", .cell = {4, 2}},
         {.kind = ControlKind::String, .label = kDateText, .cell = {5, 0, 1, 3}},
         {.kind = ControlKind::Check,
@@ -208,7 +223,6 @@ void SectorDeskWindow::checkZip(Side& side, bool isFrom) {
         w.setText(side.chart, zoneData_ ? zip + " is not a legal ZIP" : "No zone chart");
         w.setFontColour(side.chart, kBlack);
         w.disable(side.chart);
-        w.select(side.field);
     }
     computeZone();
     showPublication();
@@ -324,7 +338,6 @@ win::Level SectorDeskWindow::TakeRefused() {
         return WindowManager::TakeRefused();
     }
     dateNotTaken(window().refusal(kMailingDate));
-    window().select(kMailingDate);
     return win::Level::Benign;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/hook_recorder.hpp"
+
 #include <algorithm>
 #include <iterator>
 #include <set>
@@ -11,6 +13,7 @@
 
 #include "common/calendar.hpp"
 #include "platform/runtime/dates.hpp"
+#include "platform/runtime/hook_recorder.hpp"
 #include "platform/window/headless.hpp"
 #include "platform/window/user.hpp"
 #include "testkit/labels.hpp"
@@ -348,9 +351,8 @@ TEST_F(PopupTest, GoToMovesToTheTypedDateWithinItsLimits) {
     };
     const Case cases[] = {
         {"07/04/2022", D(7, 4, 2022)},
-        {"01/01/2100", D(9, 30, 2015)},  // beyond the box's range: refused, the date stays
-        {"", D(5, 17, 2021)},            // emptied: today
-        {"not a date", D(9, 30, 2015)},  // refused
+        {"12152016", D(12, 15, 2016)},  // without its slashes
+        {"", D(5, 17, 2021)},           // emptied: today
     };
     for (const Case& c : cases) {
         ui.then("Calendar", [](Window& w) { user::click(w, "?GoToButton"); });
@@ -365,6 +367,33 @@ TEST_F(PopupTest, GoToMovesToTheTypedDateWithinItsLimits) {
         ui.then("Calendar", [](Window& w) { user::click(w, "?SelectButton"); });
         EXPECT_EQ(pop.Popup({}, D(9, 30, 2015), 0, 1, 1), c.expected) << c.typed;
     }
+}
+
+// A date the box refuses (beyond its range, or no date) is refused at its Enter with a message
+// that names the box's date; Go then leaves the box open on the text, for correction, and the
+// calendar keeps its date when the box is closed.
+TEST_F(PopupTest, GoToKeepsItsBoxOpenOnARefusedDate) {
+    rt::HookRecorder rec;
+    for (const char* typed : {"01/01/2100", "not a date", "1215201"}) {
+        ui.then("Calendar", [](Window& w) { user::click(w, "?GoToButton"); });
+        ui.then("Go To Date", [typed](Window& w) {
+            EXPECT_TRUE(user::enter(w, "?GoToDate", typed));
+            user::click(w, "?GoButton");
+        });
+        ui.then("Go To Date", [typed](Window& w) {
+            EXPECT_EQ(w.displayText("?GoToDate"), typed);
+            user::closeBox(w);
+        });
+        ui.then("Calendar", [](Window& w) { user::click(w, "?SelectButton"); });
+        EXPECT_EQ(pop.Popup({}, D(9, 30, 2015), 0, 1, 1), D(9, 30, 2015)) << typed;
+        ASSERT_FALSE(rec.messages().empty());
+        const std::string text = rec.messages().back().text;
+        EXPECT_EQ(text.rfind(std::string("Go To Date: \"") + typed + "\"", 0), 0U) << text;
+    }
+    EXPECT_EQ(rec.messages().size(), 3U);
+}
+
+TEST_F(PopupTest, GoToClosedAnyWayGoesToItsDate) {
     // Closing the Go To window any way goes to its date; spinning steps one day.
     ui.then("Calendar", [](Window& w) { user::click(w, "?GoToButton"); });
     ui.then("Go To Date", [](Window& w) {

@@ -983,10 +983,19 @@ void DesktopTour::checkKeyboard(const std::string& caption, win::Window& w, qtui
     for (const auto& [bar, value] : scrolled) {
         bar->setValue(value);
     }
+    const auto isReached = [&reached](const QWidget* widget) {
+        return widget != nullptr &&
+               std::any_of(reached.begin(), reached.end(),
+                           [widget](QWidget* f) { return f == widget || widget->isAncestorOf(f); });
+    };
     for (const auto& [id, widget] : wanted) {
-        const bool got = std::any_of(reached.begin(), reached.end(), [widget = widget](QWidget* f) {
-            return f == widget || widget->isAncestorOf(f);
-        });
+        bool got = isReached(widget);
+        // The radios of an option are one stop: Tab reaches one, the arrow keys the others.
+        if (!got && w.kind(id) == win::ControlKind::Radio) {
+            const std::vector<win::ControlId> group = w.members(w.parent(id));
+            got = std::any_of(group.begin(), group.end(),
+                              [&](win::ControlId r) { return isReached(ui.widget(w, r)); });
+        }
         if (!got) {
             fault(name + ": the keyboard does not reach " + w.control(id).label);
         }

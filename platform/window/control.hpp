@@ -59,6 +59,13 @@ constexpr bool isEditCommand(Standard s) {
     return s == Standard::Cut || s == Standard::Copy || s == Standard::Paste;
 }
 
+// A control the keyboard can stand on; a prompt names the first of them that follows it.
+constexpr bool isFocusable(ControlKind k) {
+    return k == ControlKind::Entry || k == ControlKind::Spin || k == ControlKind::Check ||
+           k == ControlKind::Option || k == ControlKind::List || k == ControlKind::Button ||
+           k == ControlKind::DropList;
+}
+
 struct Range {
     double low = 0;
     double high = 0;

@@ -88,7 +88,8 @@ class WindowManager {
     virtual Level TakeNewSelection();
     virtual Level TakeSelected();
     // A text typed into an entry did not read (events::Refused): the user is told why, in a
-    // message box that quotes it, and the field gets the focus back with the text to correct.
+    // message box that names the field and quotes the text; the text stays in the field for
+    // correction, and the focus stays where the user went.
     virtual Level TakeRefused();
     virtual Level TakeFieldEvent();
     virtual Level TakeWindowEvent();

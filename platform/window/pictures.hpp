@@ -26,7 +26,7 @@ std::string editText(std::string_view picture, const Value& value);
 // typed input: every entry and spin box reads through it.
 //   number picture  digits with at most one decimal point; thousands commas only where the
 //                   picture itself would put them ("1,234.5"; "1,5" is refused); a dollar
-//                   sign; a sign (leading or trailing '-', parentheses) only in a signed picture.
+//                   sign where the picture shows one; a sign (leading or trailing '-', parentheses) only in a signed picture.
 //                   The value is rounded to the picture's places, so the field shows the value
 //                   that is used; more whole digits than the picture shows are refused.
 //   date, time      what reads as a date or time in the picture's form.
@@ -44,8 +44,9 @@ struct Typed {
 Typed readTyped(std::string_view picture, std::string_view text, const Range& range = {});
 
 // The most characters a field with the picture holds (0: no limit), and whether it takes a
-// character at all (a date picture takes no letters; a number picture takes every one, and
-// readTyped refuses by its text what does not read as a number). A number picture sets no
+// character at all (a date picture takes no letters; a number picture takes letters, and
+// readTyped refuses by its text what does not read as a number, but no plus sign, nor a
+// dollar sign unless the picture shows one). A number picture sets no
 // limit: a leading zero or a blank typed beside the digits is no digit more, and the reader
 // refuses a number with more digits than the picture shows, by its text.
 size_t pictureLength(std::string_view picture);

@@ -138,7 +138,11 @@ class Window {
     // Why the text typed into an entry or spin box was refused (it does not read through the
     // picture and range: readTyped), or empty. The field shows the refused text for correction
     // while its value stays the one before; setting the value drops the refused text.
+    // It starts with the field's name (fieldName), so that a message names the field.
     std::string refusal(Ref ref) const { return control(ref).refusal; }
+    // What the user knows a field by: the caption of the prompt before it, without its Alt
+    // mark and trailing colon or dots ("&Zone" is "Zone"); empty when no prompt names it.
+    std::string fieldName(Ref ref) const;
     // The first entry or spin box that holds a refused text, or kNoControl.
     ControlId refusedField() const;
 

@@ -74,6 +74,13 @@ bool isField(win::ControlKind k) {
     return k == win::ControlKind::Entry || k == win::ControlKind::Spin;
 }
 
+// What the user chooses or types into where he stands: the keyboard stays there after the
+// routines ran, so that the arrow keys and Tab go on from it.
+bool keepsFocus(win::ControlKind k) {
+    return isField(k) || k == win::ControlKind::Option || k == win::ControlKind::Radio ||
+           k == win::ControlKind::Check || k == win::ControlKind::Sheet;
+}
+
 }  // namespace
 
 TariffDeskWindow::TariffDeskWindow(DeskSetup setup, OptionPlugin plugin)
@@ -346,10 +353,10 @@ Level TariffDeskWindow::TakeFieldEvent() {
 }
 
 Level TariffDeskWindow::TakeEvent() {
-    // The routines put the focus on the weight entry after a choice; a user who types from
-    // entry to entry goes where his Tab or click sent him.
+    // The routines put the focus on the weight entry after a change; a user who types from
+    // entry to entry, or chooses with a click or the arrow keys, stays where he went.
     const bool typed = (eventCode() == ev::Accepted || eventCode() == ev::NewSelection) &&
-                       isField(window().kind(field()));
+                       keepsFocus(window().kind(field()));
     const win::ControlId focus = window().focus();
     const Level l = WindowManager::TakeEvent();
     if (typed && focus != win::kNoControl && window().focus() != focus) {

@@ -218,7 +218,8 @@ TEST_F(Notice, AReminderPeriodThatIsNoNumberIsRefusedAndNotStored) {
     EXPECT_TRUE(show());
     EXPECT_TRUE(ui.problems().empty());
     ASSERT_EQ(hooks_.messages().size(), 1U);
-    EXPECT_EQ(hooks_.messages()[0].text, "\"abc\" is not a number.");
+    // The message names the entry by its prompt.
+    EXPECT_EQ(hooks_.messages()[0].text, "Do not remind me again for: \"abc\" is not a number.");
     EXPECT_EQ(get("RemindWaitPeriod"), "7");
     EXPECT_EQ(get("RemindMeAgainDate"), std::to_string(rt::date(4, 8, 2022)));
 }

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <filesystem>
 
 #include "calculators/sectordesk/sectordesk_program.hpp"
 #include "kit/program/desktop_tour.hpp"
+#include "platform/window/user.hpp"
 #include "sectorgrid/src/chart_window.hpp"
 #include "sectorgrid/src/zone_library.hpp"
 #include "testkit/pdf_capture.hpp"
@@ -60,6 +62,38 @@ TEST(SectorDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
     ASSERT_EQ(tour.printed().size(), 1u);
     EXPECT_EQ(std::filesystem::path(tour.printed().front()).parent_path(), documents);
     EXPECT_NE(testkit::pdfText(tour.printed().front()).find("Zone"), std::string::npos);
+}
+
+// Two illegal ZIP Codes shorten the chart buttons' captions: the entries beside them keep
+// their width.
+TEST(SectorDeskDesktop, IllegalZipCodesLeaveTheEntriesTheirWidth) {
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    ShippedZones zones;
+    const auto both = [](const char* from, const char* to) {
+        return [from, to](win::Window& w, qtui::QtUi&) {
+            EXPECT_TRUE(win::user::enter(w, sectordesk::kFromZip, from));
+            EXPECT_TRUE(win::user::enter(w, sectordesk::kToZip, to));
+        };
+    };
+    std::vector<std::vector<int>> widths;
+    const auto measure = [&widths](win::Window& w, qtui::QtUi& ui) {
+        std::vector<int> now;
+        for (const char* entry :
+             {sectordesk::kFromZip, sectordesk::kToZip, sectordesk::kMailingDate}) {
+            now.push_back(ui.widget(w, entry)->width());
+        }
+        widths.push_back(now);
+    };
+    program::DesktopTour tour(kTitle);
+    tour.then(kTitle, both("60601", "90001"))
+        .then(kTitle, measure)
+        .then(kTitle, both("21301", "21301"))
+        .then(kTitle, measure);
+    EXPECT_EQ(tour.run(sectorDeskProgram(zones)), 0);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+    ASSERT_EQ(widths.size(), 2U);
+    EXPECT_EQ(widths[0], widths[1]);
 }
 
 }  // namespace

@@ -135,6 +135,45 @@ TEST_F(SectorDesk, ZonesBetweenTheZipCodes) {
     EXPECT_TRUE(run.ui().problems().empty());
 }
 
+// An illegal ZIP Code never takes the keyboard back: the acceptance that leaving it brings
+// comes after the click into the other field, and what the user types goes where he clicked.
+// The illegal one keeps its red text and no zone stands until both are legal.
+TEST_F(SectorDesk, AnIllegalZipCodeLeavesTheFocusWhereTheUserClicked) {
+    struct Case {
+        const char* illegal;  // the field given an illegal ZIP Code
+        const char* other;    // the field clicked then
+        const char* city;     // the illegal one's city line
+    };
+    const Case cases[] = {
+        {kToZip, kFromZip, kToCity},
+        {kFromZip, kToZip, kFromCity},
+    };
+    for (const Case& c : cases) {
+        run.step([c](win::Window& w) {
+            ASSERT_TRUE(win::user::enter(w, kFromZip, "60601"));
+            ASSERT_TRUE(win::user::enter(w, kToZip, "90001"));
+            ASSERT_TRUE(win::user::focus(w, c.illegal));
+            ASSERT_TRUE(win::user::type(w, c.illegal, "70112"));
+            ASSERT_TRUE(win::user::focus(w, c.other));
+            ASSERT_TRUE(win::user::enter(w, c.illegal, "70112"));  // it is left
+        });
+        run.step([c](win::Window& w) {
+            EXPECT_EQ(w.focus(), w.id(c.other)) << c.illegal;
+            EXPECT_FALSE(w.shown(kResult)) << c.illegal;
+            ASSERT_TRUE(win::user::enter(w, c.other, "10001"));
+        });
+        run.step([c](win::Window& w) {
+            EXPECT_EQ(w.focus(), w.id(c.other)) << c.illegal;
+            EXPECT_EQ(w.value(c.other).text(), "10001");
+            EXPECT_EQ(w.value(c.illegal).text(), "70112");
+            EXPECT_EQ(w.fontColour(c.city), 0x0000FF);
+            EXPECT_FALSE(w.shown(kResult)) << w.text(kResult);
+        });
+    }
+    EXPECT_EQ(run.run(desk), win::Level::Benign);
+    EXPECT_TRUE(run.ui().problems().empty());
+}
+
 TEST_F(SectorDesk, TypingPaddingAndCharts) {
     run.step([](win::Window& w) { ASSERT_TRUE(win::user::enter(w, kToZip, "90001")); });
     run.step([](win::Window& w) {
@@ -211,7 +250,7 @@ TEST_F(SectorDesk, ATypedDateThatIsNotTakenSaysWhyAndStaysForCorrection) {
             ASSERT_TRUE(win::user::enter(w, kMailingDate, typed));
         });
         run.step([&, typed](win::Window& w) {
-            const std::string quoted = std::string("\"") + typed + "\"";
+            const std::string quoted = std::string("Mailing date: \"") + typed + "\"";
             EXPECT_EQ(w.displayText(kMailingDate), typed);
             EXPECT_EQ(desk.mailingDate(), rt::date(3, 1, 2022));
             EXPECT_TRUE(w.text(kError).starts_with(quoted)) << w.text(kError);
@@ -219,7 +258,6 @@ TEST_F(SectorDesk, ATypedDateThatIsNotTakenSaysWhyAndStaysForCorrection) {
                 << w.text(kError);
             EXPECT_EQ(w.text(kDateText), "Mailing date: March 1, 2022");
             EXPECT_EQ(w.text(kResult), "The Calculated Zone is: 8");
-            EXPECT_EQ(w.focus(), w.id(kMailingDate));
         });
     }
     run.step([](win::Window& w) { ASSERT_TRUE(win::user::enter(w, kMailingDate, "01/02/20")); });

@@ -261,8 +261,10 @@ void applyShortcut(Shown& s, ControlId id) {
     }
     auto* sc = new QShortcut(seq, s.top);
     sc->setContext(Qt::WindowShortcut);
-    win::Window* win = s.window;
-    QObject::connect(sc, &QShortcut::activated, [win, k] { win::user::press(*win, k); });
+    QObject::connect(sc, &QShortcut::activated, [sp = &s, k] {
+        endTyping(*sp);
+        win::user::press(*sp->window, k);
+    });
     s.shortcuts[id] = sc;
 }
 

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -50,7 +51,9 @@ Made makeButton(Shown& s, ControlId id, QWidget* host) {
 
 // The arrow keys walk the radios of an option, each one chosen as the keyboard comes to it,
 // as a click would choose it: a focus that moved without the choice left the old one to be
-// saved (the calendar's day).
+// saved (the calendar's day). The arrow keys go to the radio beside in their direction where
+// the radios stand in a grid (Up and Down a week of the calendar's days), else to the one
+// before or after.
 class RadioKeys final : public QObject {
   public:
     RadioKeys(Shown* s, ControlId radio, QObject* parent) : QObject(parent), s_(s), radio_(radio) {}
@@ -66,6 +69,23 @@ class RadioKeys final : public QObject {
         if ((!back && !on) || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
             return QObject::eventFilter(o, e);
         }
+        const bool vertical = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down;
+        const ControlId to = nextTo(vertical, on);
+        walkTo(to != win::kNoControl ? to : beside(back));
+        return true;  // the first or last radio keeps the keyboard
+    }
+
+  private:
+    bool reachable(ControlId id) const {
+        const QWidget* w = s_->at(id);
+        return w != nullptr && s_->window->reachable(id) && w->isVisible();
+    }
+    QPoint where(ControlId id) const {
+        const QWidget* w = s_->at(id);
+        return w->mapTo(w->window(), w->rect().center());
+    }
+    // The radio before or after in the option's order that the user can reach.
+    ControlId beside(bool back) const {
         const std::vector<ControlId> m = s_->window->members(s_->c(radio_).parent);
         auto at = std::find(m.begin(), m.end(), radio_);
         while (at != m.end()) {
@@ -73,18 +93,44 @@ class RadioKeys final : public QObject {
                 break;
             }
             at = back ? std::prev(at) : std::next(at);
-            QWidget* to = at != m.end() ? s_->at(*at) : nullptr;
-            if (to != nullptr && s_->window->reachable(*at) && to->isVisible()) {
-                to->setFocus(Qt::TabFocusReason);
-                win::user::click(*s_->window, *at);
-                resyncOption(*s_, s_->c(*at).parent);
-                return true;
+            if (at != m.end() && reachable(*at)) {
+                return *at;
             }
         }
-        return true;  // the first or last radio keeps the keyboard
+        return win::kNoControl;
+    }
+    // The radio nearest in the direction of the key that stands in the same column (Up,
+    // Down) or row (Left, Right), or none (the radios stand in one column or one row).
+    ControlId nextTo(bool vertical, bool forward) const {
+        const QPoint here = where(radio_);
+        ControlId best = win::kNoControl;
+        int bestAway = 0;
+        for (const ControlId id : s_->window->members(s_->c(radio_).parent)) {
+            if (id == radio_ || !reachable(id)) {
+                continue;
+            }
+            const QPoint p = where(id);
+            const int along = vertical ? p.y() - here.y() : p.x() - here.x();
+            const int away = forward ? along : -along;
+            const int off = vertical ? std::abs(p.x() - here.x()) : std::abs(p.y() - here.y());
+            const QWidget* w = s_->at(id);
+            const int half = std::max(1, (vertical ? w->width() : w->height()) / 2);
+            if (away > 0 && off < half && (best == win::kNoControl || away < bestAway)) {
+                best = id;
+                bestAway = away;
+            }
+        }
+        return best;
+    }
+    void walkTo(ControlId id) {
+        if (id == win::kNoControl) {
+            return;
+        }
+        s_->at(id)->setFocus(Qt::TabFocusReason);
+        win::user::click(*s_->window, id);
+        resyncOption(*s_, s_->c(id).parent);
     }
 
-  private:
     Shown* s_;
     ControlId radio_;
 };

@@ -259,6 +259,31 @@ bool applySpin(Shown& s, ControlId id, QWidget* w, Prop prop) {
 
 }  // namespace
 
+void endTyping(Shown& s) {
+    const QWidget* f = s.top->window()->focusWidget();
+    if (f == nullptr || !s.users()) {
+        return;
+    }
+    for (size_t i = 1; i <= s.widgets.size(); ++i) {
+        const auto id = static_cast<ControlId>(i);
+        QWidget* w = s.at(id);
+        const win::ControlKind k = s.c(id).kind;
+        if (w == nullptr || (w != f && !w->isAncestorOf(f)) ||
+            (k != win::ControlKind::Entry && k != win::ControlKind::Spin)) {
+            continue;
+        }
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (e == nullptr) {
+            e = w->findChild<QLineEdit*>();
+        }
+        if (e != nullptr && e->isModified()) {
+            e->setModified(false);
+            user::enter(*s.window, id, e->text().toStdString());
+        }
+        return;
+    }
+}
+
 constinit const Adapter kEntryAdapter{.kind = win::ControlKind::Entry,
                                       .make = makeEntry,
                                       .connect = connectEntry,

@@ -26,12 +26,6 @@ namespace {
 // makes its pages all the same.
 constexpr int kLatestMs = 250;
 
-bool isFocusable(ControlKind k) {
-    return k == ControlKind::Entry || k == ControlKind::Spin || k == ControlKind::Check ||
-           k == ControlKind::Option || k == ControlKind::List || k == ControlKind::Button ||
-           k == ControlKind::DropList;
-}
-
 // The tab in front of its sheet as the sheet will open: its choice, else its first tab.
 bool inFront(const win::Window& w, ControlId tab) {
     const ControlId sheet = w.parent(tab);
@@ -139,7 +133,7 @@ void setBuddies(Shown& s) {
             continue;
         }
         for (size_t j = i + 1; j <= n; ++j) {
-            if (isFocusable(s.c(static_cast<ControlId>(j)).kind)) {
+            if (win::isFocusable(s.c(static_cast<ControlId>(j)).kind)) {
                 label->setBuddy(s.at(static_cast<ControlId>(j)));
                 break;
             }

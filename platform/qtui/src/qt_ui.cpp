@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -466,6 +467,32 @@ QWidget* keyboardOf(QWidget* w) {
     return w;
 }
 
+namespace {
+
+bool takesTab(const QWidget* w) {
+    return (w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisible() && w->isEnabled();
+}
+
+// The radio of an option that Tab comes to: the chosen one, else the first the user can reach.
+ControlId radioStop(const Shown& s, ControlId option) {
+    const std::vector<ControlId> members = s.window->members(option);
+    const int chosen = s.window->choice(option);
+    if (chosen >= 1 && static_cast<size_t>(chosen) <= members.size()) {
+        const ControlId c = members[static_cast<size_t>(chosen - 1)];
+        if (s.at(c) != nullptr && takesTab(s.at(c)) && s.window->reachable(c)) {
+            return c;
+        }
+    }
+    for (const ControlId c : members) {
+        if (s.at(c) != nullptr && takesTab(s.at(c)) && s.window->reachable(c)) {
+            return c;
+        }
+    }
+    return members.empty() ? win::kNoControl : members.front();
+}
+
+}  // namespace
+
 QWidget* nextInTabOrder(Shown& s, bool forward) {
     if (s.tabOrder.empty()) {
         s.tabOrder = win::layout::tabOrder(*s.window);
@@ -477,15 +504,34 @@ QWidget* nextInTabOrder(Shown& s, bool forward) {
     // The stop the keyboard is at: the last control whose widget holds it (a sheet holds its
     // strip, in one row or in several, and its pages; a page's control comes after it).
     std::ptrdiff_t at = -1;
+    // The radios of an option are one stop, where the first of them stands in the order: its
+    // chosen radio; the arrow keys walk the others.
+    std::map<ControlId, std::ptrdiff_t> options;
     for (const ControlId id : s.tabOrder) {
         QWidget* own = s.at(id);
+        const bool holds =
+            now != nullptr && own != nullptr && (own == now || own->isAncestorOf(now));
+        const bool radio = s.c(id).kind == win::ControlKind::Radio;
+        if (radio) {
+            const ControlId option = s.c(id).parent;
+            if (const auto done = options.find(option); done != options.end()) {
+                if (holds && done->second >= 0) {
+                    at = done->second;
+                }
+                continue;
+            }
+            options[option] = -1;
+            own = s.at(radioStop(s, option));
+        }
         QWidget* w = keyboardOf(own);
-        if (w == nullptr || s.actionAt(id) != nullptr || (w->focusPolicy() & Qt::TabFocus) == 0 ||
-            !w->isVisible() || !w->isEnabled() ||
+        if (w == nullptr || s.actionAt(id) != nullptr || !takesTab(w) ||
             std::find(stops.begin(), stops.end(), w) != stops.end()) {
             continue;
         }
-        if (now != nullptr && (own == now || own->isAncestorOf(now))) {
+        if (radio) {
+            options[s.c(id).parent] = static_cast<std::ptrdiff_t>(stops.size());
+        }
+        if (holds || (now != nullptr && (own == now || own->isAncestorOf(now)))) {
             at = static_cast<std::ptrdiff_t>(stops.size());
         }
         stops.push_back(w);

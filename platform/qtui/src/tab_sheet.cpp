@@ -146,10 +146,11 @@ void TabRows::sync() {
         bar->setCurrentIndex(chosen);
     }
     --syncing_;
-    // Only the row of the current tab is a stop of the keyboard, as the one strip was.
+    // Only the row of the current tab is a stop of the keyboard, as the one strip was; a click
+    // on any row leaves the keyboard on the strip, for its arrow keys and Ctrl+Tab.
     ColourTabBar* front = current();
     for (ColourTabBar* bar : bars_) {
-        bar->setFocusPolicy(bar == front ? Qt::TabFocus : Qt::NoFocus);
+        bar->setFocusPolicy(bar == front ? Qt::StrongFocus : Qt::ClickFocus);
     }
     if (hadFocus && front != nullptr && !front->hasFocus()) {
         // The walk of the strip goes on in the row the keyboard follows the tab into.
@@ -306,7 +307,7 @@ void TabWidget::arrange() {
     rows_->arrange(rows);
     rows_->setVisible(!rows.empty());
     bar_->setVisible(strip_ && rows.empty());
-    bar_->setFocusPolicy(strip_ && rows.empty() ? Qt::TabFocus : Qt::NoFocus);
+    bar_->setFocusPolicy(strip_ && rows.empty() ? Qt::StrongFocus : Qt::NoFocus);
     QWidget* keys = rows.empty() ? nullptr : rows_->current();
     setFocusProxy(keys != nullptr ? keys : bar_);
     if (moved) {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -52,6 +53,15 @@ struct Row {
 using testkit::drain;
 using testkit::pump;
 using Shown = testkit::OpenedWindow;
+
+// The keyboard to a widget of an active window, as a user's click on the window gives it.
+bool keyboardTo(QWidget* widget) {
+    widget->window()->activateWindow();
+    QApplication::setActiveWindow(widget->window());
+    widget->setFocus();
+    pump();
+    return widget->hasFocus();
+}
 
 class QtUiTest : public ::testing::Test {
   protected:
@@ -554,6 +564,45 @@ TEST_F(QtUiTest, TabsTakeCaptionVisibilityColourAndWeight) {
     EXPECT_EQ(w.choice("?SHEET"), 1);
 }
 
+// A click on a tab leaves the keyboard on the strip, where the arrow keys walk it; the strip
+// stays one Tab stop.
+TEST_F(QtUiTest, AClickOnATabLeavesTheKeyboardOnTheStrip) {
+    Shown s({{.kind = ControlKind::Entry, .label = "?WEIGHT"},
+             {.kind = ControlKind::Sheet, .label = "?SHEET"},
+             {.kind = ControlKind::Tab, .label = "?T1", .text = "Retail", .parent = "?SHEET"},
+             {.kind = ControlKind::Tab, .label = "?T2", .text = "Commercial", .parent = "?SHEET"},
+             {.kind = ControlKind::Tab, .label = "?T3", .text = "Other", .parent = "?SHEET"}});
+    win::Window& w = s.window();
+    QWidget* weight = ui().widget(w, "?WEIGHT");
+    ASSERT_TRUE(keyboardTo(weight));
+    QTabBar* bar = nullptr;
+    for (QTabBar* b : ui().widget(w, "?SHEET")->findChildren<QTabBar*>()) {
+        if (b->isVisible()) {
+            bar = b;
+        }
+    }
+    ASSERT_NE(bar, nullptr);
+    const QPoint at = bar->tabRect(1).center();
+    // What the desktop does on a real press: Qt gives a synthesised one no focus itself.
+    if ((bar->focusPolicy() & Qt::ClickFocus) != 0) {
+        bar->setFocus(Qt::MouseFocusReason);
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    pump();
+    EXPECT_EQ(w.choice("?SHEET"), 2);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(QApplication::focusWidget() == bar ||
+                bar->isAncestorOf(QApplication::focusWidget()))
+        << QApplication::focusWidget()->metaObject()->className();
+    EXPECT_EQ(w.focus(), w.id("?SHEET"));
+    EXPECT_NE(bar->focusPolicy() & Qt::TabFocus, 0);
+}
+
 // A tab the window has disabled looks disabled, also one the window has given a colour of
 // its own (the class tabs' black captions).
 TEST_F(QtUiTest, ADisabledTabLooksDisabledWhateverItsColours) {
@@ -698,6 +747,72 @@ TEST_F(QtUiTest, AnEntryTakesWhatItsPictureReadsAndItsEnterOnce) {
     EXPECT_EQ(zip->maxLength(), 5);
 }
 
+// A default button's Enter is the window's before the field sees it: what was typed in the
+// field is ended first, refused in words that name the field before the button is pressed,
+// never lost with the box it was typed into.
+TEST_F(QtUiTest, ADefaultButtonsEnterEndsWhatWasTypedInTheFieldFirst) {
+    Shown s({{.kind = ControlKind::Prompt, .label = "?P1", .text = "&Zone"},
+             {.kind = ControlKind::Spin,
+              .label = "?ZONE",
+              .picture = "@n2",
+              .value = win::Value(4),
+              .range = {.low = 0, .high = 9, .step = 1}},
+             {.kind = ControlKind::Prompt, .label = "?P2", .text = "Amount:"},
+             {.kind = ControlKind::Entry, .label = "?AMT", .picture = "@n7.2"},
+             {.kind = ControlKind::Button,
+              .label = "?GO",
+              .text = "&Go",
+              .key = {win::KeyCode::Enter, win::NoModifier}}});
+    win::Window& w = s.window();
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* refusal;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"?ZONE", "12", "Zone: \"12\" is outside the range 0 to 9.", "7"},
+        {"?AMT", "1,5", "Amount: \"1,5\" is not a number", "2.5"},
+    };
+    QWidget* top = ui().widget(w, "?AMT")->window();
+    QShortcut* enter = nullptr;
+    for (QShortcut* sc : top->findChildren<QShortcut*>()) {
+        if (sc->key() == QKeySequence(Qt::Key_Return) || sc->key() == QKeySequence(Qt::Key_Enter)) {
+            enter = sc;
+        }
+    }
+    ASSERT_NE(enter, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        QWidget* field = ui().widget(w, c.field);
+        QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+        if (edit == nullptr) {
+            edit = field->findChild<QLineEdit*>();
+        }
+        field->setFocus();
+        pump();
+        drain(w);
+        edit->selectAll();
+        typeKeys(field, c.typed);
+        Q_EMIT enter->activated();
+        const std::vector<win::Event> events = drain(w);
+        ASSERT_EQ(codes(events),
+                  (std::vector<win::EventCode>{win::events::Refused, win::events::Accepted}));
+        EXPECT_EQ(events[0].control, w.id(c.field));
+        EXPECT_EQ(events[1].control, w.id("?GO"));
+        EXPECT_EQ(w.refusal(c.field).rfind(c.refusal, 0), 0U) << w.refusal(c.field);
+        EXPECT_EQ(edit->text().toStdString(), c.typed);
+        // The next text typed after Select-All replaces the refused one.
+        edit->selectAll();
+        typeKeys(field, c.taken);
+        Q_EMIT enter->activated();
+        EXPECT_EQ(codes(drain(w)),
+                  (std::vector<win::EventCode>{win::events::Accepted, win::events::Accepted}));
+        EXPECT_EQ(w.refusal(c.field), "");
+        EXPECT_DOUBLE_EQ(w.value(c.field).real(), std::stod(c.taken));
+    }
+}
+
 // A count of "@n2" showed " 0", a full field: typed after its "0", "20" left nothing and
 // after a BackSpace only "2". Every entry and spin box takes what its picture allows wherever
 // the caret stands.
@@ -776,6 +891,82 @@ TEST_F(QtUiTest, TheArrowKeysChooseTheRadioTheyComeTo) {
         pressKey(ui().widget(w, "?D3"), Qt::Key_Up);
         EXPECT_EQ(w.choice("?DAYS"), 2);
         EXPECT_TRUE(qobject_cast<QAbstractButton*>(ui().widget(w, "?D2"))->isChecked());
+    }
+}
+
+// An option's radios are one Tab stop, its chosen radio; the arrow keys walk the others.
+// Radios that stand in a grid (a week of days to a row) go a row up or down with Up and Down,
+// one by one with Left and Right.
+TEST_F(QtUiTest, AnOptionIsOneTabStopAndItsGridIsWalkedByRows) {
+    std::vector<win::ControlDef> defs = {
+        {.kind = ControlKind::Entry, .label = "?BEFORE", .at = {5, 5, 40, 12}},
+        {.kind = ControlKind::Option, .label = "?DAYS", .at = {5, 20, 120, 60}},
+    };
+    for (int i = 0; i < 6; ++i) {
+        win::ControlDef radio{.kind = ControlKind::Radio,
+                              .label = "?D" + std::to_string(i + 1),
+                              .text = std::to_string(i + 1),
+                              .parent = "?DAYS",
+                              .flat = true};
+        radio.at = {10 + 30 * (i % 3), 30 + 20 * (i / 3), 25, 14};
+        defs.push_back(radio);
+    }
+    defs.push_back({.kind = ControlKind::Entry, .label = "?AFTER", .at = {5, 90, 40, 12}});
+    Shown s(defs);
+    win::Window& w = s.window();
+    w.setChoice("?DAYS", 2);
+    pump();
+    QWidget* before = ui().widget(w, "?BEFORE");
+    ASSERT_TRUE(keyboardTo(before));
+    pressKey(before, Qt::Key_Tab);
+    EXPECT_TRUE(ui().widget(w, "?D2")->hasFocus());  // the chosen radio, not the first
+    pressKey(ui().widget(w, "?D2"), Qt::Key_Tab);
+    EXPECT_TRUE(ui().widget(w, "?AFTER")->hasFocus());  // the other radios are no stops
+    pressKey(ui().widget(w, "?AFTER"), Qt::Key_Backtab);
+    EXPECT_TRUE(ui().widget(w, "?D2")->hasFocus());
+    struct Step {
+        int key;
+        int chosen;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, 5},  {Qt::Key_Left, 4}, {Qt::Key_Up, 1},   {Qt::Key_Up, 1},
+        {Qt::Key_Right, 2}, {Qt::Key_Down, 5}, {Qt::Key_Down, 6},  // no row below: the next
+    };
+    for (const Step& st : steps) {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        pressKey(at, st.key);
+        EXPECT_EQ(w.choice("?DAYS"), st.chosen) << st.key;
+        EXPECT_TRUE(ui().widget(w, "?D" + std::to_string(st.chosen))->hasFocus()) << st.key;
+    }
+}
+
+// Radios numbered down their columns (the zones of a periodicals window) go across with Left
+// and Right, down with Down; past the end of a row the order goes on.
+TEST_F(QtUiTest, ARadioGridNumberedByColumnsIsWalkedAcrossAndDown) {
+    std::vector<win::ControlDef> defs = {
+        {.kind = ControlKind::Option, .label = "?ZONES", .at = {5, 5, 120, 60}},
+    };
+    for (int i = 0; i < 6; ++i) {
+        win::ControlDef radio{.kind = ControlKind::Radio,
+                              .label = "?Z" + std::to_string(i + 1),
+                              .text = std::to_string(i + 1),
+                              .parent = "?ZONES"};
+        radio.at = {10 + 35 * (i / 2), 15 + 20 * (i % 2), 30, 14};
+        defs.push_back(radio);
+    }
+    Shown s(defs);
+    win::Window& w = s.window();
+    w.setChoice("?ZONES", 1);
+    QWidget* first = ui().widget(w, "?Z1");
+    ASSERT_TRUE(keyboardTo(first));
+    const std::pair<int, int> steps[] = {
+        {Qt::Key_Right, 3}, {Qt::Key_Down, 4},  {Qt::Key_Left, 2},  {Qt::Key_Up, 1},
+        {Qt::Key_Right, 3}, {Qt::Key_Right, 5}, {Qt::Key_Right, 6},  // the end of the row
+    };
+    for (const auto& [key, chosen] : steps) {
+        pressKey(QApplication::focusWidget(), key);
+        EXPECT_EQ(w.choice("?ZONES"), chosen) << key;
     }
 }
 

@@ -199,9 +199,10 @@ Level WindowManager::TakeSelected() {
 Level WindowManager::TakeRefused() {
     const std::string why = window_.refusal(event_.control);
     if (!why.empty()) {
+        // The focus stays where the user went (Tab or a click that left the field): the text
+        // stays for correction, and the field takes it whole when the user comes back.
         rt::message(why, window_.caption(), static_cast<rt::Buttons>(rt::Button::Ok),
                     rt::Icon::Exclamation);
-        window_.select(event_.control);
     }
     return Level::Benign;
 }

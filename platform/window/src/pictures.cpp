@@ -173,7 +173,16 @@ Typed within(Typed t, std::string_view picture, std::string_view typed, const Ra
     return t;
 }
 
+// A plus sign is never shown, a dollar sign only by a currency picture: neither is part of a
+// number the field holds.
+bool numberTakes(const rt::Picture& p, char c) {
+    return c != '+' && (c != '$' || p.format(1).find('$') != std::string::npos);
+}
+
 Typed readNumber(const rt::Picture& p, std::string_view picture, std::string_view typed) {
+    if (!std::all_of(typed.begin(), typed.end(), [&p](char c) { return numberTakes(p, c); })) {
+        return {.value = Value(0), .refusal = quoted(typed) + " is not a number."};
+    }
     const Reading r = readDigits(typed);
     if (!r.refusal.empty()) {
         return {.value = Value(0), .refusal = r.refusal};
@@ -193,13 +202,34 @@ Typed readNumber(const rt::Picture& p, std::string_view picture, std::string_vie
     return {.value = Value(r.magnitude == 0 ? 0.0 : p.deformat(shown)), .refusal = {}};
 }
 
+// Digits typed without the picture's separators ("12152016" for "@d2"), set into the places
+// the picture shows its digits at; empty when they do not fill them exactly.
+std::string withSeparators(std::string_view form, std::string_view typed) {
+    const std::string_view digits = trimmed(typed);
+    const auto count = std::count_if(form.begin(), form.end(), isDigit);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit) ||
+        static_cast<size_t>(count) != digits.size()) {
+        return {};
+    }
+    std::string out;
+    size_t next = 0;
+    for (const char c : form) {
+        out.push_back(isDigit(c) ? digits[next++] : c);
+    }
+    return out;
+}
+
 Typed readDateOrTime(const rt::Picture& p, std::string_view typed) {
-    const double v = p.deformat(typed);
+    const bool date = p.kind() == rt::Picture::Kind::Date;
+    const double example = date ? rt::date(12, 31, 2026) : rt::timeOf(17, 30);
+    double v = p.deformat(typed);
+    if (v == 0) {
+        const std::string separated = withSeparators(rt::clip(rt::left(p.format(example))), typed);
+        v = separated.empty() ? 0 : p.deformat(separated);
+    }
     if (v != 0) {
         return {.value = Value(v), .refusal = {}};
     }
-    const bool date = p.kind() == rt::Picture::Kind::Date;
-    const double example = date ? rt::date(12, 31, 2026) : rt::timeOf(17, 30);
     return {.value = Value(0),
             .refusal = quoted(typed) + " is not a " + (date ? "date" : "time") + ": type it as " +
                        rt::clip(rt::left(p.format(example))) + "."};
@@ -270,10 +300,14 @@ size_t pictureLength(std::string_view picture) {
 
 bool pictureTakes(std::string_view picture, char c) {
     const std::optional<rt::Picture> p = rt::Picture::parse(picture);
-    // A number takes whatever is typed: readTyped refuses what does not read as one by its
-    // text, where a keystroke dropped on the way made another number ("1e308" 1308).
-    if (!p || textPictureWidth(picture) || p->kind() == rt::Picture::Kind::Number) {
+    if (!p || textPictureWidth(picture)) {
         return true;
+    }
+    // A number takes a letter: readTyped refuses the text by its name, where a keystroke
+    // dropped on the way made another number ("1e308" 1308). What no number of the picture
+    // shows it does not take at all.
+    if (p->kind() == rt::Picture::Kind::Number) {
+        return numberTakes(*p, c);
     }
     const std::string_view allowed =
         p->kind() == rt::Picture::Kind::Date ? "0123456789/.-_, " : "0123456789: APMapm";

@@ -5,6 +5,7 @@
 
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/text.hpp"
+#include "platform/window/mnemonics.hpp"
 #include "platform/window/pictures.hpp"
 #include "platform/window/ui.hpp"
 
@@ -290,11 +291,31 @@ bool Window::userTyped(ControlId i, std::string_view text) {
     if (t.ok()) {
         c->value = std::move(t.value);
         c->typed.clear();
-    } else {
-        c->typed = std::string(text);
+        c->refusal.clear();
+        return true;
     }
-    c->refusal = std::move(t.refusal);
-    return c->refusal.empty();
+    c->typed = std::string(text);
+    const std::string name = fieldName(i);
+    c->refusal = name.empty() ? std::move(t.refusal) : name + ": " + t.refusal;
+    return false;
+}
+
+std::string Window::fieldName(Ref ref) const {
+    const ControlId id = lookup(ref);
+    for (ControlId p = id - 1; id != kNoControl && p >= 1; --p) {
+        const Control& c = controls_[static_cast<size_t>(p - 1)];
+        if (isFocusable(c.kind)) {
+            break;
+        }
+        if (c.kind == ControlKind::Prompt) {
+            std::string name = rt::clip(withoutMark(c.text));
+            while (!name.empty() && (name.back() == ':' || name.back() == '.')) {
+                name = rt::clip(name.substr(0, name.size() - 1));
+            }
+            return name;
+        }
+    }
+    return {};
 }
 
 ControlId Window::refusedField() const {

@@ -58,6 +58,10 @@ TEST(TypedInput, ANumberReadsOnlyAsThePictureShowsIt) {
         {"@n2", zones, "-1", std::nullopt, "\"-1\" is not taken here"},
         {"@n3", {}, "abc", std::nullopt, "\"abc\" is not a number."},
         {"@d2", {}, "12/16/2026", rt::date(12, 16, 2026)},
+        {"@d2", {}, "12152016", rt::date(12, 15, 2016)},  // without its slashes
+        {"@d1", {}, "121516", rt::date(12, 15, 2016)},
+        {"@d2", {}, "1215201", std::nullopt, "\"1215201\" is not a date: type it as 12/31/2026."},
+        {"@d2", {}, "13452016", std::nullopt, "\"13452016\" is not a date"},
         {"@d1", {}, "13/45/26", std::nullopt, "\"13/45/26\" is not a date: type it as 12/31/26."},
         {"@s5", {}, "Cuthbert", std::nullopt},  // a text: cut, never refused (below)
     };
@@ -174,6 +178,7 @@ class Entry final : public WindowManager {
     Level Init() override {
         window().setCaption("Weights");
         window().add({
+            {.kind = ControlKind::Prompt, .label = "?PROMPT", .text = "&Weight:"},
             {.kind = ControlKind::Entry, .label = "?WEIGHT", .picture = "@n9.4", .value = 1},
             {.kind = ControlKind::Entry, .label = "?OTHER", .picture = "@n9.4"},
         });
@@ -186,29 +191,80 @@ class Entry final : public WindowManager {
     }
 };
 
-TEST(TypedInput, TheUserIsToldWhyAndTheFieldGetsTheFocusBackToCorrectIt) {
+// The message names the field; the focus stays where the user went after it (his click into
+// another field), and the refused text, still there, is replaced by what he types next.
+TEST(TypedInput, TheUserIsToldWhichFieldRefusedAndTheFocusStaysWhereHeWent) {
     rt::HookRecorder rec;
     HeadlessUi ui;
     Entry w;
     ui.then([](Window& win) {
         user::focus(win, "?WEIGHT");
-        user::type(win, "?WEIGHT", "1,5");
-        user::focus(win, "?OTHER");  // Tab out of it: it is left
-        user::press(win, Key{KeyCode::Enter, NoModifier});
         user::enter(win, "?WEIGHT", "1,5");
+        user::focus(win, "?OTHER");  // the click into the other field comes after the Enter
     });
     ui.then([](Window& win) {
-        EXPECT_EQ(win.focus(), win.id("?WEIGHT"));
+        EXPECT_EQ(win.focus(), win.id("?OTHER"));
         EXPECT_EQ(win.displayText("?WEIGHT"), "1,5");
+        user::focus(win, "?WEIGHT");
         user::enter(win, "?WEIGHT", "1.5");
     });
     w.Run();
     ASSERT_EQ(rec.messages().size(), 1U);
     EXPECT_EQ(rec.messages()[0].caption, "Weights");
-    EXPECT_EQ(rec.messages()[0].text.rfind("\"1,5\" is not a number", 0), 0U);
+    EXPECT_EQ(rec.messages()[0].text.rfind("Weight: \"1,5\" is not a number", 0), 0U)
+        << rec.messages()[0].text;
     EXPECT_EQ(rec.messages()[0].icon, rt::Icon::Exclamation);
-    // Only what reads is accepted: the other field's Enter and the corrected weight.
-    EXPECT_EQ(w.accepted, (std::vector<std::string>{"0.0000", "1.5000"}));
+    EXPECT_EQ(w.accepted, (std::vector<std::string>{"1.5000"}));
+}
+
+// What the user knows a field by: the prompt before it, without its mark and its colon or
+// dots; a field that follows another control has no prompt of its own.
+TEST(TypedInput, AFieldIsNamedByThePromptBeforeIt) {
+    Window w;
+    w.add({
+        {.kind = ControlKind::Prompt, .label = "?P1", .text = "&Zone"},
+        {.kind = ControlKind::Spin, .label = "?ZONE", .picture = "@n2"},
+        {.kind = ControlKind::Prompt, .label = "?P2", .text = "Declared Value . . ."},
+        {.kind = ControlKind::Entry, .label = "?VALUE", .picture = "n10.2"},
+        {.kind = ControlKind::Entry, .label = "?NEXT", .picture = "n10.2"},
+        {.kind = ControlKind::Prompt, .label = "?P3", .text = "Go To &Date:"},
+        {.kind = ControlKind::String, .label = "?BETWEEN"},
+        {.kind = ControlKind::Entry, .label = "?DATE", .picture = "@d2"},
+    });
+    EXPECT_EQ(w.fieldName("?ZONE"), "Zone");
+    EXPECT_EQ(w.fieldName("?VALUE"), "Declared Value");
+    EXPECT_EQ(w.fieldName("?NEXT"), "");
+    EXPECT_EQ(w.fieldName("?DATE"), "Go To Date");
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"?ZONE", "abc", "Zone: \"abc\" is not a number."},
+        {"?VALUE", "1,5", "Declared Value: \"1,5\" is not a number: a point"},
+        {"?NEXT", "abc", "\"abc\" is not a number."},
+        {"?DATE", "13/45/2026", "Go To Date: \"13/45/2026\" is not a date"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_FALSE(w.userTyped(w.id(c.field), c.typed));
+        EXPECT_EQ(w.refusal(c.field).rfind(c.refusal, 0), 0U) << w.refusal(c.field);
+    }
+}
+
+// A number field does not take what no number of its picture shows: typed or pasted, the
+// text with it is refused whole.
+TEST(TypedInput, ANumberPictureTakesNoPlusSignAndADollarSignOnlyWhereItShowsOne) {
+    EXPECT_FALSE(pictureTakes("@n9.4", '+'));
+    EXPECT_FALSE(pictureTakes("@n9.4", '$'));
+    EXPECT_FALSE(pictureTakes("@n2", '+'));
+    EXPECT_TRUE(pictureTakes("@n$10.2", '$'));
+    EXPECT_FALSE(pictureTakes("@n$10.2", '+'));
+    for (const char* typed : {"+2", "$2", "2$"}) {
+        EXPECT_FALSE(readTyped("@n9.4", typed).ok()) << typed;
+    }
+    EXPECT_TRUE(readTyped("@n$10.2", "$2").ok());
 }
 
 }  // namespace

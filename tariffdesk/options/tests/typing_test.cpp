@@ -21,12 +21,13 @@ class Typing : public OptionWindowTest {
         EXPECT_TRUE(win::user::focus(d.window(), field));
         EXPECT_TRUE(win::user::enter(d.window(), field, text));
     }
-    // Nothing is priced, and the error line says why the text was refused.
+    // Nothing is priced, and the error line names the field and says why the text was
+    // refused.
     static void refused(Desk& d, std::string_view field, const std::string& typed) {
         const win::Window& w = d.window();
         EXPECT_EQ(w.displayText(field), typed);
-        EXPECT_EQ(w.text("?PROMPT:ERRMSG").rfind("\"" + typed + "\"", 0), 0U)
-            << w.text("?PROMPT:ERRMSG");
+        const std::string named = w.fieldName(field) + ": \"" + typed + "\"";
+        EXPECT_EQ(w.text("?PROMPT:ERRMSG").rfind(named, 0), 0U) << w.text("?PROMPT:ERRMSG");
         EXPECT_EQ(w.text("?SPOSTAGE"), "N/A");
         EXPECT_TRUE(w.shown("?PROMPT:ERRORTOP"));
         EXPECT_EQ(w.text("?PRMP:EFFECTIVEWEIGHT"), "Effective Weight N/A");
@@ -46,7 +47,7 @@ TEST_F(Typing, AZoneOutsideZeroToNineIsRefusedAndNotPriced) {
              refused(d, "?NZONE", "12");
              EXPECT_EQ(d.window().value("?NZONE").toLong(), 4);
              ASSERT_EQ(hooks.messages().size(), 1U);
-             EXPECT_EQ(hooks.messages()[0].text, "\"12\" is outside the range 0 to 9.");
+             EXPECT_EQ(hooks.messages()[0].text, "Zone: \"12\" is outside the range 0 to 9.");
              enter(d, "?NZONE", "-1");
          },
          [](Desk& d) {
@@ -111,10 +112,90 @@ TEST_F(Typing, TabFromEntryToEntryKeepsTheFocusWhereTheUserWent) {
              EXPECT_EQ(d.state().dimWeightSet, (std::array<double, 3>{23, 6, 5}));
              EXPECT_EQ(d.state().weightLbs, 1);
              EXPECT_EQ(w.value("?NZONE").toLong(), 4);
-             // A choice still brings the focus to the weight.
+             // A choice leaves the keyboard on the radio clicked, for the arrow keys.
+             const win::ControlId second = d.window().members("?OPT_C_PS_DST:ENTRY")[1];
+             EXPECT_TRUE(win::user::focus(d.window(), second));
              radio(d, "?OPT_C_PS_DST:ENTRY", 2);
          },
-         [](Desk& d) { EXPECT_EQ(d.window().focus(), d.window().id("?NWEIGHTINPUT")); }});
+         [](Desk& d) {
+             EXPECT_EQ(d.window().focus(), d.window().members("?OPT_C_PS_DST:ENTRY")[1]);
+         }});
+}
+
+// Every entry of the window, each text it refuses, ended by Enter or by a click (or Tab) into
+// another entry: the refusal names the entry at once, nothing is priced, the keyboard is
+// where the user went, and the next text typed replaces the refused one and is rated.
+TEST_F(Typing, EveryEntryRefusesAtOnceWhereverTheUserGoesAndTakesTheNextText) {
+    struct Entry {
+        const char* field;
+        const char* name;
+        const char* other;  // where the click goes
+        std::vector<const char*> refused;
+        const char* next;
+    };
+    const std::vector<Entry> entries = {
+        {"?NWEIGHTINPUT", "Weight", "?NZONE", {"99999999", "abc", "1,5", "-1", "+2", "$2"}, "2"},
+        {"?NZONE", "Zone", "?NWEIGHTINPUT", {"123", "abc", "1,5", "10", "-1", "+5"}, "5"},
+        {"?REXSVC:DECLAREDVALUE",
+         "Declared Value",
+         "?REXSVC:CODAMOUNT",
+         {"12345678901", "abc", "1,5", "-1", "+50"},
+         "50"},
+        {"?REXSVC:CODAMOUNT",
+         "COD Amount",
+         "?REXSVC:DECLAREDVALUE",
+         {"12345678901", "abc", "1,5", "-1"},
+         "20"},
+        {"?DIM:LENGTH", "Length", "?DIM:WIDTH", {"1234567", "abc", "1,5", "-1", "+6"}, "23"},
+        {"?DIM:WIDTH", "Width", "?DIM:HEIGHT", {"1234567", "abc", "1,5", "-1"}, "6"},
+        {"?DIM:HEIGHT", "Height", "?DIM:LENGTH", {"1234567", "abc", "1,5", "-1"}, "5"},
+    };
+    for (const Entry& e : entries) {
+        for (const bool byEnter : {true, false}) {
+            std::vector<Step> steps = {[](Desk& d) {
+                tab(d, "?SHEETCOMMERCIAL", 6);
+                tab(d, "?SHEETPS", 2);
+            }};
+            for (const char* typed : e.refused) {
+                steps.push_back([&e, typed, byEnter](Desk& d) {
+                    win::Window& w = d.window();
+                    ASSERT_TRUE(win::user::focus(w, e.field));
+                    if (!byEnter) {
+                        // The click comes first; leaving the field ends what was typed.
+                        ASSERT_TRUE(win::user::focus(w, e.other));
+                    }
+                    ASSERT_TRUE(win::user::enter(w, e.field, typed));
+                });
+                steps.push_back([&e, typed, byEnter, this](Desk& d) {
+                    SCOPED_TRACE(std::string(e.field) + " '" + typed + "'" +
+                                 (byEnter ? " Enter" : " click"));
+                    const win::Window& w = d.window();
+                    EXPECT_EQ(w.fieldName(e.field), e.name);
+                    EXPECT_EQ(w.displayText(e.field), typed);
+                    const std::string named = std::string(e.name) + ": \"" + typed + "\"";
+                    EXPECT_EQ(w.text("?PROMPT:ERRMSG").rfind(named, 0), 0U)
+                        << w.text("?PROMPT:ERRMSG");
+                    ASSERT_FALSE(hooks.messages().empty());
+                    EXPECT_EQ(hooks.messages().back().text.rfind(named, 0), 0U);
+                    EXPECT_EQ(w.text("?SPOSTAGE"), "N/A");
+                    EXPECT_FALSE(rated(d));
+                    EXPECT_EQ(w.focus(), w.id(byEnter ? e.field : e.other));
+                });
+            }
+            steps.push_back([&e](Desk& d) {
+                ASSERT_TRUE(win::user::focus(d.window(), e.field));
+                ASSERT_TRUE(win::user::enter(d.window(), e.field, e.next));
+            });
+            steps.push_back([&e](Desk& d) {
+                SCOPED_TRACE(e.field);
+                const win::Window& w = d.window();
+                EXPECT_EQ(w.refusedField(), win::kNoControl);
+                EXPECT_EQ(w.refusal(e.field), "");
+                EXPECT_NE(w.text("?SPOSTAGE"), "N/A") << w.text("?PROMPT:ERRMSG");
+            });
+            run(day(3, 1, 2022), steps);
+        }
+    }
 }
 
 TEST_F(Typing, AFailedRatingShowsItsBannerWithoutTakingTheFocus) {
