@@ -62,7 +62,7 @@ TEST(LostScaleLine, ALostLineIsAReadErrorAtTheNextPoll) {
             Bench bench(m.protocol, {.pounds = 1.25});
             const auto d = m.make();
             ASSERT_EQ(openOnCom1(*d), 0) << what;
-            ASSERT_EQ(poll(*d).CONVERTEDDECIMALPOUNDS, 1.25) << what;
+            ASSERT_EQ(+poll(*d).CONVERTEDDECIMALPOUNDS, 1.25) << what;
             loss.lose(bench, *d);
             expectReadError(poll(*d), what);
             EXPECT_TRUE(d->IsAway()) << what;
@@ -77,7 +77,7 @@ TEST(LostScaleLine, AScaleThatWentAwayIsNamedTriedAgainAtEveryPollAndTakenUpWhen
         const std::string device = bench->sim.portPath();
         const auto d = m.make();
         ASSERT_EQ(openOnCom1(*d), 0) << what;
-        ASSERT_EQ(poll(*d).CONVERTEDDECIMALPOUNDS, 1.25) << what;
+        ASSERT_EQ(+poll(*d).CONVERTEDDECIMALPOUNDS, 1.25) << what;
         bench->sim.hangUp();
         for (int i = 0; i < 3; ++i) {
             const SCALEREADING r = poll(*d);

@@ -21,7 +21,8 @@
 extern void* __dso_handle;
 
 static pthread_t loader;
-static atomic_int loaded;  // dlopen has returned
+static atomic_int watching;  // main has begun: what the program was linked with has started
+static atomic_int loaded;    // dlopen has returned
 static atomic_int late;
 
 static void tellLate(void (*fn)(void*)) {
@@ -44,7 +45,7 @@ static void tellLate(void (*fn)(void*)) {
 int __cxa_atexit(void (*fn)(void*), void* arg, void* dso) {
     int (*next)(void (*)(void*), void*, void*) = NULL;
     *(void**)&next = dlsym(RTLD_NEXT, "__cxa_atexit");
-    if (dso != &__dso_handle &&
+    if (dso != &__dso_handle && atomic_load(&watching) != 0 &&
         (atomic_load(&loaded) != 0 || !pthread_equal(pthread_self(), loader))) {
         atomic_fetch_add(&late, 1);
         tellLate(fn);
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     loader = pthread_self();
+    atomic_store(&watching, 1);
     atexit(lastAtExit);
     void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (lib == NULL) {
