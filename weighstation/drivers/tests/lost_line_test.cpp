@@ -49,7 +49,7 @@ const Loss kLosses[] = {
 void expectReadError(const SCALEREADING& r, const std::string& what) {
     EXPECT_EQ(r.READINGCODE, scale::reading::kHardwareError) << what;
     EXPECT_EQ(r.SCALESTATUS & scale::status::kReadError, scale::status::kReadError) << what;
-    EXPECT_EQ(r.CONVERTEDDECIMALPOUNDS, 0.0) << what;
+    EXPECT_EQ(+r.CONVERTEDDECIMALPOUNDS, 0.0) << what;
     EXPECT_TRUE(r.POUNDSPARTREADING.blank()) << what;
 }
 
