@@ -74,7 +74,7 @@ constexpr const char* kChildMark = "QM_INSTALLED_HOST_CHILD";
 // the scale simulator the tests talk to, and libraries that only tests load.
 const std::set<std::string> kBuildOnly = {"ratebuild", "zonebuild", "countrybuild", "ScaleSim",
                                           "iconrender", "libqm_load_probe.so",
-                                          "libqm_shared_state_probe.so",
+                                          "libqm_shared_state_probe.so", "qm_exit_host",
                                           // the bridge's module list and the customer file,
                                           // which programs run from the build's folder keep in
                                           // its shelf and cabinet there
@@ -764,6 +764,9 @@ TEST_F(Installed, TheSoftwareCentresListTheReleasesOfTheChangelog) {
 // main) begins with endbr64. (A program's own IBT and
 // SHSTK note needs the C library's start files to carry theirs, which Debian 12's do not.)
 TEST_F(Installed, EveryProgramAndLibraryCarriesTheHardeningFlags) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build is linked without the hardening flags (CMakeLists.txt)";
+#endif
     ASSERT_NE(qm::testkit::commandOutput("command -v hardening-check"), "")
         << "hardening-check (devscripts) is missing: scripts/setup.sh installs it";
     const std::vector<fs::path> files = elfFilesIn(programFolder());

@@ -9,6 +9,11 @@
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
     return "new_delete_type_mismatch=0";
 }
+// A program run without the sanitizer options of the environment (as another user, say) still
+// writes nothing of the suppressions below to its standard error.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:libQt6WebEngineCore.so\nleak:libudev.so\nleak:libfontconfig.so\n";
 }
