@@ -125,6 +125,15 @@ endif()
 math(EXPR qm_discovery_seconds "5 * ${QM_TEST_SLOWDOWN}")
 set(qm_discovery_timeout DISCOVERY_TIMEOUT ${qm_discovery_seconds})
 
+# In the sanitizer build, what LeakSanitizer is told of the system's libraries, among the
+# program's exported symbols where the sanitizer's runtime finds it.
+function(qm_sanitizer_defaults target)
+  if(QM_SANITIZE)
+    target_link_libraries(${target} PRIVATE qm_sanitizer_defaults)
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+endfunction()
+
 function(qm_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   qm_check_test_sources(${name} ${A_SOURCES})
@@ -142,6 +151,7 @@ function(qm_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} qm_test_support qm_unknown_labels_fail
     GTest::gtest GTest::gtest_main Threads::Threads)
   qm_warnings(${name})
+  qm_sanitizer_defaults(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${qm_discovery_timeout}
     PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
                ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen" ${timeout})
@@ -168,6 +178,7 @@ function(qm_desktop_test name)
   target_compile_definitions(${name} PRIVATE
     QM_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots/desktop")
   qm_warnings(${name})
+  qm_sanitizer_defaults(${name})
   set(serial FALSE)
   if(A_SERIAL)
     set(serial TRUE)
@@ -560,6 +571,7 @@ const qm::program::ProgramRegistration registration({
   qm_module_includes(${name})
   target_link_libraries(${name} PRIVATE qm_program ${A_LIBS})
   qm_warnings(${name})
+  qm_sanitizer_defaults(${name})
   set(desktop)
   if(A_DESKTOP)
     set(desktop DESKTOP "${A_DESKTOP}" KEYWORDS "${A_KEYWORDS}" CATEGORIES "${A_CATEGORIES}"

@@ -72,6 +72,12 @@ constexpr const char* kChildMark = "QM_INSTALLED_HOST_CHILD";
 
 // What the build's program folder holds that is not installed: the builders of the data files,
 // the scale simulator the tests talk to, and libraries that only tests load.
+// How long a program may take to show a window: longer under the sanitizers, where programs run
+// several times slower.
+constexpr std::chrono::seconds patience(std::chrono::seconds plain) {
+    return plain * QM_TEST_SLOWDOWN;
+}
+
 const std::set<std::string> kBuildOnly = {"ratebuild", "zonebuild", "countrybuild", "ScaleSim",
                                           "iconrender", "libqm_load_probe.so",
                                           "libqm_shared_state_probe.so", "qm_exit_host",
@@ -1159,7 +1165,7 @@ TEST_F(InstalledForAll, EveryWindowProgramOpensAndKeepsWhatItWritesInTheUsersFol
             other::UserProcess p(account, {(prefix() / "bin" / program).string()},
                                  {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
             std::vector<std::string> seen;
-            EXPECT_TRUE(x.waitForWindow(p.pid(), caption, 30s, seen))
+            EXPECT_TRUE(x.waitForWindow(p.pid(), caption, patience(30s), seen))
                 << "windows seen: " << ::testing::PrintToString(seen);
             EXPECT_FALSE(p.ended(0ms)) << "ended with " << p.status();
             // Its windows are of its desktop entry's class (StartupWMClass=<program>), with
@@ -1208,7 +1214,7 @@ TEST_F(InstalledForAll, TheLaunchersStartTheirShellWhichAsksForTheCustomerDetail
         other::UserProcess p(nobody, {(prefix() / "bin" / launcher).string()},
                              {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
         std::vector<std::string> seen;
-        EXPECT_TRUE(x.waitForWindow(0, "Customer Information", 40s, seen))
+        EXPECT_TRUE(x.waitForWindow(0, "Customer Information", patience(40s), seen))
             << "windows seen: " << ::testing::PrintToString(seen);
         // The shell's window (another process) belongs to the launcher's entry, with the icon.
         const std::string shellName = launcher.substr(0, launcher.find("Starter"));
@@ -1355,7 +1361,7 @@ TEST_F(InstalledForAll, NamesAnotherUserTakesInTheSharedMemoryFolderStopNoProgra
     std::vector<std::string> names;
     {
         other::UserProcess p(owner, {program}, env);
-        ASSERT_TRUE(x.waitForWindow(p.pid(), "PieceTally", 30s, seen))
+        ASSERT_TRUE(x.waitForWindow(p.pid(), "PieceTally", patience(30s), seen))
             << ::testing::PrintToString(seen);
         names = other::sharedMemoryOf(owner.uid());
         p.stop(5s);
@@ -1374,7 +1380,7 @@ TEST_F(InstalledForAll, NamesAnotherUserTakesInTheSharedMemoryFolderStopNoProgra
     ASSERT_EQ(other::runAs(squatter, touch), 0) << "the other user takes every name";
 
     other::UserProcess again(owner, {program}, env);
-    EXPECT_TRUE(x.waitForWindow(again.pid(), "PieceTally", 30s, seen))
+    EXPECT_TRUE(x.waitForWindow(again.pid(), "PieceTally", patience(30s), seen))
         << "ended with " << again.status() << "; windows " << ::testing::PrintToString(seen);
     EXPECT_FALSE(again.ended(0ms)) << "ended with " << again.status();
     again.stop(5s);
@@ -1401,7 +1407,7 @@ TEST_F(InstalledForAll, ARuntimeFolderAnotherUserMadeFirstIsRefusedForAPrivateOn
     other::UserProcess p(owner, {(prefix() / "bin" / "PieceTally").string()},
                          {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR"});
     std::vector<std::string> seen;
-    EXPECT_TRUE(x.waitForWindow(p.pid(), "PieceTally", 30s, seen))
+    EXPECT_TRUE(x.waitForWindow(p.pid(), "PieceTally", patience(30s), seen))
         << "ended with " << p.status() << "; windows " << ::testing::PrintToString(seen);
     EXPECT_FALSE(p.ended(0ms)) << "ended with " << p.status();
     char host[256] = {};
@@ -1473,7 +1479,7 @@ TEST_F(InstalledForAll, AForeignFileOnASharedShelfIsRefusedAndLeftAsItWas) {
         other::UserProcess p(owner, {(prefix() / "bin" / "ConciergeStarter").string()},
                              {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
         std::vector<std::string> seen;
-        EXPECT_TRUE(x.waitForWindow(0, "Customer File Refused", 40s, seen))
+        EXPECT_TRUE(x.waitForWindow(0, "Customer File Refused", patience(40s), seen))
             << "windows seen: " << ::testing::PrintToString(seen);
         x.killOwnerOf("Customer File Refused");
         p.stop(5s);
@@ -1500,7 +1506,7 @@ TEST_F(InstalledForAll, TwoUsersOfTheShelfsGroupKeepOneCustomerFileAndAThirdIsKe
         const other::LeavesNothing tidy(user.uid());
         other::UserProcess p(user, {(prefix() / "bin" / "ConciergeStarter").string()}, env);
         std::vector<std::string> seen;
-        EXPECT_TRUE(x.waitForWindow(0, window, 40s, seen))
+        EXPECT_TRUE(x.waitForWindow(0, window, patience(40s), seen))
             << "windows seen: " << ::testing::PrintToString(seen);
         for (const std::string& name : seen) {
             EXPECT_EQ(name.find("Error"), std::string::npos) << name;
@@ -1577,7 +1583,7 @@ TEST_F(InstalledForAll, TheScaleServicesWindowBelongsToItsOwnDesktopEntry) {
     other::UserProcess p(user, {(prefix() / "bin" / "PieceTally").string()},
                          {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
     std::vector<std::string> seen;
-    ASSERT_TRUE(x.waitForWindow(p.pid(), "PieceTally", 30s, seen))
+    ASSERT_TRUE(x.waitForWindow(p.pid(), "PieceTally", patience(30s), seen))
         << "windows seen: " << ::testing::PrintToString(seen);
     const std::string calculator = qm::testkit::commandOutput(
         "DISPLAY=" + x.display() + " xdotool search --onlyvisible --pid " +
