@@ -87,10 +87,14 @@ case "${1:-}" in
   sanitize)
     configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON \
       -DQM_BUILD_BENCH=OFF
-    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
-      UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan.supp} \
-      LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0} \
-      run_tests build-sanitize
+    # Programs run about five times slower here: the run's default time-out is five times
+    # the plain run's, as the tests' own are (QM_TEST_SLOWDOWN in CMakeLists.txt).
+    (
+      export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+      export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan.supp}
+      export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
+      cd build-sanitize && ctest --output-on-failure -j "$jobs" --timeout 1500
+    )
     ;;
   release)
     configure_and_build build-release -DCMAKE_BUILD_TYPE=Release

@@ -117,6 +117,23 @@ endfunction()
 # qm_test(NAME SOURCES ... [LIBS ...] [TIMEOUT SECONDS]): one test executable per module folder,
 # linked with the shared test support (testkit/). TIMEOUT gives its tests longer than the run's
 # default, for work that takes minutes in a slow build (a Debug build under the sanitizers).
+# The time a test program may take to list its tests (GoogleTest's default of 5 s), longer
+# under the sanitizers.
+if(NOT DEFINED QM_TEST_SLOWDOWN)
+  set(QM_TEST_SLOWDOWN 1)
+endif()
+math(EXPR qm_discovery_seconds "5 * ${QM_TEST_SLOWDOWN}")
+set(qm_discovery_timeout DISCOVERY_TIMEOUT ${qm_discovery_seconds})
+
+# In the sanitizer build, what LeakSanitizer is told of the system's libraries, among the
+# program's exported symbols where the sanitizer's runtime finds it.
+function(qm_sanitizer_defaults target)
+  if(QM_SANITIZE)
+    target_link_libraries(${target} PRIVATE qm_sanitizer_defaults)
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+endfunction()
+
 function(qm_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   qm_check_test_sources(${name} ${A_SOURCES})
@@ -125,6 +142,7 @@ function(qm_test name)
   endif()
   set(timeout)
   if(A_TIMEOUT)
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${QM_TEST_SLOWDOWN}")
     set(timeout TIMEOUT ${A_TIMEOUT})
   endif()
   add_executable(${name} ${A_SOURCES})
@@ -133,7 +151,8 @@ function(qm_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} qm_test_support qm_unknown_labels_fail
     GTest::gtest GTest::gtest_main Threads::Threads)
   qm_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  qm_sanitizer_defaults(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${qm_discovery_timeout}
     PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
                ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen" ${timeout})
 endfunction()
@@ -159,6 +178,7 @@ function(qm_desktop_test name)
   target_compile_definitions(${name} PRIVATE
     QM_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots/desktop")
   qm_warnings(${name})
+  qm_sanitizer_defaults(${name})
   set(serial FALSE)
   if(A_SERIAL)
     set(serial TRUE)
@@ -170,13 +190,15 @@ function(qm_desktop_test name)
     endif()
     # One variable per property: a list would be split into further property names, and
     # the scale would never reach the test. The test's X server sets DISPLAY and the platform.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX "${suffix}"
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${qm_discovery_timeout}
+      TEST_SUFFIX "${suffix}"
       PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
                  ENVIRONMENT_MODIFICATION "QT_SCALE_FACTOR=set:${scale}"
                  RUN_SERIAL ${serial})
   endforeach()
   if(A_SMALL_SCREEN)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX "@1024x768"
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${qm_discovery_timeout}
+      TEST_SUFFIX "@1024x768"
       PROPERTIES ENVIRONMENT "QM_TEST_BIN_DIR=${QM_BIN_DIR}"
                  ENVIRONMENT_MODIFICATION "QM_DESKTOP_SCREEN=set:1024x768"
                  RUN_SERIAL ${serial})
@@ -562,6 +584,7 @@ const qm::program::ProgramRegistration registration({
   qm_module_includes(${name})
   target_link_libraries(${name} PRIVATE qm_program ${A_LIBS})
   qm_warnings(${name})
+  qm_sanitizer_defaults(${name})
   set(desktop)
   if(A_DESKTOP)
     set(desktop DESKTOP "${A_DESKTOP}" KEYWORDS "${A_KEYWORDS}" CATEGORIES "${A_CATEGORIES}"

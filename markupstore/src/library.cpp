@@ -7,8 +7,10 @@
 namespace qm::markup {
 
 Library& Library::instance() {
-    static Library library;
-    return library;
+    // Never destroyed: calls may come from the host's other threads and from other libraries'
+    // unload while the process ends.
+    static Library* const library = new Library;
+    return *library;
 }
 
 void Library::Start() {

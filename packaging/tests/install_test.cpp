@@ -73,9 +73,15 @@ constexpr const char* kChildMark = "QM_INSTALLED_HOST_CHILD";
 
 // What the build's program folder holds that is not installed: the builders of the data files,
 // the scale simulator the tests talk to, and libraries that only tests load.
+// How long a program may take to show a window: longer under the sanitizers, where programs run
+// several times slower.
+constexpr std::chrono::seconds patience(std::chrono::seconds plain) {
+    return plain * QM_TEST_SLOWDOWN;
+}
+
 const std::set<std::string> kBuildOnly = {"ratebuild", "zonebuild", "countrybuild", "ScaleSim",
                                           "iconrender", "libqm_load_probe.so",
-                                          "libqm_shared_state_probe.so",
+                                          "libqm_shared_state_probe.so", "qm_exit_host",
                                           // the bridge's module list and the customer file,
                                           // which programs run from the build's folder keep in
                                           // its shelf and cabinet there
@@ -792,6 +798,9 @@ TEST_F(Installed, TheSoftwareCentresListTheReleasesOfTheChangelog) {
 // main) begins with endbr64. (A program's own IBT and
 // SHSTK note needs the C library's start files to carry theirs, which Debian 12's do not.)
 TEST_F(Installed, EveryProgramAndLibraryCarriesTheHardeningFlags) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build is linked without the hardening flags (CMakeLists.txt)";
+#endif
     ASSERT_NE(qm::testkit::commandOutput("command -v hardening-check"), "")
         << "hardening-check (devscripts) is missing: scripts/setup.sh installs it";
     const std::vector<fs::path> files = elfFilesIn(programFolder());
@@ -1429,7 +1438,7 @@ TEST_F(InstalledForAll, EveryWindowProgramOpensAndKeepsWhatItWritesInTheUsersFol
             other::UserProcess p(account, {(prefix() / "bin" / program).string()},
                                  {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
             std::vector<std::string> seen;
-            EXPECT_TRUE(x.waitForWindow(p.pid(), caption, 30s, seen))
+            EXPECT_TRUE(x.waitForWindow(p.pid(), caption, patience(30s), seen))
                 << "windows seen: " << ::testing::PrintToString(seen);
             EXPECT_FALSE(p.ended(0ms)) << "ended with " << p.status();
             // Its windows are of its desktop entry's class (StartupWMClass=<program>), with
@@ -1478,7 +1487,7 @@ TEST_F(InstalledForAll, TheLaunchersStartTheirShellWhichAsksForTheCustomerDetail
         other::UserProcess p(nobody, {(prefix() / "bin" / launcher).string()},
                              {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
         std::vector<std::string> seen;
-        EXPECT_TRUE(x.waitForWindow(0, "Customer Information", 40s, seen))
+        EXPECT_TRUE(x.waitForWindow(0, "Customer Information", patience(40s), seen))
             << "windows seen: " << ::testing::PrintToString(seen);
         // The shell's window (another process) belongs to the launcher's entry, with the icon.
         const std::string shellName = launcher.substr(0, launcher.find("Starter"));
@@ -1625,7 +1634,7 @@ TEST_F(InstalledForAll, NamesAnotherUserTakesInTheSharedMemoryFolderStopNoProgra
     std::vector<std::string> names;
     {
         other::UserProcess p(owner, {program}, env);
-        ASSERT_TRUE(x.waitForWindow(p.pid(), "PieceTally", 30s, seen))
+        ASSERT_TRUE(x.waitForWindow(p.pid(), "PieceTally", patience(30s), seen))
             << ::testing::PrintToString(seen);
         names = other::sharedMemoryOf(owner.uid());
         p.stop(5s);
@@ -1644,7 +1653,7 @@ TEST_F(InstalledForAll, NamesAnotherUserTakesInTheSharedMemoryFolderStopNoProgra
     ASSERT_EQ(other::runAs(squatter, touch), 0) << "the other user takes every name";
 
     other::UserProcess again(owner, {program}, env);
-    EXPECT_TRUE(x.waitForWindow(again.pid(), "PieceTally", 30s, seen))
+    EXPECT_TRUE(x.waitForWindow(again.pid(), "PieceTally", patience(30s), seen))
         << "ended with " << again.status() << "; windows " << ::testing::PrintToString(seen);
     EXPECT_FALSE(again.ended(0ms)) << "ended with " << again.status();
     again.stop(5s);
@@ -1671,7 +1680,7 @@ TEST_F(InstalledForAll, ARuntimeFolderAnotherUserMadeFirstIsRefusedForAPrivateOn
     other::UserProcess p(owner, {(prefix() / "bin" / "PieceTally").string()},
                          {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR"});
     std::vector<std::string> seen;
-    EXPECT_TRUE(x.waitForWindow(p.pid(), "PieceTally", 30s, seen))
+    EXPECT_TRUE(x.waitForWindow(p.pid(), "PieceTally", patience(30s), seen))
         << "ended with " << p.status() << "; windows " << ::testing::PrintToString(seen);
     EXPECT_FALSE(p.ended(0ms)) << "ended with " << p.status();
     char host[256] = {};
@@ -1743,7 +1752,7 @@ TEST_F(InstalledForAll, AForeignFileOnASharedShelfIsRefusedAndLeftAsItWas) {
         other::UserProcess p(owner, {(prefix() / "bin" / "ConciergeStarter").string()},
                              {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
         std::vector<std::string> seen;
-        EXPECT_TRUE(x.waitForWindow(0, "Customer File Refused", 40s, seen))
+        EXPECT_TRUE(x.waitForWindow(0, "Customer File Refused", patience(40s), seen))
             << "windows seen: " << ::testing::PrintToString(seen);
         x.killOwnerOf("Customer File Refused");
         p.stop(5s);
@@ -1770,7 +1779,7 @@ TEST_F(InstalledForAll, TwoUsersOfTheShelfsGroupKeepOneCustomerFileAndAThirdIsKe
         const other::LeavesNothing tidy(user.uid());
         other::UserProcess p(user, {(prefix() / "bin" / "ConciergeStarter").string()}, env);
         std::vector<std::string> seen;
-        EXPECT_TRUE(x.waitForWindow(0, window, 40s, seen))
+        EXPECT_TRUE(x.waitForWindow(0, window, patience(40s), seen))
             << "windows seen: " << ::testing::PrintToString(seen);
         for (const std::string& name : seen) {
             EXPECT_EQ(name.find("Error"), std::string::npos) << name;
@@ -1847,7 +1856,7 @@ TEST_F(InstalledForAll, TheScaleServicesWindowBelongsToItsOwnDesktopEntry) {
     other::UserProcess p(user, {(prefix() / "bin" / "PieceTally").string()},
                          {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
     std::vector<std::string> seen;
-    ASSERT_TRUE(x.waitForWindow(p.pid(), "PieceTally", 30s, seen))
+    ASSERT_TRUE(x.waitForWindow(p.pid(), "PieceTally", patience(30s), seen))
         << "windows seen: " << ::testing::PrintToString(seen);
     const std::string calculator = qm::testkit::commandOutput(
         "DISPLAY=" + x.display() + " xdotool search --onlyvisible --pid " +

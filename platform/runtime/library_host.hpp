@@ -83,9 +83,12 @@ std::string_view aboutRequest(int argc, const char* const* argv);
 //   void stopEngine() { Engine::instance().shutdown(); }
 //   QM_LIBRARY_LOAD(startEngine, stopEngine)
 //
-// Neither may depend on another library's static objects. In a program asked for --help or
-// --version neither runs (the C library hands load-time starts the program's arguments), so
-// that the program touches no file before it ends.
+// Neither may depend on another library's static objects. A start that goes on on a thread
+// (StartThread) is waited for by the stop, but exit destroys every static object made after
+// the guard below before it runs the stop: whatever such a start makes or reaches is never
+// destroyed (`static T* const t = new T;`), so a process that ends while it runs stays sound.
+// In a program asked for --help or --version neither runs (the C library hands load-time
+// starts the program's arguments), so that the program touches no file before it ends.
 #define QM_LIBRARY_LOAD(start, stop)                                                 \
     namespace {                                                                      \
     struct QmLibraryUnloadGuard {                                                    \
@@ -96,7 +99,7 @@ std::string_view aboutRequest(int argc, const char* const* argv);
             return;                                                                  \
         }                                                                            \
         (start)();                                                                   \
-        /* Made after start's objects, so destroyed before them. */                  \
+        /* Made after what start made on this thread, so destroyed before it. */     \
         static QmLibraryUnloadGuard guard;                                           \
     }                                                                                \
     }

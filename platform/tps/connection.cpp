@@ -44,8 +44,10 @@ struct Registry {
 };
 
 Registry& registry() {
-    static Registry r;
-    return r;
+    // Never destroyed: a library's start at load may still open its files on a thread of its
+    // own while the process ends, and exit would destroy a static before that start is joined.
+    static Registry* const r = new Registry;
+    return *r;
 }
 
 Status statFailure(const std::string& path, int err) {

@@ -102,6 +102,15 @@ TableSchema TableView::schema() const {
     return s;
 }
 
+SchemaLayout::SchemaLayout(TableSchema schema) : schema_(std::move(schema)) {
+    fields_.reserve(schema_.fields.size());
+    for (const Field& f : schema_.fields) {
+        fields_.push_back({f.name, f.type, f.width});
+    }
+    key_.assign(schema_.key.begin(), schema_.key.end());
+    view_ = {schema_.name, fields_, key_};
+}
+
 std::string TableSchema::problem() const {
     if (name.empty()) {
         return "the table has no name";

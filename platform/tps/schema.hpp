@@ -80,6 +80,27 @@ struct TableView {
     TableSchema schema() const;
 };
 
+// The TableView of a schema it holds itself, for a layout made at run time: the view shows the
+// copy inside, so it cannot outlive what it shows. Neither copied nor moved (a moved name would
+// leave the views behind), and the view is given by a named layout only, never a temporary.
+//   const SchemaLayout layout(schema);
+//   table.checkSameFile(layout.view());
+class SchemaLayout {
+  public:
+    explicit SchemaLayout(TableSchema schema);
+    SchemaLayout(const SchemaLayout&) = delete;
+    SchemaLayout& operator=(const SchemaLayout&) = delete;
+
+    const TableView& view() const& { return view_; }
+    const TableView& view() const&& = delete;
+
+  private:
+    TableSchema schema_;
+    std::vector<FieldView> fields_;
+    std::vector<std::string_view> key_;
+    TableView view_;
+};
+
 // Convenience constructors for catalogues.
 inline Field str(std::string name, int n) {
     return {std::move(name), FieldType::String, n};

@@ -50,7 +50,7 @@ void ZoneLibrary::setup(const rt::CommandLine& commandLine) {
 void ZoneLibrary::setupAhead(const rt::CommandLine& commandLine) {
     // The first line is written at once: a host sees that the library started at load.
     trace("): Program Setup");
-    ahead_ = std::thread([this, commandLine] {
+    ahead_.start([this, commandLine] {
         const HeldTraces held(aheadTraces_);
         std::unique_lock lock(mutex_);
         trace("): Before Open Files");
@@ -65,9 +65,7 @@ void ZoneLibrary::ready() const {
         return;
     }
     std::call_once(aheadDone_, [this] {
-        if (ahead_.joinable()) {
-            ahead_.join();
-        }
+        ahead_.join();
         writeHeld(aheadTraces_);
         aheadTraces_.clear();
         started_.store(true, std::memory_order_release);

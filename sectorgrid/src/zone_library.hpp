@@ -13,7 +13,6 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/runtime/command_line.hpp"
@@ -97,7 +96,7 @@ class ZoneLibrary final : public ZoneService {
     void tellProblemsOnce();
 
     mutable std::shared_mutex mutex_;
-    mutable std::thread ahead_;  // setupAhead's work, joined by the first call
+    mutable rt::StartThread ahead_;  // setupAhead's work, joined by the first call
     mutable std::vector<std::string> aheadTraces_;
     mutable std::once_flag aheadDone_;
     mutable std::atomic<bool> started_{false};  // ready() has waited for the start once

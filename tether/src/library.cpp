@@ -12,8 +12,10 @@ namespace qm::tether {
 TetherLibrary::TetherLibrary(Peers peers) : peers_(peers), module_(ownModuleRecord()) {}
 
 TetherLibrary& TetherLibrary::instance() {
-    static TetherLibrary library;
-    return library;
+    // Never destroyed: calls may come from the host's other threads and from other libraries'
+    // unload while the process ends.
+    static TetherLibrary* const library = new TetherLibrary;
+    return *library;
 }
 
 void TetherLibrary::load() {

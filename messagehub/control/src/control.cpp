@@ -21,8 +21,10 @@ constexpr std::string_view kOwnSettingsFile = "MessageHubControl.Ini";
 }  // namespace
 
 HubControl& HubControl::instance() {
-    static HubControl control;
-    return control;
+    // Never destroyed: calls may come from the host's other threads and from other libraries'
+    // unload while the process ends.
+    static HubControl* const control = new HubControl;
+    return *control;
 }
 
 void HubControl::hostInit(void* errorObject, void* settingsObject) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,21 @@ TEST(Schema, TheFirstRepeatedNameIsTheOneNamed) {
             s.fields.push_back(real(n));
         }
         EXPECT_EQ(s.problem(), c.problem) << c.names.size() << " " << c.problem;
+    }
+}
+
+// The layout shows its own copy: the schema it was made from may change or go.
+TEST(Schema, ALayoutShowsTheSchemaItWasMadeFromAfterThatHasGone) {
+    for (const TableSchema& made : {codeSchema(), letterSchema()}) {
+        auto from = std::make_unique<TableSchema>(made);
+        const SchemaLayout layout(*from);
+        from->name = "Other";
+        from->fields.front().name = "OTHER";
+        from->key.clear();
+        from.reset();
+        TableSchema shown = made;
+        shown.prefix.clear();  // not part of a layout
+        EXPECT_EQ(layout.view().schema(), shown) << made.name;
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <random>
+#include <type_traits>
+#include <utility>
 
 #include "platform/tps/tests/fixture.hpp"
 #include "testkit/process.hpp"
@@ -17,20 +19,16 @@ std::string at(const std::string& path, const TableSchema& s) {
     return makeAddress(path, s.name);
 }
 
-// A schema described by views of its own text, as a compile-time catalogue describes its
-// tables; the schema must outlive it.
-struct ViewOf {
-    explicit ViewOf(const TableSchema& s) {
-        for (const Field& f : s.fields) {
-            fields.push_back({f.name, f.type, f.width});
-        }
-        key.assign(s.key.begin(), s.key.end());
-    }
-    TableView view(const TableSchema& s) const { return {s.name, fields, key}; }
-
-    std::vector<FieldView> fields;
-    std::vector<std::string_view> key;
+// A layout's view is taken from a layout that lives on, never from a temporary one.
+template <class L>
+concept GivesAView = requires(L&& layout) {
+    std::forward<L>(layout).view();
 };
+static_assert(GivesAView<const SchemaLayout&>);
+static_assert(!GivesAView<SchemaLayout&&>);
+static_assert(!GivesAView<const SchemaLayout&&>);
+static_assert(!std::is_copy_constructible_v<SchemaLayout> &&
+              !std::is_move_constructible_v<SchemaLayout>);
 
 TEST(TableOpen, MissingFileIsFileNotFoundAndIsNotCreated) {
     TempFolder dir;
@@ -316,8 +314,8 @@ TEST(TableOpen, ACheckOfATableBesideAnotherFindsWhatAnOpenBesideItWould) {
     ASSERT_TRUE(writeFile(path, {sampleTables()[0]}).ok());
     for (const Case& c : cases) {
         EXPECT_EQ(letters.checkSameFile(c.schema).code, c.code) << c.what;
-        const ViewOf views(c.schema);
-        EXPECT_EQ(letters.checkSameFile(views.view(c.schema)).code, c.code) << c.what;
+        const SchemaLayout layout(c.schema);
+        EXPECT_EQ(letters.checkSameFile(layout.view()).code, c.code) << c.what;
         Table beside(c.schema);
         EXPECT_EQ(beside.open(at(path, c.schema), Access::ReadOnly, letters), c.code == kNoError)
             << c.what;
@@ -369,9 +367,8 @@ TEST(TableOpen, ALayoutIsKnownByItsColumnsWhateverWordsMadeTheTable) {
         }
         Table holder(stored);
         ASSERT_TRUE(holder.open(at(path, stored))) << c.what;
-        const ViewOf views(letterSchema());
-        EXPECT_EQ(holder.checkSameFile(views.view(letterSchema())).code, c.opens ? 0 : 47)
-            << c.what;
+        const SchemaLayout layout(letterSchema());
+        EXPECT_EQ(holder.checkSameFile(layout.view()).code, c.opens ? 0 : 47) << c.what;
         Table t(letterSchema());
         EXPECT_EQ(t.open(at(path, t.schema())), c.opens) << c.what;
         if (!c.opens) {

@@ -1,15 +1,11 @@
-// What the sanitizers are told of Chromium inside Qt WebEngine, for the test programs that show
-// pages (linked as an object; the sanitizer's runtime finds these among the program's exported
-// symbols; ASAN_OPTIONS and LSAN_OPTIONS from the environment still win):
-// - it frees one of its own objects through a base of another size (in its web contents
-//   adapter's destructor, no frame of ours), so only the check of those sizes is off;
-// - it keeps about 4.5 KB for the process's life, made in the web contents adapter and its
-//   threads (and by udev and fontconfig beneath it), that no frame of ours allocates.
+// What AddressSanitizer is told of Chromium inside Qt WebEngine, for the test programs that show
+// pages (linked as an object; the sanitizer's runtime finds it among the program's exported
+// symbols; ASAN_OPTIONS from the environment still wins): it frees one of its own objects
+// through a base of another size (in its web contents adapter's destructor, no frame of ours),
+// so only the check of those sizes is off. What it keeps for the process's life is told to
+// LeakSanitizer with the other system libraries (platform/runtime/src/sanitizer_defaults.cpp).
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
     return "new_delete_type_mismatch=0";
-}
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libQt6WebEngineCore.so\nleak:libudev.so\nleak:libfontconfig.so\n";
 }
 #endif

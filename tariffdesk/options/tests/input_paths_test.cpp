@@ -216,7 +216,7 @@ TEST_F(InputPaths, ATypedZoneShowsAndHidesTheDimensionsAsTheSpinnerDoes) {
          [](Desk& d) {
              EXPECT_FALSE(d.window().shown("?GRP:DIMENSIONS"));
              EXPECT_EQ(d.query().WeightUnitText(true), "Pounds");
-             EXPECT_EQ(d.query().group().I_DIM_HEIGHT, 0);
+             EXPECT_EQ(+d.query().group().I_DIM_HEIGHT, 0);
          }});
 }
 

@@ -35,7 +35,7 @@ TEST_F(RatingLines, OuncesForAClassPricedByThePoundAreRatedAsSixteenthsOfAPound)
              [](Desk& d) {
                  EXPECT_TRUE(rated(d)) << line(d, "?PROMPT:ERRMSG");
                  EXPECT_EQ(line(d, "?PROMPT:ERRMSG"), "");
-                 EXPECT_EQ(d.query().group().I_WEIGHT, 0.5);
+                 EXPECT_EQ(+d.query().group().I_WEIGHT, 0.5);
                  EXPECT_NE(line(d, "?PRMP:EFFECTIVEWEIGHT").find("Pounds"), std::string::npos);
                  EXPECT_EQ(line(d, "?PROMPT:ERRMSGDETAIL"),
                            "8.00 oz rated as 0.5000 lb (priced by the pound).");

@@ -49,7 +49,7 @@ const Loss kLosses[] = {
 void expectReadError(const SCALEREADING& r, const std::string& what) {
     EXPECT_EQ(r.READINGCODE, scale::reading::kHardwareError) << what;
     EXPECT_EQ(r.SCALESTATUS & scale::status::kReadError, scale::status::kReadError) << what;
-    EXPECT_EQ(r.CONVERTEDDECIMALPOUNDS, 0.0) << what;
+    EXPECT_EQ(+r.CONVERTEDDECIMALPOUNDS, 0.0) << what;
     EXPECT_TRUE(r.POUNDSPARTREADING.blank()) << what;
 }
 
@@ -62,7 +62,7 @@ TEST(LostScaleLine, ALostLineIsAReadErrorAtTheNextPoll) {
             Bench bench(m.protocol, {.pounds = 1.25});
             const auto d = m.make();
             ASSERT_EQ(openOnCom1(*d), 0) << what;
-            ASSERT_EQ(poll(*d).CONVERTEDDECIMALPOUNDS, 1.25) << what;
+            ASSERT_EQ(+poll(*d).CONVERTEDDECIMALPOUNDS, 1.25) << what;
             loss.lose(bench, *d);
             expectReadError(poll(*d), what);
             EXPECT_TRUE(d->IsAway()) << what;
@@ -77,7 +77,7 @@ TEST(LostScaleLine, AScaleThatWentAwayIsNamedTriedAgainAtEveryPollAndTakenUpWhen
         const std::string device = bench->sim.portPath();
         const auto d = m.make();
         ASSERT_EQ(openOnCom1(*d), 0) << what;
-        ASSERT_EQ(poll(*d).CONVERTEDDECIMALPOUNDS, 1.25) << what;
+        ASSERT_EQ(+poll(*d).CONVERTEDDECIMALPOUNDS, 1.25) << what;
         bench->sim.hangUp();
         for (int i = 0; i < 3; ++i) {
             const SCALEREADING r = poll(*d);

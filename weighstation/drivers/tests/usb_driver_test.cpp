@@ -242,5 +242,5 @@ TEST(UsbDriver, AFailedReadIsAReadErrorAndTheDeviceIsOpenedAgain) {
     b.send(reportsOf(usbFrame("02000"), {7, 3}));
     r = b.read();
     EXPECT_EQ(r.READINGCODE, scale::reading::kWeight);
-    EXPECT_GT(r.CONVERTEDDECIMALPOUNDS, 1.25);
+    EXPECT_GT(+r.CONVERTEDDECIMALPOUNDS, 1.25);
 }
