@@ -51,8 +51,14 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs"
 }
 
+# run_tests DIR: the whole test suite of a build; QM_TEST_EXCLUDE (a ctest -E pattern) leaves
+# out the tests that another build of the same run has already run (.ci/run).
 run_tests() {
-  (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 300)
+  local exclude=()
+  if [ -n "${QM_TEST_EXCLUDE:-}" ]; then
+    exclude=(-E "$QM_TEST_EXCLUDE")
+  fi
+  (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 300 "${exclude[@]}")
 }
 
 case "${1:-}" in
