@@ -64,7 +64,8 @@ run_tests() {
 case "${1:-}" in
   test)
     build_dir=${QM_BUILD_DIR:-build}
-    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DQM_DEBUG_INFO="${QM_DEBUG_INFO:-ON}"
     run_tests "$build_dir"
     ;;
   run)

@@ -584,7 +584,14 @@ endfunction()
 # hold only outside libraries' headers, never ours, so the layers' include folders still
 # decide what a target sees. -DQM_PCH=OFF builds without them: the build that shows a source
 # that relies on a header it does not include.
+# GCC before 13 keeps no #pragma GCC diagnostic of a header in its precompiled form, so the
+# warnings that the standard library and Qt turn off in their own code (-Warray-bounds in
+# std::char_traits, at -O2) come back as errors in ours: GCC 12 compiles without them.
 option(QM_PCH "Precompile the GoogleTest and Qt headers" ON)
+set(qm_pch_works ON)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(qm_pch_works OFF)
+endif()
 set(qm_pch_std_headers <algorithm> <chrono> <cstdint> <filesystem> <functional> <map>
   <memory> <optional> <set> <string> <string_view> <vector>)
 set(qm_pch_test_headers <gtest/gtest.h>)
@@ -650,7 +657,7 @@ endfunction()
 # Gives every target of our own code (qm_warnings) the precompiled header of its kind; called
 # once, after every folder has been added, when each target's links are known.
 function(qm_precompile_headers)
-  if(NOT QM_PCH)
+  if(NOT QM_PCH OR NOT qm_pch_works)
     return()
   endif()
   set(makers)
