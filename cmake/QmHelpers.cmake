@@ -644,6 +644,9 @@ function(qm_pch_maker name kind)
   file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
   if(kind STREQUAL "EXECUTABLE")
     add_executable(${name} EXCLUDE_FROM_ALL ${source})
+    # Linked as what its users depend on, but nothing of the suite: kept out of bin/, whose
+    # every file the install tests expect installed.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/pch)
   else()
     add_library(${name} OBJECT EXCLUDE_FROM_ALL ${source})
   endif()
