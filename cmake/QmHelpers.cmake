@@ -658,7 +658,9 @@ function(qm_pch_maker name kind)
 endfunction()
 
 # Gives every target of our own code (qm_warnings) the precompiled header of its kind; called
-# once, after every folder has been added, when each target's links are known.
+# once, after every folder has been added, when each target's links are known. A target that
+# compiles with flags of its own that the header's maker lacks (another -std, -fno-exceptions)
+# sets its property QM_NO_PCH and parses the headers itself.
 function(qm_precompile_headers)
   if(NOT QM_PCH OR NOT qm_pch_works)
     return()
@@ -668,7 +670,8 @@ function(qm_precompile_headers)
   list(REMOVE_DUPLICATES targets)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(refused ${target} QM_NO_PCH)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR refused)
       continue()
     endif()
     qm_compiles_with(${target} Qt6::Widgets qt)
