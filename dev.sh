@@ -18,7 +18,9 @@
 #                      turn, one recorded run: what they print, with the commit, the machine's
 #                      cores and the load average after each, goes to
 #                      build-release/bench/results.txt (the README's Speed section quotes it)
-# Every build here treats warnings as errors (QM_WERROR).
+# Every build here treats warnings as errors (QM_WERROR). QM_DEBUG_INFO=OFF ./dev.sh test builds
+# without debug information, and QM_TEST_EXCLUDE (a ctest -E pattern) leaves tests out of any
+# command's run; CI uses both (.ci/run, docs/BUILD.md).
 set -euo pipefail
 cd "$(dirname "$0")"
 
