@@ -18,7 +18,9 @@
 #                      turn, one recorded run: what they print, with the commit, the machine's
 #                      cores and the load average after each, goes to
 #                      build-release/bench/results.txt (the README's Speed section quotes it)
-# Every build here treats warnings as errors (QM_WERROR).
+# Every build here treats warnings as errors (QM_WERROR). QM_DEBUG_INFO=OFF ./dev.sh test builds
+# without debug information, and QM_TEST_EXCLUDE (a ctest -E pattern) leaves tests out of any
+# command's run; CI uses both (.ci/run, docs/BUILD.md).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -51,14 +53,21 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs"
 }
 
+# run_tests DIR: the whole test suite of a build; QM_TEST_EXCLUDE (a ctest -E pattern) leaves
+# out the tests that another build of the same run has already run (.ci/run).
 run_tests() {
-  (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 300)
+  local exclude=()
+  if [ -n "${QM_TEST_EXCLUDE:-}" ]; then
+    exclude=(-E "$QM_TEST_EXCLUDE")
+  fi
+  (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 300 "${exclude[@]}")
 }
 
 case "${1:-}" in
   test)
     build_dir=${QM_BUILD_DIR:-build}
-    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DQM_DEBUG_INFO="${QM_DEBUG_INFO:-ON}"
     run_tests "$build_dir"
     ;;
   run)

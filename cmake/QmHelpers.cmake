@@ -9,9 +9,13 @@
 set(qm_gcc12_release
   "$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>")
 
+set(qm_warning_options -Wall -Wextra $<$<BOOL:${QM_WERROR}>:-Werror>
+  $<${qm_gcc12_release}:-Wno-restrict>)
+
 function(qm_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${QM_WERROR}>:-Werror>
-    $<${qm_gcc12_release}:-Wno-restrict>)
+  target_compile_options(${target} PRIVATE ${qm_warning_options})
+  # Our own code, compiled with these flags: what qm_precompile_headers looks at.
+  set_property(GLOBAL APPEND PROPERTY QM_OWN_TARGETS ${target})
 endfunction()
 
 # Include folders that follow the layers. Every module folder (a folder with its own
@@ -600,4 +604,178 @@ const qm::program::ProgramRegistration registration({
   string(STRIP "${QM_KIT_USAGE} ${A_USAGE}" usage)
   qm_install_program(${name} ${desktop} COMMENT "${A_COMMENT}" USAGE "${usage}"
     ARGS ${QM_KIT_ARGS} ${A_ARGS})
+endfunction()
+
+# Precompiled headers. Parsing GoogleTest and Qt's widget headers is most of the time of a test
+# or widget source, so each is parsed once per build into one precompiled header that every
+# target of its kind reuses (REUSE_FROM), made by a target that compiles nothing else:
+# - qm_pch_test: GoogleTest and the standard library, for test programs;
+# - qm_pch_test_qt: the same and Qt's widgets, for test programs that link Qt Widgets;
+# - qm_pch_qt_program: Qt's widgets, for the other programs that link them;
+# - qm_pch_qt_library: Qt's widgets, for libraries (static, shared, object) that link them.
+# Programs and libraries take a header apiece: GCC takes a header made for a library's code
+# (-fPIC) only in a library's, and one made for a program's (-fPIE) only in a program's. A target uses the header only when everything it compiles with comes through what
+# it links (Qt Widgets, GoogleTest) so its own flags match its maker's; GCC says so
+# (-Winvalid-pch, an error with QM_WERROR) and Clang refuses it when they do not. The headers
+# hold only outside libraries' headers, never ours, so the layers' include folders still
+# decide what a target sees. -DQM_PCH=OFF builds without them: the build that shows a source
+# that relies on a header it does not include.
+# GCC before 13 keeps no #pragma GCC diagnostic of a header in its precompiled form, so the
+# warnings that the standard library and Qt turn off in their own code (-Warray-bounds in
+# std::char_traits, at -O2) come back as errors in ours: GCC 12 compiles without them.
+option(QM_PCH "Precompile the GoogleTest and Qt headers" ON)
+set(qm_pch_works ON)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(qm_pch_works OFF)
+endif()
+set(qm_pch_std_headers <algorithm> <chrono> <cstdint> <filesystem> <functional> <map>
+  <memory> <optional> <set> <string> <string_view> <vector>)
+set(qm_pch_test_headers <gtest/gtest.h>)
+set(qm_pch_qt_headers <QApplication> <QWidget> <QObject> <QString> <QTimer> <QLabel>
+  <QLineEdit> <QAbstractButton> <QStyle> <QDir> <QKeyEvent> <QScreen> <QPointer>)
+
+# Whether a target compiles with the usage requirements of OUTSIDE (an imported target such as
+# Qt6::Widgets): whether it links it directly or through the public links of what it links.
+# Private links of a static library ($<LINK_ONLY:...>) bring no include folders, so they do not
+# count.
+function(qm_compiles_with target outside out)
+  set(seen)
+  set(pending ${target})
+  set(found FALSE)
+  while(pending AND NOT found)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      set(current ${aliased})
+    endif()
+    if(current STREQUAL outside)
+      set(found TRUE)
+      break()
+    endif()
+    set(links)
+    get_target_property(type ${current} TYPE)
+    if(current STREQUAL target AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${current} LINK_LIBRARIES)
+    else()
+      get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    endif()
+    foreach(link ${links})
+      if(NOT link MATCHES "^\\$<" AND TARGET ${link})
+        list(APPEND pending ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# One target that makes a precompiled header: KIND is EXECUTABLE or OBJECT_LIBRARY, LIBS what
+# its users link, the rest its headers.
+function(qm_pch_maker name kind)
+  cmake_parse_arguments(A "" "" "LIBS;HEADERS" ${ARGN})
+  set(source ${PROJECT_BINARY_DIR}/pch/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+  if(kind STREQUAL "EXECUTABLE")
+    add_executable(${name} EXCLUDE_FROM_ALL ${source})
+    # Linked as what its users depend on, but nothing of the suite: kept out of bin/, whose
+    # every file the install tests expect installed.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/pch)
+  else()
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${source})
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_compile_options(${name} PRIVATE ${qm_warning_options}
+    # Without the headers' times in it, ccache can compare the header by its content.
+    $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
+  target_precompile_headers(${name} PRIVATE ${A_HEADERS})
+endfunction()
+
+# Gives every target of our own code (qm_warnings) the precompiled header of its kind; called
+# once, after every folder has been added, when each target's links are known. A target that
+# compiles with flags of its own that the header's maker lacks (another -std, -fno-exceptions)
+# sets its property QM_NO_PCH and parses the headers itself.
+function(qm_precompile_headers)
+  if(NOT QM_PCH OR NOT qm_pch_works)
+    return()
+  endif()
+  set(makers)
+  get_property(targets GLOBAL PROPERTY QM_OWN_TARGETS)
+  list(REMOVE_DUPLICATES targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(refused ${target} QM_NO_PCH)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR refused)
+      continue()
+    endif()
+    qm_compiles_with(${target} Qt6::Widgets qt)
+    if(NOT qt)
+      # Qt's other parts bring flags of their own (-fPIC in a program), and no header here is
+      # made with them.
+      qm_compiles_with(${target} Qt6::Core core)
+      if(core)
+        continue()
+      endif()
+    endif()
+    set(test FALSE)
+    if(TARGET GTest::gtest)
+      qm_compiles_with(${target} GTest::gtest test)
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+      if(test AND qt)
+        set(maker qm_pch_test_qt)
+      elseif(test)
+        set(maker qm_pch_test)
+      elseif(qt)
+        set(maker qm_pch_qt_program)
+      else()
+        continue()
+      endif()
+    elseif(qt)
+      set(maker qm_pch_qt_library)
+    else()
+      continue()
+    endif()
+    if(NOT TARGET ${maker})
+      set(kind EXECUTABLE)
+      if(maker STREQUAL "qm_pch_qt_library")
+        set(kind OBJECT_LIBRARY)
+      endif()
+      set(libs)
+      set(headers ${qm_pch_std_headers})
+      if(maker MATCHES "^qm_pch_test")
+        list(APPEND libs GTest::gtest)
+        list(APPEND headers ${qm_pch_test_headers})
+      endif()
+      if(maker MATCHES "_qt")
+        list(APPEND libs Qt6::Widgets)
+        list(APPEND headers ${qm_pch_qt_headers})
+      endif()
+      qm_pch_maker(${maker} ${kind} LIBS ${libs} HEADERS ${headers})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${maker})
+    list(APPEND makers ${maker})
+    qm_pch_launcher(${target})
+  endforeach()
+  list(REMOVE_DUPLICATES makers)
+  foreach(maker ${makers})
+    qm_pch_launcher(${maker})
+  endforeach()
+endfunction()
+
+# ccache compiles a source that uses a precompiled header anew every time unless told that the
+# header's macros and the time macros may go unhashed (the header itself is hashed).
+function(qm_pch_launcher target)
+  get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
+  if(NOT launcher)
+    return()
+  endif()
+  list(GET launcher 0 program)
+  get_filename_component(program "${program}" NAME)
+  if(program STREQUAL "ccache")
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${launcher}")
+  endif()
 endfunction()
