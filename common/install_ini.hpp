@@ -58,7 +58,6 @@ bool writeInstallIni(const std::string& iniPath, const InstallFolders& folders);
 // programs say then that they find no data folder).
 std::string installIniFault(const std::string& iniPath);
 
-
 // Writes the administrator's settings of a system install at path, unless a file is there
 // already (an administrator's, kept as he left it): the users' folder entries with remarks
 // that say what they are, readable by all; its folder is made (mode 0755) when missing. False

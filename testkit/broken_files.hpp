@@ -19,8 +19,8 @@ struct BrokenDataFile {
 };
 
 // Missing, empty, cut short, random bytes, a folder, a FIFO, a link to /dev/zero, a flipped
-// bit, grown (to 2 GB, and by a page) and, when a table is named, that table dropped. `sound` is a whole file of more than
-// two pages, as its builder made it.
+// bit, grown (to 2 GB, and by a page) and, when a table is named, that table dropped. `sound` is a
+// whole file of more than two pages, as its builder made it.
 std::vector<BrokenDataFile> brokenDataFiles(const std::string& sound, const std::string& table);
 
 }  // namespace qm::testkit

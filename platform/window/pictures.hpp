@@ -26,9 +26,10 @@ std::string editText(std::string_view picture, const Value& value);
 // typed input: every entry and spin box reads through it.
 //   number picture  digits with at most one decimal point; thousands commas only where the
 //                   picture itself would put them ("1,234.5"; "1,5" is refused); a dollar
-//                   sign where the picture shows one; a sign (leading or trailing '-', parentheses) only in a signed picture.
-//                   The value is rounded to the picture's places, so the field shows the value
-//                   that is used; more whole digits than the picture shows are refused.
+//                   sign where the picture shows one; a sign (leading or trailing '-', parentheses)
+//                   only in a signed picture. The value is rounded to the picture's places, so the
+//                   field shows the value that is used; more whole digits than the picture shows
+//                   are refused.
 //   date, time      what reads as a date or time in the picture's form.
 //   text picture    the text cut to the picture's width.
 //   none            the text as typed.

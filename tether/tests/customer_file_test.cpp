@@ -277,12 +277,14 @@ TEST(CustomerFile, ADamagedFileIsNamedOnceAndLeftAsItWas) {
 // older layout to convert: it is refused in the one box, and neither the opening nor a save
 // nor the customer window replaces the customer's details.
 TEST(CustomerFile, AFileWhoseTableDefinitionIsDamagedIsRefusedAndKept) {
+    const char* const zipRetyped =
+        "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql=replace(sql, '\"ZIP\" TEXT', "
+        "'\"ZIP\" BLOB') WHERE name='CustomerInfo'";
     const char* const damages[] = {
         "ALTER TABLE CustomerInfo RENAME COLUMN CITY TO TOWN",
         "ALTER TABLE CustomerInfo DROP COLUMN FAX",
         "ALTER TABLE CustomerInfo ADD COLUMN EXTRA TEXT",
-        "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql=replace(sql, '\"ZIP\" TEXT', "
-        "'\"ZIP\" BLOB') WHERE name='CustomerInfo'",
+        zipRetyped,
         "ALTER TABLE CustInfoVersionCtrl RENAME COLUMN PROGRAMNAME TO PROGRAM",
     };
     for (const char* damage : damages) {

@@ -154,7 +154,7 @@ TEST_F(RatingLines, TheMailedItemLineHasNoPaddingOnAnyTab) {
         steps.push_back([t](Desk& d) { retail(d, t); });
         steps.push_back([t](Desk& d) {
             const std::string item = line(d, "?PRMP:T3:ITEMDESCRIPTION");
-            EXPECT_EQ(item.find("  "), std::string::npos) << item;
+            EXPECT_EQ(item.find("  "), std::string::npos) << t << ": " << item;
         });
     }
     for (int t = 1; t <= commercial_tab::kParcelReturn; ++t) {

@@ -120,8 +120,7 @@ TEST(ExtrasComputation, AvailabilityFollowsTheAllowedCombinationsAndInputs) {
 // rest (with the two zero-fee items) is dropped and traced, and the rating goes on.
 TEST(ExtrasComputation, TheExtrasListOverflowIsDroppedAndTraced) {
     qm::rt::HookRecorder rec;
-    const TYPRTQUERYDATA q =
-        computed({.inputs = kNonstandardFee | kTrackingPlus}, 0, 1, 0x7FEFFF);
+    const TYPRTQUERYDATA q = computed({.inputs = kNonstandardFee | kTrackingPlus}, 0, 1, 0x7FEFFF);
     EXPECT_EQ(+q.O_EXTRACOUNT, 20);
     EXPECT_EQ(+q.O_EXTRACODE[19], 70);
     EXPECT_EQ(+q.O_EXSVC_CHARGES, 0.0);
