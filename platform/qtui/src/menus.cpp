@@ -152,7 +152,7 @@ bool applyMenu(Shown& s, ControlId id, QWidget*, Prop prop) {
     const win::Control& c = s.c(id);
     switch (prop) {
         case Prop::Text:
-            a->setText(captionOf(s, id));
+            a->setText(caption(c.text));
             break;
         case Prop::Hide:
             if (c.kind == win::ControlKind::Menu) {
