@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+#include <QWidget>
+
 #include <cstdlib>
 
 namespace qm::testkit {
@@ -34,6 +37,15 @@ QApplication& qtApp() {
         made = new QApplication(argc, argv);
     }
     return *made;
+}
+
+void leftClick(QWidget* w, QPointF at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
 }
 
 }  // namespace qm::testkit

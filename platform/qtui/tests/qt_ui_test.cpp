@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -586,12 +585,7 @@ TEST_F(QtUiTest, AClickOnATabLeavesTheKeyboardOnTheStrip) {
     if ((bar->focusPolicy() & Qt::ClickFocus) != 0) {
         bar->setFocus(Qt::MouseFocusReason);
     }
-    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(bar, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(bar, &release);
+    testkit::leftClick(bar, at);
     pump();
     EXPECT_EQ(w.choice("?SHEET"), 2);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
