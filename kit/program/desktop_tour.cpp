@@ -428,7 +428,7 @@ std::vector<std::string> clickableTabs(QWidget* top) {
     for (const QTabBar* bar : top->findChildren<QTabBar*>()) {
         for (int i = 0; bar->isVisibleTo(top) && i < bar->count(); ++i) {
             if (bar->isTabVisible(i)) {
-                out.push_back(bar->tabText(i).toStdString());
+                out.push_back(readText(bar->tabText(i)).toStdString());
             }
         }
     }
@@ -1223,8 +1223,8 @@ using Letters = std::multimap<QChar, QString>;
 
 // Whether the widget is one of the window's own and takes its letter now: shown, enabled, and
 // not inside a child window of a frame, whose letters work inside that child only.
-bool takesLetterIn(const QWidget* top, const QWidget* w) {
-    if (!w->isVisibleTo(top) || !w->isEnabled()) {
+bool takesLetterIn(const QWidget* top, const QWidget* w, bool inFront = true) {
+    if (inFront && (!w->isVisibleTo(top) || !w->isEnabled())) {
         return false;
     }
     for (const QWidget* p = w->parentWidget(); p != nullptr && p != top; p = p->parentWidget()) {
@@ -1235,33 +1235,36 @@ bool takesLetterIn(const QWidget* top, const QWidget* w) {
     return true;
 }
 
-// The mnemonic letters a window's own widgets in front take.
-Letters lettersIn(const QWidget* top) {
+// The mnemonic letters a window's own widgets in front take (or, not in front, all of them,
+// hidden and disabled ones too); a captioned one that takes none is listed under the null
+// letter.
+Letters lettersIn(const QWidget* top, bool inFront = true) {
     Letters out;
     const auto take = [&out](const QString& text) {
-        if (const QChar l = letterOf(text); !l.isNull()) {
-            out.emplace(l, readText(text));
+        const QString read = readText(text);
+        if (std::any_of(read.begin(), read.end(), [](QChar c) { return c.isLetterOrNumber(); })) {
+            out.emplace(letterOf(text), read);
         }
     };
     for (const QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
-        if (takesLetterIn(top, b)) {
+        if (takesLetterIn(top, b, inFront)) {
             take(b->text());
         }
     }
     for (const QLabel* l : top->findChildren<QLabel*>()) {
-        if (l->buddy() != nullptr && takesLetterIn(top, l)) {
+        if (l->buddy() != nullptr && takesLetterIn(top, l, inFront)) {
             take(l->text());
         }
     }
     for (const QGroupBox* g : top->findChildren<QGroupBox*>()) {
-        if (takesLetterIn(top, g)) {
+        if (takesLetterIn(top, g, inFront)) {
             take(g->title());
         }
     }
     for (const QTabBar* bar : top->findChildren<QTabBar*>()) {
-        if (takesLetterIn(top, bar)) {
+        if (takesLetterIn(top, bar, inFront)) {
             for (int i = 0; i < bar->count(); ++i) {
-                if (bar->isTabVisible(i) && bar->isTabEnabled(i)) {
+                if (!inFront || (bar->isTabVisible(i) && bar->isTabEnabled(i))) {
                     take(bar->tabText(i));
                 }
             }
@@ -1287,7 +1290,26 @@ const QMenuBar* menuBarOver(const QWidget* top) {
 // frame's bar for a child window) and a control in front, would only move the focus between
 // them: the typing meant for one field goes into the other.
 void DesktopTour::checkLetters(const std::string& caption, QWidget* top) {
-    const Letters own = lettersIn(top);
+    Letters own = lettersIn(top);
+    Letters held = lettersIn(top, false);
+    if (const QMenuBar* bar = menuBarOver(top)) {
+        for (const QAction* menu : bar->actions()) {
+            held.emplace(letterOf(menu->text()), readText(menu->text()));
+        }
+    }
+    const auto [bare, bareEnd] = own.equal_range(QChar());
+    for (auto it = bare; it != bareEnd; ++it) {
+        // A control without a letter while one of its caption's is free to take.
+        for (const QChar c : it->second) {
+            if (c.isLetterOrNumber() && held.find(c.toUpper()) == held.end()) {
+                fault(windowName(caption, top) + ": its '" + it->second.toStdString() +
+                      "' has no Alt letter, though Alt+" + QString(c.toUpper()).toStdString() +
+                      " is free");
+                break;
+            }
+        }
+    }
+    own.erase(QChar());
     for (auto it = own.begin(); it != own.end(); it = own.upper_bound(it->first)) {
         const auto [first, last] = own.equal_range(it->first);
         if (std::next(first) == last) {

@@ -21,7 +21,18 @@ namespace qm::win {
 char markedLetter(std::string_view caption);
 // The caption as shown with its mark dropped: "&Port" is "Port", "&&" stays "&&".
 std::string withoutMark(std::string_view caption);
+// The caption as the user reads it: no mark, "&&" one ampersand ("A&&B &Go" is "A&B Go").
+std::string readable(std::string_view caption);
 
+//
+// Every captioned control takes a letter (buttons, check boxes, radios, groups, tabs, the
+// prompt that labels an entry, menus and their items): one its caption marks and keeps, else
+// the first letter of its caption that no control in front with it holds, in the window's
+// order. Menus of the bar share their letters with the window's controls; the items of one
+// menu among themselves. A control all of whose caption's letters are held goes without.
+//
+//   const Mnemonics m(w);
+//   m.shown(id);  // "&Reset Group" for "Reset Group", "Re&set Group" for the second one
 class Mnemonics {
   public:
     explicit Mnemonics(const Window& w);
@@ -29,12 +40,27 @@ class Mnemonics {
     bool loses(ControlId id) const;
     // The controls that lose their letters, in the window's order.
     const std::vector<ControlId>& losers() const { return losers_; }
+    // The letter the control takes, upper-cased; 0 for none.
+    char letter(ControlId id) const;
+    // Its caption with the mark before that letter and none elsewhere ("&&" an ampersand).
+    std::string shown(ControlId id) const;
+    // The captioned controls that take no letter, in the window's order.
+    std::vector<ControlId> without() const;
 
   private:
+    void markKept(const Window& w);
+    void assignFree(const Window& w);
+    const Window& w_;
     std::vector<ControlId> losers_;
+    std::vector<char> letters_;  // by control id - 1
 };
 
 // True for the kinds whose caption takes an Alt letter in the window.
 bool takesLetter(ControlKind kind);
+// True for a prompt that labels the entry, spin box, drop list or list right after it.
+bool labelsEntry(const Window& w, ControlId id);
+// True for a control whose caption takes a letter: a captioned control of a kind that takes
+// one, a prompt that labels the entry after it, a menu or menu item.
+bool takesLetter(const Window& w, ControlId id);
 
 }  // namespace qm::win

@@ -191,6 +191,25 @@ TEST(DesktopTourTest, FindsAnEntryThatDoesNotTakeWhatIsTyped) {
         << ::testing::PrintToString(faults);
 }
 
+// The faults the tour finds in an empty window that toolkit buttons of these captions stand in,
+// put there behind the layer's back.
+std::vector<std::string> faultsWithButtons(std::vector<const char*> captions) {
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    DesktopTour tour("Tour Window");
+    tour.then("Tour Window",
+              [captions](win::Window& w, qtui::QtUi& ui) {
+                  QWidget* top = ui.topWidget(w);
+                  for (const char* c : captions) {
+                      auto* b = new QPushButton(QString::fromUtf8(c), top);
+                      b->show();
+                  }
+              })
+        .look("Tour Window");
+    EXPECT_EQ(tour.run(tourProgram({})), 0);
+    return tour.faults();
+}
+
 // The layer gives a letter that captions mark twice to one control; a window whose widgets
 // take one letter twice anyway is named with both captions.
 TEST(DesktopTourTest, FindsAnAltLetterTakenTwiceInAWindow) {
@@ -200,22 +219,25 @@ TEST(DesktopTourTest, FindsAnAltLetterTakenTwiceInAWindow) {
         {.kind = ControlKind::Button, .label = "?CANCEL", .text = "&Cancel"},
     });
     EXPECT_EQ(faults, std::vector<std::string>{});
-    testkit::desktopApp();
-    testkit::TempEnv env;
-    DesktopTour tour("Tour Window");
-    tour.then("Tour Window",
-              [](win::Window& w, qtui::QtUi& ui) {
-                  QWidget* top = ui.topWidget(w);
-                  for (const char* c : {"&Port", "&Password"}) {
-                      auto* b = new QPushButton(QString::fromUtf8(c), top);
-                      b->show();
-                  }
-              })
-        .look("Tour Window");
-    EXPECT_EQ(tour.run(tourProgram({})), 0);
-    faults = tour.faults();
+    faults = faultsWithButtons({"&Port", "&Password"});
     EXPECT_TRUE(names(faults, "Alt+P is taken by its 'Port' and by its 'Password'"))
         << ::testing::PrintToString(faults);
+}
+
+// Every captioned control the layer shows takes a letter; a widget that shows its caption
+// without one while a letter of it is free is named, one whose letters are all taken is not.
+TEST(DesktopTourTest, FindsACaptionedControlWithoutAnAltLetter) {
+    EXPECT_EQ(faultsOf({
+                  {.kind = ControlKind::Button, .label = "?RESET1", .text = "Reset Group"},
+                  {.kind = ControlKind::Button, .label = "?RESET2", .text = "Reset Group"},
+                  {.kind = ControlKind::Check, .label = "?ON", .text = "On"},
+                  {.kind = ControlKind::Check, .label = "?NO", .text = "No"},
+              }),
+              std::vector<std::string>{});
+    const std::vector<std::string> faults = faultsWithButtons({"&Open", "&No", "On", "Calendar"});
+    EXPECT_TRUE(names(faults, "its 'Calendar' has no Alt letter, though Alt+"))
+        << ::testing::PrintToString(faults);
+    EXPECT_FALSE(names(faults, "its 'On' has no Alt letter")) << ::testing::PrintToString(faults);
 }
 
 // A strip of the toolkit's own squeezed into less than its captions need, as every strip stood
@@ -228,7 +250,9 @@ TEST(DesktopTourTest, FindsATabStripThatHidesCaptionsBehindScrollArrows) {
     tour.then("Tour Window",
               [](win::Window& w, qtui::QtUi& ui) {
                   auto* strip = new QTabBar(ui.topWidget(w));
-                  for (const char* c : {"Priority Mail Express", "Priority Mail", "Library Mail"}) {
+                  // Each with its letter, as the layer gives them.
+                  for (const char* c :
+                       {"&Priority Mail Express", "P&riority Mail", "&Library Mail"}) {
                       strip->addTab(c);
                   }
                   strip->setUsesScrollButtons(true);

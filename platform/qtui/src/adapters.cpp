@@ -12,6 +12,7 @@
 #include "platform/qtui/src/adapter.hpp"
 #include "platform/qtui/src/shown.hpp"
 #include "platform/window/layout_rules.hpp"
+#include "platform/window/mnemonics.hpp"
 #include "platform/window/user.hpp"
 
 namespace qm::qtui::detail {
@@ -221,10 +222,15 @@ void applyCommon(Shown& s, ControlId id, QWidget* w, Prop prop) {
 void showHeld(Shown& s) {
     std::map<ControlId, bool> held;
     held.swap(s.heldHidden);
+    bool lettered = false;
     for (const auto& [id, widgetHidden] : held) {
         if (s.c(id).hidden != widgetHidden) {
             apply(s, id, Prop::Hide);
+            lettered = lettered || win::takesLetter(*s.window, id);
         }
+    }
+    if (lettered) {
+        shareLetters(s);  // a control shown or hidden chooses its letter again
     }
     fitHeldColumns(s);
 }

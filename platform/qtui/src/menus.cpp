@@ -152,7 +152,7 @@ bool applyMenu(Shown& s, ControlId id, QWidget*, Prop prop) {
     const win::Control& c = s.c(id);
     switch (prop) {
         case Prop::Text:
-            a->setText(caption(c.text));
+            a->setText(captionOf(s, id));
             break;
         case Prop::Hide:
             if (c.kind == win::ControlKind::Menu) {

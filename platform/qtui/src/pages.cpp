@@ -13,6 +13,7 @@
 
 #include "platform/qtui/src/adapter.hpp"
 #include "platform/window/layout_rules.hpp"
+#include "platform/window/mnemonics.hpp"
 
 namespace qm::qtui::detail {
 
@@ -122,6 +123,13 @@ void setBuddies(Shown& s) {
         const ControlId id = static_cast<ControlId>(i);
         auto* label = qobject_cast<QLabel*>(s.at(id));
         if (label == nullptr || s.c(id).kind != ControlKind::Prompt) {
+            continue;
+        }
+        // An unmarked prompt names only the field right after it: a note takes no letter.
+        if (win::markedLetter(s.c(id).text) == 0) {
+            if (win::labelsEntry(*s.window, id)) {
+                label->setBuddy(s.at(static_cast<ControlId>(i + 1)));
+            }
             continue;
         }
         for (size_t j = i + 1; j <= n; ++j) {

@@ -181,21 +181,36 @@ QString caption(const std::string& text) {
     return out;
 }
 
+std::vector<std::string> markedCaptionsOf(const win::Window& w) {
+    const win::Mnemonics m(w);
+    std::vector<std::string> out(w.count());
+    for (size_t i = 1; i <= w.count(); ++i) {
+        out[i - 1] = m.shown(static_cast<win::ControlId>(i));
+    }
+    return out;
+}
+
 QString captionOf(const Shown& s, win::ControlId id) {
+    const auto at = static_cast<size_t>(id - 1);
     const std::string& text = s.c(id).text;
-    const bool lost = std::binary_search(s.lostLetters.begin(), s.lostLetters.end(), id);
-    return caption(lost ? win::withoutMark(text) : text);
+    // A letter given out for another caption than the one now standing is not shown.
+    const bool current =
+        at < s.markedCaptions.size() && win::readable(s.markedCaptions[at]) == win::readable(text);
+    return caption(current ? s.markedCaptions[at] : text);
 }
 
 void shareLetters(Shown& s) {
-    const std::vector<win::ControlId> lost = win::Mnemonics(*s.window).losers();
-    if (lost == s.lostLetters) {
+    std::vector<std::string> marked = markedCaptionsOf(*s.window);
+    if (marked == s.markedCaptions) {
         return;
     }
     std::vector<win::ControlId> changed;
-    std::set_symmetric_difference(lost.begin(), lost.end(), s.lostLetters.begin(),
-                                  s.lostLetters.end(), std::back_inserter(changed));
-    s.lostLetters = lost;
+    for (size_t i = 0; i < marked.size(); ++i) {
+        if (i >= s.markedCaptions.size() || marked[i] != s.markedCaptions[i]) {
+            changed.push_back(static_cast<win::ControlId>(i + 1));
+        }
+    }
+    s.markedCaptions = std::move(marked);
     for (const win::ControlId id : changed) {
         apply(s, id, win::Prop::Text);
     }

@@ -158,13 +158,20 @@ class ChildFrame final : public QMdiSubWindow {
     bool shown_ = false;
 };
 
-// The mnemonics of a window's controls, as its Part gives them.
+// The caption a control shows with its Alt letter marked.
+const std::string& markedCaption(const Shown& s, ControlId id) {
+    const auto at = static_cast<size_t>(id - 1);
+    return at < s.markedCaptions.size() ? s.markedCaptions[at] : s.c(id).text;
+}
+
+// The Alt letters of a window's controls.
 std::set<QChar> lettersOf(const Shown& s) {
     std::set<QChar> letters;
     for (size_t i = 1; i <= s.window->count(); ++i) {
         const Control& c = s.c(static_cast<ControlId>(i));
         if (c.kind != ControlKind::Menu && c.kind != ControlKind::Item) {
-            if (const QChar l = mnemonicOf(c.text); !l.isNull()) {
+            if (const QChar l = mnemonicOf(markedCaption(s, static_cast<ControlId>(i)));
+                !l.isNull()) {
                 letters.insert(l);
             }
         }
@@ -193,9 +200,10 @@ void yieldMenuLetters(Shown& frame) {
         if (c.kind != ControlKind::Menu || c.parent != win::kNoControl || a == nullptr) {
             continue;
         }
-        const bool yields = taken.contains(mnemonicOf(c.text));
-        a->setText(yields ? withoutMnemonic(c.text).replace(QChar('&'), QStringLiteral("&&"))
-                          : caption(c.text));
+        const std::string& marked = markedCaption(frame, id);
+        const bool yields = taken.contains(mnemonicOf(marked));
+        a->setText(yields ? withoutMnemonic(marked).replace(QChar('&'), QStringLiteral("&&"))
+                          : caption(marked));
     }
 }
 
@@ -678,7 +686,7 @@ void QtUi::opened(win::Window& w) {
         s.cells.clear();
         holdPages(s);
         setBuddies(s);
-        s.lostLetters = win::Mnemonics(w).losers();
+        s.markedCaptions = markedCaptionsOf(w);
         for (size_t i = 1; i <= w.count(); ++i) {
             if (!unmade(s, static_cast<ControlId>(i))) {
                 applyAll(s, static_cast<ControlId>(i));
@@ -787,8 +795,13 @@ void QtUi::changed(win::Window& w, ControlId id, Prop prop) {
     } else if (prop == Prop::Focus) {
         showHeldAround(*s, id);  // a control shown by a handler can take the focus
     }
+    // The letters are shared out before the caption is shown, so that it shows its own.
+    const bool lettered = (prop == Prop::Text || prop == Prop::Hide) && win::takesLetter(w, id);
+    if (lettered && prop == Prop::Text) {
+        shareLetters(*s);
+    }
     apply(*s, id, prop);
-    if (prop == Prop::Text && win::takesLetter(w.kind(id))) {
+    if (lettered && prop == Prop::Hide) {
         shareLetters(*s);
     }
 }

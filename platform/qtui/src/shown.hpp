@@ -84,9 +84,9 @@ struct QtUi::Shown {
     // What keeps the window on the screen whatever its window manager did with it.
     detail::MapKeeper* keeper = nullptr;
     bool settled = false;
-    // The controls whose Alt letter another control of the window keeps: they show their
-    // caption without its mark.
-    std::vector<win::ControlId> lostLetters;
+    // The caption each control shows with its Alt letter marked (by id - 1), from the
+    // window's Mnemonics; empty before the window is built.
+    std::vector<std::string> markedCaptions;
     // Where the hints of the window's pages are kept (empty: nowhere), the signature they are
     // kept under and what was kept for it when the window opened.
     std::string pageSizePath;
@@ -164,11 +164,12 @@ QString caption(const std::string& text);
 QString withoutMnemonic(const std::string& text);
 // The letter a caption's mnemonic marks, upper-cased ("&Check": C), or none.
 QChar mnemonicOf(const std::string& text);
-// A control's caption as its widget takes it: with its mnemonic while the control keeps its
-// letter in the window, else without the mark.
+// A control's caption as its widget takes it, with the Alt letter it takes in the window.
 QString captionOf(const Shown& s, win::ControlId id);
-// The window's letters are shared out again after a caption changed: the controls that gain or
-// lose their letter show their captions anew.
+// The captions of the window's controls with their Alt letters marked.
+std::vector<std::string> markedCaptionsOf(const win::Window& w);
+// The window's letters are shared out again after a caption changed: the controls whose
+// letter moved show their captions anew.
 void shareLetters(Shown& s);
 void setForeground(QWidget* w, QColor c);
 void setBackground(QWidget* w, QColor c);

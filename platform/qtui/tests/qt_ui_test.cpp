@@ -90,7 +90,7 @@ TEST_F(QtUiTest, HideAndDisableOfAGroupReachTheWidgetsInIt) {
     EXPECT_FALSE(len->isEnabled());
     EXPECT_TRUE(out->isEnabled());
     EXPECT_EQ(qobject_cast<QGroupBox*>(ui().widget(w, "?GRP"))->title().toStdString(),
-              "Dimensions");
+              "&Dimensions");
 }
 
 TEST_F(QtUiTest, AListShowsTheQueueAsItChanges) {
@@ -536,9 +536,10 @@ TEST_F(QtUiTest, TabsTakeCaptionVisibilityColourAndWeight) {
     auto* sheet = qobject_cast<QTabWidget*>(ui().widget(w, "?SHEET"));
     ASSERT_NE(sheet, nullptr);
     ASSERT_EQ(sheet->count(), 2);
-    EXPECT_EQ(sheet->tabText(1).toStdString(), "Commercial");
+    // Each tab shows its caption with the first letter no other control holds.
+    EXPECT_EQ(sheet->tabText(1).toStdString(), "&Commercial");
     w.setText("?T1", "Retail ");
-    EXPECT_EQ(sheet->tabText(0).toStdString(), "Retail ");
+    EXPECT_EQ(sheet->tabText(0).toStdString(), "&Retail ");
     w.setBackground("?T2", win::rgb(218, 165, 32));
     w.setFont("?T2", win::Font{.weight = win::kWeightBold, .colour = win::colours::Blue});
     auto* bar = static_cast<detail::ColourTabBar*>(sheet->tabBar());
@@ -616,6 +617,22 @@ TEST_F(QtUiTest, ADisabledTabLooksDisabledWhateverItsColours) {
     EXPECT_NE(bar->grab(tab).toImage(), enabled) << "the disabled tab is drawn as an enabled one";
 }
 
+// A prompt that names the field after it takes a letter; a new text shows at once, with the
+// letter it takes then.
+TEST_F(QtUiTest, APromptShowsItsNewTextWithItsLetter) {
+    Shown s({{.kind = ControlKind::Prompt, .label = "?HEAD", .text = "Commercial Base"},
+             {.kind = ControlKind::Entry, .label = "?WEIGHT", .picture = "@n9.4"},
+             {.kind = ControlKind::Button, .label = "?RESET", .text = "Reset"}});
+    win::Window& w = s.window();
+    auto* label = qobject_cast<QLabel*>(ui().widget(w, "?HEAD"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), "&Commercial Base");
+    w.setText("?HEAD", "Retail Ground");
+    EXPECT_EQ(label->text().toStdString(), "&Retail Ground");
+    w.setText("?HEAD", "");
+    EXPECT_EQ(label->text().toStdString(), "");
+}
+
 // Only "&" before a letter marks a mnemonic: the "&" of "Keys & IDs" is shown as itself, in
 // every kind of caption, and "&Print" still underlines its P.
 TEST_F(QtUiTest, AnAmpersandThatMarksNoMnemonicIsShownAsItself) {
@@ -629,11 +646,14 @@ TEST_F(QtUiTest, AnAmpersandThatMarksNoMnemonicIsShownAsItself) {
     win::Window& w = s.window();
     auto* sheet = qobject_cast<QTabWidget*>(ui().widget(w, "?SHEET"));
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->tabText(0).toStdString(), "Keys && IDs");
-    EXPECT_EQ(qobject_cast<QGroupBox*>(ui().widget(w, "?G"))->title().toStdString(), "Keys && IDs");
+    // Each takes the first letter of its caption that the ones before it left free.
+    EXPECT_EQ(sheet->tabText(0).toStdString(), "&Keys && IDs");
+    EXPECT_EQ(qobject_cast<QGroupBox*>(ui().widget(w, "?G"))->title().toStdString(),
+              "K&eys && IDs");
     EXPECT_EQ(qobject_cast<QAbstractButton*>(ui().widget(w, "?R"))->text().toStdString(),
-              "Keys && IDs");
-    EXPECT_EQ(qobject_cast<QAbstractButton*>(ui().widget(w, "?C"))->text().toStdString(), "A && B");
+              "Ke&ys && IDs");
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(ui().widget(w, "?C"))->text().toStdString(),
+              "&A && B");
     EXPECT_EQ(qobject_cast<QAbstractButton*>(ui().widget(w, "?B"))->text().toStdString(), "&Print");
     EXPECT_EQ(qobject_cast<QLabel*>(ui().widget(w, "?P"))->text().toStdString(), "Rock & Roll");
 }

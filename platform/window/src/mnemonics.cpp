@@ -12,10 +12,12 @@ bool marks(std::string_view caption, size_t at) {
            std::isalnum(static_cast<unsigned char>(caption[at + 1])) != 0;
 }
 
-// The tab of each sheet that holds the control, from the control outwards.
+// The tab of each sheet that holds the control, from the control outwards. A tab's own
+// caption stands in its sheet's tab strip, in front with the sheet whichever page is.
 std::vector<std::pair<ControlId, ControlId>> tabsAround(const Window& w, ControlId id) {
     std::vector<std::pair<ControlId, ControlId>> out;
-    for (ControlId at = id; at != kNoControl; at = w.parent(at)) {
+    const ControlId from = w.kind(id) == ControlKind::Tab ? w.parent(id) : id;
+    for (ControlId at = from; at != kNoControl; at = w.parent(at)) {
         if (w.kind(at) == ControlKind::Tab) {
             out.emplace_back(w.parent(at), at);
         }
@@ -80,46 +82,198 @@ bool takesLetter(ControlKind kind) {
     }
 }
 
-Mnemonics::Mnemonics(const Window& w) {
-    struct Holder {
-        ControlId id;
-        char letter;
-        bool button;
-    };
-    std::vector<Holder> kept;
+namespace {}  // namespace
+
+std::string readable(std::string_view caption) {
+    std::string out;
+    const std::string unmarked = withoutMark(caption);
+    for (size_t i = 0; i < unmarked.size(); ++i) {
+        out += unmarked[i];
+        if (unmarked[i] == '&' && i + 1 < unmarked.size() && unmarked[i + 1] == '&') {
+            ++i;
+        }
+    }
+    return out;
+}
+
+namespace {}  // namespace
+
+bool labelsEntry(const Window& w, ControlId id) {
+    if (static_cast<size_t>(id) >= w.count()) {
+        return false;
+    }
+    switch (w.kind(static_cast<ControlId>(id + 1))) {
+        case ControlKind::Entry:
+        case ControlKind::Spin:
+        case ControlKind::DropList:
+        case ControlKind::List:
+            return true;
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+// Where a letter must be one of a kind: the items of one menu among themselves (the menu's
+// id); the window's controls (0), and with them the menus of the bar (-1) when letters are
+// given out. The letters the captions mark are shared between the bar and the controls as
+// their captions have them.
+constexpr ControlId kBar = -1;
+ControlId scopeOf(const Window& w, ControlId id, bool marked) {
+    const ControlKind k = w.kind(id);
+    if (k == ControlKind::Item || (k == ControlKind::Menu && w.parent(id) != kNoControl)) {
+        return w.parent(id);
+    }
+    return k == ControlKind::Menu && marked ? kBar : kNoControl;
+}
+
+bool meet(const Window& w, ControlId a, ControlId b, bool marked) {
+    const ControlId scope = scopeOf(w, a, marked);
+    return scope == scopeOf(w, b, marked) && (scope != kNoControl || together(w, a, b));
+}
+
+char upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+bool isLetter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
+}  // namespace
+
+bool takesLetter(const Window& w, ControlId id) {
+    const Control& c = w.control(id);
+    const std::string text = readable(c.text);
+    if (std::none_of(text.begin(), text.end(), isLetter)) {
+        return false;
+    }
+    if (c.kind == ControlKind::Menu || c.kind == ControlKind::Item) {
+        return true;
+    }
+    if (c.kind == ControlKind::Prompt) {
+        return markedLetter(c.text) != 0 || labelsEntry(w, id);
+    }
+    return takesLetter(c.kind);
+}
+
+Mnemonics::Mnemonics(const Window& w) : w_(w), letters_(w.count(), 0) {
+    markKept(w);
+    assignFree(w);
+    std::sort(losers_.begin(), losers_.end());
+}
+
+// The letters the captions mark: of two controls in front together the later loses its
+// letter, unless it is a button and the earlier one is not.
+void Mnemonics::markKept(const Window& w) {
+    const auto isButton = [&w](ControlId id) { return w.kind(id) == ControlKind::Button; };
     for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
-        const Control& c = w.control(id);
-        const char letter = takesLetter(c.kind) ? markedLetter(c.text) : 0;
+        const char letter = takesLetter(w, id) ? markedLetter(w.control(id).text) : 0;
         if (letter == 0) {
             continue;
         }
-        const Holder mine{id, letter, c.kind == ControlKind::Button};
-        const auto meets = [&](const Holder& h) {
-            return h.letter == letter && together(w, h.id, id);
-        };
-        const bool yields = std::any_of(kept.begin(), kept.end(), [&](const Holder& h) {
-            return meets(h) && (h.button || !mine.button);
-        });
+        bool yields = false;
+        std::vector<ControlId> beaten;
+        for (ControlId held = 1; held < id; ++held) {
+            if (letters_[static_cast<size_t>(held - 1)] != letter || !meet(w, held, id, true)) {
+                continue;
+            }
+            if (isButton(held) || !isButton(id)) {
+                yields = true;
+            } else {
+                beaten.push_back(held);
+            }
+        }
         if (yields) {
             losers_.push_back(id);
             continue;
         }
-        // A button takes the letter from the earlier controls that are not buttons.
-        for (auto it = kept.begin(); it != kept.end();) {
-            if (meets(*it)) {
-                losers_.push_back(it->id);
-                it = kept.erase(it);
-            } else {
-                ++it;
+        for (ControlId b : beaten) {
+            letters_[static_cast<size_t>(b - 1)] = 0;
+            losers_.push_back(b);
+        }
+        letters_[static_cast<size_t>(id - 1)] = letter;
+    }
+}
+
+// Each captioned control still without a letter takes the first of its caption that no
+// control in front with it holds. The controls always in front choose first, then those of
+// the tabs, outer sheets before inner ones: a page's letters are free again on the page
+// beside it, a letter taken by a control outside them is lost to every page. A control
+// shown or hidden can move the letters of those after it.
+void Mnemonics::assignFree(const Window& w) {
+    // Hidden controls (a debug display, a button shown for one unit only) choose last.
+    std::vector<std::pair<size_t, ControlId>> order;
+    for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        const size_t hidden = w.control(id).hidden ? 100 : 0;
+        order.emplace_back(hidden + tabsAround(w, id).size(), id);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [depth, id] : order) {
+        if (letters_[static_cast<size_t>(id - 1)] != 0 || !takesLetter(w, id)) {
+            continue;
+        }
+        for (char c : readable(w.control(id).text)) {
+            if (!isLetter(c)) {
+                continue;
+            }
+            const char l = upper(c);
+            bool held = false;
+            for (ControlId other = 1; !held && static_cast<size_t>(other) <= w.count(); ++other) {
+                held = other != id && letters_[static_cast<size_t>(other - 1)] == l &&
+                       meet(w, other, id, false);
+            }
+            if (!held) {
+                letters_[static_cast<size_t>(id - 1)] = l;
+                break;
             }
         }
-        kept.push_back(mine);
     }
-    std::sort(losers_.begin(), losers_.end());
 }
 
 bool Mnemonics::loses(ControlId id) const {
     return std::binary_search(losers_.begin(), losers_.end(), id);
+}
+
+char Mnemonics::letter(ControlId id) const {
+    if (id < 1 || static_cast<size_t>(id) > letters_.size()) {
+        return 0;
+    }
+    return letters_[static_cast<size_t>(id - 1)];
+}
+
+std::string Mnemonics::shown(ControlId id) const {
+    const char l = letter(id);
+    const std::string& text = w_.control(id).text;
+    if (l != 0 && l == markedLetter(text)) {
+        return text;  // its own mark, where its caption puts it
+    }
+    std::string out;
+    bool marked = false;
+    for (char c : readable(w_.control(id).text)) {
+        if (c == '&') {
+            out += "&&";
+            continue;
+        }
+        if (!marked && l != 0 && upper(c) == l) {
+            out += '&';
+            marked = true;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::vector<ControlId> Mnemonics::without() const {
+    std::vector<ControlId> out;
+    for (ControlId id = 1; static_cast<size_t>(id) <= letters_.size(); ++id) {
+        if (letter(id) == 0 && takesLetter(w_, id)) {
+            out.push_back(id);
+        }
+    }
+    return out;
 }
 
 }  // namespace qm::win

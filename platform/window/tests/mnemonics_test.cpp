@@ -87,5 +87,75 @@ TEST(Mnemonics, ALetterMarkedTwiceStaysWithOneControl) {
     }
 }
 
+// Every captioned control shows a letter of its own caption that no control in front with it
+// shows; the captions as the toolkit takes them, label by label ("" where none is left).
+TEST(Mnemonics, EveryCaptionedControlTakesAFreeLetterOfItsCaption) {
+    using K = ControlKind;
+    struct Case {
+        const char* what;
+        std::vector<ControlDef> defs;
+        std::vector<std::pair<std::string, std::string>> shown;
+        std::vector<std::string> without{};
+    };
+    const auto def = [](K kind, const char* label, const char* text, const char* parent = "") {
+        return ControlDef{.kind = kind, .label = label, .text = text, .parent = parent};
+    };
+    const std::vector<Case> cases = {
+        {"two buttons of one caption",
+         {def(K::Button, "?R1", "Reset Group"), def(K::Button, "?R2", "Reset Group"),
+          def(K::Button, "?ALL", "Reset All")},
+         {{"?R1", "&Reset Group"}, {"?R2", "R&eset Group"}, {"?ALL", "Re&set All"}}},
+        {"a marked letter stays where its caption puts it; the others go round it",
+         {def(K::Button, "?C", "Cl&ose"), def(K::Button, "?CO", "Copy"),
+          def(K::Check, "?OK", "Ok")},
+         {{"?C", "Cl&ose"}, {"?CO", "&Copy"}, {"?OK", "O&k"}}},
+        {"the controls outside the tabs choose first; the pages share the rest",
+         {def(K::Sheet, "?S", ""), def(K::Tab, "?T1", "Alpha", "?S"),
+          def(K::Tab, "?T2", "Beta", "?S"), def(K::Radio, "?X", "Post", "?T1"),
+          def(K::Radio, "?Y", "Post", "?T2"), def(K::Button, "?P", "Print")},
+         {{"?T1", "&Alpha"}, {"?T2", "&Beta"}, {"?X", "P&ost"}, {"?Y", "P&ost"}, {"?P", "&Print"}}},
+        {"a prompt takes one when it labels an entry, a note never",
+         {def(K::Prompt, "?NOTE", "Date of mailing"), def(K::Prompt, "?LBL", "Declared Value"),
+          def(K::Entry, "?VALUE", "")},
+         {{"?NOTE", "Date of mailing"}, {"?LBL", "&Declared Value"}}},
+        {"menus of the bar and controls differ; items differ within their menu",
+         {def(K::Menu, "?HELP", "Help"), def(K::Item, "?GUIDE", "User's Guide", "?HELP"),
+          def(K::Item, "?UPDATE", "&Update Program", "?HELP"),
+          def(K::Item, "?CHECK", "Check for Updates", "?HELP"),
+          def(K::Item, "?SUGGEST", "Make a Suggestion", "?HELP"), def(K::Button, "?HOLD", "Hold")},
+         {{"?HELP", "&Help"},
+          {"?GUIDE", "U&ser's Guide"},
+          {"?UPDATE", "&Update Program"},
+          {"?CHECK", "&Check for Updates"},
+          {"?SUGGEST", "&Make a Suggestion"},
+          {"?HOLD", "H&old"}}},
+        {"an ampersand shows as itself beside the letter",
+         {def(K::Radio, "?K", "Keys & IDs")},
+         {{"?K", "&Keys && IDs"}}},
+        {"a hidden control chooses after the shown ones",
+         {{.kind = K::Button, .label = "?Q", .text = "Quick", .hidden = true},
+          def(K::Button, "?QU", "Quit")},
+         {{"?Q", "Q&uick"}, {"?QU", "&Quit"}}},
+        {"a caption whose letters are all held goes without",
+         {def(K::Button, "?A", "Ab"), def(K::Button, "?B", "Ba"), def(K::Button, "?AB", "AB")},
+         {{"?A", "&Ab"}, {"?B", "&Ba"}, {"?AB", "AB"}},
+         {"?AB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        w.add(c.defs);
+        const Mnemonics m(w);
+        for (const auto& [label, shown] : c.shown) {
+            EXPECT_EQ(m.shown(w.id(label)), shown) << label;
+        }
+        std::vector<std::string> without;
+        for (const ControlId id : m.without()) {
+            without.push_back(w.label(id));
+        }
+        EXPECT_EQ(without, c.without);
+    }
+}
+
 }  // namespace
 }  // namespace qm::win
