@@ -14,11 +14,15 @@
 #include <QStyleOptionSpinBox>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
 #include "platform/qtui/src/adapter.hpp"
+#include "platform/qtui/src/map_keeper.hpp"
 #include "platform/window/layout_rules.hpp"
 
 namespace qm::qtui::detail {
@@ -214,7 +218,11 @@ void makeRoomFor(QMdiSubWindow& child) {
         at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - outer.width())));
         at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - outer.height())));
         if (at != outer.topLeft()) {
-            frame->move(at);
+            if (auto* top = dynamic_cast<TopWidget*>(frame)) {
+                placeFrame(top->shown(), at);
+            } else {
+                frame->move(at);
+            }
         }
     }
     keepInFrame(child);
@@ -332,9 +340,59 @@ void fitWindow(Shown& s, std::optional<QSize> client) {
 void centre(Shown& s) {
     QWidget* over = s.top->parentWidget();
     const QRect area = over != nullptr ? over->frameGeometry() : availableArea(s.top);
-    s.top->move(area.center() - s.top->rect().center());
+    placeFrame(s, area.center() - s.top->rect().center());
     keepOnScreen(s);
 }
+
+namespace {
+
+// The window's own window on the desktop, where it has one that shows.
+QWindow* shownNative(const Shown& s) {
+    const QWidget* top = s.top;
+    return top->isVisible() && top->testAttribute(Qt::WA_WState_Created) ? top->windowHandle()
+                                                                         : nullptr;
+}
+
+// Whether the window's frame stands at a place, to the desktop's pixel that the window's
+// pixel covers (a larger scale makes one pixel of the window several of the desktop's).
+bool standsAt(const Shown& s, const QWindow& native, QPoint at) {
+    const std::optional<ManagedFrame> frame = managedFrame(s.top);
+    if (!frame) {
+        return false;
+    }
+    const qreal scale = native.devicePixelRatio();
+    const QPoint off = frame->corner - QPoint(qRound(at.x() * scale), qRound(at.y() * scale));
+    const int slack = std::max(0, static_cast<int>(std::ceil(scale)) - 1);
+    return std::abs(off.x()) <= slack && std::abs(off.y()) <= slack;
+}
+
+// Asks the window manager to put the frame at a place, by the frame's own corner. A request
+// for the very corner the client stands at is taken by some managers for an old program's
+// mistake (a move to its own place that forgot to say so) and left unanswered, as is one that
+// moves nothing; and until a request is answered Qt takes the corner asked for as the
+// client's, so that its next resize would put the client there. The frame first steps a
+// pixel aside, toward the middle of the screen, so that both requests move it and are
+// answered.
+void askFrameAt(Shown& s, QWindow& native, QPoint at) {
+    const int aside = at.y() > availableArea(s.top).top() ? -1 : 1;
+    native.setFramePosition(at + QPoint(0, aside));
+    native.setFramePosition(at);
+}
+
+// The frame the window manager put round the window, once it has framed it, in the window's
+// pixels: a fraction of one where a larger scale makes a border of the desktop's pixels.
+std::optional<QSizeF> knownFrame(const Shown& s) {
+    const QWindow* native = shownNative(s);
+    const std::optional<ManagedFrame> frame =
+        native != nullptr ? managedFrame(s.top) : std::nullopt;
+    if (!frame) {
+        return std::nullopt;
+    }
+    const QMargins m = frame->extents;
+    return QSizeF(m.left() + m.right(), m.top() + m.bottom()) / native->devicePixelRatio();
+}
+
+}  // namespace
 
 void keepOnScreen(Shown& s) {
     if (s.sub != nullptr) {
@@ -350,20 +408,73 @@ void keepOnScreen(Shown& s) {
     if (size != top->size()) {
         top->resize(size);
     }
-    // Until the desktop has framed the window its place is its client area's, and the frame
-    // will stand round it, the title bar above: the client keeps room for them on the screen.
-    const bool framed = top->isVisible() && top->frameGeometry() != top->geometry();
-    const QPoint lead =
-        framed ? QPoint(0, 0) : QPoint(frame.width() / 2, frame.height() - frame.width() / 2);
-    const QPoint at = top->pos();
-    const QSize outer = size + frame;
-    const QPoint least = area.topLeft() + lead;
-    const QPoint most =
-        QPoint(area.right() + 1, area.bottom() + 1) + lead - QPoint(outer.width(), outer.height());
+    const QPoint at = s.askedAt.value_or(framePlace(s));
+    // The frame's corner stays on the screen, where the title bar is. Its far edges are
+    // reckoned with the frame once the manager has put one round the window: the style's
+    // guess at it may be wider, and would pull a window as wide as the screen away from where
+    // it was put.
+    const QSizeF outer = QSizeF(size) + knownFrame(s).value_or(QSizeF(0, 0));
+    const QPoint least = area.topLeft();
+    const QPoint most(static_cast<int>(std::floor(area.right() + 1 - outer.width())),
+                      static_cast<int>(std::floor(area.bottom() + 1 - outer.height())));
     const QPoint fitted(std::clamp(at.x(), least.x(), std::max(least.x(), most.x())),
                         std::clamp(at.y(), least.y(), std::max(least.y(), most.y())));
     if (fitted != at) {
-        top->move(fitted);
+        placeFrame(s, fitted);
+    }
+}
+
+QPoint framePlace(const Shown& s) {
+    if (s.sub != nullptr) {
+        return s.sub->pos();
+    }
+    if (s.askedAt && s.framing != nullptr) {
+        return *s.askedAt;
+    }
+    // Where the frame stands on the desktop now: Qt's own idea lags behind a request for the
+    // frame's place until the manager's answer has come (it takes the corner asked for as the
+    // client's meanwhile).
+    if (const QWindow* native = shownNative(s)) {
+        if (const std::optional<ManagedFrame> frame = managedFrame(s.top)) {
+            const qreal scale = native->devicePixelRatio();
+            return {qRound(frame->corner.x() / scale), qRound(frame->corner.y() / scale)};
+        }
+        return native->framePosition();
+    }
+    return s.top->pos();
+}
+
+// The request for a shown window names the frame's own corner, which the window manager puts
+// the frame at whenever it takes the request, framed or not yet, exact to the desktop's pixel
+// at any scale. A move of the widget would reckon the client's place from the frame Qt knows,
+// which is nothing until the manager has framed the window: the client would stand where the
+// frame was to. Until the manager answers, Qt takes the corner asked for as the client's: a
+// request that would move nothing goes unanswered, and is not made.
+void placeFrame(Shown& s, QPoint at) {
+    if (s.sub != nullptr) {
+        s.sub->move(at);
+        return;
+    }
+    s.askedAt = at;
+    QWindow* native = shownNative(s);
+    if (native == nullptr) {
+        // Qt takes the place of a window not yet shown as its frame's, and asks the desktop
+        // for it so when it shows the window.
+        s.top->move(at);
+        return;
+    }
+    if (!standsAt(s, *native, at)) {
+        askFrameAt(s, *native, at);
+    }
+    watchFraming(s);
+}
+
+void keepAskedPlace(Shown& s) {
+    // Only while the layer waits for the frame: once a watch gave up, no manager answers.
+    QWindow* native =
+        s.sub == nullptr && s.askedAt && s.framing != nullptr ? shownNative(s) : nullptr;
+    if (native != nullptr) {
+        askFrameAt(s, *native, *s.askedAt);
     }
 }
 
@@ -383,9 +494,18 @@ void watchFraming(Shown& s) {
     watch->setInterval(kFramingStepMs);
     s.framing = watch;
     QObject::connect(watch, &QTimer::timeout, [sp = &s, watch, left = kFramingSteps]() mutable {
-        QWidget* top = sp->top;
-        const bool framed = top->isVisible() && top->frameGeometry() != top->geometry();
-        if (!framed && --left > 0) {
+        QWindow* native = shownNative(*sp);
+        const bool framed = native != nullptr && !native->frameMargins().isNull() &&
+                            managedFrame(sp->top).has_value();
+        const bool last = --left <= 0;
+        if (!framed && !last) {
+            return;
+        }
+        // Framed, the window may still stand elsewhere: the window manager took a request
+        // made before it framed the window, or framed it where it stood before the manager
+        // started. It is asked again until it stands at its place.
+        if (framed && sp->askedAt && !standsAt(*sp, *native, *sp->askedAt) && !last) {
+            askFrameAt(*sp, *native, *sp->askedAt);
             return;
         }
         watch->stop();
@@ -396,10 +516,7 @@ void watchFraming(Shown& s) {
             // asked to stand once one takes over and frames it.
             return;
         }
-        const std::optional<QPoint> asked = std::exchange(sp->askedAt, std::nullopt);
-        if (asked && top->pos() != *asked) {
-            top->move(*asked);
-        }
+        sp->askedAt.reset();
         keepOnScreen(*sp);
     });
     watch->start();

@@ -70,6 +70,33 @@ bool mappedOnScreen(const QWidget* top) {
     return reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+std::optional<ManagedFrame> managedFrame(const QWidget* top) {
+    xcb_connection_t* c = connection();
+    const WId id = top->internalWinId();
+    if (c == nullptr || id == 0) {
+        return std::nullopt;
+    }
+    const auto window = static_cast<xcb_window_t>(id);
+    const xcb_atom_t extentsAtom = atom(c, "_NET_FRAME_EXTENTS");
+    const xcb_get_property_cookie_t extentsAsked =
+        xcb_get_property(c, 0, window, extentsAtom, XCB_ATOM_CARDINAL, 0, 4);
+    const xcb_translate_coordinates_cookie_t cornerAsked =
+        xcb_translate_coordinates(c, window, rootOf(c), 0, 0);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> extents(
+        xcb_get_property_reply(c, extentsAsked, nullptr), &std::free);
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> corner(
+        xcb_translate_coordinates_reply(c, cornerAsked, nullptr), &std::free);
+    if (extents == nullptr || corner == nullptr || extents->format != 32 ||
+        xcb_get_property_value_length(extents.get()) != 4 * 4) {
+        return std::nullopt;
+    }
+    // left, right, top, bottom
+    const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(extents.get()));
+    const QMargins frame(static_cast<int>(sides[0]), static_cast<int>(sides[2]),
+                         static_cast<int>(sides[1]), static_cast<int>(sides[3]));
+    return ManagedFrame{QPoint(corner->dst_x - frame.left(), corner->dst_y - frame.top()), frame};
+}
+
 void activateAsUser(const QWidget* top) {
     xcb_connection_t* c = connection();
     const WId id = top->internalWinId();

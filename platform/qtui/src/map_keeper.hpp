@@ -16,9 +16,12 @@
 // GUI thread only; one keeper per application (the backend's).
 
 #include <QAbstractNativeEventFilter>
+#include <QMargins>
 #include <QObject>
+#include <QPoint>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -29,6 +32,17 @@ bool mappedOnScreen(const QWidget* top);
 // Asks the window manager to activate the window, raised and with the focus, as the user's own
 // request (EWMH's pager source); nothing off X11 or for a widget without its native window.
 void activateAsUser(const QWidget* top);
+
+// Where the window manager's frame of the window stands on the screen and what it adds round
+// the client area, in the desktop's own pixels: the client area's corner less the extents the
+// manager put on the window (_NET_FRAME_EXTENTS). Asked of the X server itself, it is where
+// the window stands now, whatever requests are still on their way; none off X11 or before a
+// manager framed it.
+struct ManagedFrame {
+    QPoint corner;
+    QMargins extents;
+};
+std::optional<ManagedFrame> managedFrame(const QWidget* top);
 
 class MapKeeper final : public QObject, public QAbstractNativeEventFilter {
   public:

@@ -76,10 +76,11 @@ void keepPlace(Shown& s) {
     const QRect r = outer->geometry();
     // A child window's size is its place's in the frame; a window's own, its client area's.
     const QSize client = s.sub != nullptr ? r.size() : s.body->size();
-    // The place is where the window manager's frame stands, as move() takes it back: the
-    // client area's corner lies a title bar lower, and a window kept by it would creep down
-    // the screen at every start.
-    const QPoint at = outer->pos();
+    // The place is where the window manager's frame stands, as placeFrame() takes it back:
+    // the client area's corner lies a title bar lower, and a window kept by it would creep
+    // down the screen at every start. While the window is still being put at its place, that
+    // place is its own, not where the desktop shows it on its way there.
+    const QPoint at = framePlace(s);
     s.window->userMovedTo(win::Rect{static_cast<int>(std::lround(at.x() / s.du)),
                                     static_cast<int>(std::lround(at.y() / s.dv)),
                                     static_cast<int>(std::lround(client.width() / s.du)),
@@ -263,11 +264,7 @@ void applyWindow(Shown& s, Prop prop) {
             }
             if (r.placed()) {
                 s.askedPlace = true;
-                const QPoint at = placeOf(s, r, w.pixelPlace());
-                if (s.sub == nullptr) {
-                    s.askedAt = at;
-                }
-                s.outer()->move(at);
+                placeFrame(s, placeOf(s, r, w.pixelPlace()));
             }
             keepOnScreen(s);
             layoutSoon(s);
@@ -427,11 +424,18 @@ void TopWidget::changeEvent(QEvent* e) {
 }
 
 void TopWidget::moveEvent(QMoveEvent* e) {
+    // The desktop placed a window still on its way to its place, however long it took.
+    if (isWindow() && e->spontaneous() && s_->askedAt) {
+        watchFraming(*s_);
+    }
     reportPlace();
     QWidget::moveEvent(e);
 }
 
 void TopWidget::resizeEvent(QResizeEvent* e) {
+    if (isWindow() && !e->spontaneous()) {
+        keepAskedPlace(*s_);  // the program's own resize
+    }
     reportPlace();
     layoutSoon(*s_);
     QWidget::resizeEvent(e);

@@ -77,8 +77,8 @@ struct QtUi::Shown {
     // placed the window; the window is fitted again once its procedure has set it up.
     std::optional<QSize> askedClient;
     bool askedPlace = false;
-    // Where the model asked the frame to stand, until the desktop has framed the window, and
-    // the watch that waits for the frame.
+    // Where the layer asked the window's frame to stand, until the desktop has framed the
+    // window there, and the watch that waits for the frame.
     std::optional<QPoint> askedAt;
     QTimer* framing = nullptr;
     // What keeps the window on the screen whatever its window manager did with it.
@@ -122,6 +122,7 @@ struct QtUi::Shown {
 class TopWidget final : public QWidget {
   public:
     TopWidget(QtUi::Shown* s, QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f), s_(s) {}
+    QtUi::Shown& shown() const { return *s_; }
 
     // The model takes the place the user gave the window.
     void reportPlace();
@@ -243,8 +244,21 @@ void keepOnScreen(Shown& s);
 // Centres a window that the model did not place over the window it stands over, or on its
 // screen.
 void centre(Shown& s);
+// Puts a window's frame (title bar and border included) with its top left corner at `at`,
+// whether or not the desktop has framed the window yet, and keeps asking for that place until
+// the window stands framed there. Every move of a window goes through here.
+void placeFrame(Shown& s, QPoint at);
+// A window being placed asks for its frame's place again after its size changed: a resize
+// tells the desktop where the client area is as Qt knows it, which until the window manager
+// has framed the window is where the frame was asked to stand, and a window manager that
+// takes the request after it framed the window would put the client there, the frame a title
+// bar higher.
+void keepAskedPlace(Shown& s);
+// Where the window's frame stands, as the model keeps it: while the window is on its way to
+// the place asked for, that place.
+QPoint framePlace(const Shown& s);
 // Once the desktop has framed a shown window (some time after it was mapped, and only then is
-// it known where the frame stands), the frame goes where the model asked it to stand, and the
+// it known where the frame stands), the frame goes where the layer asked it to stand, and the
 // whole frame within the screen.
 void watchFraming(Shown& s);
 
