@@ -729,13 +729,13 @@ bool GazetteDeskWindow::pricePieceAndPound() {
         case 1:
             q.SetMailPiece(tariff::piece::kLetter);
             if (!ticked(kLetterNonbarcoded)) {
-                q.SetIndicatorA(4);
+                q.SetIndicatorA(tariff::period_indicator_a::kBarcoded);
             }
             break;
         case 2:
             q.SetMailPiece(tariff::piece::kFlat);
             if (!ticked(kFlatNonbarcoded)) {
-                q.SetIndicatorA(4);
+                q.SetIndicatorA(tariff::period_indicator_a::kBarcoded);
             }
             if (!ticked(kFlatNonmachinable)) {
                 q.SetMailPreparation(tariff::prep::kMachinable);
@@ -757,10 +757,10 @@ bool GazetteDeskWindow::pricePieceAndPound() {
     }
     q.SetMailSort(codeOf(kPieceSorts, chosen(kPieceLevel)));
     if (chosen(kAgriculture) == 2) {
-        q.SetIndicatorA(1);
+        q.SetIndicatorA(tariff::period_indicator_a::kScienceOfAgriculture);
     }
     if (chosen(kAdvertising) == 1) {
-        q.SetIndicatorA(2);
+        q.SetIndicatorA(tariff::period_indicator_a::kAdvertising);
     }
     const bool ok = q.Compute();
     showQuery(kPieceQuery);

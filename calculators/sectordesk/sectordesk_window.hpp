@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calculators/sectordesk/zone_calls.hpp"
+#include "common/program_codes.hpp"
 #include "common/window_link.hpp"
 #include "kit/desktop/bridge_presence.hpp"
 #include "kit/desktop/date_texts.hpp"
@@ -18,7 +19,7 @@
 namespace qm::calculators {
 
 namespace sectordesk {
-inline constexpr int32_t kProgramCode = 1002;
+inline constexpr int32_t kProgramCode = common::program_code::kSectorDesk;
 inline constexpr const char* kSettingsFile = "SectorDeskLocal.Ini";
 inline constexpr const char* kProcedure = "Main";
 inline constexpr const char* kDefaultOrigin = "60601";

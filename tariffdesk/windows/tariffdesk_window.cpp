@@ -12,6 +12,7 @@
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "tariffcore/mail_codes.hpp"
 #include "tariffcore/tariffcore.h"
 #include "tariffdesk/query_texts.hpp"
 #include "tariffdesk/windows/main_layout.hpp"
@@ -407,8 +408,8 @@ Level TariffDeskWindow::TakeWindowEvent() {
     const Level l = WindowManager::TakeWindowEvent();
     if (eventCode() == ev::OpenWindow) {
         w.showWindow();
-    } else if (eventCode() == kComputeRateEvent && ComputeRate()) {
-        return Level::Benign;
+    } else if (eventCode() == kComputeRateEvent) {
+        ComputeRate();
     }
     return l;
 }
@@ -441,7 +442,7 @@ bool TariffDeskWindow::QuickWeight(double ounces) {
 
 // ---- The rating -------------------------------------------------------------------------
 
-bool TariffDeskWindow::ComputeRate() {
+void TariffDeskWindow::ComputeRate() {
     win::Window& w = window();
     RateQuery& q = query_;
     q.Reset();
@@ -450,11 +451,11 @@ bool TariffDeskWindow::ComputeRate() {
     if (state_.simpleSamplesTab != 0) {
         enableRateTableButtons(false);  // no rate table prices Simple Samples
         showFeeToAdd(0);
-        return false;
+        return;
     }
     if (const win::ControlId refused = w.refusedField(); refused != win::kNoControl) {
         showRefusal(refused);
-        return false;
+        return;
     }
     switch (w.choice("?OPTWEIGHT")) {
         case 1:
@@ -480,7 +481,7 @@ bool TariffDeskWindow::ComputeRate() {
     }
     q.SetIndicatorA(state_.indicatorsA);
     if (w.value("?CHCK_GEN:IMPBNONCOMLIANT").toLong() != 0) {
-        q.SetIndicatorA(64);
+        q.SetIndicatorA(tariff::indicator_a::kImpbNonCompliant);
     }
     q.SetIndicatorB(state_.indicatorsB);
     if (plugin_.setExtraServiceInputs) {
@@ -516,7 +517,6 @@ bool TariffDeskWindow::ComputeRate() {
     ShowMinimumWeight();
     ShowMaximumWeight();
     redrawLists();
-    return false;
 }
 
 void TariffDeskWindow::showDimensionResult() {

@@ -24,7 +24,6 @@ constexpr double kPresortedDduFlatMinimum = 1.0001;
 constexpr double kLeastRatedPounds = 1.0;
 
 // The Full-Service Intelligent Mail discount, item 5 of the extras list.
-constexpr int32_t kFullServiceBit = 128;
 constexpr int16_t kFullServiceItem = 5;
 constexpr double kFullServiceDiscount = -0.001;
 
@@ -101,7 +100,7 @@ bool isPresortedDduFlat(const TYPRTQUERYDATA& q) {
 // Full-Service pricing applies only to a piece whose prices both exist.
 void addFullServiceDiscount(const cRateCase& rc, TYPRTQUERYDATA& q) {
     if (!rc.TestStatus(q, status::kNoPiecePrice | status::kNoPoundPrice) &&
-        rc.TestIndicatorA(q, kFullServiceBit)) {
+        rc.TestIndicatorA(q, indicator_a::kFullService)) {
         addSurchargeItem(rc, q, kFullServiceItem, kFullServiceDiscount);
     }
 }

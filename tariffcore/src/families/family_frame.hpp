@@ -70,10 +70,8 @@ bool ratePoundWeight(const cRateCase& rc, TYPRTQUERYDATA& q, double minimum, dou
 // zone code (-16).
 bool appendZoneText(const cRateCase& rc, TYPRTQUERYDATA& q);
 
-// Parcels: I_BINARYINDICATORSA marks a balloon (over 84 inches; rated at 20 pounds at least)
-// and an oversized parcel (over 108 inches; priced from the table's row 999).
-inline constexpr int32_t kBalloonParcelBit = 8;
-inline constexpr int32_t kOversizedParcelBit = 16;
+// An oversized parcel (indicator_a::kOversize, over 108 inches) is priced from the table's
+// row 999.
 inline constexpr double kOversizedRow = 999.0;
 // The designator a package-services family holds until it has chosen its table.
 inline constexpr int16_t kPackageServicesUndefined = 500;
@@ -100,9 +98,8 @@ bool lookupRate(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t designator, doub
 // is listed too).
 void addSurchargeItem(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t item, double fee);
 
-// I_BINARYINDICATORSA: the piece does not comply with the IMpb rules; W_BINARYWORKINDICATORS:
-// the price is one the IMpb non-compliance fee applies to.
-inline constexpr int32_t kImpbNonCompliantBit = 64;
+// W_BINARYWORKINDICATORS: the price is one the IMpb non-compliance fee applies to (for a
+// piece marked indicator_a::kImpbNonCompliant).
 inline constexpr int32_t kImpbPriceWorkBit = 1;
 inline constexpr int16_t kImpbItem = 4;
 // Item 4 with `fee` when the price is one the fee applies to and the piece does not comply.

@@ -120,7 +120,6 @@ constexpr FirstClassPackageRules kRateCases[] = {
 constexpr double kPeakSeasonIncrease = 0.25;
 constexpr int kLastZone = 9;
 
-constexpr int32_t kIrregularBit = 2048;  // I_BINARYINDICATORSA
 constexpr int16_t kIrregularItem = 7;
 
 const FirstClassPackageRules& rulesOf(int rateCase) {
@@ -201,7 +200,7 @@ class cFirstClassPackageService final : public RatingFamily {
         q.O_PERPIECEPOSTAGE = q.O_PERPIECERATE;
 
         const IrregularShape& irregular = category->irregular;
-        if (irregular.charged && rc.TestIndicatorA(q, kIrregularBit) &&
+        if (irregular.charged && rc.TestIndicatorA(q, indicator_a::kIrregularSurcharge) &&
             !codeIs(q.I_MAILSORT.raw(), irregular.exemptSort)) {
             addSurchargeItem(rc, q, kIrregularItem, r.irregularSurcharge);
         }
@@ -235,7 +234,7 @@ class cFirstClassPackageService final : public RatingFamily {
                 return true;
             }
             case Check::IrregularText:
-                if (category.irregular.described && rc.TestIndicatorA(q, kIrregularBit)) {
+                if (category.irregular.described && rc.TestIndicatorA(q, indicator_a::kIrregularSurcharge)) {
                     appendWord(rc, q, "(Irregular shape)");
                 }
                 return true;

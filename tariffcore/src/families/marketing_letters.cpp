@@ -199,7 +199,7 @@ void addFullServiceDiscount(const cRateCase& rc, TYPRTQUERYDATA& q, const Letter
     const bool automation = q.W_TPSRATETABLEDESIGNATION == kRegularAutomation ||
                             q.W_TPSRATETABLEDESIGNATION == kNonprofitAutomation;
     if (!rc.TestStatus(q, status::kNoPiecePrice | status::kNoPoundPrice) && automation &&
-        rc.TestIndicatorA(q, kFullServiceBit)) {
+        rc.TestIndicatorA(q, indicator_a::kFullService)) {
         addSurchargeItem(rc, q, kFullServiceItem, v.full_service);
     }
 }

@@ -120,7 +120,7 @@ class cParcelReturn final : public RatingFamily {
     // Machinable: prepared as such, not oversized, and entered at no more than 35 pounds.
     static bool isMachinable(const cRateCase& rc, const TYPRTQUERYDATA& q) {
         return codeIs(q.I_MAILPREPARATION.raw(), prep::kMachinable) &&
-               !rc.TestIndicatorA(q, kOversizedParcelBit) && q.I_WEIGHT <= kMachinablePounds;
+               !rc.TestIndicatorA(q, indicator_a::kOversize) && q.I_WEIGHT <= kMachinablePounds;
     }
 };
 

@@ -21,8 +21,7 @@ constexpr double kMachinablePounds = 35.0;
 
 constexpr int16_t kDestinationEntryTable = 507;
 
-// I_BINARYINDICATORSA: the parcel is handled specially, which earns the rebate (item 10).
-constexpr int32_t kSpecialHandlingBit = 16384;
+// A parcel handled specially (indicator_a::kSpecialHandling) earns the rebate, item 10.
 constexpr int16_t kRebateItem = 10;
 constexpr double kRebate = -2.42;
 
@@ -103,7 +102,7 @@ void rateDestinationEntry(const cRateCase& rc, TYPRTQUERYDATA& q) {
         return;
     }
     const bool machinable = codeIs(q.I_MAILPREPARATION.raw(), prep::kMachinable) &&
-                            !rc.TestIndicatorA(q, kOversizedParcelBit) &&
+                            !rc.TestIndicatorA(q, indicator_a::kOversize) &&
                             q.I_WEIGHT <= kMachinablePounds;
     appendWord(rc, q, machinable ? "Machinable" : "Nonmachinable");
     if (!machinable) {
@@ -140,8 +139,8 @@ void rateDestinationEntry(const cRateCase& rc, TYPRTQUERYDATA& q) {
     raiseInPeakSeason(rc, rules, q);
 
     if (!rc.TestStatus(q, status::kNoPiecePrice | status::kNoPoundPrice) && !machinable &&
-        codeIs(q.I_MAILENTRY.raw(), entry::kDndc) && !rc.TestIndicatorA(q, kOversizedParcelBit) &&
-        rc.TestIndicatorA(q, kSpecialHandlingBit)) {
+        codeIs(q.I_MAILENTRY.raw(), entry::kDndc) && !rc.TestIndicatorA(q, indicator_a::kOversize) &&
+        rc.TestIndicatorA(q, indicator_a::kSpecialHandling)) {
         addSurchargeItem(rc, q, kRebateItem, kRebate);
     }
 }

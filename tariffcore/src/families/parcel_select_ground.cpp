@@ -146,7 +146,7 @@ void rateGround(const cRateCase& rc, TYPRTQUERYDATA& q) {
     const int16_t designator = cubic ? kCubicTable : designatorOf(kind);
     const double key = parcelLookupValue(rc, q, cubic ? q.O_CUBICRANGE : q.O_EFFECTIVEWEIGHT);
     if (lookupRate(rc, q, designator, key) && kind == Kind::Ground &&
-        !rc.TestIndicatorA(q, kOversizedParcelBit)) {
+        !rc.TestIndicatorA(q, indicator_a::kOversize)) {
         raiseInPeakSeason2020(rc, q, peakRiseOf(rules, q));
     }
 }

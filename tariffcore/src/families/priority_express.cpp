@@ -80,8 +80,6 @@ constexpr double kPeakSeasonIncrease = 1.50;  // commercial prices in the 2020 p
 constexpr double kSundayFee = 12.50;
 constexpr int16_t kSundayItem = 1;
 constexpr int16_t kTenThirtyItem = 2;
-constexpr int32_t kSundayBit = 2;     // I_BINARYINDICATORSA: Sunday delivery
-constexpr int32_t kTenThirtyBit = 4;  // I_BINARYINDICATORSA: 10:30 delivery
 constexpr int16_t kUndefinedDesignator = 100;
 // The tables of Retail, Comm.Base and Comm.Plus.
 constexpr int16_t kDesignators[] = {101, 102, 103};
@@ -119,10 +117,10 @@ class cPriorityMailExpress final : public RatingFamily {
         if (rules.peakSeason2020 && commercial) {
             raiseInPeakSeason2020(rc, q, kPeakSeasonIncrease);
         }
-        if (rc.TestIndicatorA(q, kSundayBit)) {
+        if (rc.TestIndicatorA(q, indicator_a::kSundayDelivery)) {
             addSurchargeItem(rc, q, kSundayItem, kSundayFee);
         }
-        if (rc.TestIndicatorA(q, kTenThirtyBit)) {
+        if (rc.TestIndicatorA(q, indicator_a::kDelivery1030)) {
             addSurchargeItem(rc, q, kTenThirtyItem, rules.tenThirtyFee);
         }
         addImpbItem(rc, q, rules.impbFee);

@@ -201,7 +201,6 @@ constexpr double kMinimumPounds = 0.01;
 constexpr double kKeysMinimumPounds = 1.00 / 16.00 * 13.00;  // reported, not enforced
 constexpr int16_t kUndefinedDesignator = 200;
 constexpr int16_t kPaidAtRetailItem = 3;
-constexpr int32_t kPaidAtRetailBit = 32;  // I_BINARYINDICATORSA: a regional box paid at retail
 constexpr uint8_t kWeightCodeAfterTrayBox = 1;
 
 uint8_t maskOf(PriceKind kind) {
@@ -270,7 +269,7 @@ class cPriorityMail final : public RatingFamily {
             rules.impbOnFlatRate) {
             rc.SetWorkIndicator(q, kImpbPriceWorkBit);
         }
-        if (piece->pricing == Regional && rc.TestIndicatorA(q, kPaidAtRetailBit)) {
+        if (piece->pricing == Regional && rc.TestIndicatorA(q, indicator_a::kPaidAtRetail)) {
             addSurchargeItem(rc, q, kPaidAtRetailItem, paidAtRetailFee(rules, q));
         }
         addImpbItem(rc, q, rules.impbFee);
