@@ -496,11 +496,12 @@ report::Layout portrait() {
     l.header.boxes.push_back({.x = 10, .y = 563, .width = 7500, .height = 21});
     l.header.fields.push_back(
         named("ZONEHEADERWEIGHT", 198, 396, 500, R, 6, arial(8), kHeadingHeight));
-    const int xs[] = {708, 1375, 2042, 2708, 3375, 4042, 4708, 5375, 6042, 6708};
+    const int xs[kPortraitPriceColumns] = {708,  1375, 2042, 2708, 3375,
+                                           4042, 4708, 5375, 6042, 6708};
     addColumnHeadings(l.header, xs, 396, 8);
     l.detail = {.width = 7500, .height = kDetailHeight};
     l.detail.fields.push_back(named("RPQ:FIELD13", 31, 0, 667, R, 10));
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= kPortraitPriceColumns; ++n) {
         l.detail.fields.push_back(named(numbered("RPQ:FIELD", n), xs[n - 1], 0, kPriceWidth, R, 8));
     }
     l.footer = {.x = 500, .y = 10000, .width = 7500, .height = 833};
@@ -534,12 +535,13 @@ report::Layout landscape() {
     l.header.boxes.push_back({.x = 10, .y = 900, .width = 9948, .height = 21});
     l.header.fields.push_back(
         named("ZONEHEADERWEIGHT", 969, 708, 500, R, 10, arial(8), kHeadingHeight));
-    const int xs[] = {1479, 2146, 2812, 3479, 4146, 4812, 5479, 6146, 6812, 7479, 8240, 9001};
+    const int xs[kLandscapePriceColumns] = {1479, 2146, 2812, 3479, 4146, 4812,
+                                            5479, 6146, 6812, 7479, 8240, 9001};
     addColumnHeadings(l.header, xs, 708, 10);
     l.detail = {.width = 10000, .height = kDetailHeight};
     l.detail.fields.push_back(named("RPQ:FIELD13", 146, 0, 0, report::Align::Left, 10));
     l.detail.fields.push_back(named("RPQ:FIELD14", 865, 0, 560, R, 10));
-    for (int n = 1; n <= 12; ++n) {
+    for (int n = 1; n <= kLandscapePriceColumns; ++n) {
         l.detail.fields.push_back(named(numbered("RPQ:FIELD", n), xs[n - 1], 0, kPriceWidth, R, 8));
     }
     // 39 lines fill the body down to 7903: the footer starts below the last line instead of
@@ -554,7 +556,7 @@ report::Layout landscape() {
 
 void setHeadings(report::Report& r, const PrintHeadings& h) {
     r.set("ZONEHEADERWEIGHT", h.weight);
-    for (int n = 1; n <= 12; ++n) {
+    for (int n = 1; n <= static_cast<int>(kPrintPriceColumns); ++n) {
         r.set(numbered("ZONEHEADERFIELD", n), h.fields[static_cast<size_t>(n - 1)]);
     }
     for (int n = 1; n <= 8; ++n) {
@@ -565,7 +567,7 @@ void setHeadings(report::Report& r, const PrintHeadings& h) {
 void printLine(report::Report& r, const PrintRow& row) {
     r.set("RPQ:FIELD13", row.label);
     r.set("RPQ:FIELD14", row.label2);
-    for (int n = 1; n <= 12; ++n) {
+    for (int n = 1; n <= static_cast<int>(kPrintPriceColumns); ++n) {
         r.set(numbered("RPQ:FIELD", n), row.prices[static_cast<size_t>(n - 1)]);
     }
     r.printDetail();
