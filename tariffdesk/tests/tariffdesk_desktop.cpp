@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/window/user.hpp"
 #include "tariffdesk/options/labels.hpp"

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <cstdlib>
 
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "platform/os/process.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "testkit/qt_app.hpp"

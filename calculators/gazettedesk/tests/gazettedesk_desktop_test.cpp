@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "calculators/gazettedesk/gazettedesk_program.hpp"
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/window/user.hpp"
 #include "testkit/engine_rates.hpp"

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "calculators/sectordesk/sectordesk_program.hpp"
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/window/user.hpp"
 #include "sectorgrid/src/chart_window.hpp"
 #include "sectorgrid/src/zone_library.hpp"

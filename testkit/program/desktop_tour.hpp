@@ -49,8 +49,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/program/smoke.hpp"
-#include "kit/program/tour_boxes.hpp"
+#include "testkit/program/smoke.hpp"
+#include "testkit/program/tour_boxes.hpp"
 
 class QComboBox;
 class QMessageBox;

@@ -1,4 +1,4 @@
-#include "kit/program/tour_drop_lists.hpp"
+#include "testkit/program/tour_drop_lists.hpp"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -42,7 +42,7 @@
 #include <set>
 #include <sstream>
 
-#include "kit/program/tour_drop_lists.hpp"
+#include "testkit/program/tour_drop_lists.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/picture.hpp"
