@@ -127,8 +127,4 @@ const ExtrasRateCase* extrasRateCaseOf(const cRateCase& rc) {
     return &rateCaseRow(kRecords, rc);
 }
 
-std::span<const ExtrasRateCase> extrasRateCases() {
-    return kRecords;
-}
-
 }  // namespace qm::tariff::extras
