@@ -5,6 +5,7 @@
 
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "tariffcore/src/display/rate_table_kinds.hpp"
 
 namespace qm::tariff::display {
 
@@ -28,18 +29,15 @@ enum class WeightLabel {
 // How the row's numbers are taken.
 enum class Rounding { None, Cents };
 
-constexpr double kOversizedRow = 999;
-constexpr double kPostcardRow = 998;
-constexpr double kLastOunceStep = 15.999;
 constexpr double kLastOunceCents = 15.99;
 
 std::string weightLabel(WeightLabel rule, double weight) {
     switch (rule) {
         case WeightLabel::Oversized:
         case WeightLabel::LastOunceCents:
-            return weight == kOversizedRow ? "Oversized" : picture(weight, "n4.1");
+            return weight == kOversizedRow ? std::string(kOversizedLabel) : picture(weight, "n4.1");
         case WeightLabel::Ounces:
-            return picture(weight, weight == kLastOunceStep ? "n6.3" : "n6.1");
+            return picture(weight, ouncePicture(weight));
         case WeightLabel::Postcard:
             return weight == kPostcardRow ? "Postcard" : picture(weight, "n3.1");
         case WeightLabel::Tenths:
