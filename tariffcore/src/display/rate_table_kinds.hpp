@@ -66,7 +66,7 @@ enum class PrintLabel {
     Oversized,  // "Oversized" for 999, else the weight
     Postcard,   // "PostCard" for 998, else the weight
     Ounces,     // "n6.3" for 15.999, else "n6.1"
-    Codes,      // "Oversized" for 999, col13 for the Critical Mail pieces 318 to 321, else "n4.1"
+    Codes,      // "Oversized" for 999, col13 for the Critical Mail pieces, else "n4.1"
     Text,       // col13 as it is
     TextAnd14,  // col13 and col14 as they are
 };

@@ -51,7 +51,7 @@ std::string labelOf(const PrintSpec& s, const RTTBL_QUEUE& row) {
             if (c1 == kOversizedRow) {
                 return std::string(kOversizedLabel);
             }
-            if (c1 >= 318 && c1 <= 321) {
+            if (c1 >= piece::kCriticalMailLetter && c1 <= piece::kCriticalMailFlatSigned) {
                 return row.RTQ_QCOL_13.str();
             }
             return weightText(c1, "n4.1", through);
