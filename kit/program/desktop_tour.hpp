@@ -21,6 +21,8 @@
 //     after a BackSpace there (a field full of its picture's padding takes nothing);
 //   - every drop list in front has room for the whole text of each of its choices;
 //   - every button, check box, radio and prompt in front shows the whole of its caption;
+//   - a long text set in any display text or message in front leaves the window's size as it
+//     was, and so does the text it had before, set back;
 //   - at the normal scale on a laptop's screen, every tab strip in front shows all of its
 //     captions whole, none behind scroll arrows;
 //   - the keyboard (Tab, and Ctrl+Tab out of a text area) reaches every control in front that
@@ -147,6 +149,7 @@ class DesktopTour {
     void checkIcon(const std::string& name, QWidget* top);
     void checkEntries(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkTyping(const std::string& name, win::Window& w, qtui::QtUi& ui);
+    void checkLongTexts(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkChoices(const std::string& name, win::Window& w, win::ControlId id, QComboBox* list);
     void checkCaptions(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkKeyboard(const std::string& name, win::Window& w, qtui::QtUi& ui);
