@@ -907,6 +907,14 @@ void DesktopTour::checkLongTexts(const std::string& caption, win::Window& w, qtu
         w.setText(id, kLongText);
         settleLayouts();
         const QSize grown = top->size();
+        // A message shows all of its lines, none of them under what stands below it.
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (label != nullptr && label->wordWrap() &&
+            label->height() < label->heightForWidth(label->width())) {
+            fault(windowName(caption, top) + ": " + c.label + " shows a long text in " +
+                  std::to_string(label->height()) + " px of the " +
+                  std::to_string(label->heightForWidth(label->width())) + " its lines need");
+        }
         w.setText(id, was);
         settleLayouts();
         // A message wraps: it may make its window taller once, never wider, and keeps that
