@@ -67,6 +67,9 @@ constexpr int kBoxWatchMs = 200;
 constexpr int kLineEditMargin = 2;
 // The screen on which a main window's content must show without scrolling.
 constexpr QSize kLaptopScreen(1366, 768);
+// The smallest screen on which every other window shows without scrolling, but those the
+// README names as too large for it.
+constexpr QSize kSmallScreen(1024, 768);
 
 // At the desktop's normal scale on a screen of 1366x768 or more a main window needs no
 // scrolling, nor a tab strip scroll arrows; a smaller screen or a larger scale may need them.
@@ -547,6 +550,11 @@ DesktopTour& DesktopTour::fitsWithoutScrolling(const std::string& caption) {
     return fitsWithoutScrolling(caption, kLaptopScreen);
 }
 
+DesktopTour& DesktopTour::scrollsOnASmallScreen(const std::string& caption) {
+    mayScroll_.insert(caption);
+    return *this;
+}
+
 DesktopTour& DesktopTour::fitsWithoutScrolling(const std::string& caption, QSize smallest) {
     unscrolled_[caption] = smallest;
     return *this;
@@ -862,6 +870,9 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
         checkUnscrolled(w.caption(), top, u->second);
     }
     checkStrips(w.caption(), top);
+    if (!unscrolled_.contains(w.caption()) && !mayScroll_.contains(w.caption())) {
+        checkUnscrolled(w.caption(), top, kSmallScreen);
+    }
     checkEntries(w.caption(), w, ui);
     checkCaptions(w.caption(), w, ui);
     checkKeyboard(w.caption(), w, ui);
@@ -907,9 +918,10 @@ void DesktopTour::checkLongTexts(const std::string& caption, win::Window& w, qtu
         w.setText(id, kLongText);
         settleLayouts();
         const QSize grown = top->size();
-        // A message shows all of its lines, none of them under what stands below it.
+        // A message shows all of its lines, none of them under what stands below it; one
+        // whose height the window's table gives has the lines the table gives it.
         const auto* label = qobject_cast<const QLabel*>(widget);
-        if (label != nullptr && label->wordWrap() &&
+        if (label != nullptr && label->wordWrap() && c.rect.height == win::kAuto &&
             label->height() < label->heightForWidth(label->width())) {
             fault(windowName(caption, top) + ": " + c.label + " shows a long text in " +
                   std::to_string(label->height()) + " px of the " +
