@@ -1,5 +1,6 @@
 #include "tariffcore/src/display/list_layouts.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -330,14 +331,26 @@ std::optional<win::ListFormat> listLayout(int32_t kind) {
     return std::nullopt;
 }
 
+int columnsWidth(const win::ListFormat& f) {
+    int width = 0;
+    for (const int c : win::rowLines(f).columns) {
+        width += f.columns[static_cast<size_t>(c - 1)].width;
+    }
+    return width;
+}
+
 WindowWidths windowWidths(int32_t kind) {
-    if (kind == 401 || kind == 402) {
-        return {559, 534, 486};
+    WindowWidths w = kind == 401 || kind == 402 ? WindowWidths{559, 534, 486}
+                     : kind == 403              ? WindowWidths{609, 584, 536}
+                                                : WindowWidths{459, 434, 386};
+    // A list narrower than its columns scrolled sideways by what they lack (Priority Mail
+    // Express's zones): it takes their width and its bar's, and the window and Close move out
+    // with its right edge.
+    if (const std::optional<win::ListFormat> f = listLayout(kind)) {
+        const int grow = std::max(0, columnsWidth(*f) + kListBarRoom - w.list);
+        w = {w.window + grow, w.list + grow, w.closeX + grow};
     }
-    if (kind == 403) {
-        return {609, 584, 536};
-    }
-    return {459, 434, 386};
+    return w;
 }
 
 }  // namespace qm::tariff::display
