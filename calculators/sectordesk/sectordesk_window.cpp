@@ -64,7 +64,13 @@ std::vector<win::ControlDef> layoutRows() {
          .label = kForcePm,
          .text = "Force &PM/FCPS",
          .cell = {6, 0, 1, 3}},
-        {.kind = ControlKind::String, .label = kResult, .cell = {7, 0, 1, 3}, .font = bold},
+        // Hidden while a ZIP Code is illegal, it keeps its room: the failure under it and
+        // Close stay where the user last saw them.
+        {.kind = ControlKind::String,
+         .label = kResult,
+         .cell = {7, 0, 1, 3},
+         .font = bold,
+         .reserved = true},
         {.kind = ControlKind::String, .label = kLegend, .cell = {8, 0, 1, 3}},
         // A failure and what to do about it wrap within two lines of their own: a long one
         // neither widens the window nor moves what stands under it.

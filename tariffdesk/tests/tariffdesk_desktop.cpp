@@ -99,18 +99,19 @@ TEST_F(TariffDeskDesktop, TheDimensionsOfAParcelAndOfACubicPieceMoveNothing) {
     using win::user::click;
     using win::user::enter;
     program::DesktopTour tour(kCaption);
-    tour.keepsPlaces(kCaption,
-                     {user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 1); }),
-                      user([](win::Window& w) { return chooseTab(w, "?SHEETRETAIL", 2); }),
-                      user([](win::Window& w) { return click(w, "?OPT_R_PM:PIECE:3"); }),
-                      user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "23"); }),
-                      user([](win::Window& w) { return enter(w, "?DIM:WIDTH", "6"); }),
-                      user([](win::Window& w) { return enter(w, "?DIM:HEIGHT", "6"); })},
-                     {user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 2); }),
-                      user([](win::Window& w) { return chooseTab(w, "?SHEETCOMMERCIAL", 2); }),
-                      user([](win::Window& w) { return click(w, "?OPT_C:RATETYPE:COMMPLUS"); }),
-                      user([](win::Window& w) { return chooseTab(w, "?SHEETPM", 3); }),
-                      user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "6"); })});
+    tour.scrollsOnASmallScreen(kCaption).keepsPlaces(
+        kCaption,
+        {user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 1); }),
+         user([](win::Window& w) { return chooseTab(w, "?SHEETRETAIL", 2); }),
+         user([](win::Window& w) { return click(w, "?OPT_R_PM:PIECE:3"); }),
+         user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "23"); }),
+         user([](win::Window& w) { return enter(w, "?DIM:WIDTH", "6"); }),
+         user([](win::Window& w) { return enter(w, "?DIM:HEIGHT", "6"); })},
+        {user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 2); }),
+         user([](win::Window& w) { return chooseTab(w, "?SHEETCOMMERCIAL", 2); }),
+         user([](win::Window& w) { return click(w, "?OPT_C:RATETYPE:COMMPLUS"); }),
+         user([](win::Window& w) { return chooseTab(w, "?SHEETPM", 3); }),
+         user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "6"); })});
     EXPECT_EQ(tour.run(programSpec()), program::kExitOk);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
 }
@@ -121,7 +122,8 @@ TEST_F(TariffDeskDesktop, TheListsShowTheLongestExtrasLineWhole) {
     using win::user::chooseTab;
     std::vector<std::string> barred;
     program::DesktopTour tour(kCaption);
-    tour.then(kCaption,
+    tour.scrollsOnASmallScreen(kCaption)
+        .then(kCaption,
               [&](win::Window& w, qtui::QtUi&) {
                   EXPECT_TRUE(chooseTab(w, "?SHEETGENERAL", 1));
                   EXPECT_TRUE(chooseTab(w, "?SHEETRETAIL", 2));

@@ -24,7 +24,7 @@ Made makeDisplay(Shown&, ControlId, QWidget* host) {
 }
 
 Made makeTextLabel(Shown&, ControlId, QWidget* host) {
-    auto* l = new QLabel(host);
+    auto* l = new DisplayLabel(host);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return {l};

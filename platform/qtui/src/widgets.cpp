@@ -15,6 +15,7 @@
 #include <QStyleOptionHeader>
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QtGui/QHelpEvent>
@@ -133,6 +134,19 @@ QSize ContentArea::minimumSizeHint() const {
 
 // ---- Display texts --------------------------------------------------------------------
 
+namespace {
+
+// The least width of a display text whose text is longer: what it keeps on a screen too small
+// for its window, the rest elided.
+constexpr int kLeastDisplayCharacters = 20;
+
+bool plainText(const QLabel& l) {
+    return l.textFormat() == Qt::PlainText ||
+           (l.textFormat() == Qt::AutoText && !Qt::mightBeRichText(l.text()));
+}
+
+}  // namespace
+
 bool DisplayLabel::cut() const {
     if (wordWrap()) {
         return false;
@@ -146,12 +160,62 @@ bool DisplayLabel::cut() const {
     return false;
 }
 
+int DisplayLabel::oneLine() const {
+    return fontMetrics().height() + 2 * margin() + contentsMargins().top() +
+           contentsMargins().bottom();
+}
+
+// Until it shows, the width its texts ask for, the widest of them; after, that width alone.
+int DisplayLabel::widthOf(int natural) const {
+    if (!placed_) {
+        width_ = std::max(width_, natural);
+    }
+    return width_;
+}
+
+QSize DisplayLabel::sizeHint() const {
+    const QSize natural = QLabel::sizeHint();
+    return {widthOf(natural.width()), std::max(natural.height(), oneLine())};
+}
+
+QSize DisplayLabel::minimumSizeHint() const {
+    const QSize natural = QLabel::minimumSizeHint();
+    const int least = kLeastDisplayCharacters * fontMetrics().averageCharWidth();
+    const int width = std::min({natural.width(), least, widthOf(natural.width())});
+    return {width, std::max(natural.height(), oneLine())};
+}
+
+int DisplayLabel::heightForWidth(int width) const {
+    return std::max(QLabel::heightForWidth(width), oneLine());
+}
+
 bool DisplayLabel::event(QEvent* e) {
+    if (e->type() == QEvent::Show) {
+        placed_ = true;
+    }
     if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && cut()) {
         QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
         return true;
     }
     return QLabel::event(e);
+}
+
+// A line longer than its place ends in an ellipsis, so that the user sees it goes on.
+void DisplayLabel::paintEvent(QPaintEvent* e) {
+    if (!cut() || !plainText(*this)) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    drawFrame(&p);
+    const int m = margin();
+    const QRect room = contentsRect().adjusted(m + std::max(indent(), 0), m, -m, -m);
+    QStringList lines;
+    for (const QString& line : text().split('\n')) {
+        lines.push_back(fontMetrics().elidedText(line, Qt::ElideRight, room.width()));
+    }
+    style()->drawItemText(&p, room, QStyle::visualAlignment(layoutDirection(), alignment()),
+                          palette(), isEnabled(), lines.join('\n'), foregroundRole());
 }
 
 // ---- Areas and lines ------------------------------------------------------------------

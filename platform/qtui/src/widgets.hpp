@@ -45,16 +45,30 @@ class AreaWidget final : public QWidget {
     QColor line_;
 };
 
-// A display text. One that its place cuts short (a status line longer than its window is
-// wide) shows its whole text as its tip, unless the window gave it a tip of its own.
+// A display text or a message (wrapped). Its place is what its texts ask for until it first
+// shows; a text set after that is elided (a line) or wrapped within that width, so that a
+// long status never widens its window nor moves the controls beside it. A line its place cuts
+// short shows its whole text as its tip, unless the window gave it a tip of its own. A message
+// takes the height of its lines at that width.
 class DisplayLabel final : public QLabel {
   public:
     explicit DisplayLabel(QWidget* parent) : QLabel(parent) {}
     // True when a line of the text is wider than the label has room for.
     bool cut() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
   protected:
     bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    int oneLine() const;
+    int widthOf(int natural) const;
+    bool placed_ = false;
+    // The widest text it had before it showed.
+    mutable int width_ = 0;
 };
 
 // A line across its rectangle: horizontal when it is flat, vertical when it is thin.

@@ -1532,6 +1532,47 @@ TEST_F(QtUiTest, ADisplayTextCutShortShowsItsWholeTextAsItsTip) {
     QToolTip::hideText();
 }
 
+// A status or message set after its window shows stays within its place: a line is elided, a
+// message wraps to the height of its lines above the buttons under it. The window keeps its
+// width (a line its height too), and the controls beside and under it keep their places.
+TEST_F(QtUiTest, ALongTextSetAfterItsWindowShowsStaysWithinItsPlace) {
+    const std::string status =
+        "Scale not answering on /dev/ttyUSB0: check that the scale is plugged in and switched "
+        "on, that its cable is whole, and that no other program has its port open.";
+    for (const ControlKind kind : {ControlKind::String, ControlKind::Text}) {
+        SCOPED_TRACE(kind == ControlKind::String ? "a line" : "a message");
+        Shown s(
+            {{.kind = ControlKind::Button, .label = "?ZERO", .text = "Zero", .cell = {0, 0}},
+             {.kind = ControlKind::Button, .label = "?TARE", .text = "Tare", .cell = {0, 1}},
+             {.kind = kind, .label = "?STATUS", .text = "Ready", .cell = {1, 0, 1, 2}},
+             {.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close", .cell = {2, 1}}});
+        win::Window& w = s.window();
+        QWidget* top = ui().topWidget(w);
+        top->show();
+        pump();
+        const QSize size = top->size();
+        const QPoint tare = ui().widget(w, "?TARE")->pos();
+        w.setText("?STATUS", status);
+        pump();
+        auto* label = dynamic_cast<detail::DisplayLabel*>(ui().widget(w, "?STATUS"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(top->width(), size.width());
+        EXPECT_EQ(ui().widget(w, "?TARE")->pos(), tare);
+        if (kind == ControlKind::String) {
+            EXPECT_EQ(top->size(), size);
+            EXPECT_TRUE(label->cut());
+        } else {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_GT(label->height(), 2 * label->fontMetrics().height());
+            EXPECT_LE(label->geometry().bottom(), ui().widget(w, "?CLOSE")->geometry().top());
+        }
+        w.setText("?STATUS", "Ready");
+        pump();
+        EXPECT_EQ(top->width(), size.width());
+        EXPECT_EQ(ui().widget(w, "?TARE")->pos(), tare);
+    }
+}
+
 // A column narrower in the format than its heading is as wide as the heading: a heading that
 // stands to the right would otherwise lose its start.
 TEST_F(QtUiTest, AListColumnIsNeverNarrowerThanItsHeading) {

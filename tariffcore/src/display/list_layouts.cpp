@@ -1,5 +1,6 @@
 #include "tariffcore/src/display/list_layouts.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -48,9 +49,25 @@ std::optional<win::ListFormat> listLayout(int32_t kind) {
     return formatOf(k->screen);
 }
 
+int columnsWidth(const win::ListFormat& f) {
+    int width = 0;
+    for (const int c : win::rowLines(f).columns) {
+        width += f.columns[static_cast<size_t>(c - 1)].width;
+    }
+    return width;
+}
+
 WindowWidths windowWidths(int32_t kind) {
     const RateTableKind* k = rateTableKind(kind);
-    return k != nullptr ? k->widths : kNarrowWindow;
+    WindowWidths w = k != nullptr ? k->widths : kNarrowWindow;
+    // A list narrower than its columns scrolled sideways by what they lack (Priority Mail
+    // Express's zones): it takes their width and its bar's, and the window and Close move out
+    // with its right edge.
+    if (const std::optional<win::ListFormat> f = listLayout(kind)) {
+        const int grow = std::max(0, columnsWidth(*f) + kListBarRoom - w.list);
+        w = {w.window + grow, w.list + grow, w.closeX + grow};
+    }
+    return w;
 }
 
 }  // namespace qm::tariff::display

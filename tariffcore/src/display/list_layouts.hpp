@@ -15,6 +15,12 @@ namespace qm::tariff::display {
 // designed layout).
 std::optional<win::ListFormat> listLayout(int32_t kind);
 
+// The width of a format's columns side by side (those of a row's last line), in dialog units.
+int columnsWidth(const win::ListFormat& f);
+// Room in a list beside its columns for its vertical bar and frame, in dialog units.
+inline constexpr int kListBarRoom = 12;
+
+// The window's widths by kind: its list never narrower than its columns and kListBarRoom.
 WindowWidths windowWidths(int32_t kind);
 
 }  // namespace qm::tariff::display
