@@ -324,7 +324,7 @@ Handed handToQueue(const std::string& queue, const std::string& pdf, const std::
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), pdf.c_str(), title.c_str(),
                                    list.count(), list.options());
     if (job > 0) {
-        return {.job = job, .refusal = {}};
+        return {.job = job, .gone = false, .refusal = {}};
     }
     const std::string why = cupsLastErrorString() != nullptr ? cupsLastErrorString() : "";
     // For a queue that is gone the library says only what the system call said ("No such
@@ -332,7 +332,7 @@ Handed handToQueue(const std::string& queue, const std::string& pdf, const std::
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
     const bool gone = dest == nullptr;
     cupsFreeDests(gone ? 0 : 1, dest);
-    return {.gone = gone, .refusal = why.empty() ? "the printing system took no job" : why};
+    return {.job = 0, .gone = gone, .refusal = why.empty() ? "the printing system took no job" : why};
 }
 
 // What the box says of a queue that is no longer set up.
