@@ -878,7 +878,7 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     checkKeyboard(w.caption(), w, ui);
     checkTyping(w.caption(), w, ui);
     checkLongTexts(w.caption(), w, ui);
-    for (std::string& f : enterInOpenLists(windowName(w.caption(), top), w, ui)) {
+    for (std::string& f : keysInOpenLists(windowName(w.caption(), top), w, ui)) {
         fault(std::move(f));
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/qtui/src/paint_cache_style.hpp"
 #include "platform/qtui/src/shown.hpp"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -821,6 +822,12 @@ QSize Page::minimumSizeHint() const {
     return held_ ? held_->least : QWidget::minimumSizeHint();
 }
 
+void DropList::showPopup() {
+    // Ahead of the list's own handling, which closes it on the question.
+    view()->installEventFilter(this);
+    QComboBox::showPopup();
+}
+
 void DropList::hidePopup() {
     QComboBox::hidePopup();
     // The key that closed the list is delivered right after, in the handling of the same event.
@@ -845,6 +852,13 @@ bool DropList::event(QEvent* e) {
         return true;
     }
     return QComboBox::event(e);
+}
+
+bool DropList::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == view() && e->type() == QEvent::ShortcutOverride && view()->isVisible()) {
+        e->accept();  // the open list takes the key (Enter, Escape): no shortcut of the window
+    }
+    return QComboBox::eventFilter(watched, e);
 }
 
 void DropList::keyPressEvent(QKeyEvent* e) {

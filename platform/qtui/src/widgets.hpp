@@ -259,14 +259,20 @@ class ListView final : public QTreeView {
 // A drop list whose open list takes the Enter that picks its item. The open list closes on
 // the Enter before the key itself is delivered, and the key then comes to the drop list, which
 // hands it on to its window: the window's default button would be pressed by the key that only
-// picked an item. Enter with the list closed goes on to the window as before.
+// picked an item. From the X server the window system first asks the open list whether it
+// takes the key before any shortcut; the list closes then (on Enter or Escape) without saying
+// it took it, and the window's shortcut for that key, no longer behind an open list, would be
+// pressed: the open list takes every key it is asked about. Enter with the list closed goes on
+// to the window as before.
 class DropList final : public QComboBox {
   public:
     using QComboBox::QComboBox;
+    void showPopup() override;
     void hidePopup() override;
 
   protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
   private:

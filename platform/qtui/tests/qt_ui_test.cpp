@@ -356,7 +356,8 @@ TEST_F(QtUiTest, ASheetWithoutTabStripShowsOnlyTheChosenPage) {
              {.kind = ControlKind::Tab, .label = "?P2", .text = "Step 2", .parent = "?PAGES"},
              {.kind = ControlKind::Check, .label = "?ON2", .text = "b", .parent = "?P2"},
              {.kind = ControlKind::Sheet, .label = "?TABS"},
-             {.kind = ControlKind::Tab, .label = "?T1", .text = "Retail", .parent = "?TABS"}});
+             {.kind = ControlKind::Tab, .label = "?T1", .text = "Retail", .parent = "?TABS"},
+             {.kind = ControlKind::Tab, .label = "?T2", .text = "Commercial", .parent = "?TABS"}});
     win::Window& w = s.window();
     ui().topWidget(w)->show();
     pump();
@@ -374,6 +375,61 @@ TEST_F(QtUiTest, ASheetWithoutTabStripShowsOnlyTheChosenPage) {
     EXPECT_FALSE(pages->tabBar()->isVisible());
     EXPECT_FALSE(ui().widget(w, "?ON1")->isVisible());
     EXPECT_TRUE(ui().widget(w, "?ON2")->isVisible());
+}
+
+// The heading a sheet shows over its one page, or null while it shows its strip.
+const QLabel* sheetHeading(const QTabWidget* sheet) {
+    for (const QLabel* l : sheet->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (l->isVisible()) {
+            return l;
+        }
+    }
+    return nullptr;
+}
+
+// One caption alone over a page reads as a button that does nothing: a sheet that shows one
+// page heads it with its caption and is no stop of the keyboard, and shows its strip again
+// as soon as a second page is shown.
+TEST_F(QtUiTest, ASheetThatShowsOnePageHeadsItInsteadOfShowingALoneTab) {
+    Shown s({{.kind = ControlKind::Entry, .label = "?BEFORE"},
+             {.kind = ControlKind::Sheet, .label = "?SHEET"},
+             {.kind = ControlKind::Tab,
+              .label = "?T1",
+              .text = " General &Statement",
+              .parent = "?SHEET"},
+             {.kind = ControlKind::Check, .label = "?ON1", .text = "a", .parent = "?T1"},
+             {.kind = ControlKind::Tab, .label = "?T2", .text = "More", .parent = "?SHEET"},
+             {.kind = ControlKind::Check, .label = "?ON2", .text = "b", .parent = "?T2"}});
+    win::Window& w = s.window();
+    w.hide("?T2");
+    ui().topWidget(w)->show();
+    pump();
+    auto* sheet = qobject_cast<QTabWidget*>(ui().widget(w, "?SHEET"));
+    ASSERT_NE(sheet, nullptr);
+    const auto heads = [&](const char* when) {
+        EXPECT_FALSE(sheet->tabBar()->isVisible()) << when;
+        const QLabel* heading = sheetHeading(sheet);
+        ASSERT_NE(heading, nullptr) << when;
+        EXPECT_EQ(heading->text().toStdString(), "General Statement") << when;
+        QWidget* on1 = ui().widget(w, "?ON1");
+        ASSERT_TRUE(on1->isVisible()) << when;
+        EXPECT_LE(heading->geometry().bottom(), on1->mapTo(sheet, QPoint(0, 0)).y()) << when;
+        // Tab from the entry before goes into the page, past the sheet.
+        QWidget* before = ui().widget(w, "?BEFORE");
+        ASSERT_TRUE(keyboardTo(before)) << when;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(before, &tab);
+        pump();
+        EXPECT_EQ(QApplication::focusWidget(), on1) << when;
+    };
+    heads("at the open");
+    w.unhide("?T2");
+    pump();
+    EXPECT_TRUE(sheet->tabBar()->isVisible());
+    EXPECT_EQ(sheetHeading(sheet), nullptr);
+    w.hide("?T2");
+    pump();
+    heads("after the second page went again");
 }
 
 // Counts the times a widget is hidden.
