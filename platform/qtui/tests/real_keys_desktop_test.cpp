@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/program/tour_drop_lists.hpp"
+#include "testkit/program/tour_drop_lists.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "platform/window/manager.hpp"
 #include "testkit/shown_window.hpp"
