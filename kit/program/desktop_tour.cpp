@@ -43,6 +43,7 @@
 #include <sstream>
 
 #include "kit/program/tour_drop_lists.hpp"
+#include "kit/program/tour_texts.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/picture.hpp"
@@ -715,6 +716,12 @@ void DesktopTour::lookAtStep(TabWalk& walk, win::Window& w, qtui::QtUi& ui,
                   std::to_string(now.x()) + "," + std::to_string(now.y()));
         }
     }
+    // Each text cut on some tab is said once, at the first step that cuts it.
+    for (CutText& c : cutTexts(name + ", " + walk.last, w, ui)) {
+        if (walk.cut.insert(c.label).second) {
+            fault(std::move(c.fault));
+        }
+    }
     if (top->size() != walk.size && !walk.resized) {
         walk.resized = true;
         fault(name + ", " + walk.last + ": the window changed its size to " +
@@ -868,6 +875,9 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     checkTyping(w.caption(), w, ui);
     for (std::string& f : enterInOpenLists(windowName(w.caption(), top), w, ui)) {
         fault(std::move(f));
+    }
+    for (CutText& c : cutTexts(windowName(w.caption(), top), w, ui)) {
+        fault(std::move(c.fault));
     }
 }
 

@@ -37,12 +37,19 @@ constexpr int kListRow = 2;  // and the list of extras under it
 // show the lines of their parameters and extras whole, the longest extras line ("Insurance for
 // $50.00 included (See DMM503.4.2)") among them.
 constexpr int kRatingWidth = 185;
-// A weight line of the rating keeps room for the longest weight ("Effective Weight 1120.0000
+// A limit line of the rating keeps room for the longest weight ("Maximum Weight 1120.0000
 // Ounces"), so that the banner beside it stands still whatever the weights read.
 constexpr int kWeightLineWidth = 130;
 // The lines of the rating keep the height of two lines whatever their text, so that a longer
-// one moves nothing under it.
+// one moves nothing under it; what is longer still scrolls within its line (the window has no
+// height to spare at 1366x768). A failure and its advice take three lines ("Error #20: Weight
+// exceeds maximum of 3.5000. The weight is above ..."), the note under them, which a failure
+// leaves blank and a rating rarely fills beyond one, takes the one line that leaves.
 constexpr int kRatingLineHeight = 16;
+constexpr int kErrorLineHeight = 24;
+// The effective weight says how it was reached ("Pounds (DimWeight)"): one line across the
+// box, whose text wraps and scrolls within that line should it ever be longer.
+constexpr int kOneLine = 8;
 // A column of the prices is as wide as the widest caption the routines give it ("Entry
 // Handling Fee" on the Simple Samples tab).
 constexpr int kPriceColumnWidth = 64;
@@ -76,8 +83,8 @@ ControlDef weightLine(const char* label, int row) {
     return def;
 }
 
-ControlDef twoLines(ControlDef def) {
-    def.at.height = kRatingLineHeight;
+ControlDef oneLine(ControlDef def) {
+    def.at.height = kOneLine;
     return def;
 }
 
@@ -241,18 +248,18 @@ std::vector<ControlDef> resultRows() {
         ratingLine("?PRMP:T3:RATECASE", {0, 0, 1, 2}),
         ratingLine("?PRMP:T3:ITEMDESCRIPTION", {1, 0, 1, 2}),
         ratingLine("?PRMP:T3:QUERYSTRING", {2, 0, 1, 2}),
-        // The weights one under another, the lower banner beside them.
-        weightLine("?PRMP:EFFECTIVEWEIGHT", 3),
+        // The weights one under another, the lower banner beside the limits.
+        oneLine(ratingLine("?PRMP:EFFECTIVEWEIGHT", {3, 0, 1, 2})),
         weightLine("?PRMP:MINWEIGHT", 4),
         weightLine("?PRMP:MAXWEIGHT", 5),
-        errorBanner("?PROMPT:ERRORBOTTOM", "?GRP:RATING", {3, 1}),
+        errorBanner("?PROMPT:ERRORBOTTOM", "?GRP:RATING", {4, 1}),
         {.kind = ControlKind::Text,
          .label = "?PROMPT:ERRMSG",
-         .at = {.width = kRatingWidth, .height = kRatingLineHeight},
+         .at = {.width = kRatingWidth, .height = kErrorLineHeight},
          .parent = "?GRP:RATING",
          .cell = {6, 0, 1, 2},
          .font = {.colour = win::colours::Red}},
-        twoLines(ratingLine("?PROMPT:ERRMSGDETAIL", {7, 0, 1, 2})),
+        oneLine(ratingLine("?PROMPT:ERRMSGDETAIL", {7, 0, 1, 2})),
         {.kind = ControlKind::List,
          .label = "?LSTT3:QUERYPARAMS",
          .cell = {kListRow, 0, 1, 2},

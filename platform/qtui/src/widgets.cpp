@@ -2,6 +2,7 @@
 
 #include "platform/qtui/src/paint_cache_style.hpp"
 #include "platform/qtui/src/shown.hpp"
+#include "platform/window/wrap.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include <QStylePainter>
 #include <QTimer>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QtGui/QHelpEvent>
 #include <algorithm>
 #include <utility>
@@ -152,6 +154,143 @@ bool DisplayLabel::event(QEvent* e) {
         return true;
     }
     return QLabel::event(e);
+}
+
+// ---- Wrapped texts --------------------------------------------------------------------
+
+WrappedText::WrappedText(QWidget* parent)
+    : QLabel(parent), bar_(new QScrollBar(Qt::Vertical, this)) {
+    // The label's own wrapping would break at a hyphen; it keeps the flag so that what asks
+    // a label whether it wraps is told so.
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    bar_->setFocusPolicy(Qt::NoFocus);
+    bar_->hide();
+    QObject::connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
+}
+
+void WrappedText::showText(const QString& text) {
+    if (text != QLabel::text()) {
+        setText(text);
+    }
+    relayout();
+}
+
+QStringList WrappedText::linesAt(int width) const {
+    const QFontMetrics fm = fontMetrics();
+    const std::vector<std::string> lines =
+        win::wrapLines(text().toStdString(), width, [&fm](std::string_view piece) {
+            return fm.horizontalAdvance(
+                QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size())));
+        });
+    QStringList out;
+    for (const std::string& line : lines) {
+        out.push_back(QString::fromStdString(line));
+    }
+    return out;
+}
+
+namespace {
+
+// The height of n lines: the last needs no leading under it.
+int linesHeight(const QFontMetrics& fm, qsizetype n) {
+    return n <= 0 ? 0 : static_cast<int>(n - 1) * fm.lineSpacing() + fm.height();
+}
+
+}  // namespace
+
+int WrappedText::heightForWidth(int width) const {
+    const int around = 2 * margin() + frameWidth() * 2;
+    return linesHeight(fontMetrics(), linesAt(std::max(1, width - around)).size()) + around;
+}
+
+QSize WrappedText::sizeHint() const {
+    const int width = QLabel::sizeHint().width();
+    return {width, heightForWidth(width)};
+}
+
+QSize WrappedText::minimumSizeHint() const {
+    const int around = 2 * margin() + frameWidth() * 2;
+    return {QLabel::minimumSizeHint().width(), fontMetrics().height() + around};
+}
+
+bool WrappedText::scrolls() const {
+    return !bar_->isHidden();
+}
+
+QRect WrappedText::textRect() const {
+    QRect r = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    if (scrolls()) {
+        r.setRight(r.right() - bar_->width());
+    }
+    return r;
+}
+
+// The lines at the whole width, or, when they are taller than the label, at the width the
+// bar leaves them.
+void WrappedText::relayout() {
+    const QRect whole =
+        contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    const int line = fontMetrics().lineSpacing();
+    QStringList lines = linesAt(std::max(1, whole.width()));
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar_);
+    const bool tall = linesHeight(fontMetrics(), lines.size()) > whole.height();
+    if (tall) {
+        lines = linesAt(std::max(1, whole.width() - barWidth));
+        const QRect c = contentsRect();
+        bar_->setGeometry(c.right() + 1 - barWidth, c.top(), barWidth, c.height());
+        bar_->setSingleStep(line);
+        bar_->setPageStep(std::max(line, whole.height()));
+        bar_->setRange(0, std::max(0, linesHeight(fontMetrics(), lines.size()) - whole.height()));
+    } else {
+        bar_->setValue(0);
+    }
+    bar_->setHidden(!tall);
+    if (lines != lines_) {
+        lines_ = lines;
+        update();
+    }
+}
+
+void WrappedText::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect r = textRect();
+    p.setClipRect(r);
+    const int line = fontMetrics().lineSpacing();
+    const int all = linesHeight(fontMetrics(), lines_.size());
+    int y = r.top() - (scrolls() ? bar_->value() : 0);
+    if (!scrolls() && (alignment() & Qt::AlignBottom) != 0) {
+        y = r.bottom() + 1 - all;
+    } else if (!scrolls() && (alignment() & Qt::AlignVCenter) != 0) {
+        y = r.top() + (r.height() - all) / 2;
+    }
+    const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
+    for (const QString& l : lines_) {
+        style()->drawItemText(&p, QRect(r.left(), y, r.width(), line), across | Qt::AlignTop,
+                              palette(), isEnabled(), l, foregroundRole());
+        y += line;
+    }
+}
+
+void WrappedText::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    relayout();
+}
+
+void WrappedText::changeEvent(QEvent* e) {
+    QLabel::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+        relayout();
+    }
+}
+
+void WrappedText::wheelEvent(QWheelEvent* e) {
+    if (scrolls()) {
+        QCoreApplication::sendEvent(bar_, e);
+        return;
+    }
+    QLabel::wheelEvent(e);
 }
 
 // ---- Areas and lines ------------------------------------------------------------------

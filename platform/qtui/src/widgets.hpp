@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTreeView>
@@ -55,6 +56,39 @@ class DisplayLabel final : public QLabel {
 
   protected:
     bool event(QEvent* e) override;
+};
+
+// A text of several lines, broken at blanks as the window layer's wrapLines breaks it: never
+// inside a word, never at a hyphen. Its text() stays the text as written; it paints the lines.
+// A text taller than the height the window gave the control scrolls within it (a bar of its
+// own at the right): what stands beside and under it keeps its place, and no line is lost.
+class WrappedText final : public QLabel {
+  public:
+    explicit WrappedText(QWidget* parent);
+    // Shows the text; call it instead of setText.
+    void showText(const QString& text);
+    // The lines as painted at the label's width now.
+    const QStringList& lines() const { return lines_; }
+    bool scrolls() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+  private:
+    QStringList linesAt(int width) const;
+    QRect textRect() const;
+    void relayout();
+
+    QStringList lines_;
+    QScrollBar* bar_;
 };
 
 // A line across its rectangle: horizontal when it is flat, vertical when it is thin.
