@@ -43,11 +43,13 @@ constexpr int kRatingWidth = 185;
 constexpr int kWeightLineWidth = 130;
 // The lines of the rating keep the height of two lines whatever their text, so that a longer
 // one moves nothing under it; what is longer still scrolls within its line (the window has no
-// height to spare at 1366x768). A failure and its advice take three lines ("Error #20: Weight
-// exceeds maximum of 3.5000. The weight is above ..."), the note under them, which a failure
-// leaves blank and a rating rarely fills beyond one, takes the one line that leaves.
+// height to spare at 1366x768: the lines stand without gaps between them). A failure and its
+// advice take three lines ("Error #20: Weight exceeds maximum of 3.5000. The weight is above
+// ..."), the note under them, which a failure leaves blank and a rating rarely fills beyond
+// one, takes one; the mailed item takes three, so that a blank stays under a description of
+// two.
 constexpr int kRatingLineHeight = 16;
-constexpr int kErrorLineHeight = 24;
+constexpr int kThreeLines = 24;
 // The effective weight says how it was reached ("Pounds (DimWeight)"): one line across the
 // box, whose text wraps and scrolls within that line should it ever be longer.
 constexpr int kOneLine = 8;
@@ -81,6 +83,11 @@ ControlDef priceColumn(std::string_view label, std::string_view text, int column
 ControlDef weightLine(std::string_view label, int row) {
     ControlDef def = display(label, "?GRP:RATING", {row, 0});
     def.at.width = kWeightLineWidth;
+    return def;
+}
+
+ControlDef threeLines(ControlDef def) {
+    def.at.height = kThreeLines;
     return def;
 }
 
@@ -247,7 +254,7 @@ std::vector<ControlDef> resultRows() {
          .reserved = true},
         group("?GRP:RATING", "Rating", "", {kListRow, 2, 2, 1}),
         ratingLine(control::kRateCaseLine, {0, 0, 1, 2}),
-        ratingLine(control::kItemLine, {1, 0, 1, 2}),
+        threeLines(ratingLine(control::kItemLine, {1, 0, 1, 2})),
         ratingLine(control::kQueryStringPrompt, {2, 0, 1, 2}),
         // The weights one under another, the lower banner beside the limits.
         oneLine(ratingLine(control::kEffectiveWeightLine, {3, 0, 1, 2})),
@@ -256,7 +263,7 @@ std::vector<ControlDef> resultRows() {
         errorBanner(control::kErrorBottom, "?GRP:RATING", {4, 1}),
         {.kind = ControlKind::Text,
          .label = std::string(control::kErrorLine),
-         .at = {.width = kRatingWidth, .height = kErrorLineHeight},
+         .at = {.width = kRatingWidth, .height = kThreeLines},
          .parent = "?GRP:RATING",
          .cell = {6, 0, 1, 2},
          .font = {.colour = win::colours::Red}},
