@@ -7,10 +7,10 @@
 #include "common/gen_lib.hpp"
 #include "common/handed_date.hpp"
 #include "common/rate_case_line.hpp"
-#include "common/sentences.hpp"
 #include "common/win_api.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
+#include "platform/runtime/sentences.hpp"
 #include "platform/runtime/text.hpp"
 #include "platform/window/mnemonics.hpp"
 #include "tariffcore/tariffcore.h"
@@ -517,7 +517,7 @@ bool TariffDeskWindow::ComputeRate() {
     // The engine's trace text is for tracing only, nothing a clerk can act on, beside a
     // failed rating neither; after a success the line says how the price was reached where
     // it differs from the rate table.
-    w.setText(control::kErrorLine, common::sentences(q.GetErrorDiagnostic(), q.GetAdvice()));
+    w.setText(control::kErrorLine, rt::sentences(q.GetErrorDiagnostic(), q.GetAdvice()));
     w.setText(control::kErrorDetail, "");
     if (const std::string trace = q.GetDebugMsg(); !trace.empty()) {
         rt::debugOut("TariffDesk: " + trace);
@@ -605,7 +605,7 @@ void TariffDeskWindow::showSuccess() {
     w.setText(control::kExtrasPostage, q.FormatSurcharge());
     w.setText(control::kPostage, prices.postage);
     ShowExtras();
-    w.setText(control::kErrorDetail, common::sentences(q.GetWeightNote(), prices.note));
+    w.setText(control::kErrorDetail, rt::sentences(q.GetWeightNote(), prices.note));
     // A piece that rated without a price says why, with the banners of a failure.
     const bool priced = q.GetAdvice().empty();
     w.setHidden(control::kErrorTop, priced);
