@@ -6,11 +6,11 @@
 #include "common/calendar.hpp"
 #include "common/handed_date.hpp"
 #include "common/rate_case_line.hpp"
-#include "common/sentences.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
+#include "platform/runtime/sentences.hpp"
 #include "platform/runtime/text.hpp"
 #include "platform/window/layout_rules.hpp"
 #include "switchboard/switchboard.h"
@@ -669,7 +669,7 @@ void GazetteDeskWindow::showQuery(const char* label) {
 
 void GazetteDeskWindow::failed(const std::string& prefix) {
     window().setText(kErrorPrompt,
-                     common::sentences(prefix + query_.GetErrorDiagnostic(), query_.GetAdvice()));
+                     rt::sentences(prefix + query_.GetErrorDiagnostic(), query_.GetAdvice()));
     window().unhide(kErrorLabel);
 }
 

@@ -42,7 +42,6 @@
 #include <set>
 #include <sstream>
 
-#include "testkit/program/tour_drop_lists.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/picture.hpp"
@@ -50,6 +49,8 @@
 #include "platform/window/pictures.hpp"
 #include "platform/window/user.hpp"
 #include "switchboard/switchboard.h"
+#include "testkit/program/tour_drop_lists.hpp"
+#include "testkit/program/tour_texts.hpp"
 
 namespace qm::program {
 
@@ -723,6 +724,12 @@ void DesktopTour::lookAtStep(TabWalk& walk, win::Window& w, qtui::QtUi& ui,
                   std::to_string(now.x()) + "," + std::to_string(now.y()));
         }
     }
+    // Each text cut on some tab is said once, at the first step that cuts it.
+    for (CutText& c : cutTexts(name + ", " + walk.last, w, ui)) {
+        if (walk.cut.insert(c.label).second) {
+            fault(std::move(c.fault));
+        }
+    }
     if (top->size() != walk.size && !walk.resized) {
         walk.resized = true;
         fault(name + ", " + walk.last + ": the window changed its size to " +
@@ -880,6 +887,9 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     checkLongTexts(w.caption(), w, ui);
     for (std::string& f : keysInOpenLists(windowName(w.caption(), top), w, ui)) {
         fault(std::move(f));
+    }
+    for (CutText& c : cutTexts(windowName(w.caption(), top), w, ui)) {
+        fault(std::move(c.fault));
     }
 }
 

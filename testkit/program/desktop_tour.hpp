@@ -183,6 +183,7 @@ class DesktopTour {
         Places seen;
         QSize size;
         std::set<win::ControlId> moved;
+        std::set<std::string> cut;  // the labels of texts cut at some step
         bool resized = false;
         bool scrolled = false;
     };

@@ -2,6 +2,7 @@
 
 #include "platform/qtui/src/paint_cache_style.hpp"
 #include "platform/qtui/src/shown.hpp"
+#include "platform/window/wrap.hpp"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QtGui/QHelpEvent>
 #include <algorithm>
 #include <utility>
@@ -166,23 +168,15 @@ int DisplayLabel::oneLine() const {
            contentsMargins().bottom();
 }
 
-// Until it shows, the width its texts ask for, the widest of them; after, that width alone.
-int DisplayLabel::widthOf(int natural) const {
-    if (!placed_) {
-        width_ = std::max(width_, natural);
-    }
-    return width_;
-}
-
 QSize DisplayLabel::sizeHint() const {
     const QSize natural = QLabel::sizeHint();
-    return {widthOf(natural.width()), std::max(natural.height(), oneLine())};
+    return {width_.of(natural.width()), std::max(natural.height(), oneLine())};
 }
 
 QSize DisplayLabel::minimumSizeHint() const {
     const QSize natural = QLabel::minimumSizeHint();
     const int least = kLeastDisplayCharacters * fontMetrics().averageCharWidth();
-    const int width = std::min({natural.width(), least, widthOf(natural.width())});
+    const int width = std::min({natural.width(), least, width_.of(natural.width())});
     return {width, std::max(natural.height(), oneLine())};
 }
 
@@ -192,7 +186,7 @@ int DisplayLabel::heightForWidth(int width) const {
 
 bool DisplayLabel::event(QEvent* e) {
     if (e->type() == QEvent::Show) {
-        placed_ = true;
+        width_.place();
     }
     if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && cut()) {
         QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
@@ -217,6 +211,151 @@ void DisplayLabel::paintEvent(QPaintEvent* e) {
     }
     style()->drawItemText(&p, room, QStyle::visualAlignment(layoutDirection(), alignment()),
                           palette(), isEnabled(), lines.join('\n'), foregroundRole());
+}
+
+// ---- Wrapped texts --------------------------------------------------------------------
+
+WrappedText::WrappedText(QWidget* parent)
+    : QLabel(parent), bar_(new QScrollBar(Qt::Vertical, this)) {
+    // The label's own wrapping would break at a hyphen; it keeps the flag so that what asks
+    // a label whether it wraps is told so.
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    bar_->setFocusPolicy(Qt::NoFocus);
+    bar_->hide();
+    QObject::connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
+}
+
+void WrappedText::showText(const QString& text) {
+    if (text != QLabel::text()) {
+        setText(text);
+    }
+    relayout();
+}
+
+QStringList WrappedText::linesAt(int width) const {
+    const QFontMetrics fm = fontMetrics();
+    const std::vector<std::string> lines =
+        win::wrapLines(text().toStdString(), width, [&fm](std::string_view piece) {
+            return fm.horizontalAdvance(
+                QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size())));
+        });
+    QStringList out;
+    for (const std::string& line : lines) {
+        out.push_back(QString::fromStdString(line));
+    }
+    return out;
+}
+
+namespace {
+
+// The height of n lines: the last needs no leading under it.
+int linesHeight(const QFontMetrics& fm, qsizetype n) {
+    return n <= 0 ? 0 : static_cast<int>(n - 1) * fm.lineSpacing() + fm.height();
+}
+
+}  // namespace
+
+int WrappedText::heightForWidth(int width) const {
+    const int around = 2 * margin() + frameWidth() * 2;
+    return linesHeight(fontMetrics(), linesAt(std::max(1, width - around)).size()) + around;
+}
+
+QSize WrappedText::sizeHint() const {
+    const int width = width_.of(QLabel::sizeHint().width());
+    return {width, heightForWidth(width)};
+}
+
+QSize WrappedText::minimumSizeHint() const {
+    const int around = 2 * margin() + frameWidth() * 2;
+    const int natural = QLabel::minimumSizeHint().width();
+    return {std::min(natural, width_.of(natural)), fontMetrics().height() + around};
+}
+
+bool WrappedText::event(QEvent* e) {
+    if (e->type() == QEvent::Show) {
+        width_.place();
+    }
+    return QLabel::event(e);
+}
+
+bool WrappedText::scrolls() const {
+    return !bar_->isHidden();
+}
+
+QRect WrappedText::textRect() const {
+    QRect r = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    if (scrolls()) {
+        r.setRight(r.right() - bar_->width());
+    }
+    return r;
+}
+
+// The lines at the whole width, or, when they are taller than the label, at the width the
+// bar leaves them.
+void WrappedText::relayout() {
+    const QRect whole =
+        contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    const int line = fontMetrics().lineSpacing();
+    QStringList lines = linesAt(std::max(1, whole.width()));
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar_);
+    const bool tall = linesHeight(fontMetrics(), lines.size()) > whole.height();
+    if (tall) {
+        lines = linesAt(std::max(1, whole.width() - barWidth));
+        const QRect c = contentsRect();
+        bar_->setGeometry(c.right() + 1 - barWidth, c.top(), barWidth, c.height());
+        bar_->setSingleStep(line);
+        bar_->setPageStep(std::max(line, whole.height()));
+        bar_->setRange(0, std::max(0, linesHeight(fontMetrics(), lines.size()) - whole.height()));
+    } else {
+        bar_->setValue(0);
+    }
+    bar_->setHidden(!tall);
+    if (lines != lines_) {
+        lines_ = lines;
+        update();
+    }
+}
+
+void WrappedText::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect r = textRect();
+    p.setClipRect(r);
+    const int line = fontMetrics().lineSpacing();
+    const int all = linesHeight(fontMetrics(), lines_.size());
+    int y = r.top() - (scrolls() ? bar_->value() : 0);
+    if (!scrolls() && (alignment() & Qt::AlignBottom) != 0) {
+        y = r.bottom() + 1 - all;
+    } else if (!scrolls() && (alignment() & Qt::AlignVCenter) != 0) {
+        y = r.top() + (r.height() - all) / 2;
+    }
+    const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
+    for (const QString& l : lines_) {
+        style()->drawItemText(&p, QRect(r.left(), y, r.width(), line), across | Qt::AlignTop,
+                              palette(), isEnabled(), l, foregroundRole());
+        y += line;
+    }
+}
+
+void WrappedText::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    relayout();
+}
+
+void WrappedText::changeEvent(QEvent* e) {
+    QLabel::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+        relayout();
+    }
+}
+
+void WrappedText::wheelEvent(QWheelEvent* e) {
+    if (scrolls()) {
+        QCoreApplication::sendEvent(bar_, e);
+        return;
+    }
+    QLabel::wheelEvent(e);
 }
 
 // ---- Areas and lines ------------------------------------------------------------------

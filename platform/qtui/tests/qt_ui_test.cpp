@@ -583,6 +583,42 @@ TEST_F(QtUiTest, ATextBreaksEachLineOnceWhateverItsLineEnds) {
     }
 }
 
+// A text of a fixed width and two lines' height: its lines break at blanks only ("5-Digit"
+// whole), and a text longer than two lines scrolls within the control, which keeps its size;
+// a short one again shows without the bar.
+TEST_F(QtUiTest, ATextKeepsItsWordsWholeAndScrollsWhatItsHeightDoesNotHold) {
+    Shown s({{.kind = ControlKind::Text, .label = "?NOTE", .at = {.width = 60, .height = 16}}});
+    win::Window& w = s.window();
+    QWidget* note = ui().widget(w, "?NOTE");
+    ASSERT_NE(note, nullptr);
+    const QSize size = note->size();
+    const struct {
+        std::string text;
+        bool scrolls;
+    } cases[] = {
+        {"Flat, 5-Digit", false},
+        {"Error #20: Weight exceeds maximum of 3.5000. Type a lower weight.", true},
+        {"Mailed item = Marketing Mail: Flat, 5-Digit 5-Digit 5-Digit", true},
+        {"5-Digit", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        w.setText("?NOTE", c.text);
+        pump();
+        const std::optional<QtUi::TextLines> shown = ui().shownLines(w, "?NOTE");
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->scrolls, c.scrolls);
+        EXPECT_EQ(note->size(), size);
+        std::string joined;
+        for (const std::string& line : shown->lines) {
+            EXPECT_FALSE(line.ends_with("5-")) << line;
+            joined += (joined.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(joined, c.text);
+        EXPECT_EQ(qobject_cast<QLabel*>(note)->text().toStdString(), c.text);
+    }
+}
+
 TEST_F(QtUiTest, TabsTakeCaptionVisibilityColourAndWeight) {
     Shown s({{.kind = ControlKind::Sheet, .label = "?SHEET"},
              {.kind = ControlKind::Tab, .label = "?T1", .text = "Retail", .parent = "?SHEET"},

@@ -65,6 +65,19 @@ std::string withoutMark(std::string_view caption) {
     return out;
 }
 
+std::string plainCaption(std::string_view caption) {
+    std::string out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] == '&') {
+            out += '&';
+            ++i;
+        } else if (!marks(caption, i)) {
+            out += caption[i];
+        }
+    }
+    return out;
+}
+
 bool takesLetter(ControlKind kind) {
     switch (kind) {
         case ControlKind::Prompt:

@@ -213,7 +213,9 @@ report::Layout landscape() {
     addColumnHeadings(l.header, xs, 708, 10);
     l.detail = {.width = 10000, .height = kDetailHeight};
     l.detail.fields.push_back(named("RPQ:FIELD13", 146, 0, 0, report::Align::Left, 10));
-    l.detail.fields.push_back(named("RPQ:FIELD14", 865, 0, 560, R, 10));
+    // The second label column stands left-aligned, as the first: an entry of three letters
+    // ("DDU") lines up with the entries of four over it ("None", "DNDC").
+    l.detail.fields.push_back(named("RPQ:FIELD14", 865, 0, 560, report::Align::Left, 10));
     for (int n = 1; n <= kLandscapePriceColumns; ++n) {
         l.detail.fields.push_back(named(numbered("RPQ:FIELD", n), xs[n - 1], 0, kPriceWidth, R, 8));
     }

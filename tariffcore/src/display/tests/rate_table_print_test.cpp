@@ -272,5 +272,19 @@ TEST(RateTablePrintPage, HeaderAndFooterStayClearOfTheLines) {
     }
 }
 
+// The two label columns of the landscape page (the weight, then the entry) both begin where
+// their texts begin, so that "DDU" stands under "None", "DNDC" and "DSCF" rather than indented
+// by the letter it lacks.
+TEST(RateTablePrint, TheLabelColumnsLineTheirTextsUpOnTheLeft) {
+    int columns = 0;
+    for (const report::Field& f : printLayout(report::Orientation::Landscape).detail.fields) {
+        if (f.name == "RPQ:FIELD13" || f.name == "RPQ:FIELD14") {
+            EXPECT_EQ(f.align, report::Align::Left) << f.name;
+            ++columns;
+        }
+    }
+    EXPECT_EQ(columns, 2);
+}
+
 }  // namespace
 }  // namespace qm::tariff::display
