@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -57,12 +58,70 @@ std::optional<sockaddr_un> inboxAddress(const std::string& folder, WindowHandle 
     return socketAddress(joinPath(folder, name));
 }
 
-std::optional<sockaddr_un> inboxAddress(WindowHandle window) {
-    const std::string folder = runtimeFolder();
-    if (folder.empty()) {
-        return std::nullopt;
+// The runtime folder as one thread's posts reach it: checked once for each value of
+// XDG_RUNTIME_DIR and held open, the inboxes addressed through the held folder
+// (/proc/self/fd/N/win.XXXXXXXX), so that a post neither checks the folder again nor can be
+// led into another folder put in its place since. A post that finds no inbox looks at the
+// folder again once: it may have been removed and made anew.
+class PostFolder {
+  public:
+    std::optional<sockaddr_un> address(WindowHandle window) {
+        const char* env = std::getenv("XDG_RUNTIME_DIR");
+        if (!held_.valid() || (env != nullptr) != envSet_ || (env != nullptr && env != env_)) {
+            if (!hold(env)) {
+                return std::nullopt;
+            }
+        }
+        return inboxAddress(prefix_, window);
     }
-    return inboxAddress(folder, window);
+
+    // After a post that found no inbox: true when the folder was held again (changed since).
+    bool renewed() {
+        struct stat held {};
+        struct stat now {};
+        if (!held_.valid() || ::fstat(held_.fd(), &held) != 0 ||
+            ::lstat(path_.c_str(), &now) != 0 ||
+            (held.st_dev == now.st_dev && held.st_ino == now.st_ino)) {
+            return false;
+        }
+        const char* env = std::getenv("XDG_RUNTIME_DIR");
+        return hold(env);
+    }
+
+  private:
+    bool hold(const char* env) {
+        held_ = File();
+        path_ = runtimeFolder();
+        if (path_.empty()) {
+            return false;
+        }
+        held_ = File::open(path_, O_PATH | O_DIRECTORY | O_NOFOLLOW);
+        if (!held_.valid()) {
+            setLastErrorFromErrno();
+            return false;
+        }
+        envSet_ = env != nullptr;
+        env_ = env != nullptr ? env : "";
+        // Without /proc the folder is reached by its path, as it was checked.
+        const std::string viaFd = "/proc/self/fd/" + std::to_string(held_.fd());
+        struct stat a {};
+        struct stat b {};
+        const bool sameFolder = ::stat(viaFd.c_str(), &a) == 0 && ::fstat(held_.fd(), &b) == 0 &&
+                                a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        prefix_ = sameFolder ? viaFd : path_;
+        return true;
+    }
+
+    File held_;
+    bool envSet_ = false;
+    std::string env_;
+    std::string path_;
+    std::string prefix_;
+};
+
+PostFolder& postFolder() {
+    thread_local PostFolder folder;
+    return folder;
 }
 
 const sockaddr* asSockaddr(const sockaddr_un& a) {
@@ -163,6 +222,7 @@ std::optional<ucred> credentialsOf(msghdr& msg) {
 struct WindowInbox::State {
     WindowHandle window = 0;
     Receiver receiver;
+    const uid_t uid = ::getuid();  // the process's user, asked once rather than per datagram
     std::atomic<uint64_t> dropped{0};
     std::optional<SocketListener> listener;  // last: its thread stops before the rest goes
 
@@ -180,7 +240,7 @@ struct WindowInbox::State {
             return;
         }
         const auto cred = credentialsOf(msg);
-        if (!cred || cred->uid != ::getuid() || n != static_cast<ssize_t>(sizeof wire) ||
+        if (!cred || cred->uid != uid || n != static_cast<ssize_t>(sizeof wire) ||
             (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 || wire.magic != kMagic) {
             ++dropped;
             return;
@@ -248,22 +308,19 @@ uint64_t WindowInbox::dropped() const {
     return state_->dropped.load();
 }
 
-bool postWindowMessage(WindowHandle window, uint32_t message, intptr_t wParam, intptr_t lParam) {
-    const auto addr = inboxAddress(window);
-    if (!addr || window == 0) {
-        setLastError(err::kInvalidWindowHandle);
-        return false;
-    }
+namespace {
+
+// One datagram to the inbox; errno tells why not.
+bool sendOnce(const sockaddr_un& addr, const Wire& wire) {
     // One unbound socket per thread serves every post of that thread.
     thread_local File sender = datagramSocket();
     if (!sender.valid()) {
         return false;
     }
-    const Wire wire{kMagic, message, static_cast<int64_t>(wParam), static_cast<int64_t>(lParam)};
     const auto deadline = std::chrono::steady_clock::now() + kFullQueueWait;
     for (;;) {
         const ssize_t n = ::sendto(sender.fd(), &wire, sizeof wire, MSG_DONTWAIT | MSG_NOSIGNAL,
-                                   asSockaddr(*addr), sizeof *addr);
+                                   asSockaddr(addr), sizeof addr);
         if (n == static_cast<ssize_t>(sizeof wire)) {
             return true;
         }
@@ -274,14 +331,45 @@ bool postWindowMessage(WindowHandle window, uint32_t message, intptr_t wParam, i
             std::this_thread::sleep_for(std::chrono::microseconds(100));
             continue;
         }
-        setLastError(err::kInvalidWindowHandle);
         return false;
     }
 }
 
+bool noInboxThere(int error) {
+    return error == ENOENT || error == ECONNREFUSED;
+}
+
+}  // namespace
+
+bool postWindowMessage(WindowHandle window, uint32_t message, intptr_t wParam, intptr_t lParam) {
+    PostFolder& folder = postFolder();
+    auto addr = window != 0 ? folder.address(window) : std::nullopt;
+    const Wire wire{kMagic, message, static_cast<int64_t>(wParam), static_cast<int64_t>(lParam)};
+    bool sent = addr && sendOnce(*addr, wire);
+    if (addr && !sent && noInboxThere(errno) && folder.renewed()) {
+        addr = folder.address(window);
+        sent = addr && sendOnce(*addr, wire);
+    }
+    if (!sent) {
+        setLastError(err::kInvalidWindowHandle);
+    }
+    return sent;
+}
+
 bool windowInboxOpen(WindowHandle window) {
-    const auto addr = inboxAddress(window);
-    return addr && window != 0 && someoneListens(*addr);
+    if (window == 0) {
+        return false;
+    }
+    PostFolder& folder = postFolder();
+    const auto addr = folder.address(window);
+    if (addr && someoneListens(*addr)) {
+        return true;
+    }
+    if (!addr || !noInboxThere(errno) || !folder.renewed()) {
+        return false;
+    }
+    const auto again = folder.address(window);
+    return again && someoneListens(*again);
 }
 
 }  // namespace qm::os

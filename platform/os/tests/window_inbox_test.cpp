@@ -181,3 +181,35 @@ TEST(OsWindowInbox, DatagramsOfAnotherUserOrShapeAreDropped) {
     EXPECT_EQ(messages[0].wParam, 202) << "only the user's own message arrives";
     EXPECT_EQ(inbox->dropped(), 2u);
 }
+
+// A thread's posts keep the runtime folder they checked; they must still follow the folder
+// when the variable names another one, and when the folder is removed and made anew.
+TEST(OsWindowInbox, PostsFollowTheRuntimeFolderWhenItChanges) {
+    Received got;
+    {
+        qm::testkit::TempEnv first;
+        auto inbox = os::WindowInbox::open(kWindow, got.receiver());
+        ASSERT_TRUE(inbox);
+        ASSERT_TRUE(os::postWindowMessage(kWindow, 0xC001, 1, 0));
+        ASSERT_EQ(got.waitFor(1).size(), 1u);
+    }
+    qm::testkit::TempEnv second;
+    EXPECT_FALSE(os::postWindowMessage(kWindow, 0xC001, 2, 0)) << "no inbox in the new folder";
+    EXPECT_FALSE(os::windowInboxOpen(kWindow));
+    auto inbox = os::WindowInbox::open(kWindow, got.receiver());
+    ASSERT_TRUE(inbox);
+    ASSERT_TRUE(os::postWindowMessage(kWindow, 0xC001, 3, 0));
+    ASSERT_EQ(got.waitFor(2).size(), 2u);
+
+    // The same name, a new folder: the inbox opened in it is reached.
+    inbox.reset();
+    std::filesystem::remove_all(second.runtime());
+    EXPECT_FALSE(os::postWindowMessage(kWindow, 0xC001, 4, 0));
+    inbox = os::WindowInbox::open(kWindow, got.receiver());
+    ASSERT_TRUE(inbox);
+    EXPECT_TRUE(os::windowInboxOpen(kWindow));
+    ASSERT_TRUE(os::postWindowMessage(kWindow, 0xC001, 5, 0));
+    const auto messages = got.waitFor(3);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2].wParam, 5);
+}
