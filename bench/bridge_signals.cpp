@@ -1,16 +1,16 @@
 // The bridge between two processes: a signal's round trip (this process signals a second
 // one, which answers with a signal of its own), alone and with four more programs polling the
 // bridge without pause (their next signal, whether a program runs, the scale area), and the
-// scale area's downloads. The second process answers either on the thread that receives the
-// signal (as a program does whose answer needs no window: answer:receiving) or on its window
-// thread, woken by its window event (answer:window); this process takes the answer with
-// BRIDGE_GETNEXTSIGNAL on its window thread both times. The anchor is the same round trip of
-// a byte between two processes over a pipe (BM_PipeRoundTrip). Targets: a round trip within
-// 3 times the pipe's at the median, under one millisecond at the 99th percentile with the four
-// pollers; 100,000 downloads a second.
+// scale area's downloads. Both programs take each signal with BRIDGE_GETNEXTSIGNAL either on
+// their window threads, woken by their window events (BM_SignalRoundTrip), or on the threads
+// that received them, as a program does whose answer needs no window
+// (BM_SignalRoundTripOnReceivingThreads). The anchor is the same round trip of a byte between
+// two processes over a pipe (BM_PipeRoundTrip). Targets: a round trip within 3 times the
+// pipe's at the median, under one millisecond at the 99th percentile with the four pollers;
+// 100,000 downloads a second.
 //
 // All processes load libSwitchboard.so as the programs do; the others are this program
-// started again with --echo, --poll or --pipe.
+// started again with --echo, --echo-window, --poll or --pipe.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -230,39 +230,118 @@ void waitUntilRunning(int32_t code) {
     }
 }
 
+// The echo and the polling programs of one run, started, signed on and ended with the object.
+class Peers {
+  public:
+    Peers(bool echoOnWindowThread, int32_t pollers) : pollers_(pollers) {
+        children_.push_back(startSelf(echoOnWindowThread ? "--echo-window" : "--echo"));
+        for (int32_t i = 0; i < pollers; ++i) {
+            children_.push_back(startSelf("--poll", kFirstPollerCode + i));
+        }
+        if (std::ranges::count(children_, 0) != 0) {
+            return;
+        }
+        waitUntilRunning(kEchoCode);
+        for (int32_t i = 0; i < pollers; ++i) {
+            waitUntilRunning(kFirstPollerCode + i);
+        }
+        ok_ = true;
+    }
+    ~Peers() {
+        auto signal = call<uint8_t(int32_t, int32_t)>("BRIDGE_SIGNALTOAPPLICATION");
+        signal(kEchoCode, 101);
+        for (int32_t i = 0; i < pollers_; ++i) {
+            signal(kFirstPollerCode + i, 101);
+        }
+        for (const pid_t child : children_) {
+            int status = 0;
+            if (child != 0) {
+                ::kill(child, SIGTERM);
+                ::waitpid(child, &status, 0);
+            }
+        }
+    }
+    Peers(const Peers&) = delete;
+    Peers& operator=(const Peers&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    int32_t pollers_;
+    std::vector<pid_t> children_;
+    bool ok_ = false;
+};
+
+// Both programs take the signal on their window threads, woken by their window events.
 void BM_SignalRoundTrip(benchmark::State& state) {
     Program program(kBenchCode);
-    const auto pollers = static_cast<int32_t>(state.range(0));
-    const bool onWindowThread = state.range(1) != 0;
-    std::vector<pid_t> children{startSelf(onWindowThread ? "--echo-window" : "--echo")};
-    for (int32_t i = 0; i < pollers; ++i) {
-        children.push_back(startSelf("--poll", kFirstPollerCode + i));
-    }
-    if (!program.signedOn() || std::ranges::count(children, 0) != 0) {
+    const Peers peers(true, static_cast<int32_t>(state.range(0)));
+    if (!program.signedOn() || !peers.ok()) {
         state.SkipWithError("no sign-on or no echo process");
         return;
     }
-    waitUntilRunning(kEchoCode);
-    for (int32_t i = 0; i < pollers; ++i) {
-        waitUntilRunning(kFirstPollerCode + i);
-    }
     auto signal = call<uint8_t(int32_t, int32_t)>("BRIDGE_SIGNALTOAPPLICATION");
     timeRoundTrips(state, [&] { return signal(kEchoCode, 401) != 0 && program.takeSignal(); });
-    signal(kEchoCode, 101);
-    for (int32_t i = 0; i < pollers; ++i) {
-        signal(kFirstPollerCode + i, 101);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ::kill(child, SIGTERM);
-        ::waitpid(child, &status, 0);
-    }
 }
-BENCHMARK(BM_SignalRoundTrip)
-    ->ArgsProduct({{0, 4}, {0, 1}})
-    ->ArgNames({"pollers", "window"})
-    ->Iterations(5000)
-    ->UseRealTime();
+BENCHMARK(BM_SignalRoundTrip)->Arg(0)->Arg(4)->ArgName("pollers")->Iterations(5000)->UseRealTime();
+
+// Both programs take the signal on the thread that received it, and this one sends the next
+// signal from there: the bridge's own round trip, as the pipe's is its processes' own. The
+// round trips run within one iteration, whose time is their mean.
+void BM_SignalRoundTripOnReceivingThreads(benchmark::State& state) {
+    constexpr size_t kRoundTrips = 5000;
+    auto signal = call<uint8_t(int32_t, int32_t)>("BRIDGE_SIGNALTOAPPLICATION");
+    auto next = call<int32_t(MSG1*)>("BRIDGE_GETNEXTSIGNAL");
+    std::mutex m;
+    std::condition_variable finished;
+    std::vector<double> micros;
+    micros.reserve(kRoundTrips);
+    bool done = false;
+    auto sent = std::chrono::steady_clock::now();
+    const auto finish = [&] {
+        std::lock_guard lock(m);
+        done = true;
+        finished.notify_one();
+    };
+    Program program(kBenchCode, [&] {
+        MSG1 msg{};
+        if (next(&msg) != 401) {
+            return;
+        }
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent)
+                .count());
+        sent = std::chrono::steady_clock::now();
+        if (micros.size() == kRoundTrips || signal(kEchoCode, 401) == 0) {
+            finish();
+        }
+    });
+    const Peers peers(false, static_cast<int32_t>(state.range(0)));
+    if (!program.signedOn() || !peers.ok()) {
+        state.SkipWithError("no sign-on or no echo process");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sent = start;
+        std::unique_lock lock(m);
+        if (signal(kEchoCode, 401) == 0 ||
+            !finished.wait_for(lock, std::chrono::seconds(60), [&] { return done; }) ||
+            micros.size() != kRoundTrips) {
+            state.SkipWithError("the answers did not come back");
+            return;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+            kRoundTrips);
+    }
+    counters(state, micros);
+}
+BENCHMARK(BM_SignalRoundTripOnReceivingThreads)
+    ->Arg(0)
+    ->Arg(4)
+    ->ArgName("pollers")
+    ->Iterations(1)
+    ->UseManualTime();
 
 // The anchor: a byte to a second process over one pipe and back over another.
 void BM_PipeRoundTrip(benchmark::State& state) {

@@ -65,12 +65,20 @@ std::optional<sockaddr_un> inboxAddress(const std::string& folder, WindowHandle 
 // folder again once: it may have been removed and made anew.
 class PostFolder {
   public:
-    std::optional<sockaddr_un> address(WindowHandle window) {
+    // Holds the folder the variable names now; false when it cannot be used.
+    bool current() {
         const char* env = std::getenv("XDG_RUNTIME_DIR");
-        if (!held_.valid() || (env != nullptr) != envSet_ || (env != nullptr && env != env_)) {
-            if (!hold(env)) {
-                return std::nullopt;
-            }
+        if (held_.valid() && (env != nullptr) == envSet_ && (env == nullptr || env == env_)) {
+            return true;
+        }
+        return hold(env);
+    }
+    // Counts the folders held, so that what was reached through an earlier one is let go.
+    uint64_t generation() const { return generation_; }
+
+    std::optional<sockaddr_un> address(WindowHandle window) {
+        if (!current()) {
+            return std::nullopt;
         }
         return inboxAddress(prefix_, window);
     }
@@ -90,6 +98,7 @@ class PostFolder {
 
   private:
     bool hold(const char* env) {
+        ++generation_;
         held_ = File();
         path_ = runtimeFolder();
         if (path_.empty()) {
@@ -113,16 +122,12 @@ class PostFolder {
     }
 
     File held_;
+    uint64_t generation_ = 0;
     bool envSet_ = false;
     std::string env_;
     std::string path_;
     std::string prefix_;
 };
-
-PostFolder& postFolder() {
-    thread_local PostFolder folder;
-    return folder;
-}
 
 const sockaddr* asSockaddr(const sockaddr_un& a) {
     return reinterpret_cast<const sockaddr*>(&a);
@@ -134,6 +139,117 @@ File datagramSocket() {
         setLastErrorFromErrno();
     }
     return s;
+}
+
+// One datagram on a connected line, waiting for room as long as kFullQueueWait; errno tells
+// why a send failed.
+bool sendOn(int fd, const Wire& wire) {
+    const auto deadline = std::chrono::steady_clock::now() + kFullQueueWait;
+    for (;;) {
+        const ssize_t n = ::send(fd, &wire, sizeof wire, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n == static_cast<ssize_t>(sizeof wire)) {
+            return true;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            continue;
+        }
+        return false;
+    }
+}
+
+bool noInboxThere(int error) {
+    return error == ENOENT || error == ECONNREFUSED || error == ENOTCONN || error == EPIPE;
+}
+
+// The sockets one thread's posts go out on, each connected once to a window's inbox through
+// the held folder, so that a post walks no path. A connection whose inbox has gone is made
+// again once (a new inbox of the same handle); a new folder lets every connection go.
+class Posts {
+  public:
+    bool post(WindowHandle window, const Wire& wire) {
+        if (!folder_.current()) {
+            return false;
+        }
+        if (folder_.generation() != linesOf_) {
+            lines_.clear();
+            linesOf_ = folder_.generation();
+        }
+        if (Line* line = find(window)) {
+            if (sendOn(line->socket.fd(), wire)) {
+                return true;
+            }
+            const int why = errno;
+            drop(window);
+            if (!noInboxThere(why)) {
+                return false;
+            }
+        }
+        int fd = connect(window);
+        if (fd < 0 && noInboxThere(errno) && folder_.renewed()) {
+            lines_.clear();
+            linesOf_ = folder_.generation();
+            fd = connect(window);
+        }
+        if (fd >= 0 && sendOn(fd, wire)) {
+            return true;
+        }
+        if (fd >= 0) {
+            drop(window);
+        }
+        return false;
+    }
+
+    PostFolder& folder() { return folder_; }
+
+  private:
+    struct Line {
+        WindowHandle window;
+        File socket;
+    };
+    // A thread posts to few windows; the oldest line goes beyond these.
+    static constexpr size_t kMostLines = 16;
+
+    Line* find(WindowHandle window) {
+        for (Line& l : lines_) {
+            if (l.window == window) {
+                return &l;
+            }
+        }
+        return nullptr;
+    }
+    void drop(WindowHandle window) {
+        std::erase_if(lines_, [window](const Line& l) { return l.window == window; });
+    }
+    // The new line's socket; -1 (errno set) when no inbox listens.
+    int connect(WindowHandle window) {
+        const auto addr = folder_.address(window);
+        if (!addr) {
+            errno = ENOENT;
+            return -1;
+        }
+        File s = datagramSocket();
+        if (!s.valid() || ::connect(s.fd(), asSockaddr(*addr), sizeof *addr) != 0) {
+            return -1;
+        }
+        if (lines_.size() == kMostLines) {
+            lines_.erase(lines_.begin());
+        }
+        lines_.push_back({window, std::move(s)});
+        return lines_.back().socket.fd();
+    }
+
+    PostFolder folder_;
+    uint64_t linesOf_ = 0;  // the folder generation the lines were made in
+    std::vector<Line> lines_;
+};
+
+Posts& posts() {
+    thread_local Posts p;
+    return p;
 }
 
 bool someoneListens(const sockaddr_un& addr) {
@@ -235,8 +351,9 @@ struct WindowInbox::State {
         msg.msg_iovlen = 1;
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
-        const ssize_t n = ::recvmsg(listener->fd(), &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-        if (n < 0) {
+        // Waits here for the next datagram; the listener's stop ends the wait with nothing.
+        const ssize_t n = ::recvmsg(listener->fd(), &msg, MSG_CMSG_CLOEXEC);
+        if (n < 0 || listener->stopping()) {
             return;
         }
         const auto cred = credentialsOf(msg);
@@ -294,7 +411,7 @@ std::optional<WindowInbox> WindowInbox::open(WindowHandle window, Receiver recei
     state->receiver = std::move(receiver);
     state->listener.emplace(std::move(socket), addr->sun_path);
     State* raw = state.get();
-    if (!state->listener->start([raw] { raw->receiveOne(); })) {
+    if (!state->listener->start([raw] { raw->receiveOne(); }, SocketListener::Wait::InStep)) {
         return std::nullopt;
     }
     return WindowInbox(std::move(state));
@@ -308,59 +425,20 @@ uint64_t WindowInbox::dropped() const {
     return state_->dropped.load();
 }
 
-namespace {
-
-// One datagram to the inbox; errno tells why not.
-bool sendOnce(const sockaddr_un& addr, const Wire& wire) {
-    // One unbound socket per thread serves every post of that thread.
-    thread_local File sender = datagramSocket();
-    if (!sender.valid()) {
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kFullQueueWait;
-    for (;;) {
-        const ssize_t n = ::sendto(sender.fd(), &wire, sizeof wire, MSG_DONTWAIT | MSG_NOSIGNAL,
-                                   asSockaddr(addr), sizeof addr);
-        if (n == static_cast<ssize_t>(sizeof wire)) {
-            return true;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && errno == EAGAIN && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-            continue;
-        }
-        return false;
-    }
-}
-
-bool noInboxThere(int error) {
-    return error == ENOENT || error == ECONNREFUSED;
-}
-
-}  // namespace
-
 bool postWindowMessage(WindowHandle window, uint32_t message, intptr_t wParam, intptr_t lParam) {
-    PostFolder& folder = postFolder();
-    auto addr = window != 0 ? folder.address(window) : std::nullopt;
     const Wire wire{kMagic, message, static_cast<int64_t>(wParam), static_cast<int64_t>(lParam)};
-    bool sent = addr && sendOnce(*addr, wire);
-    if (addr && !sent && noInboxThere(errno) && folder.renewed()) {
-        addr = folder.address(window);
-        sent = addr && sendOnce(*addr, wire);
-    }
-    if (!sent) {
+    if (window == 0 || !posts().post(window, wire)) {
         setLastError(err::kInvalidWindowHandle);
+        return false;
     }
-    return sent;
+    return true;
 }
 
 bool windowInboxOpen(WindowHandle window) {
     if (window == 0) {
         return false;
     }
-    PostFolder& folder = postFolder();
+    PostFolder& folder = posts().folder();
     const auto addr = folder.address(window);
     if (addr && someoneListens(*addr)) {
         return true;
