@@ -1,6 +1,8 @@
 #include "calculators/gazettedesk/gazettedesk_window.hpp"
 
+#include <array>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/calendar.hpp"
@@ -15,6 +17,7 @@
 #include "platform/window/layout_rules.hpp"
 #include "switchboard/switchboard.h"
 #include "tariffcore/mail_codes.hpp"
+#include "tariffcore/rate_cases.hpp"
 #include "tariffcore/tariffcore.h"
 
 namespace qm::calculators {
@@ -133,7 +136,24 @@ int32_t codeOf(std::span<const int32_t> codes, int choice) {
 }
 
 // The effective-date choices 2 to 5: the rate cases they stand for.
-constexpr const char* kRateCaseChoices[] = {"RATE028", "RATE027", "RATE026", "RATE025"};
+// The mailing-date choices 2 to 5: the newest rate cases of the list, newest first.
+constexpr int kFirstRateCaseChoice = 2;
+constexpr int kRateCaseChoiceCount = 4;
+const tariff::rate_cases::RateCase& rateCaseOfChoice(int choice) {
+    return tariff::rate_cases::newest(static_cast<size_t>(choice - kFirstRateCaseChoice));
+}
+// Their captions, from their dates: "Jul 2022 Rate".
+const char* rateCaseChoiceCaption(int choice) {
+    static const auto captions = [] {
+        std::array<std::string, kRateCaseChoiceCount> c;
+        for (int i = 0; i < kRateCaseChoiceCount; ++i) {
+            c[static_cast<size_t>(i)] = tariff::rate_cases::caption(
+                rateCaseOfChoice(kFirstRateCaseChoice + i));
+        }
+        return c;
+    }();
+    return captions[static_cast<size_t>(choice - kFirstRateCaseChoice)].c_str();
+}
 
 // An option's radios stand in columns at most this many high, so that the window's every
 // choice is on a laptop's screen at once; a short option stands in one line.
@@ -158,7 +178,8 @@ std::vector<OptionGroup> optionGroups() {
          "Mailing Date",
          "",
          {0, 0, 1, 2},
-         {"Today", "Jul 2022 Rate", "Jan 2022 Rate", "Aug 2021 Rate", "Jan 2021 Rate", ""},
+         {"Today", rateCaseChoiceCaption(2), rateCaseChoiceCaption(3), rateCaseChoiceCaption(4),
+          rateCaseChoiceCaption(5), ""},
          kOneLine},
         {kMailPiece, "Mail Piece", "", {3, 0}, {"Letter", "Flat", "Parcel"}, kOneLine},
         {kAgriculture, "Publication", "", {3, 1}, {"Regular", "Science of Agriculture"}, kOneLine},
@@ -552,8 +573,10 @@ common::TodayChoice GazetteDeskWindow::dateOfChoice(int choice) const {
     if (choice == kCalendarChoice) {
         return {.date = rt::today()};
     }
-    if (choice >= 2 && choice <= 5 && rateCases_.effectiveDateOf != nullptr) {
-        return {.date = rateCases_.effectiveDateOf(kRateCaseChoices[choice - 2])};
+    if (choice >= kFirstRateCaseChoice &&
+        choice < kFirstRateCaseChoice + kRateCaseChoiceCount &&
+        rateCases_.effectiveDateOf != nullptr) {
+        return {.date = rateCases_.effectiveDateOf(std::string(rateCaseOfChoice(choice).id).c_str())};
     }
     return {};
 }

@@ -11,6 +11,7 @@
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "tariffcore/rate_cases.hpp"
 #include "tariffcore/tariffcore.h"
 #include "tariffdesk/options/labels.hpp"
 #include "tariffdesk/options/option_routines.hpp"
@@ -75,15 +76,15 @@ enum class DateSource { TodayOrNewest, Today, RateCase, Fixed };
 struct DateChoice {
     int radio;
     DateSource source;
-    const char* rateCase = nullptr;
+    size_t beforeNewest = 0;  // a rate case: the newest of the list, or one this far before it
     int month = 0, day = 0, year = 0;
 };
 constexpr DateChoice kDateChoices[] = {
     {1, DateSource::TodayOrNewest},
-    {2, DateSource::RateCase, "RATE028"},
-    {3, DateSource::RateCase, "RATE027"},
-    {4, DateSource::RateCase, "RATE026"},
-    {5, DateSource::Fixed, nullptr, 10, 18, 2020},
+    {2, DateSource::RateCase, 0},
+    {3, DateSource::RateCase, 1},
+    {4, DateSource::RateCase, 2},
+    {5, DateSource::Fixed, 0, 10, 18, 2020},
     {6, DateSource::Today},
 };
 
@@ -111,7 +112,8 @@ common::TodayChoice mailingDateOfChoice(int radio) {
             case DateSource::Today:
                 return {.date = rt::today()};
             case DateSource::RateCase:
-                return {.date = TARIFF_EFFECTIVEDATEOFRATECASE(c.rateCase)};
+                return {.date = TARIFF_EFFECTIVEDATEOFRATECASE(
+                            std::string(tariff::rate_cases::newest(c.beforeNewest).id).c_str())};
             case DateSource::Fixed:
                 return {.date = rt::date(c.month, c.day, c.year)};
         }

@@ -18,6 +18,7 @@
 #include "tariffcore/rate_groups.h"
 #include "tariffcore/src/core/family_registry.hpp"
 #include "tariffcore/src/core/rate_case.hpp"
+#include "tariffcore/src/core/rate_case_tables.hpp"
 
 namespace qm::tariff {
 
@@ -32,7 +33,8 @@ const CodeText* findCode(std::span<const CodeText> codes, std::string_view field
 
 // The row of a family's table of rate cases that is in force for the rate case `rc`. The rows
 // stand oldest first, each holding from its member first_rate_case until the next row's; the
-// first row serves any rate case before it.
+// first row serves any rate case before it. Each such table is checked beside it with
+// stepsUpTo (src/core/rate_case_tables.hpp).
 template <class Row, size_t N>
 const Row& rateCaseRow(const Row (&rows)[N], const cRateCase& rc) {
     // The last row that holds from the rate case on, looked for from the newest rows, which

@@ -123,13 +123,11 @@ constexpr int kLastZone = 9;
 constexpr int32_t kIrregularBit = 2048;  // I_BINARYINDICATORSA
 constexpr int16_t kIrregularItem = 7;
 
+// One row per rate case of the list, so the number finds its row.
+static_assert(oneRowEach(kRateCases, &FirstClassPackageRules::rateCase));
+
 const FirstClassPackageRules& rulesOf(int rateCase) {
-    for (const FirstClassPackageRules& r : kRateCases) {
-        if (r.rateCase == rateCase) {
-            return r;
-        }
-    }
-    return kRateCases[std::size(kRateCases) - 1];
+    return kRateCases[static_cast<size_t>(rateCase - kRateCases[0].rateCase)];
 }
 
 const PriceCategory* categoryOf(const Form& form, const TYPRTQUERYDATA& q) {

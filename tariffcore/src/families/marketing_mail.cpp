@@ -24,6 +24,7 @@ constexpr FamilyVariant kFamilyVariants[] = {
     {19,      "Marketing Mail", 0.001,   true},   // cMarketingMail028
 };
 // clang-format on
+static_assert(stepsUpTo(kFamilyVariants, 28));
 
 struct ClassWord {
     int mail_class;

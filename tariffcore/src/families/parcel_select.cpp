@@ -23,6 +23,7 @@ constexpr RouterRateCase kRateCases[] = {
     {14, 0.20},
     {25, 0.25},
 };
+static_assert(stepsUpTo(kRateCases, 28));
 
 using SubFamily = void (*)(const cRateCase&, TYPRTQUERYDATA&);
 

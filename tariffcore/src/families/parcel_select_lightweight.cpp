@@ -65,6 +65,7 @@ constexpr LightweightRateCase kRateCases[] = {
     {24, kSorts, kPreparations017, 0.24},
     {25, kSorts, kPreparations017, 0.0},
 };
+static_assert(stepsUpTo(kRateCases, 28));
 
 constexpr CodeText kEntries[] = {
     {entry::kNone, {}}, {entry::kDndc, "DNDC"}, {entry::kDscf, "DSCF"}, {entry::kDdu, "DDU"}};
