@@ -79,7 +79,8 @@ constexpr bool wellFormed() {
         if (!idOk || !dateOk) {
             return false;
         }
-        if (i > 0 && (n != kAll[i - 1].number + 1 || key(r.dateText) <= key(kAll[i - 1].dateText))) {
+        if (i > 0 &&
+            (n != kAll[i - 1].number + 1 || key(r.dateText) <= key(kAll[i - 1].dateText))) {
             return false;
         }
     }

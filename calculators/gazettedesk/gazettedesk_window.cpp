@@ -147,8 +147,8 @@ const char* rateCaseChoiceCaption(int choice) {
     static const auto captions = [] {
         std::array<std::string, kRateCaseChoiceCount> c;
         for (int i = 0; i < kRateCaseChoiceCount; ++i) {
-            c[static_cast<size_t>(i)] = tariff::rate_cases::caption(
-                rateCaseOfChoice(kFirstRateCaseChoice + i));
+            c[static_cast<size_t>(i)] =
+                tariff::rate_cases::caption(rateCaseOfChoice(kFirstRateCaseChoice + i));
         }
         return c;
     }();
@@ -573,10 +573,10 @@ common::TodayChoice GazetteDeskWindow::dateOfChoice(int choice) const {
     if (choice == kCalendarChoice) {
         return {.date = rt::today()};
     }
-    if (choice >= kFirstRateCaseChoice &&
-        choice < kFirstRateCaseChoice + kRateCaseChoiceCount &&
+    if (choice >= kFirstRateCaseChoice && choice < kFirstRateCaseChoice + kRateCaseChoiceCount &&
         rateCases_.effectiveDateOf != nullptr) {
-        return {.date = rateCases_.effectiveDateOf(std::string(rateCaseOfChoice(choice).id).c_str())};
+        return {.date =
+                    rateCases_.effectiveDateOf(std::string(rateCaseOfChoice(choice).id).c_str())};
     }
     return {};
 }

@@ -22,8 +22,16 @@ constexpr RateCaseRules rules(int number, SortList sorts, bool balloonRefusedInA
                               int32_t balloonRefusalCode, bool presortedLetterStep33,
                               KeyTextForm keyText, bool extraServices, bool agreementPricing) {
     const rate_cases::RateCase& r = *rate_cases::find(number);
-    return {r.id,  r.dateText, number, sorts, balloonRefusedInAnyZone, balloonRefusalCode,
-            presortedLetterStep33, keyText, extraServices, agreementPricing};
+    return {r.id,
+            r.dateText,
+            number,
+            sorts,
+            balloonRefusedInAnyZone,
+            balloonRefusalCode,
+            presortedLetterStep33,
+            keyText,
+            extraServices,
+            agreementPricing};
 }
 
 // clang-format off
@@ -47,7 +55,7 @@ constexpr std::array<RateCaseRules, kRateCaseCount> kRules{{
 }};
 // clang-format on
 
-static_assert(oneRowEach(kRules, &RateCaseRules::number));
+static_assert(oneRowEach(kRules, &RateCaseRules::number), "one row for each rate case of the list");
 
 }  // namespace
 

@@ -5,10 +5,10 @@
 //
 // Two shapes, both oldest first:
 //   - one row per rate case, from the first the table serves to the newest:
-//       static_assert(oneRowEach(kRateCases, &Rules::rateCase));
+//       static_assert(oneRowEach(kRateCases, &Rules::rateCase), "...");
 //   - rows that each hold from their first_rate_case until the next row's, written up to a
 //     rate case that must be the newest (the table has been looked at for it):
-//       static_assert(stepsUpTo(kRateCases, 28));
+//       static_assert(stepsUpTo(kRateCases, 28), "...");
 //   - a fee given per rate case (or per fee schedule of a run of rate cases) is a PerColumn<N>,
 //     which takes exactly N amounts.
 
@@ -52,8 +52,8 @@ constexpr bool stepsUpTo(const Rows& rows, int writtenUpTo) {
 template <size_t N>
 struct PerColumn : std::array<double, N> {
     template <class... T>
-        requires(sizeof...(T) == N)
-    constexpr PerColumn(T... amounts) : std::array<double, N>{static_cast<double>(amounts)...} {}
+    requires(sizeof...(T) == N) constexpr PerColumn(T... amounts)
+        : std::array<double, N>{static_cast<double>(amounts)...} {}
     // The same amount in every column.
     static constexpr PerColumn filled(double amount) { return PerColumn(amount, Tag{}); }
 

@@ -114,7 +114,7 @@ constexpr ExtrasRateCase kRecords[] = {
     record(27, 9, {true, true, true, false, false}),
     record(28, 10, {false, true, true, true, true}),
 };
-static_assert(stepsUpTo(kRecords, 28));
+static_assert(stepsUpTo(kRecords, 28), "rows written up to the newest rate case of the list");
 static_assert(std::size(kRecords) == kSchedules);
 
 }  // namespace

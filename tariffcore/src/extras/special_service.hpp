@@ -1,8 +1,9 @@
 #pragma once
 // TARIFF:SPECSVCRATE: the fee of one special service by its code, outside any rate query, by
 // the special-service fee schedule of the rate case in force on the mailing date (RATE022 and
-// every later rate case of the list). A schedule is an ordered list of entries, each a code with its aliases, the
-// schedules it belongs to, and one fee rule; the first entry whose code or alias matches wins.
+// every later rate case of the list). A schedule is an ordered list of entries, each a code with
+// its aliases, the schedules it belongs to, and one fee rule; the first entry whose code or alias
+// matches wins.
 
 #include <array>
 #include <cstdint>

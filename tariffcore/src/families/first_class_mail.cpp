@@ -118,7 +118,8 @@ struct Piece {
 };
 
 // One row per rate case of the list, so the number finds its row.
-static_assert(oneRowEach(kRateCases, &FirstClassMailRules::rateCase));
+static_assert(oneRowEach(kRateCases, &FirstClassMailRules::rateCase),
+              "one row for each rate case of the list");
 
 const FirstClassMailRules& rulesOf(int rateCase) {
     return kRateCases[static_cast<size_t>(rateCase - kRateCases[0].rateCase)];

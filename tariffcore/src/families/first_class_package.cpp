@@ -124,7 +124,8 @@ constexpr int32_t kIrregularBit = 2048;  // I_BINARYINDICATORSA
 constexpr int16_t kIrregularItem = 7;
 
 // One row per rate case of the list, so the number finds its row.
-static_assert(oneRowEach(kRateCases, &FirstClassPackageRules::rateCase));
+static_assert(oneRowEach(kRateCases, &FirstClassPackageRules::rateCase),
+              "one row for each rate case of the list");
 
 const FirstClassPackageRules& rulesOf(int rateCase) {
     return kRateCases[static_cast<size_t>(rateCase - kRateCases[0].rateCase)];

@@ -23,7 +23,7 @@ constexpr RouterRateCase kRateCases[] = {
     {14, 0.20},
     {25, 0.25},
 };
-static_assert(stepsUpTo(kRateCases, 28));
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 using SubFamily = void (*)(const cRateCase&, TYPRTQUERYDATA&);
 

@@ -73,7 +73,7 @@ constexpr ExpressRules kRateCases[] = {
     {26, kFlatRate024, 0.001, true, true, 0.00, 0.25, false},
     {27, kFlatRate027, 0.001, true, true, 0.00, 0.25, false},
 };
-static_assert(stepsUpTo(kRateCases, 28));
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 constexpr std::string_view kTitle = "PM Express";
 constexpr double kMaximumPounds = 70.0;

@@ -189,7 +189,7 @@ constexpr PriorityRules kRateCases[] = {
     {28, kFlatRate028, 10.37, 11.62, true,  false, false, kNewDim, 2.30, 2.30, 0.25, true,  false, false},
 };
 // clang-format on
-static_assert(stepsUpTo(kRateCases, 28));
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 // In the 2020 peak season (RATE024) commercial prices rise by 0.40 and the paid-at-retail
 // surcharge of a regional box is 1.90.
