@@ -8,6 +8,7 @@
 //   rate_cases::caption(newest())      // "Jul 2022 Rate"
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -18,6 +19,20 @@ struct RateCase {
     int number;                 // 14 for RATE014
     std::string_view id;        // "RATE014"
     std::string_view dateText;  // the day it took effect, month-day-year: "01-26-2014"
+
+    // The parts of the effective date, for rt::date(r.month(), r.day(), r.year()).
+    constexpr int month() const { return digits(0, 2); }
+    constexpr int day() const { return digits(3, 2); }
+    constexpr int year() const { return digits(6, 4); }
+
+  private:
+    constexpr int digits(size_t at, size_t count) const {
+        int n = 0;
+        for (const char c : dateText.substr(at, count)) {
+            n = c >= '0' && c <= '9' ? n * 10 + (c - '0') : -1'000'000;
+        }
+        return n;
+    }
 };
 
 inline constexpr RateCase kAll[] = {
@@ -33,6 +48,10 @@ inline constexpr size_t kCount = std::size(kAll);
 // A mailing date is rated up to this many days after the newest rate case took effect; a
 // later one selects no rate case.
 inline constexpr int kDaysRatedAfterNewest = 500;
+// The last day rated, from the newest rate case's effective day number.
+constexpr int32_t lastRatedDay(int32_t newestEffectiveDate) {
+    return newestEffectiveDate + kDaysRatedAfterNewest;
+}
 
 constexpr const RateCase& oldest() {
     return kAll[0];
@@ -57,15 +76,9 @@ consteval std::string_view dateTextOf(int number) {
 }
 
 // The list is what every user of it takes for granted: numbers one apart, each id its number,
-// the effective dates ascending.
+// the effective dates real and ascending.
 constexpr bool wellFormed() {
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto two = [&](std::string_view t, size_t at) {
-        return digit(t[at]) && digit(t[at + 1]) ? (t[at] - '0') * 10 + (t[at + 1] - '0') : -1;
-    };
-    const auto key = [&](std::string_view t) {  // yyyymmdd
-        return (two(t, 6) * 100 + two(t, 8)) * 10000 + two(t, 0) * 100 + two(t, 3);
-    };
+    const auto key = [](const RateCase& r) { return (r.year() * 100 + r.month()) * 100 + r.day(); };
     for (size_t i = 0; i < kCount; ++i) {
         const RateCase& r = kAll[i];
         const int n = r.number;
@@ -73,14 +86,12 @@ constexpr bool wellFormed() {
                           r.id[4] - '0' == n / 100 && r.id[5] - '0' == n / 10 % 10 &&
                           r.id[6] - '0' == n % 10;
         const bool dateOk = r.dateText.size() == 10 && r.dateText[2] == '-' &&
-                            r.dateText[5] == '-' && two(r.dateText, 0) >= 1 &&
-                            two(r.dateText, 0) <= 12 && two(r.dateText, 3) >= 1 &&
-                            two(r.dateText, 3) <= 31 && two(r.dateText, 6) >= 0;
+                            r.dateText[5] == '-' && r.month() >= 1 && r.month() <= 12 &&
+                            r.day() >= 1 && r.day() <= 31 && r.year() >= 1801;
         if (!idOk || !dateOk) {
             return false;
         }
-        if (i > 0 &&
-            (n != kAll[i - 1].number + 1 || key(r.dateText) <= key(kAll[i - 1].dateText))) {
+        if (i > 0 && (n != kAll[i - 1].number + 1 || key(r) <= key(kAll[i - 1]))) {
             return false;
         }
     }
@@ -91,9 +102,8 @@ static_assert(wellFormed(), "rate cases: numbers one apart, ids of their numbers
 // "Jul 2022 Rate": the caption of a choice that stands for the rate case, from its date.
 inline std::string caption(const RateCase& r) {
     static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    const int month = (r.dateText[0] - '0') * 10 + (r.dateText[1] - '0');
-    return std::string(kMonths.substr(static_cast<size_t>(month - 1) * 3, 3)) + " " +
-           std::string(r.dateText.substr(6, 4)) + " Rate";
+    return std::string(kMonths.substr(static_cast<size_t>(r.month() - 1) * 3, 3)) + " " +
+           std::to_string(r.year()) + " Rate";
 }
 
 }  // namespace qm::tariff::rate_cases

@@ -64,14 +64,15 @@ constexpr int32_t kBridgeText = 901;
 constexpr int kTwoLines = 17;
 constexpr int32_t kPeriodicalsPrice = 102;
 
+int32_t effectiveDateOf(int rateCase) {
+    const tariff::rate_cases::RateCase& r = *tariff::rate_cases::find(rateCase);
+    return rt::date(r.month(), r.day(), r.year());
+}
 int32_t fssEnds() {
-    return rt::date(1, 22, 2017);
+    return effectiveDateOf(19);
 }
 int32_t traysFrom() {
-    return rt::date(1, 24, 2021);
-}
-int32_t earliestMailing() {
-    return rt::date(1, 26, 2014);
+    return effectiveDateOf(25);
 }
 
 // Price-line codes by choice (choice n is element n - 1); 0 leaves the field as it was.
@@ -399,7 +400,6 @@ GazetteDeskWindow::GazetteDeskWindow(program::Context& context, Calendar calenda
       rateCases_(rateCases),
       settings_(profile::joinPath(context.settingsFolder(), "TariffCore.ini")),
       query_(entry),
-      earliest_(earliestMailing()),
       link_(window()) {}
 
 int GazetteDeskWindow::chosen(const char* option) const {
@@ -596,20 +596,25 @@ void GazetteDeskWindow::effectiveDateRoutine() {
     post(kRecompute);
 }
 
+common::MailingDateRange GazetteDeskWindow::ratedDates() const {
+    const int32_t oldest =
+        rateCases_.effectiveDateOf != nullptr
+            ? rateCases_.effectiveDateOf(std::string(tariff::rate_cases::oldest().id).c_str())
+            : 0;
+    const int32_t newest = rateCases_.latestSupported != nullptr ? rateCases_.latestSupported() : 0;
+    return {oldest != 0 ? oldest : effectiveDateOf(tariff::rate_cases::oldest().number),
+            newest != 0 ? tariff::rate_cases::lastRatedDay(newest) : rt::kLastDate};
+}
+
 void GazetteDeskWindow::calendarRoutine() {
     // The calendar opens on the mailing date, and gives it back when it is cancelled.
     const int32_t shown = mailingDate_ != 0 ? mailingDate_ : rt::today();
     const int32_t answer = calendar_(shown);
-    if (answer != shown && earliest_.accepts(answer)) {
-        otherDate(answer);
-        return;
-    }
     if (answer != shown) {
         // A refused date leaves the mailing date and its choice as they were.
-        rt::message("Date cannot be earlier than " +
-                        desktop::pictureDate(earliest_.earliest(), "@D2-") + ".",
-                    "Unsupported Mailing Date", static_cast<rt::Buttons>(rt::Button::Ok),
-                    rt::Icon::Exclamation);
+        if (ratedDates().take(answer)) {
+            otherDate(answer);
+        }
         return;
     }
     if (mailingDate_ != 0) {
@@ -641,7 +646,7 @@ void GazetteDeskWindow::takeMailingDate(int32_t date) {
             return;
         }
     }
-    if (earliest_.accepts(date)) {
+    if (ratedDates().accepts(date)) {
         otherDate(date);
     }
 }

@@ -125,6 +125,12 @@ int32_t dateOfChoice(int radio) {
     return mailingDateOfChoice(radio).date;
 }
 
+common::MailingDateRange ratedMailingDates() {
+    const std::string oldest(tariff::rate_cases::oldest().id);
+    return {TARIFF_EFFECTIVEDATEOFRATECASE(oldest.c_str()),
+            tariff::rate_cases::lastRatedDay(TARIFF_LATESTSUPPORTEDRATECASEDATE())};
+}
+
 std::string rateCaseCaption(int32_t date) {
     const std::string d3 = formatDate("D3", date);  // "Jul 10, 2022"
     return " " + d3.substr(0, 3) + " " + std::to_string(rt::year(date)) + " Rate";
@@ -171,8 +177,6 @@ bool OptionRoutines::setMailingDate() {
 }
 
 bool OptionRoutines::checkMailingDate() {
-    // The effective date of the oldest rate case.
-    const int32_t oldest = rt::date(1, 26, 2014);
     // The calendar opens on the mailing date and gives it back when it is cancelled: the same
     // date changes nothing.
     const int32_t chosen = common::CalendarPop().Popup({}, s_.mailingDate, 0, 1, 1);
@@ -185,11 +189,8 @@ bool OptionRoutines::checkMailingDate() {
         choose(label::kDateOption, 1);
         return setMailingDate();
     }
-    if (chosen < oldest) {
+    if (!ratedMailingDates().take(chosen)) {
         // A refused date leaves the mailing date and its choice as they were.
-        rt::message("Date cannot be earlier than " + formatDate("D2-", oldest) + ".",
-                    "Unsupported Mailing Date", static_cast<rt::Buttons>(rt::Button::Ok),
-                    rt::Icon::Exclamation);
         return false;
     }
     choose(label::kDateOption, kCalendarRadio);

@@ -74,7 +74,7 @@ int32_t LatestSupportedRateCaseDate() {
 }
 
 int32_t lastRatedDate() {
-    return LatestSupportedRateCaseDate() + rate_cases::kDaysRatedAfterNewest;
+    return rate_cases::lastRatedDay(LatestSupportedRateCaseDate());
 }
 
 const RateCaseRules* rateCaseInForce(int32_t date) {
