@@ -1,8 +1,8 @@
 #pragma once
-// The calculators' rate-case line, and the mailing date their "Today" choice stands for.
-// Today may lie after the last day the engine rates; a calculator then opens on the newest
-// rate case instead of on an error, and its rate-case line says so. A date the user picks
-// is rated as it stands.
+// The calculators' rate-case line, the mailing date their "Today" choice stands for, and the
+// range of dates they take. Today may lie after the last day the engine rates; a calculator
+// then opens on the newest rate case instead of on an error, and its rate-case line says so.
+// A date the user picks is rated as it stands inside the range and refused outside it.
 //
 //   const TodayChoice t = todayChoice(today, SETCURRRATECASE(today) != 0,
 //                                     TARIFF_LATESTSUPPORTEDRATECASEDATE());
