@@ -10,6 +10,7 @@
 
 #include "calculators/frame/testing/scripted_scale.hpp"
 #include "calculators/gazettedesk/gazettedesk_window.hpp"
+#include "kit/desktop/date_texts.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/window/user.hpp"
@@ -248,6 +249,37 @@ TEST_F(GazetteDesk, TodayAfterEveryRateCaseOpensOnTheNewest) {
         ASSERT_EQ(d.hooks.messages().size(), 1u);
         EXPECT_EQ(d.hooks.messages()[0].text, kLateRefusal);
     }
+}
+
+// The choices 2 to 5 are the four newest rate cases, captioned from their dates, each rating
+// on its effective date.
+TEST_F(GazetteDesk, TheRateCaseChoicesAreTheNewestFourCaptionedByTheirDates) {
+    struct Case {
+        int choice;
+        const char* caption;
+        int rateCase;
+    };
+    const Case cases[] = {{2, "Jul 2022 Rate", 28},
+                          {3, "Jan 2022 Rate", 27},
+                          {4, "Aug 2021 Rate", 26},
+                          {5, "Jan 2021 Rate", 25}};
+    Desk d;
+    for (const Case& c : cases) {
+        d.run.step([&d, c](win::Window& w) {
+            EXPECT_EQ(w.text(radio(kEffDate, c.choice)), c.caption);
+            ASSERT_TRUE(win::user::click(w, radio(kEffDate, c.choice)));
+        });
+        d.run.step([&d, c](win::Window& w) {
+            EXPECT_EQ(d.window.mailingDate(), testkit::effectiveDate(c.rateCase)) << c.caption;
+            EXPECT_EQ(w.text(kRateCasePrompt),
+                      "Using Rate Case of " +
+                          desktop::pictureDate(testkit::effectiveDate(c.rateCase), "@D2") + " (" +
+                          testkit::rateCaseId(c.rateCase) + ")");
+        });
+    }
+    d.run.step([](win::Window& w) { win::user::closeBox(w); });
+    d.run.run(d.window);
+    EXPECT_EQ(d.run.ui().problems(), std::vector<std::string>{});
 }
 
 // A date outside the days the engine rates is refused, early or late, with the range named,
