@@ -107,8 +107,9 @@ void addSurchargeItem(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t item, doub
 inline constexpr int32_t kImpbNonCompliantBit = 64;
 inline constexpr int32_t kImpbPriceWorkBit = 1;
 inline constexpr int16_t kImpbItem = 4;
-// Item 4 with `fee` when the price is one the fee applies to and the piece does not comply.
-void addImpbItem(const cRateCase& rc, TYPRTQUERYDATA& q, double fee);
+// Item 4, the IMpb non-compliance fee of the rate case, when the price is one the fee applies to
+// and the piece does not comply.
+void addImpbItem(const cRateCase& rc, TYPRTQUERYDATA& q);
 
 // The 2020 peak season: mailing dates (H_EFFECTIVEDATE) from 10-18-2020 to 12-26-2020, both
 // days included.
