@@ -131,7 +131,7 @@ SectorDeskWindow::SectorDeskWindow(program::Context& context, ZoneCalls& zones, 
           kDefaultOrigin))),
       query_(zones),
       link_(window()),
-      earliest_(rt::date(1, 1, 2020)) {}
+      dates_(rt::date(1, 1, 2020), rt::kLastDate) {}
 
 void SectorDeskWindow::build() {
     window().add(layoutRows());
@@ -172,7 +172,7 @@ win::Level SectorDeskWindow::Init() {
     settings_.Fetch(kProcedure, w);
     // No latest day: a bound past the last day a date can be written as names none, so a
     // refusal says only that the date is too early.
-    w.setRange(kMailingDate, {.low = static_cast<double>(earliest_.earliest()),
+    w.setRange(kMailingDate, {.low = static_cast<double>(dates_.earliest()),
                               .high = static_cast<double>(rt::kLastDate + 1)});
     return win::Level::Benign;
 }
@@ -286,10 +286,9 @@ void SectorDeskWindow::takeDate(int32_t date) {
     if (date == 0) {
         return;  // the calendar closed without an answer
     }
-    if (!earliest_.accepts(date)) {
+    if (!dates_.accepts(date)) {
         window().setValue(kMailingDate, mailingDate_);
-        dateNotTaken("Date cannot be earlier than " +
-                     desktop::pictureDate(earliest_.earliest(), "@D2-") + ".");
+        dateNotTaken(dates_.refusal(date));
         return;
     }
     mailingDate_ = date;

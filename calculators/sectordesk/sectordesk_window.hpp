@@ -8,6 +8,7 @@
 
 #include "calculators/sectordesk/zone_calls.hpp"
 #include "common/program_codes.hpp"
+#include "common/rate_case_line.hpp"
 #include "common/window_link.hpp"
 #include "kit/desktop/bridge_presence.hpp"
 #include "kit/desktop/date_texts.hpp"
@@ -90,7 +91,7 @@ class SectorDeskWindow final : public win::WindowManager {
     sectorgrid::ZoneQuery query_;
     common::WindowLink link_;
     desktop::BridgePresence bridge_;
-    desktop::EarliestDate earliest_;
+    common::MailingDateRange dates_;
     int32_t mailingDate_ = 0;
     bool zoneData_ = true;  // a publication of the zone data is in force today
     Side from_{sectordesk::kFromZip, sectordesk::kFromCity, sectordesk::kFromChart};

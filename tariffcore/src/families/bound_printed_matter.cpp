@@ -43,6 +43,7 @@ constexpr BpmRateCase kRateCases[] = {
     {16, 0.001, true, false, false, true},
     {19, 0.001, true, false, false, false},
 };
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 // Preparation texts of presorted pieces: the first row that matches the preparation (and the
 // sort, where one is named) in the rate case. A row marked flats-only refuses a parcel (-10)

@@ -96,9 +96,23 @@ void addSurchargeItem(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t item, doub
     rc.AddExtra(q, item, fee);
 }
 
-void addImpbItem(const cRateCase& rc, TYPRTQUERYDATA& q, double fee) {
-    if (rc.TestWorkIndicator(q, kImpbPriceWorkBit) && rc.TestIndicatorA(q, indicator_a::kImpbNonCompliant)) {
-        addSurchargeItem(rc, q, kImpbItem, fee);
+namespace {
+
+// The IMpb non-compliance fee (item 4), the same for every family that charges it; a row holds
+// from its rate case until the next row's.
+struct ImpbFee {
+    int first_rate_case;
+    double fee;
+};
+constexpr ImpbFee kImpbFees[] = {{14, 0.20}, {25, 0.25}};
+static_assert(stepsUpTo(kImpbFees, 28), "rows written up to the newest rate case of the list");
+
+}  // namespace
+
+void addImpbItem(const cRateCase& rc, TYPRTQUERYDATA& q) {
+    if (rc.TestWorkIndicator(q, kImpbPriceWorkBit) &&
+        rc.TestIndicatorA(q, indicator_a::kImpbNonCompliant)) {
+        addSurchargeItem(rc, q, kImpbItem, rateCaseRow(kImpbFees, rc).fee);
     }
 }
 

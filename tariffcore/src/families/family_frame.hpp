@@ -18,6 +18,7 @@
 #include "tariffcore/rate_groups.h"
 #include "tariffcore/src/core/family_registry.hpp"
 #include "tariffcore/src/core/rate_case.hpp"
+#include "tariffcore/src/core/rate_case_tables.hpp"
 
 namespace qm::tariff {
 
@@ -32,7 +33,8 @@ const CodeText* findCode(std::span<const CodeText> codes, std::string_view field
 
 // The row of a family's table of rate cases that is in force for the rate case `rc`. The rows
 // stand oldest first, each holding from its member first_rate_case until the next row's; the
-// first row serves any rate case before it.
+// first row serves any rate case before it. Each such table is checked beside it with
+// stepsUpTo (src/core/rate_case_tables.hpp).
 template <class Row, size_t N>
 const Row& rateCaseRow(const Row (&rows)[N], const cRateCase& rc) {
     // The last row that holds from the rate case on, looked for from the newest rows, which
@@ -102,8 +104,9 @@ void addSurchargeItem(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t item, doub
 // piece marked indicator_a::kImpbNonCompliant).
 inline constexpr int32_t kImpbPriceWorkBit = 1;
 inline constexpr int16_t kImpbItem = 4;
-// Item 4 with `fee` when the price is one the fee applies to and the piece does not comply.
-void addImpbItem(const cRateCase& rc, TYPRTQUERYDATA& q, double fee);
+// Item 4, the IMpb non-compliance fee of the rate case, when the price is one the fee applies to
+// and the piece does not comply.
+void addImpbItem(const cRateCase& rc, TYPRTQUERYDATA& q);
 
 // The 2020 peak season: mailing dates (H_EFFECTIVEDATE) from 10-18-2020 to 12-26-2020, both
 // days included.

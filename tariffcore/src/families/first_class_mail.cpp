@@ -113,13 +113,12 @@ struct Piece {
     int preparation = 0;
 };
 
+// One row per rate case of the list, so the number finds its row.
+static_assert(oneRowEach(kRateCases, &FirstClassMailRules::rateCase),
+              "one row for each rate case of the list");
+
 const FirstClassMailRules& rulesOf(int rateCase) {
-    for (const FirstClassMailRules& r : kRateCases) {
-        if (r.rateCase == rateCase) {
-            return r;
-        }
-    }
-    return kRateCases[std::size(kRateCases) - 1];
+    return kRateCases[static_cast<size_t>(rateCase - kRateCases[0].rateCase)];
 }
 
 Piece pieceOf(const TYPRTQUERYDATA& q, bool retail) {

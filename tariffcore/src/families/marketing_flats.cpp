@@ -98,6 +98,7 @@ constexpr FlatVariant kVariants[] = {
      -0.003, 0.065, 0.08, kDirectContainer028},                                      // 028
 };
 // clang-format on
+static_assert(stepsUpTo(kVariants, 28), "rows written up to the newest rate case of the list");
 
 constexpr int kAutomation = prep::kAutomation;
 constexpr int kNonautomation = prep::kNonautomation;

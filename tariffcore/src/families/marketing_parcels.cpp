@@ -27,6 +27,7 @@ constexpr ParcelVariant kVariants[] = {
     {24, 0.049},  // 024
     {25, 0.041},  // 028
 };
+static_assert(stepsUpTo(kVariants, 28), "rows written up to the newest rate case of the list");
 
 constexpr int16_t kNonbarcodedItem = 9;
 

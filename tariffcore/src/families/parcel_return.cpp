@@ -26,6 +26,7 @@ constexpr ParcelReturnRateCase kRateCases[] = {
     {24, false, false, 0.24},  // RATE024: peak season
     {25, false, false, 0.0},   // RATE025 on
 };
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 constexpr int kHighestRndcZone = 5;
 
 constexpr CodeText kPieces[] = {{piece::kParcel, "Parcel"}};

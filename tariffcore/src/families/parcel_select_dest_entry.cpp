@@ -54,6 +54,7 @@ constexpr DestEntryRateCase kRateCases[] = {
     {25, false, true, kMachinableSingle, {}},         // RATE025, RATE026
     {27, false, true, kMachinableSorts, {}},          // RATE027 on: machinable DSCF by sort
 };
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 void raiseInPeakSeason(const cRateCase& rc, const DestEntryRateCase& rules, TYPRTQUERYDATA& q) {
     for (const PeakRise& p : rules.peakSeason) {

@@ -63,6 +63,7 @@ constexpr GroundRateCase kRateCases[] = {
     {25, "Ground", false, true, false, 0.0, {}},
     {28, "Ground", false, true, true, 0.0, {}},
 };
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 double peakRiseOf(const GroundRateCase& rules, const TYPRTQUERYDATA& q) {
     for (const PeakException& e : rules.peakExceptions) {

@@ -56,23 +56,23 @@ struct ExpressRules {
     bool impbMarkAtPriceType;
     bool dimWeight;
     double tenThirtyFee;  // item 2
-    double impbFee;       // item 4
     bool peakSeason2020;
 };
 
 constexpr ExpressRules kRateCases[] = {
-    // from, flat rate, minimum, IMpb mark at price type, dim weight, 10:30 fee, IMpb fee, peak
-    {14, kFlatRate014, 0.01, false, false, 5.00, 0.20, false},
-    {17, kFlatRate017, 0.01, false, false, 5.00, 0.20, false},
-    {19, kFlatRate019, 0.001, true, false, 5.00, 0.20, false},
-    {21, kFlatRate021, 0.001, true, false, 5.00, 0.20, false},
-    {22, kFlatRate022, 0.001, true, false, 5.00, 0.20, false},
-    {23, kFlatRate022, 0.001, true, true, 5.00, 0.20, false},
-    {24, kFlatRate024, 0.001, true, true, 5.00, 0.20, true},
-    {25, kFlatRate024, 0.001, true, true, 5.00, 0.25, false},
-    {26, kFlatRate024, 0.001, true, true, 0.00, 0.25, false},
-    {27, kFlatRate027, 0.001, true, true, 0.00, 0.25, false},
+    // from, flat rate, minimum, IMpb mark at price type, dim weight, 10:30 fee, peak
+    {14, kFlatRate014, 0.01, false, false, 5.00, false},
+    {17, kFlatRate017, 0.01, false, false, 5.00, false},
+    {19, kFlatRate019, 0.001, true, false, 5.00, false},
+    {21, kFlatRate021, 0.001, true, false, 5.00, false},
+    {22, kFlatRate022, 0.001, true, false, 5.00, false},
+    {23, kFlatRate022, 0.001, true, true, 5.00, false},
+    {24, kFlatRate024, 0.001, true, true, 5.00, true},
+    {25, kFlatRate024, 0.001, true, true, 5.00, false},
+    {26, kFlatRate024, 0.001, true, true, 0.00, false},
+    {27, kFlatRate027, 0.001, true, true, 0.00, false},
 };
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 constexpr std::string_view kTitle = "PM Express";
 constexpr double kMaximumPounds = 70.0;
@@ -123,7 +123,7 @@ class cPriorityMailExpress final : public RatingFamily {
         if (rc.TestIndicatorA(q, indicator_a::kDelivery1030)) {
             addSurchargeItem(rc, q, kTenThirtyItem, rules.tenThirtyFee);
         }
-        addImpbItem(rc, q, rules.impbFee);
+        addImpbItem(rc, q);
         return finishPerPiece(q);
     }
 
