@@ -14,10 +14,14 @@
 #                      first; an input that runs over 5 s counts as a hang. Inputs it finds
 #                      new collect in build-fuzz/corpus/<target>, failures in
 #                      build-fuzz/findings/<target>
-#   ./dev.sh bench     the Release build (build-release/) and every benchmark of bench/ in
+#   ./dev.sh bench [DISPLAY]
+#                      the Release build (build-release/) and every benchmark of bench/ in
 #                      turn, one recorded run: what they print, with the commit, the machine's
-#                      cores and the load average after each, goes to
-#                      build-release/bench/results.txt (the README's Speed section quotes it)
+#                      cores, the display and the load average after each, goes to
+#                      build-release/bench/results.txt (the README's Speed section quotes it).
+#                      The window benchmarks use the X server of DISPLAY (":38"), or of the
+#                      environment's DISPLAY; a bare number ("38") is the display an Xvfb of
+#                      their own takes, and with neither Xvfb takes the first free one
 # Every build here treats warnings as errors (QM_WERROR). QM_DEBUG_INFO=OFF ./dev.sh test builds
 # without debug information, and QM_TEST_EXCLUDE (a ctest -E pattern) leaves tests out of any
 # command's run; CI uses both (.ci/run, docs/BUILD.md).
@@ -133,11 +137,13 @@ case "${1:-}" in
     exit $failed
     ;;
   bench)
+    display=${2:-${DISPLAY:-}}
     configure_and_build build-release -DCMAKE_BUILD_TYPE=Release
     results=build-release/bench/results.txt
     {
       echo "commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown), $(date -u +%FT%TZ)," \
-        "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) before the run"
+        "$(nproc) cores, display ${display:-an Xvfb of its own}," \
+        "load average $(cut -d' ' -f1-3 /proc/loadavg) before the run"
       # Google Benchmark's programs give the mean and median of five repetitions, run in a
       # shuffled order so that a figure and its anchor meet the machine alike; the others
       # their own summaries.
@@ -146,7 +152,7 @@ case "${1:-}" in
         case $name in
           bench_host_child) continue ;;  # run by bench_host_start
           bench_host_start) args=(21) ;;
-          bench_first_map) args=(7) ;;
+          bench_first_map) args=(7 "${display:--}") ;;
           *) args=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
             --benchmark_report_aggregates_only=true --benchmark_color=false) ;;
         esac
@@ -162,7 +168,7 @@ case "${1:-}" in
     echo "Recorded in $results"
     ;;
   *)
-    echo "usage: $0 test|run|clang [release]|sanitize|release|fuzz [SECONDS]|bench" >&2
+    echo "usage: $0 test|run|clang [release]|sanitize|release|fuzz [SECONDS]|bench [DISPLAY]" >&2
     exit 2
     ;;
 esac

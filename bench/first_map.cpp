@@ -1,23 +1,25 @@
 // How long a user waits for a program's first window: from the start of its process to the
 // X server's map of its first window, for every program of the build that opens one, beside
 // its anchor, a new process that shows a bare Qt window. Rounds of all of them run in turn on
-// one Xvfb of the program's own, so that they meet the machine alike; the medians, each
-// program's ratio to the bare window and the load average are printed. Goal: every program
-// within 2 times the bare window.
+// one X server, so that they meet the machine alike; the medians, each program's ratio to the
+// bare window and the load average are printed, for first starts and for second starts. Goal:
+// every program within 2 times the bare window, at its first start and at its second.
 //
-//   build/bench/bench_first_map [rounds [display number [program ...]]]
+//   build/bench/bench_first_map [rounds [display [program ...]]]
 //
-// Without a display number (or with "-") Xvfb takes the first free one. Program names after it
-// measure only those programs beside the bare window:
+// The display is a number for an Xvfb of the program's own to take ("61"), or an X server that
+// runs already (":61"); without one (or with "-") Xvfb takes the first free number. Program
+// names after it measure only those programs beside the bare window:
 //
 //   build/bench/bench_first_map 7 61 Concierge Almanac
 //
-// The programs run from the build's bin folder as a user starts them (no argument), each with
-// a home and a runtime folder of its own that the program keeps for all rounds: the first
-// round meets a new user (the shells show the customer window), the later ones the same user
-// again, whose shells show their customer window too, as nothing was entered there. A program
-// is ended (SIGTERM, its orderly close-down) and waited for with what it started before the
-// next one starts. The bare window is this program run with --bare.
+// The programs run from the build's bin folder as a user starts them (no argument). In each
+// round every program starts twice in a home and a runtime folder made for that round: the
+// first start meets a new user (the shells show the customer window, settings and caches are
+// made), the second the same user again, whose shells show their customer window too, as
+// nothing was entered there. A program is ended (SIGTERM, its orderly close-down) and waited
+// for with what it started before the next one starts. The bare window is this program run
+// with --bare.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -138,12 +140,21 @@ class MapWatch {
 struct Subject {
     std::string name;
     std::string program;
-    fs::path home;
-    std::vector<double> ms;
+    fs::path homes;  // a home of each round below it
+    std::vector<double> firstMs;
+    std::vector<double> secondMs;
 };
 
+// A new user's home for a round: empty but for the runtime folder the session makes.
+fs::path newHome(const Subject& s, int round) {
+    const fs::path home = s.homes / ("round" + std::to_string(round));
+    fs::create_directories(home / "runtime");
+    fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    return home;
+}
+
 // Starts the program in a process group of its own (what it starts goes with it).
-pid_t start(const Subject& s, const std::string& display, bool bare) {
+pid_t start(const Subject& s, const fs::path& home, const std::string& display, bool bare) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string kv = *e;
@@ -153,8 +164,8 @@ pid_t start(const Subject& s, const std::string& display, bool bare) {
         }
     }
     env.push_back("DISPLAY=" + display);
-    env.push_back("HOME=" + s.home.string());
-    env.push_back("XDG_RUNTIME_DIR=" + (s.home / "runtime").string());
+    env.push_back("HOME=" + home.string());
+    env.push_back("XDG_RUNTIME_DIR=" + (home / "runtime").string());
     env.push_back("QT_QPA_PLATFORM=xcb");
     std::vector<char*> envp;
     for (std::string& kv : env) {
@@ -225,68 +236,84 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::vector<Subject> subjects = {{"bare Qt window", self.string(), homes / "bare", {}}};
+    std::vector<Subject> subjects = {{"bare Qt window", self.string(), homes / "bare", {}, {}}};
     for (const char* name : kPrograms) {
         if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) {
             continue;
         }
         if (fs::exists(bin / name)) {
-            subjects.push_back({name, (bin / name).string(), homes / name, {}});
+            subjects.push_back({name, (bin / name).string(), homes / name, {}, {}});
         } else {
             std::printf("%s is not built: left out\n", name);
         }
     }
-    for (const Subject& s : subjects) {
-        fs::create_directories(s.home / "runtime");
-        fs::permissions(s.home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // A display given with its colon is an X server that runs already; a number, one for Xvfb.
+    const std::string given = argc > 2 && std::strcmp(argv[2], "-") != 0 ? argv[2] : "";
+    const bool running = !given.empty() && given.front() == ':';
+    std::optional<qm::testkit::Xvfb> xvfb;
+    if (!running) {
+        xvfb.emplace(qm::testkit::Xvfb::Options{.width = 1366,
+                                                .height = 768,
+                                                .access = qm::testkit::Xvfb::Access::ThisAccount,
+                                                .display = given,
+                                                .quiet = true});
+        if (xvfb->display().empty()) {
+            std::fprintf(stderr, "%s\n", xvfb->problem().c_str());
+            return 1;
+        }
     }
-
-    const qm::testkit::Xvfb x({.width = 1366,
-                               .height = 768,
-                               .access = qm::testkit::Xvfb::Access::ThisAccount,
-                               .display = argc > 2 && std::strcmp(argv[2], "-") != 0 ? argv[2] : "",
-                               .quiet = true});
-    if (x.display().empty()) {
-        std::fprintf(stderr, "%s\n", x.problem().c_str());
-        return 1;
-    }
-    MapWatch watch(x.display());
+    const std::string display = running ? given : xvfb->display();
+    MapWatch watch(display);
     if (!watch.ok()) {
-        std::fprintf(stderr, "no connection to %s\n", x.display().c_str());
+        std::fprintf(stderr, "no connection to %s\n", display.c_str());
         return 1;
     }
     int failed = 0;
+    const auto timeStart = [&](Subject& s, const fs::path& home, bool bare,
+                               std::vector<double>& ms) {
+        watch.forget();
+        const auto t0 = Clock::now();
+        const pid_t pid = start(s, home, display, bare);
+        if (pid < 0) {
+            std::fprintf(stderr, "%s did not start\n", s.name.c_str());
+            std::exit(1);
+        }
+        const std::optional<Clock::time_point> mapped = watch.nextMap(pid, t0 + kPatience);
+        if (mapped) {
+            ms.push_back(std::chrono::duration<double, std::milli>(*mapped - t0).count());
+        } else {
+            std::fprintf(stderr, "%s mapped no window\n", s.name.c_str());
+            ++failed;
+        }
+        end(pid);
+    };
     for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < subjects.size(); ++i) {
             Subject& s = subjects[i];
-            watch.forget();
-            const auto t0 = Clock::now();
-            const pid_t pid = start(s, x.display(), i == 0);
-            if (pid < 0) {
-                std::fprintf(stderr, "%s did not start\n", s.name.c_str());
-                return 1;
-            }
-            const std::optional<Clock::time_point> mapped = watch.nextMap(pid, t0 + kPatience);
-            if (mapped) {
-                s.ms.push_back(std::chrono::duration<double, std::milli>(*mapped - t0).count());
-            } else {
-                std::fprintf(stderr, "%s mapped no window\n", s.name.c_str());
-                ++failed;
-            }
-            end(pid);
+            const fs::path home = newHome(s, round);
+            timeStart(s, home, i == 0, s.firstMs);
+            timeStart(s, home, i == 0, s.secondMs);
         }
     }
-    const double bare = median(subjects.front().ms);
-    std::printf("Time to the first map of the first window (median of %d rounds, Xvfb %s)\n",
-                rounds, x.display().c_str());
-    std::printf("%-16s %10s %8s %10s %10s\n", "program", "median ms", "x bare", "min ms", "max ms");
-    for (const Subject& s : subjects) {
-        const auto [lo, hi] = std::minmax_element(s.ms.begin(), s.ms.end());
-        const double m = median(s.ms);
-        std::printf("%-16s %10.1f %8.2f %10.1f %10.1f%s\n", s.name.c_str(), m,
-                    bare > 0 ? m / bare : 0.0, s.ms.empty() ? 0.0 : *lo, s.ms.empty() ? 0.0 : *hi,
-                    bare > 0 && m > 2 * bare ? "  over 2x" : "");
-    }
+    const auto table = [&](const char* which, std::vector<double> Subject::*ms) {
+        const double bare = median(subjects.front().*ms);
+        std::printf(
+            "Time to the first map of the first window at a %s start (median of %d "
+            "rounds, %s %s)\n",
+            which, rounds, running ? "X server" : "Xvfb", display.c_str());
+        std::printf("%-16s %10s %8s %10s %10s\n", "program", "median ms", "x bare", "min ms",
+                    "max ms");
+        for (const Subject& s : subjects) {
+            const std::vector<double>& v = s.*ms;
+            const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+            const double m = median(v);
+            std::printf("%-16s %10.1f %8.2f %10.1f %10.1f%s\n", s.name.c_str(), m,
+                        bare > 0 ? m / bare : 0.0, v.empty() ? 0.0 : *lo, v.empty() ? 0.0 : *hi,
+                        bare > 0 && m > 2 * bare ? "  over 2x" : "");
+        }
+    };
+    table("first", &Subject::firstMs);
+    table("second", &Subject::secondMs);
     std::printf("Load average %s on %u cores\n", loadAverage().c_str(),
                 std::thread::hardware_concurrency());
     std::error_code ec;

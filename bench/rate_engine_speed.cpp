@@ -1,9 +1,10 @@
 // The rate engine's speed on the shipped rate data, with the priced queries of the golden
 // corpus (tariffcore/golden): ratings per second for each family on one core, beside raw SQLite
 // point lookups of exactly the rows those ratings read (statements prepared once, on the same
-// file read into memory); a mixed workload of every family on 1, 2, 4 and 8 threads; the same
-// mixed workload on a data file ten times larger; the cold start (opening the data file to the
-// first rating) and the memory the open engine holds. The table at the end puts the ratios
+// file read into memory); a mixed workload of every family, beside the rows of the same
+// ratings looked up in a std::unordered_map by their key; the mixed workload on 1, 2, 4 and 8
+// threads; the same on a data file ten times larger; the cold start (opening the data file to
+// the first rating) and the memory the open engine holds. The table at the end puts the ratios
 // side by side, with the load average of the machine at the time.
 //
 // Figures per core are in CPU time, those of the threads in real time (the machine may be
@@ -32,6 +33,9 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "bench/resident.hpp"
@@ -96,6 +100,21 @@ class RawReader {
 
     // Binds, steps, reads every column of the row and resets: what a reader of the row does.
     static double run(const Lookup& l) {
+        double sum = 0;
+        forEachColumn(l, [&sum](double v) { sum += v; });
+        return sum;
+    }
+
+    // The row's columns as run() reads them (a text stands in by its length).
+    std::vector<double> columnsOf(const RowRead& r) {
+        std::vector<double> out;
+        forEachColumn(lookupOf(r), [&out](double v) { out.push_back(v); });
+        return out;
+    }
+
+  private:
+    template <class Column>
+    static void forEachColumn(const Lookup& l, Column&& column) {
         sqlite3_stmt* st = l.statement;
         sqlite3_bind_text(st, 1, l.read.rateCase.data(), static_cast<int>(l.read.rateCase.size()),
                           SQLITE_STATIC);
@@ -108,23 +127,72 @@ class RawReader {
                 sqlite3_bind_int(st, p, std::get<int32_t>(v));
             }
         }
-        double sum = 0;
         if (sqlite3_step(st) == SQLITE_ROW) {
             for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
-                    sum += static_cast<double>(sqlite3_column_bytes(st, c));
-                } else {
-                    sum += sqlite3_column_double(st, c);
-                }
+                column(sqlite3_column_type(st, c) == SQLITE_TEXT
+                           ? static_cast<double>(sqlite3_column_bytes(st, c))
+                           : sqlite3_column_double(st, c));
             }
         }
         sqlite3_reset(st);
+    }
+
+    sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements_;
+};
+
+// ---- the hash side -----------------------------------------------------------------------
+
+// The rows the ratings read, each held as its columns in a std::unordered_map under a text of
+// its table, rate case and key values: the least a reader of those rows can do per rating.
+class HashReader {
+  public:
+    explicit HashReader(const std::vector<std::vector<RowRead>>& readsPerRating) {
+        RawReader raw(shippedDataFile());
+        for (const auto& reads : readsPerRating) {
+            std::vector<std::string> keys;
+            for (const RowRead& r : reads) {
+                std::string key = keyOf(r);
+                if (!rows_.contains(key)) {
+                    rows_.emplace(key, raw.columnsOf(r));
+                }
+                keys.push_back(std::move(key));
+            }
+            keysPerRating_.push_back(std::move(keys));
+        }
+    }
+
+    size_t ratings() const { return keysPerRating_.size(); }
+
+    // Looks up every row rating `i` reads and reads each of its columns.
+    double run(size_t i) const {
+        double sum = 0;
+        for (const std::string& key : keysPerRating_[i]) {
+            const auto it = rows_.find(key);
+            for (const double v : it->second) {
+                sum += v;
+            }
+        }
         return sum;
     }
 
   private:
-    sqlite3* db_ = nullptr;
-    std::map<std::string, sqlite3_stmt*> statements_;
+    static std::string keyOf(const RowRead& r) {
+        std::string key = r.table;
+        key += '\0';
+        key += r.rateCase;
+        for (const auto& part : r.key) {
+            key += '\0';
+            key += part.field;
+            key += '=';
+            std::visit([&key](auto v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); },
+                       part.value);
+        }
+        return key;
+    }
+
+    std::unordered_map<std::string, std::vector<double>> rows_;
+    std::vector<std::vector<std::string>> keysPerRating_;
 };
 
 // ---- the workloads -----------------------------------------------------------------------
@@ -133,6 +201,7 @@ struct Workloads {
     std::map<std::string, std::vector<GoldenRating>> byFamily;
     std::map<std::string, std::vector<std::vector<RowRead>>> readsByFamily;
     std::vector<GoldenRating> mixed;
+    std::vector<std::vector<RowRead>> readsMixed;  // the rows each of `mixed` reads
 };
 
 Workloads& workloads() {
@@ -147,6 +216,7 @@ void loadWorkloads(const std::string& dataFile) {
         return;
     }
     Engine::instance().startWith(dataFile);
+    std::vector<std::pair<GoldenRating, std::vector<RowRead>>> mixed;
     for (const GoldenRating& g : *corpus) {
         const std::string family = qm::tariff::golden::familyOf(g);
         if (g.result != 1 || family.empty()) {
@@ -158,10 +228,14 @@ void loadWorkloads(const std::string& dataFile) {
         qm::tariff::golden::rate(now);
         Engine::watchReads(nullptr);
         w.byFamily[family].push_back(g);
-        w.readsByFamily[family].push_back(std::move(reads));
-        w.mixed.push_back(g);
+        w.readsByFamily[family].push_back(reads);
+        mixed.emplace_back(g, std::move(reads));
     }
-    std::shuffle(w.mixed.begin(), w.mixed.end(), std::mt19937(7));
+    std::shuffle(mixed.begin(), mixed.end(), std::mt19937(7));
+    for (auto& [g, reads] : mixed) {
+        w.mixed.push_back(std::move(g));
+        w.readsMixed.push_back(std::move(reads));
+    }
 }
 
 // Rates the queries in turn from `from` on; a rating whose result differs from the recorded
@@ -228,6 +302,22 @@ void rawFamily(benchmark::State& state, const std::string& family) {
 void Mixed(benchmark::State& state) {
     Engine::instance().startWith(shippedDataFile());
     rateInTurn(state, workloads().mixed, 0);
+}
+
+// The anchor of Mixed: the rows of the same ratings, in the same order, from a hash.
+void HashLookupMixed(benchmark::State& state) {
+    const HashReader hash(workloads().readsMixed);
+    if (hash.ratings() == 0) {
+        state.SkipWithError("no queries");
+        return;
+    }
+    size_t i = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        sum += hash.run(i++ % hash.ratings());
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
 void MixedThreads(benchmark::State& state) {
@@ -428,6 +518,11 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         const double one = perSecond("MixedThreads/real_time/threads:1");
         std::printf("lowest family ratio to raw SQLite: %.2f (goal >= 1)\n", slowest);
         std::printf("mixed, one core: %.0f ratings/s (goal >= 600000)\n", core);
+        const double hash = perSecond("HashLookupMixed");
+        std::printf(
+            "the same ratings' rows from a std::unordered_map: %.0f ratings/s, the rating "
+            "%.1f x the time\n",
+            hash, core > 0 ? hash / core : 0.0);
         std::printf("mixed, 1 thread: %.0f ratings/s in real time\n", one);
         for (const int t : {2, 4, 8}) {
             const double n = perSecond("MixedThreads/real_time/threads:" + std::to_string(t));
@@ -490,6 +585,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("RawSqlite/" + family).c_str(), rawFamily, family);
     }
     benchmark::RegisterBenchmark("Mixed", Mixed);
+    benchmark::RegisterBenchmark("HashLookupMixed", HashLookupMixed);
     benchmark::RegisterBenchmark("MixedThreads", MixedThreads)
         ->Threads(1)
         ->Threads(2)

@@ -1,12 +1,15 @@
 // Zone computations on the zone data file the build ships, loaded as a host program's load
-// would load it, beside a plain array lookup of the same ZIP texts in the same run. Targets: a
+// would load it, over random pairs of ZIP Codes, beside a plain array lookup of the same ZIP
+// texts in the same run. Targets: a
 // zone within 5 times the array lookup, and a whole chart for one origin in under 5 ms.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -45,24 +48,42 @@ TYPZCQUERY query(const char* from, const char* to) {
     return q;
 }
 
-const char* const kPairs[][2] = {
-    {"60601", "90001"}, {"10001", "33101"}, {"98101", "04101"}, {"75201", "60601"}};
+// Random pairs of ZIP Codes whose zone the shipped chart computes (a fixed seed, so that every
+// run times the same pairs), more of them than the caches hold of the matrices' rows.
+constexpr size_t kPairCount = 1 << 14;
 
-// The queries of the pairs, filled once: a computation rewrites only their outputs.
 std::vector<TYPZCQUERY> pairQueries() {
-    std::vector<TYPZCQUERY> out;
-    for (const auto& pair : kPairs) {
-        out.push_back(query(pair[0], pair[1]));
-    }
-    return out;
+    static const std::vector<TYPZCQUERY> queries = [] {
+        std::vector<TYPZCQUERY> out;
+        std::mt19937 random(20221);
+        std::uniform_int_distribution<int> zip(500, 99999);
+        ZoneLibrary& lib = shippedLibrary();
+        for (int tries = 0; out.size() < kPairCount && tries < 100 * static_cast<int>(kPairCount);
+             ++tries) {
+            char from[6];
+            char to[6];
+            std::snprintf(from, sizeof from, "%05d", zip(random));
+            std::snprintf(to, sizeof to, "%05d", zip(random));
+            TYPZCQUERY q = query(from, to);
+            if (lib.computeZone(q) == 1) {
+                out.push_back(query(from, to));
+            }
+        }
+        return out;
+    }();
+    return queries;
 }
 
 void BM_ComputeZone(benchmark::State& state) {
     ZoneLibrary& lib = shippedLibrary();
     std::vector<TYPZCQUERY> queries = pairQueries();
+    if (queries.size() < kPairCount) {
+        state.SkipWithError("the shipped chart computes too few pairs");
+        return;
+    }
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(lib.computeZone(queries[i % queries.size()]));
+        benchmark::DoNotOptimize(lib.computeZone(queries[i % kPairCount]));
         ++i;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
@@ -89,7 +110,7 @@ void BM_ArrayLookup(benchmark::State& state) {
     const std::vector<TYPZCQUERY> queries = pairQueries();
     size_t i = 0;
     for (auto _ : state) {
-        const TYPZCQUERY& q = queries[i % queries.size()];
+        const TYPZCQUERY& q = queries[i % queries.size()];  // the same pairs, in the same order
         const int from = prefixOf(q.FROMZIP5);
         const int to = prefixOf(q.TOZIP5);
         benchmark::DoNotOptimize(from < 0 || to < 0 ? int16_t{-1}
@@ -100,7 +121,8 @@ void BM_ArrayLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrayLookup);
 
-BENCHMARK(BM_ComputeZone);
+// Four threads at once as well: a host may compute on several, and none should wait for another.
+BENCHMARK(BM_ComputeZone)->Threads(1)->Threads(4);
 
 void BM_WholeChart(benchmark::State& state) {
     ZoneLibrary& lib = shippedLibrary();

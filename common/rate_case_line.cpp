@@ -1,6 +1,7 @@
 #include "common/rate_case_line.hpp"
 
 #include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
 
@@ -13,6 +14,29 @@ std::string dateText(int32_t date, const char* picture) {
 }
 
 }  // namespace
+
+std::string MailingDateRange::refusal(int32_t date) const {
+    if (accepts(date)) {
+        return {};
+    }
+    std::string text = date < earliest_
+                           ? "Date cannot be earlier than " + dateText(earliest_, "D2-") + "."
+                           : "Date cannot be later than " + dateText(latest_, "D2-") + ".";
+    if (latest_ < rt::kLastDate) {
+        text += " Mailing dates from " + dateText(earliest_, "D2-") + " to " +
+                dateText(latest_, "D2-") + " are rated.";
+    }
+    return text;
+}
+
+bool MailingDateRange::take(int32_t date) const {
+    if (accepts(date)) {
+        return true;
+    }
+    rt::message(refusal(date), "Unsupported Mailing Date", static_cast<rt::Buttons>(rt::Button::Ok),
+                rt::Icon::Exclamation);
+    return false;
+}
 
 TodayChoice todayChoice(int32_t today, bool servedToday, int32_t newestEffectiveDate) {
     if (servedToday || newestEffectiveDate == 0 || today <= newestEffectiveDate) {

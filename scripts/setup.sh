@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ clang cmake ninja-build pkg-config git clang-format ccache
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev qt6-webengine-dev
-  libsqlite3-dev sqlite3 zlib1g-dev libcurl4-openssl-dev libssl-dev libhidapi-dev
+  libsqlite3-dev sqlite3 zlib1g-dev libcurl4-openssl-dev libssl-dev libhidapi-dev libcups2-dev
   libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev python3-lxml
   xvfb xauth poppler-utils openbox
   xdotool desktop-file-utils appstream lintian devscripts libxcb1-dev

@@ -2,7 +2,7 @@
 // The codes of the rate query group by name, the one home of each: the coded parameters
 // (price types, mail classes, pieces, preparations, sort levels and entries, as the
 // calculators send them; the field holds the code's digits), the weight units, the
-// completion codes, the status bits and the table kinds. The engine, the calculators and
+// completion codes, the status and indicator bits and the table kinds. The engine, the calculators and
 // their tests use these names instead of the bare numbers:
 //
 //   codeIs(q.I_MAILPIECE.raw(), piece::kParcel)
@@ -48,6 +48,41 @@ inline constexpr int32_t kBalloonWeight = 8;
 inline constexpr int32_t kAgreementTried = 16;
 inline constexpr int32_t kAgreementApplied = 32;
 }  // namespace status
+
+// Bits of I_BINARYINDICATORSA: what the caller says of the piece, one bit per option of the
+// calculator.
+namespace indicator_a {
+inline constexpr int32_t kSundayDelivery = 2;
+inline constexpr int32_t kDelivery1030 = 4;
+inline constexpr int32_t kBalloon = 8;    // a parcel over 84 inches, rated at 20 pounds at least
+inline constexpr int32_t kOversize = 16;  // a parcel over 108 inches
+inline constexpr int32_t kPaidAtRetail = 32;  // a regional box paid at retail
+inline constexpr int32_t kImpbNonCompliant = 64;
+inline constexpr int32_t kFullService = 128;  // complies with Full-Service Intelligent Mail
+inline constexpr int32_t kNonRectangular = 256;  // its volume counts at 0.785
+inline constexpr int32_t kMetered = 512;
+inline constexpr int32_t kStamped = 1024;
+inline constexpr int32_t kIrregularSurcharge = 2048;
+inline constexpr int32_t kDetachedLabel = 4096;  // a detached address label
+inline constexpr int32_t kNonBarcoded = 8192;
+inline constexpr int32_t kSpecialHandling = 16384;
+inline constexpr int32_t kDetachedMarketingLabel = 32768;
+inline constexpr int32_t kDirectContainer = 65536;
+}  // namespace indicator_a
+
+// Bits of I_BINARYINDICATORSB.
+namespace indicator_b {
+inline constexpr int32_t kGivenDimWeight = 2;  // IX_VOLUMETRICWEIGHT holds a dimensional weight
+inline constexpr int32_t kGivenCubicTier = 4;  // IX_VOLUMETRICWEIGHT holds a cubic tier
+inline constexpr int32_t kShowSplit = 0x10000000;  // show the split nonmachinable price
+}  // namespace indicator_b
+
+// Bits of the periodicals query's I_BINARYINDICATORSA (TYPPERIODQUERYDATA).
+namespace period_indicator_a {
+inline constexpr int32_t kScienceOfAgriculture = 1;
+inline constexpr int32_t kAdvertising = 2;  // the advertising portion
+inline constexpr int32_t kBarcoded = 4;
+}  // namespace period_indicator_a
 
 // I_WEIGHTCODE: the unit of I_WEIGHT.
 namespace weight_code {

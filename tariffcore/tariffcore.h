@@ -70,7 +70,7 @@ QM_EXPORT uint8_t TARIFF_COMPUTERATE(TYPRTQUERYDATA* query, uint8_t computeExtra
 /* ---- Special services ------------------------------------------------------------------ */
 
 /* TARIFF:SPECSVCRATE: the fee of one special service by its code or alias ("S05", "s5", "E")
-   for a mailing date of RATE022 to RATE028 (I_MAILINGDATE 0 means today, written back). The
+   for a mailing date of RATE022 or a later rate case (I_MAILINGDATE 0 means today, written back). The
    caller clears the group (blank texts, zero numbers) and fills the inputs; the call fills
    O_FEE, O_SERVICENAME, O_RESULT and, where there is something to say, O_MESSAGE, writes the
    normalised code back and returns O_RESULT: 1 when a fee was given (a fee of 0 counts only for

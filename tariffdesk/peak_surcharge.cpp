@@ -13,8 +13,7 @@ namespace {
 
 namespace mc = tariff::mail_class;
 
-constexpr int32_t kOversize = 16;
-constexpr int32_t kBalloon = 8;
+namespace bit = tariff::indicator_a;
 
 bool is(std::string_view text, int code) {
     return rt::clipView(text) == std::to_string(code);
@@ -68,8 +67,8 @@ double priority(const PeakPiece& p) {
 
 // Retail Ground; the balloon amount applies only where the rule says so.
 double ground(const PeakPiece& p, bool balloonCounts) {
-    const bool oversize = (p.indicatorsA & kOversize) != 0;
-    const bool balloon = balloonCounts && (p.indicatorsA & kBalloon) != 0;
+    const bool oversize = (p.indicatorsA & bit::kOversize) != 0;
+    const bool balloon = balloonCounts && (p.indicatorsA & bit::kBalloon) != 0;
     if (zoneIn(p.zone, 0, 4)) {
         return oversize || balloon ? 2.50 : band(p, false);
     }

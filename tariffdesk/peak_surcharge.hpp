@@ -16,7 +16,7 @@ struct PeakPiece {
     std::string_view mailClass, piece, preparation, entry, priceType;  // code texts
     int32_t zone = 0;         // the zone entry; a negative zone lies outside every range
     double weightPounds = 0;  // the rated weight in pounds
-    int32_t indicatorsA = 0;  // I_BINARYINDICATORSA of the query (oversize 16, balloon 8)
+    int32_t indicatorsA = 0;  // I_BINARYINDICATORSA of the query (oversize, balloon)
 };
 
 // The amount for one piece.

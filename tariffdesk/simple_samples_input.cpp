@@ -5,6 +5,7 @@
 
 #include "platform/runtime/dates.hpp"
 #include "tariffcore/mail_codes.hpp"
+#include "tariffcore/rate_cases.hpp"
 
 namespace qm::tariffdesk {
 
@@ -55,7 +56,8 @@ void addRow(const Labelled (&rows)[N], int n, QueryParamList& list) {
 
 void SimpleSamplesInput::BuildVolumeBands(int32_t mailingDate) {
     bands_.free();
-    if (mailingDate >= rt::date(1, 22, 2017)) {
+    constexpr const tariff::rate_cases::RateCase& kBandsChange = *tariff::rate_cases::find(19);
+    if (mailingDate >= rt::date(kBandsChange.month(), kBandsChange.day(), kBandsChange.year())) {
         for (const VolumeBand& b : kBandsFrom2017) {
             bands_.add(b);
         }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/runtime/dates.hpp"
-#include "tariffcore/src/core/rate_case_rules.hpp"
+#include "tariffcore/rate_cases.hpp"
 
 namespace qm::testkit {
 
@@ -22,11 +22,12 @@ int32_t day(int month, int dayOfMonth, int year) {
 }
 
 std::string rateCaseId(int rateCase) {
-    return "RATE0" + std::to_string(rateCase);
+    const qm::tariff::rate_cases::RateCase* r = qm::tariff::rate_cases::find(rateCase);
+    return r != nullptr ? std::string(r->id) : "RATE0" + std::to_string(rateCase);
 }
 
 int32_t effectiveDate(int rateCase) {
-    const qm::tariff::RateCaseRules* rules = qm::tariff::rateCaseRulesOf(rateCase);
+    const qm::tariff::rate_cases::RateCase* rules = qm::tariff::rate_cases::find(rateCase);
     int month = 0;
     int dayOfMonth = 0;
     int year = 0;

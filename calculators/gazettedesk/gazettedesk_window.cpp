@@ -1,20 +1,23 @@
 #include "calculators/gazettedesk/gazettedesk_window.hpp"
 
+#include <array>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/calendar.hpp"
 #include "common/handed_date.hpp"
 #include "common/rate_case_line.hpp"
-#include "common/sentences.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
+#include "platform/runtime/sentences.hpp"
 #include "platform/runtime/text.hpp"
 #include "platform/window/layout_rules.hpp"
 #include "switchboard/switchboard.h"
 #include "tariffcore/mail_codes.hpp"
+#include "tariffcore/rate_cases.hpp"
 #include "tariffcore/tariffcore.h"
 
 namespace qm::calculators {
@@ -61,14 +64,15 @@ constexpr int32_t kBridgeText = 901;
 constexpr int kTwoLines = 17;
 constexpr int32_t kPeriodicalsPrice = 102;
 
+int32_t effectiveDateOf(int rateCase) {
+    const tariff::rate_cases::RateCase& r = *tariff::rate_cases::find(rateCase);
+    return rt::date(r.month(), r.day(), r.year());
+}
 int32_t fssEnds() {
-    return rt::date(1, 22, 2017);
+    return effectiveDateOf(19);
 }
 int32_t traysFrom() {
-    return rt::date(1, 24, 2021);
-}
-int32_t earliestMailing() {
-    return rt::date(1, 26, 2014);
+    return effectiveDateOf(25);
 }
 
 // Price-line codes by choice (choice n is element n - 1); 0 leaves the field as it was.
@@ -133,7 +137,24 @@ int32_t codeOf(std::span<const int32_t> codes, int choice) {
 }
 
 // The effective-date choices 2 to 5: the rate cases they stand for.
-constexpr const char* kRateCaseChoices[] = {"RATE028", "RATE027", "RATE026", "RATE025"};
+// The mailing-date choices 2 to 5: the newest rate cases of the list, newest first.
+constexpr int kFirstRateCaseChoice = 2;
+constexpr int kRateCaseChoiceCount = 4;
+const tariff::rate_cases::RateCase& rateCaseOfChoice(int choice) {
+    return tariff::rate_cases::newest(static_cast<size_t>(choice - kFirstRateCaseChoice));
+}
+// Their captions, from their dates: "Jul 2022 Rate".
+const char* rateCaseChoiceCaption(int choice) {
+    static const auto captions = [] {
+        std::array<std::string, kRateCaseChoiceCount> c;
+        for (int i = 0; i < kRateCaseChoiceCount; ++i) {
+            c[static_cast<size_t>(i)] =
+                tariff::rate_cases::caption(rateCaseOfChoice(kFirstRateCaseChoice + i));
+        }
+        return c;
+    }();
+    return captions[static_cast<size_t>(choice - kFirstRateCaseChoice)].c_str();
+}
 
 // An option's radios stand in columns at most this many high, so that the window's every
 // choice is on a laptop's screen at once; a short option stands in one line.
@@ -158,7 +179,8 @@ std::vector<OptionGroup> optionGroups() {
          "Mailing Date",
          "",
          {0, 0, 1, 2},
-         {"Today", "Jul 2022 Rate", "Jan 2022 Rate", "Aug 2021 Rate", "Jan 2021 Rate", ""},
+         {"Today", rateCaseChoiceCaption(2), rateCaseChoiceCaption(3), rateCaseChoiceCaption(4),
+          rateCaseChoiceCaption(5), ""},
          kOneLine},
         {kMailPiece, "Mail Piece", "", {3, 0}, {"Letter", "Flat", "Parcel"}, kOneLine},
         {kAgriculture, "Publication", "", {3, 1}, {"Regular", "Science of Agriculture"}, kOneLine},
@@ -378,7 +400,6 @@ GazetteDeskWindow::GazetteDeskWindow(program::Context& context, Calendar calenda
       rateCases_(rateCases),
       settings_(profile::joinPath(context.settingsFolder(), "TariffCore.ini")),
       query_(entry),
-      earliest_(earliestMailing()),
       link_(window()) {}
 
 int GazetteDeskWindow::chosen(const char* option) const {
@@ -552,8 +573,10 @@ common::TodayChoice GazetteDeskWindow::dateOfChoice(int choice) const {
     if (choice == kCalendarChoice) {
         return {.date = rt::today()};
     }
-    if (choice >= 2 && choice <= 5 && rateCases_.effectiveDateOf != nullptr) {
-        return {.date = rateCases_.effectiveDateOf(kRateCaseChoices[choice - 2])};
+    if (choice >= kFirstRateCaseChoice && choice < kFirstRateCaseChoice + kRateCaseChoiceCount &&
+        rateCases_.effectiveDateOf != nullptr) {
+        return {.date =
+                    rateCases_.effectiveDateOf(std::string(rateCaseOfChoice(choice).id).c_str())};
     }
     return {};
 }
@@ -573,20 +596,25 @@ void GazetteDeskWindow::effectiveDateRoutine() {
     post(kRecompute);
 }
 
+common::MailingDateRange GazetteDeskWindow::ratedDates() const {
+    const int32_t oldest =
+        rateCases_.effectiveDateOf != nullptr
+            ? rateCases_.effectiveDateOf(std::string(tariff::rate_cases::oldest().id).c_str())
+            : 0;
+    const int32_t newest = rateCases_.latestSupported != nullptr ? rateCases_.latestSupported() : 0;
+    return {oldest != 0 ? oldest : effectiveDateOf(tariff::rate_cases::oldest().number),
+            newest != 0 ? tariff::rate_cases::lastRatedDay(newest) : rt::kLastDate};
+}
+
 void GazetteDeskWindow::calendarRoutine() {
     // The calendar opens on the mailing date, and gives it back when it is cancelled.
     const int32_t shown = mailingDate_ != 0 ? mailingDate_ : rt::today();
     const int32_t answer = calendar_(shown);
-    if (answer != shown && earliest_.accepts(answer)) {
-        otherDate(answer);
-        return;
-    }
     if (answer != shown) {
         // A refused date leaves the mailing date and its choice as they were.
-        rt::message("Date cannot be earlier than " +
-                        desktop::pictureDate(earliest_.earliest(), "@D2-") + ".",
-                    "Unsupported Mailing Date", static_cast<rt::Buttons>(rt::Button::Ok),
-                    rt::Icon::Exclamation);
+        if (ratedDates().take(answer)) {
+            otherDate(answer);
+        }
         return;
     }
     if (mailingDate_ != 0) {
@@ -618,7 +646,7 @@ void GazetteDeskWindow::takeMailingDate(int32_t date) {
             return;
         }
     }
-    if (earliest_.accepts(date)) {
+    if (ratedDates().accepts(date)) {
         otherDate(date);
     }
 }
@@ -669,7 +697,7 @@ void GazetteDeskWindow::showQuery(const char* label) {
 
 void GazetteDeskWindow::failed(const std::string& prefix) {
     window().setText(kErrorPrompt,
-                     common::sentences(prefix + query_.GetErrorDiagnostic(), query_.GetAdvice()));
+                     rt::sentences(prefix + query_.GetErrorDiagnostic(), query_.GetAdvice()));
     window().unhide(kErrorLabel);
 }
 
@@ -729,13 +757,13 @@ bool GazetteDeskWindow::pricePieceAndPound() {
         case 1:
             q.SetMailPiece(tariff::piece::kLetter);
             if (!ticked(kLetterNonbarcoded)) {
-                q.SetIndicatorA(4);
+                q.SetIndicatorA(tariff::period_indicator_a::kBarcoded);
             }
             break;
         case 2:
             q.SetMailPiece(tariff::piece::kFlat);
             if (!ticked(kFlatNonbarcoded)) {
-                q.SetIndicatorA(4);
+                q.SetIndicatorA(tariff::period_indicator_a::kBarcoded);
             }
             if (!ticked(kFlatNonmachinable)) {
                 q.SetMailPreparation(tariff::prep::kMachinable);
@@ -757,10 +785,10 @@ bool GazetteDeskWindow::pricePieceAndPound() {
     }
     q.SetMailSort(codeOf(kPieceSorts, chosen(kPieceLevel)));
     if (chosen(kAgriculture) == 2) {
-        q.SetIndicatorA(1);
+        q.SetIndicatorA(tariff::period_indicator_a::kScienceOfAgriculture);
     }
     if (chosen(kAdvertising) == 1) {
-        q.SetIndicatorA(2);
+        q.SetIndicatorA(tariff::period_indicator_a::kAdvertising);
     }
     const bool ok = q.Compute();
     showQuery(kPieceQuery);

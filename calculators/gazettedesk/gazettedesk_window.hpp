@@ -115,6 +115,8 @@ class GazetteDeskWindow final : public win::WindowManager {
     void automationRoutine();
     void effectiveDateRoutine();
     void calendarRoutine();
+    // The mailing dates the calendar and a handed date may bring: those the engine rates.
+    common::MailingDateRange ratedDates() const;
     void otherDate(int32_t date);
     void takeMailingDate(int32_t date);
     common::TodayChoice dateOfChoice(int choice) const;
@@ -136,7 +138,6 @@ class GazetteDeskWindow final : public win::WindowManager {
     RateCaseCalls rateCases_;
     win::WindowSettings settings_;
     PeriodicalsQuery query_;
-    desktop::EarliestDate earliest_;
     int32_t mailingDate_ = 0;
     bool newestForToday_ = false;  // "Today" rates on the newest rate case: none serves today
     bool inCounty_ = false;

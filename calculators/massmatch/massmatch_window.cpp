@@ -4,11 +4,12 @@
 
 #include "calculators/frame/weight_field.hpp"
 #include "calculators/frame/weight_text.hpp"
+#include "common/program_codes.hpp"
 #include "platform/runtime/fixed_text.hpp"
 
 namespace qm::calculators {
 
-const CalculatorIdentity kMassMatch{"MassMatch", 1004, "MassMatch202.Ini", " MassMatch C10-2018"};
+const CalculatorIdentity kMassMatch{"MassMatch", common::program_code::kMassMatch, "MassMatch202.Ini", " MassMatch C10-2018"};
 
 namespace {
 

@@ -2,12 +2,13 @@
 
 #include "calculators/frame/weight_field.hpp"
 #include "calculators/frame/weight_text.hpp"
+#include "common/program_codes.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/window/list_source.hpp"
 
 namespace qm::calculators {
 
-const CalculatorIdentity kMassReckoner{"MassReckoner", 1006, "MassReckoner202.Ini",
+const CalculatorIdentity kMassReckoner{"MassReckoner", common::program_code::kMassReckoner, "MassReckoner202.Ini",
                                        " MassReckoner C10-2018 (Add/Subtract)"};
 
 namespace {

@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "common/split_string.hpp"
+#include "common/program_codes.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/hooks.hpp"
 
 namespace qm::calculators {
 
-const CalculatorIdentity kPieceTally{"PieceTally", 1005, "PieceTally202.Ini",
+const CalculatorIdentity kPieceTally{"PieceTally", common::program_code::kPieceTally, "PieceTally202.Ini",
                                      " PieceTally C10-2018"};
 
 namespace piecetally {
@@ -20,7 +21,9 @@ struct ProgramName {
     const char* name;
 };
 constexpr ProgramName kProgramNames[] = {
-    {4, "Crateway"}, {1000, "TariffDesk"}, {1001, "OverseasDesk"}};
+    {common::program_code::kCrateway, "Crateway"},
+    {common::program_code::kTariffDesk, "TariffDesk"},
+    {common::program_code::kOverseasDesk, "OverseasDesk"}};
 constexpr size_t kApplicationsWidth = 200;
 
 std::string programName(const std::string& code) {

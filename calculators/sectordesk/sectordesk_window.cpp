@@ -64,7 +64,13 @@ std::vector<win::ControlDef> layoutRows() {
          .label = kForcePm,
          .text = "Force &PM/FCPS",
          .cell = {6, 0, 1, 3}},
-        {.kind = ControlKind::String, .label = kResult, .cell = {7, 0, 1, 3}, .font = bold},
+        // Hidden while a ZIP Code is illegal, it keeps its room: the failure under it and
+        // Close stay where the user last saw them.
+        {.kind = ControlKind::String,
+         .label = kResult,
+         .cell = {7, 0, 1, 3},
+         .font = bold,
+         .reserved = true},
         {.kind = ControlKind::String, .label = kLegend, .cell = {8, 0, 1, 3}},
         // A failure and what to do about it wrap within two lines of their own: a long one
         // neither widens the window nor moves what stands under it.
@@ -125,7 +131,7 @@ SectorDeskWindow::SectorDeskWindow(program::Context& context, ZoneCalls& zones, 
           kDefaultOrigin))),
       query_(zones),
       link_(window()),
-      earliest_(rt::date(1, 1, 2020)) {}
+      dates_(rt::date(1, 1, 2020), rt::kLastDate) {}
 
 void SectorDeskWindow::build() {
     window().add(layoutRows());
@@ -166,7 +172,7 @@ win::Level SectorDeskWindow::Init() {
     settings_.Fetch(kProcedure, w);
     // No latest day: a bound past the last day a date can be written as names none, so a
     // refusal says only that the date is too early.
-    w.setRange(kMailingDate, {.low = static_cast<double>(earliest_.earliest()),
+    w.setRange(kMailingDate, {.low = static_cast<double>(dates_.earliest()),
                               .high = static_cast<double>(rt::kLastDate + 1)});
     return win::Level::Benign;
 }
@@ -280,10 +286,9 @@ void SectorDeskWindow::takeDate(int32_t date) {
     if (date == 0) {
         return;  // the calendar closed without an answer
     }
-    if (!earliest_.accepts(date)) {
+    if (!dates_.accepts(date)) {
         window().setValue(kMailingDate, mailingDate_);
-        dateNotTaken("Date cannot be earlier than " +
-                     desktop::pictureDate(earliest_.earliest(), "@D2-") + ".");
+        dateNotTaken(dates_.refusal(date));
         return;
     }
     mailingDate_ = date;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "calculators/sectordesk/zone_calls.hpp"
+#include "common/program_codes.hpp"
+#include "common/rate_case_line.hpp"
 #include "common/window_link.hpp"
 #include "kit/desktop/bridge_presence.hpp"
 #include "kit/desktop/date_texts.hpp"
@@ -18,7 +20,7 @@
 namespace qm::calculators {
 
 namespace sectordesk {
-inline constexpr int32_t kProgramCode = 1002;
+inline constexpr int32_t kProgramCode = common::program_code::kSectorDesk;
 inline constexpr const char* kSettingsFile = "SectorDeskLocal.Ini";
 inline constexpr const char* kProcedure = "Main";
 inline constexpr const char* kDefaultOrigin = "60601";
@@ -89,7 +91,7 @@ class SectorDeskWindow final : public win::WindowManager {
     sectorgrid::ZoneQuery query_;
     common::WindowLink link_;
     desktop::BridgePresence bridge_;
-    desktop::EarliestDate earliest_;
+    common::MailingDateRange dates_;
     int32_t mailingDate_ = 0;
     bool zoneData_ = true;  // a publication of the zone data is in force today
     Side from_{sectordesk::kFromZip, sectordesk::kFromCity, sectordesk::kFromChart};

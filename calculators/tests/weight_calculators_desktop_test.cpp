@@ -13,7 +13,7 @@
 #include "calculators/massreckoner/massreckoner_window.hpp"
 #include "calculators/piecetally/piecetally_window.hpp"
 #include "calculators/unitswap/unitswap_window.hpp"
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/qtui/qt_ui.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"

@@ -2,10 +2,11 @@
 
 #include "calculators/frame/weight_field.hpp"
 #include "calculators/frame/weight_text.hpp"
+#include "common/program_codes.hpp"
 
 namespace qm::calculators {
 
-const CalculatorIdentity kUnitSwap{"UnitSwap", 1007, "UnitSwap202.Ini", " UnitSwap C10-2018"};
+const CalculatorIdentity kUnitSwap{"UnitSwap", common::program_code::kUnitSwap, "UnitSwap202.Ini", " UnitSwap C10-2018"};
 
 namespace {
 

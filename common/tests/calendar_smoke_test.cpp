@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "common/calendar.hpp"
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "platform/runtime/dates.hpp"
 #include "testkit/qt_app.hpp"

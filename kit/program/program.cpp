@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -193,12 +194,26 @@ class BackgroundNote {
 
 // A piece of the start that the main window needs only later, done on a thread of its own
 // beside the rest of the start, and waited for when the program ends. Without a job, nothing.
+// A job that needs another's result starts once that one has ended.
 class Ahead {
   public:
-    explicit Ahead(std::function<void()> job) {
-        if (job) {
-            thread_ = std::thread(std::move(job));
+    explicit Ahead(std::function<void()> job, const Ahead* after = nullptr) {
+        std::promise<void> ended;
+        done_ = ended.get_future().share();
+        if (!job) {
+            ended.set_value();
+            return;
         }
+        std::shared_future<void> before =
+            after != nullptr ? after->done_ : std::shared_future<void>();
+        thread_ = std::thread(
+            [job = std::move(job), before = std::move(before), ended = std::move(ended)]() mutable {
+                if (before.valid()) {
+                    before.wait();
+                }
+                job();
+                ended.set_value();
+            });
     }
     ~Ahead() {
         if (thread_.joinable()) {
@@ -209,6 +224,7 @@ class Ahead {
     Ahead& operator=(const Ahead&) = delete;
 
   private:
+    std::shared_future<void> done_;
     std::thread thread_;
 };
 
@@ -224,8 +240,10 @@ std::function<void()> fontConfiguration() {
 }
 
 // The toolkit's font database (the families and styles of every font the configuration names)
-// fills once the application stands, while the libraries start and the main window is built,
-// so that the window's first text finds it filled. The database is one for all threads and
+// fills once the application stands and the font configuration has loaded (asked while it
+// loads, the font library loads a second configuration of its own beside it and throws one
+// away), while the libraries start and the main window is built, so that the window's first
+// text finds it filled. The database is one for all threads and
 // safe for them. The job loads no font itself: a font the window's text loads is the window
 // thread's own, and the database is locked while one loads.
 std::function<void()> fontDatabase() {
@@ -400,7 +418,7 @@ int run(int argc, char** argv, const ProgramSpec& spec) {
     if (const std::string cache = os::userCacheFolder(); !cache.empty()) {
         desktop.ui().keepPageSizes(os::joinPath(cache, "page-sizes"));
     }
-    const Ahead families(fontDatabase());
+    const Ahead families(fontDatabase(), &fonts);
     const win::ProgramSession session;
     const RealPrinter printer;
 

@@ -16,9 +16,9 @@ const LogKind* logKind(int32_t id) {
 std::vector<std::string> HubLogs::init(const std::string& folder) {
     std::vector<std::string> failed;
     for (size_t i = 0; i < kLogKinds.size(); ++i) {
-        const std::string path =
-            folder.empty() ? kLogKinds[i].fileName : folder + "/" + kLogKinds[i].fileName;
-        if (!logs_[i].init(path, kLogLineLimit)) {
+        // No base data folder known: no log files, rather than files in whatever folder the
+        // program was started from.
+        if (folder.empty() || !logs_[i].init(folder + "/" + kLogKinds[i].fileName, kLogLineLimit)) {
             failed.emplace_back(kLogKinds[i].failText);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/program_codes.hpp"
 #include "platform/runtime/text.hpp"
 
 namespace qm::hub {
@@ -15,11 +16,18 @@ struct Product {
 };
 
 // In the order the targeted-product list is filled before it is sorted.
+namespace code = common::program_code;
 constexpr Product kProducts[] = {
-    {3, "Ledgerwise", "Ledgerwise"}, {4, "Crateway", "Crateway"},    {11, "Helmsdale", "Helmsdale"},
-    {13, "Bayforth", "Bayforth"},    {14, "Pennacott", "Pennacott"}, {21, "Balancia", "Balancia"},
-    {12, "ALMANAC", "Almanac"},      {5, "CONCIERGE", "Concierge"},  {7, "Pelmora", "Pelmora"},
-    {1, "Fennick", "Fennick"},
+    {code::kLedgerwise, "Ledgerwise", "Ledgerwise"},
+    {code::kCrateway, "Crateway", "Crateway"},
+    {code::kHelmsdale, "Helmsdale", "Helmsdale"},
+    {code::kBayforth, "Bayforth", "Bayforth"},
+    {code::kPennacott, "Pennacott", "Pennacott"},
+    {code::kBalancia, "Balancia", "Balancia"},
+    {code::kAlmanac, "ALMANAC", "Almanac"},
+    {code::kConcierge, "CONCIERGE", "Concierge"},
+    {code::kPelmora, "Pelmora", "Pelmora"},
+    {code::kFennick, "Fennick", "Fennick"},
 };
 
 const Product* find(int32_t code) {

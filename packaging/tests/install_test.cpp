@@ -40,7 +40,7 @@
 
 #include "common/data_file_problem.hpp"
 #include "common/gen_lib.hpp"
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "packaging/tests/document_paths.hpp"
 #include "packaging/tests/other_user.hpp"
 #include "platform/net/loopback_server.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // HID devices: the devices present with their USB ids, and input reports read with a time-out,
 // so that a device that sends nothing never holds its reader longer than it asked for. The
-// system's devices come through hidapi; tests put an in-process fake (fake_hid.hpp) in its
+// system's devices come through hidapi; tests put an in-process fake (testkit/fake_hid.hpp) in its
 // place for the whole process.
 //
 //   auto& hid = qm::hid::backend();

@@ -56,8 +56,6 @@ class File {
     // Writes all n bytes, looping over short writes; a write that makes no progress fails.
     bool writeAll(const void* data, size_t n);
     bool writeAllAt(const void* data, size_t n, uint64_t offset);
-    // One read (interrupted reads retried): the count delivered, 0 at the end of the file.
-    std::optional<size_t> readSome(void* buf, size_t n);
     // Reads until n bytes or the end of the file.
     std::optional<size_t> readFull(void* buf, size_t n);
     std::optional<size_t> readFullAt(void* buf, size_t n, uint64_t offset);
@@ -118,7 +116,6 @@ std::vector<FolderEntry> listFolder(const std::string& pattern);
 // Creates one folder level; its parent must exist. Every folder a program makes is the user's
 // alone (0700), whatever the umask: what the suite keeps in it is no one else's to read.
 bool createFolder(const std::string& path);
-bool removeFile(const std::string& path);
 
 // Appends bytes with O_APPEND while holding an exclusive lock on the file that waits for
 // other writers, so that concurrent appenders never interleave or lose data. Without create

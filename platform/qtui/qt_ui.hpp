@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ class QtUi final : public win::Ui {
     QWidget* topWidget(const win::Window& w) const;
     QWidget* widget(const win::Window& w, win::Ref control) const;
     QAction* action(const win::Window& w, win::Ref control) const;
+    // A text of several lines as it stands painted: its lines, and whether they scroll
+    // within the control. Nothing for a control of another kind.
+    struct TextLines {
+        std::vector<std::string> lines;
+        bool scrolls = false;
+    };
+    std::optional<TextLines> shownLines(const win::Window& w, win::Ref control) const;
     // The sizes of the windows' pages are kept in this file, so that a window opened again
     // shows first with only its front pages made and makes the others after its first paint.
     // None kept (every page made before the first paint) unless given.

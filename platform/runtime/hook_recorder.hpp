@@ -24,8 +24,6 @@ class HookRecorder {
     HookRecorder(const HookRecorder&) = delete;
     HookRecorder& operator=(const HookRecorder&) = delete;
 
-    // Every stop is answered with this choice (GoOn unless told otherwise).
-    void answerStops(StopChoice choice);
     // The next message box is answered with this button; queued answers are used in order,
     // and when none is left a box answers its default button.
     void answerMessage(Button button);

@@ -3,10 +3,10 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/hooks.hpp"
 
 namespace qm::tps {
 
@@ -163,8 +163,7 @@ void Record::clear() {
 int Record::need(std::string_view name) const {
     const int i = index(name);
     if (i < 0) {
-        std::fprintf(stderr, "qm::tps: table %s has no field %.*s\n", schema().name.c_str(),
-                     static_cast<int>(name.size()), name.data());
+        rt::debugOut("qm::tps: table " + schema().name + " has no field " + std::string(name));
     }
     return i;
 }

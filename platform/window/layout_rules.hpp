@@ -23,6 +23,7 @@
 //   for (size_t row = 0; row < g.rows.size(); ++row) grid.setRowStretch(row, g.rows[row]);
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ ControlId gridOf(const Window& w, ControlId id);
 // True when the control goes into its container's grid: it has no coordinates and is an
 // ordinary widget of its container (not a tab, a menu, a menu item or a toolbar).
 bool inGrid(const Window& w, ControlId id);
+// The containers whose grids hold only texts to read, one of them at least of several lines
+// (a box of lines that describe a result): their rows stand as the lines of one text, without
+// the gap that rows of entries and choices keep between them.
+std::set<ControlId> gridsOfLines(const Window& w);
 // The control's cell with its row resolved.
 Cell gridCell(const Window& w, ControlId id);
 // gridCell of every control, by control number - 1, in one pass over the table: a backend

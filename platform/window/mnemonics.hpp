@@ -21,8 +21,9 @@ namespace qm::win {
 char markedLetter(std::string_view caption);
 // The caption as shown with its mark dropped: "&Port" is "Port", "&&" stays "&&".
 std::string withoutMark(std::string_view caption);
-// The caption as the user reads it: no mark, "&&" one ampersand ("A&&B &Go" is "A&B Go").
-std::string readable(std::string_view caption);
+// A caption's text where it is shown as plain text (a line of a rating, a message): its mark
+// dropped and each "&&" the one ampersand it stands for ("Keys && IDs": "Keys & IDs").
+std::string plainCaption(std::string_view caption);
 
 //
 // Every captioned control takes a letter (buttons, check boxes, radios, groups, tabs, the

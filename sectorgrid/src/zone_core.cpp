@@ -86,21 +86,20 @@ std::string_view fiveDigits(int32_t zip, char (&out)[5]) {
 
 // ZC:GetScfName: 0 with the name, -3 when the prefix has no record, -98 when its name is blank.
 int32_t scfName(const ZoneStore& store, int prefix, const rt::FixedText<kNameWidth>*& target) {
-    const AreaName& n = store.name(prefix);
-    switch (n.state) {
+    switch (store.kind(prefix).state) {
         case AreaName::State::Missing:
             return kLookupError;
         case AreaName::State::Blank:
             return kNoName;
         case AreaName::State::Named:
-            target = &n.field;
+            target = &store.name(prefix).field;
             return kStatusOk;
     }
     return kLookupError;
 }
 
 bool openDestinationType(const ZoneStore& store, int prefix) {
-    const uint8_t t = store.name(prefix).typeCode;
+    const uint8_t t = store.kind(prefix).typeCode;
     return t >= kFirstOpenType && t <= kLastOpenType;
 }
 

@@ -29,7 +29,40 @@ std::string errorOf(const tps::Status& st) {
 
 }  // namespace
 
-ZoneLibrary::ZoneLibrary(Folders folders) : paths_(std::move(folders)) {}
+namespace {
+
+// Generations are numbered across every library of the process, so that a thread's copy of
+// one library's tables is never taken for another's made at the same address.
+uint64_t nextGeneration() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+ZoneLibrary::ZoneLibrary(Folders folders) : paths_(std::move(folders)) {
+    std::unique_lock lock(mutex_);
+    publish({std::make_shared<const ZoneStore>(), std::make_shared<const ExceptionList>()});
+}
+
+void ZoneLibrary::publish(Tables next) {
+    published_ = std::make_shared<const Tables>(std::move(next));
+    generation_.store(nextGeneration(), std::memory_order_release);
+}
+
+const ZoneLibrary::Tables& ZoneLibrary::tables() const {
+    struct Held {
+        const ZoneLibrary* owner = nullptr;
+        uint64_t generation = 0;
+        std::shared_ptr<const Tables> tables;
+    };
+    thread_local Held held;
+    if (held.owner != this || held.generation != generation_.load(std::memory_order_acquire)) {
+        std::shared_lock lock(mutex_);
+        held = {this, generation_.load(std::memory_order_relaxed), published_};
+    }
+    return *held.tables;
+}
 
 ZoneLibrary::~ZoneLibrary() = default;
 
@@ -75,8 +108,7 @@ void ZoneLibrary::ready() const {
 void ZoneLibrary::shutdown() {
     ready();
     std::unique_lock lock(mutex_);
-    store_.close();
-    exceptions_.clear();
+    publish({std::make_shared<const ZoneStore>(), std::make_shared<const ExceptionList>()});
     trace("): Zone files have been closed");
     host_.forgetObjects();
 }
@@ -185,15 +217,17 @@ void ZoneLibrary::openTables() {
             }
         }
     };
-    note(store_.openMatrix(matrixAddress_), zones::zoneChartMainSchema().name);
-    note(store_.openControl(controlAddress_), zones::controlSchema().name);
-    note(store_.openNames(namesAddress_), zones::scfNamesSchema().name);
+    auto store = std::make_shared<ZoneStore>(*current().store);
+    note(store->openMatrix(matrixAddress_), zones::zoneChartMainSchema().name);
+    note(store->openControl(controlAddress_), zones::controlSchema().name);
+    note(store->openNames(namesAddress_), zones::scfNamesSchema().name);
+    publish({store, current().exceptions});
     if (loadExceptions() != 0) {
         trace("): *** Error Loading Exception Queue ***");
         failed = true;
     }
     trace(failed ? "): Error opening files" : "): Files are open without errors");
-    const auto& pubs = store_.publications();
+    const auto& pubs = store->publications();
     newest_ = pubs.empty() ? 0 : pubs.front().STARTDATE;
     oldest_ = pubs.size() < 2 ? 0 : pubs.back().STARTDATE;
 }
@@ -206,7 +240,8 @@ uint8_t ZoneLibrary::loadQueueFromText() {
 
 uint8_t ZoneLibrary::loadExceptions() {
     trace("): Start Loading Exception Queue from Text File");
-    exceptions_.clear();
+    // Whatever comes of it, the exceptions loaded before are gone.
+    publish({current().store, std::make_shared<const ExceptionList>()});
     exceptionsFault_.clear();
     std::string text;
     if (rt::readWholeFile(exceptionsPath_, text, rt::kLargestWholeFile, &exceptionsFault_) !=
@@ -232,29 +267,33 @@ uint8_t ZoneLibrary::loadExceptions() {
         trace("): No Records found in Exception File");
         return 1;
     }
-    exceptions_ = std::move(*parsed);
-    trace("): Finished Loading Exception Queue - " + std::to_string(exceptions_.count()));
+    auto loaded = std::make_shared<const ExceptionList>(std::move(*parsed));
+    publish({current().store, loaded});
+    trace("): Finished Loading Exception Queue - " + std::to_string(loaded->count()));
     return 0;
 }
 
 void ZoneLibrary::closeFiles() {
     ready();
     std::unique_lock lock(mutex_);
-    store_.close();
-    exceptions_.clear();
+    publish({std::make_shared<const ZoneStore>(), std::make_shared<const ExceptionList>()});
 }
 
 uint8_t ZoneLibrary::computeZone(TYPZCQUERY& query) {
     ready();
     tellProblemsOnce();
-    std::shared_lock lock(mutex_);
-    const PublicationInForce p = store_.inForce(query.EFFECTIVEDATE);
+    const Tables& t = tables();
+    const PublicationInForce p = t.store->inForce(query.EFFECTIVEDATE);
     if (!p.found) {
         trace("): Error reading zone control file");
     }
-    const uint8_t ok = core_.ComputeZone(query, p, store_, exceptions_);
+    const uint8_t ok = core_.ComputeZone(query, p, *t.store, *t.exceptions);
+    if (ok != 0) {
+        return ok;
+    }
     // A lookup that failed for want of the data file blames the file, not the ZIP Code.
-    if (ok == 0 && !zoneFault_.empty() &&
+    std::shared_lock lock(mutex_);
+    if (!zoneFault_.empty() &&
         query.FAILUREMSG.str() ==
             StatusText(kLookupError, query.FROMZIP5.raw(), query.TOZIP5.raw())) {
         query.FAILUREMSG = "ZC Err #" + std::to_string(-kLookupError) + ": " + problemOf();
@@ -264,8 +303,7 @@ uint8_t ZoneLibrary::computeZone(TYPZCQUERY& query) {
 
 uint8_t ZoneLibrary::getSetId(TYPSETID& setId) {
     ready();
-    std::shared_lock lock(mutex_);
-    const PublicationInForce p = store_.inForce(setId.EFFECTIVEDATE);
+    const PublicationInForce p = tables().store->inForce(setId.EFFECTIVEDATE);
     if (!p.found) {
         return 0;
     }
@@ -278,8 +316,7 @@ uint8_t ZoneLibrary::getSetId(TYPSETID& setId) {
 
 int32_t ZoneLibrary::publicationDate(int32_t date) const {
     ready();
-    std::shared_lock lock(mutex_);
-    const PublicationInForce p = store_.inForce(date);
+    const PublicationInForce p = tables().store->inForce(date);
     return p.found ? p.record.STARTDATE : 0;
 }
 
@@ -290,8 +327,13 @@ uint8_t ZoneLibrary::getZoneChartInfo(ZCINFOTYP& info) {
     info.PUBLICATIONDATELOW = 0;
     info.ZCDLLVERSION = kLibraryVersion;
     info.ZCCOMPILEDATE = kLibraryBuildDate;
-    info.EXCEPTIONS = static_cast<int32_t>(exceptions_.count());
-    const tps::Status st = store_.openMatrix(matrixAddress_);
+    info.EXCEPTIONS = static_cast<int32_t>(current().exceptions->count());
+    tps::Status st = tps::Status::failure(tps::kFileAlreadyOpen);
+    if (!current().store->matrixOpen()) {
+        auto store = std::make_shared<ZoneStore>(*current().store);
+        st = store->openMatrix(matrixAddress_);
+        publish({store, current().exceptions});
+    }
     if (!st.ok() && st.code != tps::kFileAlreadyOpen) {
         info.ERRORDIAGSTRING = st.code == tps::kFileNotFound
                                    ? std::string("2 - File Not Found")
@@ -309,8 +351,7 @@ uint8_t ZoneLibrary::getZoneChartInfo(ZCINFOTYP& info) {
 
 size_t ZoneLibrary::exceptionCount() const {
     ready();
-    std::shared_lock lock(mutex_);
-    return exceptions_.count();
+    return tables().exceptions->count();
 }
 
 }  // namespace qm::sectorgrid

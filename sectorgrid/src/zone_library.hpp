@@ -5,11 +5,13 @@
 //
 // The library starts when it is loaded (setupAhead, its data read on a thread of its own that
 // the first call waits for) and can compute at once; INIT and KILL only hand over and record. Any
-// thread may call: computations share the state for reading, while reloading the exceptions,
-// closing and a late open of the matrix table take it alone.
+// thread may call: computations read tables that are never changed once published, and take
+// no lock; reloading the exceptions, closing and a late open of the matrix table make new
+// ones and publish them under the library's lock.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -86,6 +88,18 @@ class ZoneLibrary final : public ZoneService {
     }
 
   private:
+    // What the computations read. A published one never changes; a thread keeps the one it
+    // last read and takes the newer one only when the generation has moved on.
+    struct Tables {
+        std::shared_ptr<const ZoneStore> store;
+        std::shared_ptr<const ExceptionList> exceptions;
+    };
+    // The calling thread's copy of the newest tables, valid until its next call.
+    const Tables& tables() const;
+    // While mutex_ is held.
+    void publish(Tables next);
+    Tables current() const { return *published_; }
+
     // Waits for setupAhead's work, if any is under way, and writes what it traced.
     void ready() const;
     void openFiles(const rt::CommandLine& commandLine);
@@ -109,8 +123,8 @@ class ZoneLibrary final : public ZoneService {
     std::string zonePath_;         // where the zone data file is, or was looked for last
     std::string zoneFault_;        // what kept a table of it from opening; empty: none
     std::string exceptionsFault_;  // see exceptionsFault()
-    ZoneStore store_;
-    ExceptionList exceptions_;
+    std::shared_ptr<const Tables> published_;  // under mutex_
+    std::atomic<uint64_t> generation_{0};      // of published_, unique among libraries
     ZoneChartCore core_;
     int32_t newest_ = 0;
     int32_t oldest_ = 0;

@@ -86,8 +86,11 @@ uint8_t ZoneQuery::Compute() {
     q.USPSEXCEPTIONFLAG = MI_USPSEXCEPTIONFLAG;
     MO_ISSUCCESSFUL = service_->computeZone(q);
     copyResults(q);
-    nameWholeZip(q, kBadFromZip);
-    nameWholeZip(q, kBadToZip);
+    // A success leaves the failure text blank: there is no ZIP Code to name in it.
+    if (MO_ISSUCCESSFUL == 0) {
+        nameWholeZip(q, kBadFromZip);
+        nameWholeZip(q, kBadToZip);
+    }
     return MO_ISSUCCESSFUL;
 }
 

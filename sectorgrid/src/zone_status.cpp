@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/sentences.hpp"
 
 namespace qm::sectorgrid {
 
@@ -122,7 +123,7 @@ std::string StatusExplained(std::string_view failureText) {
         return std::string(failureText);
     }
     if (!e->internal) {
-        return std::string(failureText) + " " + advice;
+        return rt::sentences(std::string(failureText), advice);
     }
     std::string said = std::string(kPrefix) + std::to_string(-e->status) + ": " + advice;
     if (e->zip != Zip::None) {

@@ -127,6 +127,9 @@ tps::Status ZoneStore::openNames(const std::string& address) {
         });
     if (st.ok()) {
         names_ = std::move(read);
+        for (size_t prefix = 0; prefix < names_.size(); ++prefix) {
+            kinds_[prefix] = {names_[prefix].state, names_[prefix].typeCode};
+        }
         namesOpen_ = true;
     }
     return st;
@@ -138,6 +141,7 @@ void ZoneStore::close() {
     charts_.clear();
     publications_.clear();
     names_ = {};
+    kinds_ = {};
 }
 
 PublicationInForce ZoneStore::inForce(int32_t date) const {

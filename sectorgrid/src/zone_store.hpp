@@ -50,8 +50,16 @@ class ZoneStore {
     // prefix 0 to 999; an unknown prefix is Missing.
     const AreaName& name(int prefix) const {
         static const AreaName kMissing{};
-        return prefix >= 0 && prefix <= zones::kLastPrefix ? names_[static_cast<size_t>(prefix)]
-                                                           : kMissing;
+        return known(prefix) ? names_[static_cast<size_t>(prefix)] : kMissing;
+    }
+    // What a computation asks of every prefix, kept apart from the names in a table small
+    // enough to stay in the cache; the name itself is read only where it is copied out.
+    struct Kind {
+        AreaName::State state = AreaName::State::Missing;
+        uint8_t typeCode = 0;
+    };
+    Kind kind(int prefix) const {
+        return known(prefix) ? kinds_[static_cast<size_t>(prefix)] : Kind{};
     }
     // The matrix entry from origin to destination prefix (1 to 999) in a matrix set; null when
     // the set has no row for the origin.
@@ -67,6 +75,7 @@ class ZoneStore {
         std::array<int32_t, zones::kLastPrefix + 1> rows;
     };
     static bool setBefore(const MatrixSet& m, int32_t set) { return m.set < set; }
+    static bool known(int prefix) { return prefix >= 0 && prefix <= zones::kLastPrefix; }
 
     bool matrixOpen_ = false;
     bool controlOpen_ = false;
@@ -76,6 +85,7 @@ class ZoneStore {
     std::vector<zones::ControlRecord> publications_;
     zones::ControlRecord lastRead_{};
     std::array<AreaName, zones::kLastPrefix + 1> names_{};
+    std::array<Kind, zones::kLastPrefix + 1> kinds_{};  // of names_
 };
 
 }  // namespace qm::sectorgrid

@@ -335,17 +335,17 @@ TEST(ZoneStatusText, EveryStatusHasItsText) {
               "a post office in service.");
     EXPECT_EQ(StatusAdvice("ZC Err #x: damaged"), "");
     // The advice fits what was typed: five digits of a prefix not in use are not "not five
-    // digits"; the library's own word is not shown.
+    // digits"; the library's own word is not shown; a full stop ends the failure before it.
     struct Said {
         const char* text;
         const char* explained;
     };
     const Said said[] = {
         {"ZC Err #5: Bad \"To\" Zip5 -- 00100",
-         "ZC Err #5: Bad \"To\" Zip5 -- 00100 No ZIP Code area begins with 001: check the To "
+         "ZC Err #5: Bad \"To\" Zip5 -- 00100. No ZIP Code area begins with 001: check the To "
          "ZIP Code 00100."},
         {"ZC Err #4: Bad \"From\" Zip5 -- 9x",
-         "ZC Err #4: Bad \"From\" Zip5 -- 9x Type the From ZIP Code as five digits."},
+         "ZC Err #4: Bad \"From\" Zip5 -- 9x. Type the From ZIP Code as five digits."},
         {"ZC Err #7: Internal No-Name condition for To Zip 21301",
          "ZC Err #7: The zone chart has no area for this To ZIP Code: check it, or use the ZIP "
          "Code of a post office in service. (To ZIP Code 21301)"},

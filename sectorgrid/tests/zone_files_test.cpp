@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/hook_recorder.hpp"
@@ -231,6 +232,44 @@ TEST(ZoneExceptionFile, ReloadingReplacesTheQueueAndAnEmptyFileLoadsNothing) {
     EXPECT_TRUE(log.has("): No Records found in Exception File"));
     std::filesystem::remove(path);
     EXPECT_EQ(lf.library->loadQueueFromText(), 1);
+}
+
+// Computations read the tables without a lock, each thread its own copy of the newest: a
+// reload, a close and a library made anew must each reach every thread at its next call.
+TEST(ZoneExceptionFile, EveryThreadComputesWithTheTablesInForceAtItsCall) {
+    LoadedFiles lf(smallFiles());
+    const auto zoneOnOtherThread = [&] {
+        int16_t zone = -1;
+        std::thread([&] { zone = lf.compute("60601", "90001").ZONE; }).join();
+        return zone;
+    };
+    ASSERT_EQ(+lf.compute("60601", "90001").ZONE, 3);
+    ASSERT_EQ(zoneOnOtherThread(), 3);
+    const std::string path = lf.dir.file("ZcExceptions.txt");
+    testkit::writeFile(path,
+                       "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 6", "01"));
+    std::thread([&] { EXPECT_EQ(lf.library->loadQueueFromText(), 0); }).join();
+    EXPECT_EQ(+lf.compute("60601", "90001").ZONE, 6) << "the reload made on another thread";
+    EXPECT_EQ(zoneOnOtherThread(), 6);
+    testkit::writeFile(path, "");
+    EXPECT_EQ(lf.library->loadQueueFromText(), 1);
+    EXPECT_EQ(+lf.compute("60601", "90001").ZONE, 8) << "the matrix zone, no exceptions left";
+
+    lf.library->closeFiles();
+    const TYPZCQUERY closed = lf.compute("60601", "90001");
+    EXPECT_EQ(+closed.ISSUCCESSFUL, 0);
+    EXPECT_EQ(closed.FROMSCFNAME.str(), "");
+
+    // A library made where the last one stood is not read through the last one's tables.
+    ZoneFiles other = smallFiles();
+    other.matrix("606").put(900, 5, 0);
+    other.exceptions = "Set 1\r\n" + exceptionLine("10000", "10099", "20000", "20099", " 1", "01");
+    for (int round = 0; round < 3; ++round) {
+        lf.library.reset();
+        other.writeTo(lf.dir.path().string());
+        lf.library = loadLibrary(lf.dir.path().string(), {});
+        EXPECT_EQ(+lf.compute("60601", "90001").ZONE, 5) << round;
+    }
 }
 
 ZoneFiles twoPublications() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/program_codes.hpp"
 #include "platform/runtime/dates.hpp"
 
 namespace qm::shells {
@@ -33,7 +34,7 @@ constexpr EditionRow kAlmanacEditions[] = {
 
 constexpr ShellConstants kConcierge{
     .id = ShellId::Concierge,
-    .programCode = 5,
+    .programCode = common::program_code::kConcierge,
     .productName = "Concierge",
     .ownIni = "Concierge.Ini",
     .fatalCaption = "CONCIERGE Fatal Error",
@@ -53,7 +54,7 @@ constexpr ShellConstants kConcierge{
 
 constexpr ShellConstants kAlmanac{
     .id = ShellId::Almanac,
-    .programCode = 12,
+    .programCode = common::program_code::kAlmanac,
     .productName = "Almanac",
     .ownIni = "Balancia.Ini",
     .fatalCaption = "ALMANAC Fatal Error",

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "shells/kit/shell_program.hpp"
 #include "shells/support/page_module.hpp"
 #include "shells/support/testing/loaded_objects.hpp"

@@ -16,7 +16,7 @@
 #include <set>
 
 #include "calculators/frame/testing/scripted_scale.hpp"
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/qtui/qt_ui.hpp"
 #include "shells/kit/shell_program.hpp"
 #include "shells/tests/install_settings.hpp"

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <filesystem>
 
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "platform/profile/profile.hpp"
 #include "shells/kit/shell_program.hpp"
 #include "shells/tests/install_settings.hpp"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/tps/schema.hpp"
+#include "tariffcore/rate_cases.hpp"
 
 namespace qm::tariff {
 
@@ -24,9 +25,9 @@ inline constexpr std::string_view kRateDataFileName = "Schedula.Tps";
 // and when the engine reads the row, never a price.
 inline constexpr qm::tps::RealBounds kPriceBounds{.lowest = 0.0, .highest = 10000.0};
 
-// The rate cases the engine knows, by number: RATE014 ... RATE028.
-inline constexpr int kFirstRateCase = 14;
-inline constexpr int kLastRateCase = 28;
+// The rate cases the engine knows, by number: the oldest and the newest of the list.
+inline constexpr int kFirstRateCase = rate_cases::oldest().number;
+inline constexpr int kLastRateCase = rate_cases::newest().number;
 inline constexpr int kRateTableCount = 76;
 
 // "RATE014" -> 14. Only the exact 7-character form of a known rate case counts (upper case,

@@ -11,6 +11,7 @@
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "tariffcore/rate_cases.hpp"
 #include "tariffcore/tariffcore.h"
 #include "tariffdesk/options/labels.hpp"
 #include "tariffdesk/options/option_routines.hpp"
@@ -75,15 +76,15 @@ enum class DateSource { TodayOrNewest, Today, RateCase, Fixed };
 struct DateChoice {
     int radio;
     DateSource source;
-    const char* rateCase = nullptr;
+    size_t beforeNewest = 0;  // a rate case: the newest of the list, or one this far before it
     int month = 0, day = 0, year = 0;
 };
 constexpr DateChoice kDateChoices[] = {
     {1, DateSource::TodayOrNewest},
-    {2, DateSource::RateCase, "RATE028"},
-    {3, DateSource::RateCase, "RATE027"},
-    {4, DateSource::RateCase, "RATE026"},
-    {5, DateSource::Fixed, nullptr, 10, 18, 2020},
+    {2, DateSource::RateCase, 0},
+    {3, DateSource::RateCase, 1},
+    {4, DateSource::RateCase, 2},
+    {5, DateSource::Fixed, 0, 10, 18, 2020},
     {6, DateSource::Today},
 };
 
@@ -111,7 +112,8 @@ common::TodayChoice mailingDateOfChoice(int radio) {
             case DateSource::Today:
                 return {.date = rt::today()};
             case DateSource::RateCase:
-                return {.date = TARIFF_EFFECTIVEDATEOFRATECASE(c.rateCase)};
+                return {.date = TARIFF_EFFECTIVEDATEOFRATECASE(
+                            std::string(tariff::rate_cases::newest(c.beforeNewest).id).c_str())};
             case DateSource::Fixed:
                 return {.date = rt::date(c.month, c.day, c.year)};
         }
@@ -121,6 +123,12 @@ common::TodayChoice mailingDateOfChoice(int radio) {
 
 int32_t dateOfChoice(int radio) {
     return mailingDateOfChoice(radio).date;
+}
+
+common::MailingDateRange ratedMailingDates() {
+    const std::string oldest(tariff::rate_cases::oldest().id);
+    return {TARIFF_EFFECTIVEDATEOFRATECASE(oldest.c_str()),
+            tariff::rate_cases::lastRatedDay(TARIFF_LATESTSUPPORTEDRATECASEDATE())};
 }
 
 std::string rateCaseCaption(int32_t date) {
@@ -169,8 +177,6 @@ bool OptionRoutines::setMailingDate() {
 }
 
 bool OptionRoutines::checkMailingDate() {
-    // The effective date of the oldest rate case.
-    const int32_t oldest = rt::date(1, 26, 2014);
     // The calendar opens on the mailing date and gives it back when it is cancelled: the same
     // date changes nothing.
     const int32_t chosen = common::CalendarPop().Popup({}, s_.mailingDate, 0, 1, 1);
@@ -183,11 +189,8 @@ bool OptionRoutines::checkMailingDate() {
         choose(label::kDateOption, 1);
         return setMailingDate();
     }
-    if (chosen < oldest) {
+    if (!ratedMailingDates().take(chosen)) {
         // A refused date leaves the mailing date and its choice as they were.
-        rt::message("Date cannot be earlier than " + formatDate("D2-", oldest) + ".",
-                    "Unsupported Mailing Date", static_cast<rt::Buttons>(rt::Button::Ok),
-                    rt::Icon::Exclamation);
         return false;
     }
     choose(label::kDateOption, kCalendarRadio);

@@ -18,6 +18,8 @@ namespace qm::tariffdesk::options {
 // no rate case serves today ... 6 the calendar's, today); 0 for none.
 common::TodayChoice mailingDateOfChoice(int radio);
 int32_t dateOfChoice(int radio);
+// The mailing dates the calendar takes: those the engine rates.
+common::MailingDateRange ratedMailingDates();
 // " Jul 2022 Rate": the caption of a rate-case choice, from its date.
 std::string rateCaseCaption(int32_t date);
 // The captions of the radios that stand for a fixed date, by radio number.

@@ -8,38 +8,25 @@
 #include <span>
 #include <string_view>
 
+#include "tariffcore/mail_codes.hpp"
+#include "tariffcore/rate_cases.hpp"
+
 namespace qm::tariffdesk::options {
 
 // The days on which options change: effective dates of the engine's rate cases.
 namespace switch_date {
-inline constexpr std::string_view kRate016 = "05-31-2015";
-inline constexpr std::string_view kRate017 = "01-17-2016";
-inline constexpr std::string_view kRate019 = "01-22-2017";
-inline constexpr std::string_view kRate022 = "01-27-2019";
-inline constexpr std::string_view kRate023 = "06-23-2019";
-inline constexpr std::string_view kRate026 = "08-29-2021";
-inline constexpr std::string_view kRate027 = "01-09-2022";
-inline constexpr std::string_view kRate028 = "07-10-2022";
+inline constexpr std::string_view kRate016 = tariff::rate_cases::dateTextOf(16);
+inline constexpr std::string_view kRate017 = tariff::rate_cases::dateTextOf(17);
+inline constexpr std::string_view kRate019 = tariff::rate_cases::dateTextOf(19);
+inline constexpr std::string_view kRate022 = tariff::rate_cases::dateTextOf(22);
+inline constexpr std::string_view kRate023 = tariff::rate_cases::dateTextOf(23);
+inline constexpr std::string_view kRate026 = tariff::rate_cases::dateTextOf(26);
+inline constexpr std::string_view kRate027 = tariff::rate_cases::dateTextOf(27);
+inline constexpr std::string_view kRate028 = tariff::rate_cases::dateTextOf(28);
 }  // namespace switch_date
 
 // The bits of the indicator word I_BINARYINDICATORSA that the option routines set.
-namespace bit {
-inline constexpr int32_t kSundayDelivery = 2;
-inline constexpr int32_t kDelivery1030 = 4;
-inline constexpr int32_t kBalloon = 8;
-inline constexpr int32_t kOversize = 16;
-inline constexpr int32_t kPaidAtRetail = 32;
-inline constexpr int32_t kFullService = 128;
-inline constexpr int32_t kNonRectangular = 256;
-inline constexpr int32_t kMetered = 512;
-inline constexpr int32_t kStamped = 1024;
-inline constexpr int32_t kIrregularSurcharge = 2048;
-inline constexpr int32_t kDetachedLabel = 4096;
-inline constexpr int32_t kNonBarcoded = 8192;
-inline constexpr int32_t kSpecialHandling = 16384;
-inline constexpr int32_t kDetachedMarketingLabel = 32768;
-inline constexpr int32_t kDirectContainer = 65536;
-}  // namespace bit
+namespace bit = tariff::indicator_a;
 
 // A radio (1-based place in its option) and the code it stands for.
 struct RadioCode {

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
 
-#include "kit/program/desktop_tour.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/window/user.hpp"
 #include "tariffdesk/options/labels.hpp"
@@ -19,6 +23,8 @@
 #include "tariffdesk/windows/tariffdesk_window.hpp"
 #include "testkit/engine_rates.hpp"
 #include "testkit/pdf_capture.hpp"
+#include "testkit/program/desktop_tour.hpp"
+#include "testkit/program/tour_texts.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
 
@@ -99,18 +105,19 @@ TEST_F(TariffDeskDesktop, TheDimensionsOfAParcelAndOfACubicPieceMoveNothing) {
     using win::user::click;
     using win::user::enter;
     program::DesktopTour tour(kCaption);
-    tour.keepsPlaces(kCaption,
-                     {user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 1); }),
-                      user([](win::Window& w) { return chooseTab(w, "?SHEETRETAIL", 2); }),
-                      user([](win::Window& w) { return click(w, "?OPT_R_PM:PIECE:3"); }),
-                      user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "23"); }),
-                      user([](win::Window& w) { return enter(w, "?DIM:WIDTH", "6"); }),
-                      user([](win::Window& w) { return enter(w, "?DIM:HEIGHT", "6"); })},
-                     {user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 2); }),
-                      user([](win::Window& w) { return chooseTab(w, "?SHEETCOMMERCIAL", 2); }),
-                      user([](win::Window& w) { return click(w, "?OPT_C:RATETYPE:COMMPLUS"); }),
-                      user([](win::Window& w) { return chooseTab(w, "?SHEETPM", 3); }),
-                      user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "6"); })});
+    tour.scrollsOnASmallScreen(kCaption).keepsPlaces(
+        kCaption,
+        {user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 1); }),
+         user([](win::Window& w) { return chooseTab(w, "?SHEETRETAIL", 2); }),
+         user([](win::Window& w) { return click(w, "?OPT_R_PM:PIECE:3"); }),
+         user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "23"); }),
+         user([](win::Window& w) { return enter(w, "?DIM:WIDTH", "6"); }),
+         user([](win::Window& w) { return enter(w, "?DIM:HEIGHT", "6"); })},
+        {user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 2); }),
+         user([](win::Window& w) { return chooseTab(w, "?SHEETCOMMERCIAL", 2); }),
+         user([](win::Window& w) { return click(w, "?OPT_C:RATETYPE:COMMPLUS"); }),
+         user([](win::Window& w) { return chooseTab(w, "?SHEETPM", 3); }),
+         user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "6"); })});
     EXPECT_EQ(tour.run(programSpec()), program::kExitOk);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
 }
@@ -121,7 +128,8 @@ TEST_F(TariffDeskDesktop, TheListsShowTheLongestExtrasLineWhole) {
     using win::user::chooseTab;
     std::vector<std::string> barred;
     program::DesktopTour tour(kCaption);
-    tour.then(kCaption,
+    tour.scrollsOnASmallScreen(kCaption)
+        .then(kCaption,
               [&](win::Window& w, qtui::QtUi&) {
                   EXPECT_TRUE(chooseTab(w, "?SHEETGENERAL", 1));
                   EXPECT_TRUE(chooseTab(w, "?SHEETRETAIL", 2));
@@ -138,6 +146,112 @@ TEST_F(TariffDeskDesktop, TheListsShowTheLongestExtrasLineWhole) {
     EXPECT_EQ(tour.run(programSpec()), program::kExitOk);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
     EXPECT_EQ(barred, std::vector<std::string>{});
+}
+
+// Each line of the rating as painted: no character of its text is lost or added, every word
+// that fits a line stands whole on one, and the lines either fit the line's height or scroll
+// within it.
+void expectRatingLinesWhole(win::Window& w, qtui::QtUi& ui, std::vector<std::string>& seen) {
+    const auto split = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string word; in >> word;) {
+            out.push_back(word);
+        }
+        return out;
+    };
+    const auto glued = [&split](const std::string& text) {
+        std::string out;
+        for (const std::string& word : split(text)) {
+            out += word;
+        }
+        return out;
+    };
+    for (const char* label :
+         {"?PRMP:T3:RATECASE", "?PRMP:T3:ITEMDESCRIPTION", "?PRMP:T3:QUERYSTRING",
+          "?PRMP:EFFECTIVEWEIGHT", "?PROMPT:ERRMSG", "?PROMPT:ERRMSGDETAIL"}) {
+        SCOPED_TRACE(label);
+        const std::optional<qtui::QtUi::TextLines> shown = ui.shownLines(w, label);
+        ASSERT_TRUE(shown.has_value());
+        const QWidget* widget = ui.widget(w, label);
+        const QFontMetrics fm = widget->fontMetrics();
+        std::string painted;  // the lines, '|' after each
+        std::string paintedGlued;
+        std::set<std::string> paintedWords;
+        for (const std::string& line : shown->lines) {
+            painted += line + "|";
+            paintedGlued += glued(line);
+            for (const std::string& word : split(line)) {
+                paintedWords.insert(word);
+            }
+        }
+        seen.push_back(painted);
+        EXPECT_EQ(paintedGlued, glued(w.text(label))) << painted;
+        const int room = widget->contentsRect().width() -
+                         widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (const std::string& word : split(w.text(label))) {
+            if (fm.horizontalAdvance(QString::fromStdString(word)) <= room) {
+                EXPECT_TRUE(paintedWords.contains(word)) << word << " in " << painted;
+            }
+        }
+        const int height =
+            (static_cast<int>(shown->lines.size()) - 1) * fm.lineSpacing() + fm.height();
+        EXPECT_TRUE(shown->scrolls || height <= widget->height()) << painted;
+    }
+}
+
+// What the clerk reads in the Rating box after three ratings whose lines are long: a letter
+// over its weight limit, whose error and advice take three lines; a flat sorted "5-Digit",
+// whose description wraps; a parcel rated by its dimensions ("Pounds (DimWeight)"). Every
+// line is whole, every word stays on one line, and what does not fit scrolls within its line.
+TEST_F(TariffDeskDesktop, TheRatingShowsEveryLineWholeWithItsWordsWhole) {
+    using win::user::chooseTab;
+    using win::user::click;
+    using win::user::enter;
+    std::vector<std::string> seen;
+    const auto look = [&seen](win::Window& w, qtui::QtUi& ui) {
+        QApplication::processEvents();  // the lines laid out as the rating left them
+        expectRatingLinesWhole(w, ui, seen);
+        // And every other text of the window the same, as the tour looks at them.
+        for (const program::CutText& c : program::cutTexts("TariffDesk", w, ui)) {
+            ADD_FAILURE() << c.fault;
+        }
+    };
+    program::DesktopTour tour(kCaption);
+    tour.then(kCaption, user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 1); }))
+        .then(kCaption, user([](win::Window& w) { return chooseTab(w, "?SHEETRETAIL", 3); }))
+        .then(kCaption, user([](win::Window& w) { return click(w, "?OPT_R_FC:PIECE:2"); }))
+        .then(kCaption, user([](win::Window& w) { return click(w, "?OPTWEIGHT:2"); }))
+        .then(kCaption, user([](win::Window& w) { return enter(w, "?NWEIGHTINPUT", "4"); }))
+        .then(kCaption, look)
+        .then(kCaption, user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 2); }))
+        .then(kCaption, user([](win::Window& w) { return chooseTab(w, "?SHEETCOMMERCIAL", 5); }))
+        .then(kCaption, user([](win::Window& w) { return click(w, "?OPT_C_STD:PIECE:2"); }))
+        .then(kCaption, user([](win::Window& w) { return click(w, "?OPT_C_STD:SORT:4"); }))
+        .then(kCaption, look)
+        .then(kCaption, user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 1); }))
+        .then(kCaption, user([](win::Window& w) { return chooseTab(w, "?SHEETRETAIL", 2); }))
+        .then(kCaption, user([](win::Window& w) { return click(w, "?OPT_R_PM:PIECE:3"); }))
+        .then(kCaption, user([](win::Window& w) { return click(w, "?OPTWEIGHT:1"); }))
+        .then(kCaption, user([](win::Window& w) { return enter(w, "?NWEIGHTINPUT", "2"); }))
+        .then(kCaption, user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "23"); }))
+        .then(kCaption, user([](win::Window& w) { return enter(w, "?DIM:WIDTH", "22"); }))
+        .then(kCaption, user([](win::Window& w) { return enter(w, "?DIM:HEIGHT", "22"); }))
+        .then(kCaption, look);
+    EXPECT_EQ(tour.run(programSpec()), program::kExitOk);
+    EXPECT_EQ(tour.faults(), std::vector<std::string>{});
+    ASSERT_EQ(seen.size(), 18u);
+    const auto shows = [&seen](size_t rating, std::string_view text) {
+        for (size_t i = rating * 6; i < rating * 6 + 6; ++i) {
+            if (seen[i].find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(shows(0, "Error #20")) << seen[4];
+    EXPECT_TRUE(shows(1, "5-Digit")) << seen[1];
+    EXPECT_TRUE(shows(2, "(DimWeight)")) << seen[3];
 }
 
 // The zone typed and entered, where the tab takes one: Simple Samples are priced without it.

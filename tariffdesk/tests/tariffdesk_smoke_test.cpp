@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "platform/runtime/dates.hpp"
 #include "tariffdesk/program_spec.hpp"
 #include "tariffdesk/tests/commercial_priority.hpp"

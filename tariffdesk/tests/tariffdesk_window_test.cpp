@@ -19,6 +19,7 @@
 #include "platform/window/mnemonics.hpp"
 #include "platform/window/user.hpp"
 #include "tariffdesk/tests/desk_fixture.hpp"
+#include "tariffdesk/windows/controls.hpp"
 #include "tariffdesk/windows/main_layout.hpp"
 #include "tariffdesk/windows/tariffdesk_window.hpp"
 #include "testkit/files.hpp"
@@ -233,7 +234,7 @@ TEST_F(DeskWindowTest, TheWindowOpensOnTheCommercialPriorityMailTabAndRatesOnce)
                   "another date under Set Mailing Date.");
         EXPECT_TRUE(w.shown("?PROMPT:ERRORTOP"));
         EXPECT_TRUE(w.shown("?PROMPT:ERRORBOTTOM"));
-        for (const char* r : kResultTexts) {
+        for (const std::string_view r : control::kResultTexts) {
             EXPECT_EQ(w.text(r), "N/A") << r;
         }
         EXPECT_TRUE(w.disabled("?BTNDISPLAYRATETABLE"));

@@ -1,6 +1,7 @@
 #include "tariffdesk/windows/main_layout.hpp"
 
 #include "platform/window/list_source.hpp"
+#include "tariffdesk/windows/controls.hpp"
 #include "tariffdesk/windows/layout_rows.hpp"
 
 namespace qm::tariffdesk {
@@ -19,7 +20,7 @@ using win::ControlDef;
 using win::ControlKind;
 
 // The Simple Samples radios stand side by side in their option's first row.
-ControlDef radio(const char* text, const char* option, int column) {
+ControlDef radio(std::string_view text, std::string_view option, int column) {
     return rows::radio(text, option, {0, column});
 }
 
@@ -37,25 +38,34 @@ constexpr int kListRow = 2;  // and the list of extras under it
 // show the lines of their parameters and extras whole, the longest extras line ("Insurance for
 // $50.00 included (See DMM503.4.2)") among them.
 constexpr int kRatingWidth = 185;
-// A weight line of the rating keeps room for the longest weight ("Effective Weight 1120.0000
+// A limit line of the rating keeps room for the longest weight ("Maximum Weight 1120.0000
 // Ounces"), so that the banner beside it stands still whatever the weights read.
 constexpr int kWeightLineWidth = 130;
 // The lines of the rating keep the height of two lines whatever their text, so that a longer
-// one moves nothing under it.
+// one moves nothing under it; what is longer still scrolls within its line (the window has no
+// height to spare at 1366x768: the lines stand without gaps between them). A failure and its
+// advice take three lines ("Error #20: Weight exceeds maximum of 3.5000. The weight is above
+// ..."), the note under them, which a failure leaves blank and a rating rarely fills beyond
+// one, takes one; the mailed item takes three, so that a blank stays under a description of
+// two.
 constexpr int kRatingLineHeight = 16;
+constexpr int kThreeLines = 24;
+// The effective weight says how it was reached ("Pounds (DimWeight)"): one line across the
+// box, whose text wraps and scrolls within that line should it ever be longer.
+constexpr int kOneLine = 8;
 // A column of the prices is as wide as the widest caption the routines give it ("Entry
 // Handling Fee" on the Simple Samples tab).
 constexpr int kPriceColumnWidth = 64;
 
 ControlDef classTabs() {
-    ControlDef def = sheet("?SHEETGENERAL", "", kTabsRow);
+    ControlDef def = sheet(control::kSheetGeneral, "", kTabsRow);
     def.cell.columnSpan = kRight;
     return def;
 }
 
 // A line of the rating that the window rewrites at every rating: it wraps, never wider than
 // its column.
-ControlDef ratingLine(const char* label, win::Cell cell) {
+ControlDef ratingLine(std::string_view label, win::Cell cell) {
     ControlDef def = display(label, "?GRP:RATING", cell);
     def.kind = ControlKind::Text;
     def.at.width = kRatingWidth;
@@ -64,29 +74,34 @@ ControlDef ratingLine(const char* label, win::Cell cell) {
 }
 
 // A caption over a column of the prices.
-ControlDef priceColumn(const char* label, const char* text, int column) {
+ControlDef priceColumn(std::string_view label, std::string_view text, int column) {
     ControlDef def = prompt(label, text, "?GRP:RESULTS", {0, column});
     def.at.width = kPriceColumnWidth;
     return def;
 }
 
-ControlDef weightLine(const char* label, int row) {
+ControlDef weightLine(std::string_view label, int row) {
     ControlDef def = display(label, "?GRP:RATING", {row, 0});
     def.at.width = kWeightLineWidth;
     return def;
 }
 
-ControlDef twoLines(ControlDef def) {
-    def.at.height = kRatingLineHeight;
+ControlDef threeLines(ControlDef def) {
+    def.at.height = kThreeLines;
+    return def;
+}
+
+ControlDef oneLine(ControlDef def) {
+    def.at.height = kOneLine;
     return def;
 }
 
 // A banner that a failed rating shows.
-ControlDef errorBanner(const char* label, const char* parent, win::Cell cell) {
+ControlDef errorBanner(std::string_view label, std::string_view parent, win::Cell cell) {
     return {.kind = ControlKind::Prompt,
-            .label = label,
+            .label = std::string(label),
             .text = "** ERROR **",
-            .parent = parent,
+            .parent = std::string(parent),
             .cell = cell,
             .font = {.weight = win::kWeightBold, .colour = win::colours::Red},
             .hidden = true,
@@ -104,39 +119,39 @@ std::vector<ControlDef> frameRows() {
     return {
         area("?AREA:DATE", "", {0, 0, 1, kRight}),
         classTabs(),
-        tab("?TAB1", "Retail", "?SHEETGENERAL"),
-        tab("?TAB8", "Commercial", "?SHEETGENERAL"),
-        sheet("?SHEETRETAIL", "?TAB1", 0),
-        tab("?TAB_R_EX", "Priority Mail Express", "?SHEETRETAIL"),
-        tab("?TAB_R_PM", "Priority Mail", "?SHEETRETAIL"),
-        tab("?TAB_R_FC", "First-Class Mail", "?SHEETRETAIL"),
-        tab("?OPT_R_FCPS", "First-Class Parcel", "?SHEETRETAIL"),
-        tab("?TAB_R_PP", "  Retail Ground", "?SHEETRETAIL"),
-        tab("?TAB_R_MM", "Media Mail", "?SHEETRETAIL"),
-        tab("?TAB_R_LM", "Library Mail", "?SHEETRETAIL"),
-        sheet("?SHEETCOMMERCIAL", "?TAB8", 0),
-        area("?AREA:RATETYPE", "?TAB8", {1, 0, 1, 2}),
-        tab("?TAB_C_EX", "Priority Mail Express", "?SHEETCOMMERCIAL"),
-        tab("?TAB_C_PM", "Priority Mail", "?SHEETCOMMERCIAL"),
-        tab("?TAB_C_FCM", "First-Class Mail", "?SHEETCOMMERCIAL"),
-        tab("?TAB_C_FCP", "First-Class Package Service", "?SHEETCOMMERCIAL"),
-        tab("?TAB13", "  Marketing Mail", "?SHEETCOMMERCIAL"),
-        tab("?TAB_C_PS", "Parcel Select", "?SHEETCOMMERCIAL"),
-        tab("?TAB_C_MM", "Media Mail", "?SHEETCOMMERCIAL"),
-        tab("?TAB_C_LM", "Library Mail", "?SHEETCOMMERCIAL"),
-        tab("?TAB_C_BB", "Bound Printed Matter", "?SHEETCOMMERCIAL"),
-        tab("?TAB_C_PR", "Parcel Return Service", "?SHEETCOMMERCIAL"),
-        tab("?TAB_C_SS", "Simple Samples", "?SHEETCOMMERCIAL"),
-        sheet("?SHEETPM", "?TAB_C_PM", 0),
-        tab("?TAB_C_PM_REG", "Regular", "?SHEETPM"),
-        tab("?TAB_C_PM_RG", "Regional Boxes", "?SHEETPM"),
-        tab("?TAB_C_PM_CU", "Cubic", "?SHEETPM"),
-        tab("?TAB_C_PM_CM", "Critical Mail", "?SHEETPM"),
-        tab("?TAB_C_OD", "PMOD", "?SHEETPM"),
-        sheet("?SHEETPS", "?TAB_C_PS", 0),
-        tab("?TAB_C_PS_LW", "Lightweight", "?SHEETPS"),
-        tab("?TAB_C_PS_DST", "Destination Entry", "?SHEETPS"),
-        tab("?TAB6", "Ground", "?SHEETPS"),
+        tab(control::kTabRetail, "Retail", control::kSheetGeneral),
+        tab(control::kTabCommercial, "Commercial", control::kSheetGeneral),
+        sheet(control::kSheetRetail, control::kTabRetail, 0),
+        tab("?TAB_R_EX", "Priority Mail Express", control::kSheetRetail),
+        tab("?TAB_R_PM", "Priority Mail", control::kSheetRetail),
+        tab("?TAB_R_FC", "First-Class Mail", control::kSheetRetail),
+        tab(control::kTabRetailParcel, "First-Class Parcel", control::kSheetRetail),
+        tab(control::kTabRetailGround, "  Retail Ground", control::kSheetRetail),
+        tab("?TAB_R_MM", "Media Mail", control::kSheetRetail),
+        tab("?TAB_R_LM", "Library Mail", control::kSheetRetail),
+        sheet(control::kSheetCommercial, control::kTabCommercial, 0),
+        area("?AREA:RATETYPE", control::kTabCommercial, {1, 0, 1, 2}),
+        tab("?TAB_C_EX", "Priority Mail Express", control::kSheetCommercial),
+        tab("?TAB_C_PM", "Priority Mail", control::kSheetCommercial),
+        tab("?TAB_C_FCM", "First-Class Mail", control::kSheetCommercial),
+        tab("?TAB_C_FCP", "First-Class Package Service", control::kSheetCommercial),
+        tab(control::kTabStandard, "  Marketing Mail", control::kSheetCommercial),
+        tab("?TAB_C_PS", "Parcel Select", control::kSheetCommercial),
+        tab("?TAB_C_MM", "Media Mail", control::kSheetCommercial),
+        tab("?TAB_C_LM", "Library Mail", control::kSheetCommercial),
+        tab("?TAB_C_BB", "Bound Printed Matter", control::kSheetCommercial),
+        tab("?TAB_C_PR", "Parcel Return Service", control::kSheetCommercial),
+        tab("?TAB_C_SS", "Simple Samples", control::kSheetCommercial),
+        sheet(control::kSheetPm, "?TAB_C_PM", 0),
+        tab("?TAB_C_PM_REG", "Regular", control::kSheetPm),
+        tab("?TAB_C_PM_RG", "Regional Boxes", control::kSheetPm),
+        tab(control::kTabCubic, "Cubic", control::kSheetPm),
+        tab(control::kTabCritical, "Critical Mail", control::kSheetPm),
+        tab(control::kTabPmod, "PMOD", control::kSheetPm),
+        sheet(control::kSheetPs, "?TAB_C_PS", 0),
+        tab("?TAB_C_PS_LW", "Lightweight", control::kSheetPs),
+        tab("?TAB_C_PS_DST", "Destination Entry", control::kSheetPs),
+        tab(control::kTabPresort, "Ground", control::kSheetPs),
         area("?AREA:RIGHT", "", {0, kRight, kListRow + 2, 1}),
         area("?AREA:MAILING", "?AREA:RIGHT", {0, 0, 1, 2}),
         area("?AREA:SERVICE", "?AREA:MAILING", {1, 0, 1, 2}),
@@ -152,7 +167,7 @@ std::vector<ControlDef> frameRows() {
 std::vector<ControlDef> simpleSamplesRows() {
     std::vector<ControlDef> rows = {
         {.kind = ControlKind::List,
-         .label = "?LIST:SIMPLESAMPLES",
+         .label = std::string(control::kSimpleSamplesList),
          .parent = "?TAB_C_SS",
          .cell = {0, 0, 4, 1},
          .format = {.columns = {{.field = 1,
@@ -165,23 +180,23 @@ std::vector<ControlDef> simpleSamplesRows() {
                                  .width = 40,
                                  .align = win::Align::Right,
                                  .picture = "@n9b"}}}},
-        option("?HILEVELPREP", "Preparation", "?TAB_C_SS", {0, 1}),
-        radio("Targeted", "?HILEVELPREP", 0),
-        radio("Every Door", "?HILEVELPREP", 1),
+        option(control::kSamplesPreparation, "Preparation", "?TAB_C_SS", {0, 1}),
+        radio("Targeted", control::kSamplesPreparation, 0),
+        radio("Every Door", control::kSamplesPreparation, 1),
         rows::check("?CHCK_C_SIMPSAM:DAL", "DAL/DML", "?TAB_C_SS", {0, 2}),
-        option("?PIECETYPE", "Piece Type", "?TAB_C_SS", {1, 1, 1, 2}),
-        radio("Small", "?PIECETYPE", 0),
-        radio("Large", "?PIECETYPE", 1),
-        option("?PREPARATION", "Container", "?TAB_C_SS", {2, 1, 1, 2}),
-        radio("Pallet (3 Dig)", "?PREPARATION", 0),
-        radio("Carton (3 Dig)", "?PREPARATION", 1),
-        radio("Pallet(5 Dig)", "?PREPARATION", 2),
-        radio("Carton (5 Dig)", "?PREPARATION", 3),
-        radio("Other", "?PREPARATION", 4),
-        option("?ENTRY", "Entry", "?TAB_C_SS", {3, 1, 1, 2}),
-        radio("DNDC", "?ENTRY", 0),
-        radio("DSCF", "?ENTRY", 1),
-        radio("Other", "?ENTRY", 2),
+        option(control::kSamplesPieceType, "Piece Type", "?TAB_C_SS", {1, 1, 1, 2}),
+        radio("Small", control::kSamplesPieceType, 0),
+        radio("Large", control::kSamplesPieceType, 1),
+        option(control::kSamplesContainer, "Container", "?TAB_C_SS", {2, 1, 1, 2}),
+        radio("Pallet (3 Dig)", control::kSamplesContainer, 0),
+        radio("Carton (3 Dig)", control::kSamplesContainer, 1),
+        radio("Pallet(5 Dig)", control::kSamplesContainer, 2),
+        radio("Carton (5 Dig)", control::kSamplesContainer, 3),
+        radio("Other", control::kSamplesContainer, 4),
+        option(control::kSamplesEntry, "Entry", "?TAB_C_SS", {3, 1, 1, 2}),
+        radio("DNDC", control::kSamplesEntry, 0),
+        radio("DSCF", control::kSamplesEntry, 1),
+        radio("Other", control::kSamplesEntry, 2),
     };
     return rows;
 }
@@ -191,20 +206,20 @@ std::vector<ControlDef> inputRows() {
     return {
         prompt("?PROMPT:NWEIGHTINPUT", "Weight", "?GRP:INPUTS", {0, 0}),
         {.kind = ControlKind::Entry,
-         .label = "?NWEIGHTINPUT",
+         .label = std::string(control::kWeightEntry),
          .parent = "?GRP:INPUTS",
          .cell = {0, 1},
          .picture = "@n9.4"},
-        reserved(button("?BTNWEIGHT:LESS330", "<= 3.30", "?GRP:INPUTS", {1, 0})),
-        reserved(button("?BTNWEIGHT:OVER330", "> 3.30", "?GRP:INPUTS", {1, 1})),
+        reserved(button(control::kQuickUnder, "<= 3.30", "?GRP:INPUTS", {1, 0})),
+        reserved(button(control::kQuickOver, "> 3.30", "?GRP:INPUTS", {1, 1})),
         prompt("?PROMPT:NZONE", "&Zone", "?GRP:INPUTS", {2, 0}),
         {.kind = ControlKind::Spin,
-         .label = "?NZONE",
+         .label = std::string(control::kZone),
          .parent = "?GRP:INPUTS",
          .cell = {2, 1},
          .picture = "@n2",
          .range = {.low = 0, .high = 9, .step = 1}},
-        rows::check("?CHCK_GEN:IMPBNONCOMLIANT", "IMpb noncompliant", "?GRP:INPUTS", {2, 2}),
+        rows::check(control::kImpbCheck, "IMpb noncompliant", "?GRP:INPUTS", {2, 2}),
     };
 }
 
@@ -213,67 +228,67 @@ std::vector<ControlDef> resultRows() {
     return {
         group("?GRP:RESULTS", "Postage", "?AREA:RIGHT", {3, 0, 1, 2}),
         priceColumn("?PROMPT1:1", "Per-Piece", 1),
-        priceColumn("?PROMPT1:11", "Per-Pound", 2),
-        priceColumn("?PROMPT1:3", "Extras", 3),
+        priceColumn(control::kPerPoundLabel, "Per-Pound", 2),
+        priceColumn(control::kExtrasLabel, "Extras", 3),
         priceColumn("?PROMPT1:4", "Postage", 4),
         prompt("?PROMPT1:RATE", "Rate", "?GRP:RESULTS", {1, 0}),
-        display("?SPERPIECEPRICE", "?GRP:RESULTS", {1, 1}),
-        display("?SPERPOUNDPRICE", "?GRP:RESULTS", {1, 2}),
+        display(control::kPerPieceRate, "?GRP:RESULTS", {1, 1}),
+        display(control::kPerPoundRate, "?GRP:RESULTS", {1, 2}),
         prompt("?PROMPT1:RESULT", "Postage", "?GRP:RESULTS", {2, 0}),
-        display("?SPERPIECERESULT", "?GRP:RESULTS", {2, 1}),
-        display("?SPERPOUNDRESULT", "?GRP:RESULTS", {2, 2}),
-        display("?SEXTRASRESULT", "?GRP:RESULTS", {2, 3}),
+        display(control::kPerPiecePostage, "?GRP:RESULTS", {2, 1}),
+        display(control::kPerPoundPostage, "?GRP:RESULTS", {2, 2}),
+        display(control::kExtrasPostage, "?GRP:RESULTS", {2, 3}),
         {.kind = ControlKind::String,
-         .label = "?SPOSTAGE",
+         .label = std::string(control::kPostage),
          .parent = "?GRP:RESULTS",
          .cell = {2, 4},
          .font = {.weight = win::kWeightBold}},
-        errorBanner("?PROMPT:ERRORTOP", "?GRP:RESULTS", {1, 4}),
+        errorBanner(control::kErrorTop, "?GRP:RESULTS", {1, 4}),
         // A fee the rating lists but leaves out of the postage: the clerk adds it.
         {.kind = ControlKind::String,
-         .label = "?PRMP:POSTAGE:TOADD",
+         .label = std::string(control::kFeeToAdd),
          .parent = "?GRP:RESULTS",
          .cell = {3, 0, 1, 5},
          .font = {.weight = win::kWeightBold},
          .hidden = true,
          .reserved = true},
         group("?GRP:RATING", "Rating", "", {kListRow, 2, 2, 1}),
-        ratingLine("?PRMP:T3:RATECASE", {0, 0, 1, 2}),
-        ratingLine("?PRMP:T3:ITEMDESCRIPTION", {1, 0, 1, 2}),
-        ratingLine("?PRMP:T3:QUERYSTRING", {2, 0, 1, 2}),
-        // The weights one under another, the lower banner beside them.
-        weightLine("?PRMP:EFFECTIVEWEIGHT", 3),
-        weightLine("?PRMP:MINWEIGHT", 4),
-        weightLine("?PRMP:MAXWEIGHT", 5),
-        errorBanner("?PROMPT:ERRORBOTTOM", "?GRP:RATING", {3, 1}),
+        ratingLine(control::kRateCaseLine, {0, 0, 1, 2}),
+        threeLines(ratingLine(control::kItemLine, {1, 0, 1, 2})),
+        ratingLine(control::kQueryStringPrompt, {2, 0, 1, 2}),
+        // The weights one under another, the lower banner beside the limits.
+        oneLine(ratingLine(control::kEffectiveWeightLine, {3, 0, 1, 2})),
+        weightLine(control::kMinimumWeightLine, 4),
+        weightLine(control::kMaximumWeightLine, 5),
+        errorBanner(control::kErrorBottom, "?GRP:RATING", {4, 1}),
         {.kind = ControlKind::Text,
-         .label = "?PROMPT:ERRMSG",
-         .at = {.width = kRatingWidth, .height = kRatingLineHeight},
+         .label = std::string(control::kErrorLine),
+         .at = {.width = kRatingWidth, .height = kThreeLines},
          .parent = "?GRP:RATING",
          .cell = {6, 0, 1, 2},
          .font = {.colour = win::colours::Red}},
-        twoLines(ratingLine("?PROMPT:ERRMSGDETAIL", {7, 0, 1, 2})),
+        oneLine(ratingLine(control::kErrorDetail, {7, 0, 1, 2})),
         {.kind = ControlKind::List,
-         .label = "?LSTT3:QUERYPARAMS",
+         .label = std::string(control::kQueryParamsList),
          .cell = {kListRow, 0, 1, 2},
          .format = {.columns = {{.field = 1, .heading = "Code", .width = 24, .picture = "@n03"},
                                 {.field = 2, .heading = "Parameter Description", .width = 200}}}},
         {.kind = ControlKind::List,
-         .label = "?LSTT3:EXTRAS",
+         .label = std::string(control::kExtrasList),
          .cell = {kListRow + 1, 0, 1, 2},
          .format = {.columns =
                         {{.field = 1, .heading = "Amount", .width = 40, .align = win::Align::Right},
                          {.field = 2, .heading = "Description of Extras", .width = 200}}}},
-        button("?BTNDISPLAYRATETABLE", "&Display Rate Table", "?GRP:BUTTONS", {0, 0}),
-        button("?BTNPRINTRATETABLE", "&Print Rate Table", "?GRP:BUTTONS", {0, 1}),
+        button(control::kDisplayRateTable, "&Display Rate Table", "?GRP:BUTTONS", {0, 0}),
+        button(control::kPrintRateTable, "&Print Rate Table", "?GRP:BUTTONS", {0, 1}),
         {.kind = ControlKind::Button,
-         .label = "?BTNPERIODICALS",
+         .label = std::string(control::kPeriodicals),
          .text = "P&eriodicals",
          .parent = "?GRP:BUTTONS",
          .cell = {0, 2},
          .hidden = true,
          .reserved = true},
-        button("?CLOSE", "&Close", "?GRP:BUTTONS", {0, 3}),
+        button(control::kClose, "&Close", "?GRP:BUTTONS", {0, 3}),
     };
 }
 

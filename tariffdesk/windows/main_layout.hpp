@@ -16,9 +16,4 @@ inline constexpr const char* kWindowTitle = "TariffDesk (2020-11-06) -- ";
 // the container its parent names, then the frame's own controls.
 std::vector<win::ControlDef> mainLayout(std::vector<win::ControlDef> optionRows);
 
-// The labels of the six result texts, in the order the computation fills them.
-inline constexpr const char* kResultTexts[] = {"?SPERPIECEPRICE",  "?SPERPOUNDPRICE",
-                                               "?SPERPIECERESULT", "?SPERPOUNDRESULT",
-                                               "?SEXTRASRESULT",   "?SPOSTAGE"};
-
 }  // namespace qm::tariffdesk

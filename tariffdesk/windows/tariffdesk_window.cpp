@@ -7,13 +7,16 @@
 #include "common/gen_lib.hpp"
 #include "common/handed_date.hpp"
 #include "common/rate_case_line.hpp"
-#include "common/sentences.hpp"
 #include "common/win_api.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
+#include "platform/runtime/sentences.hpp"
 #include "platform/runtime/text.hpp"
+#include "platform/window/mnemonics.hpp"
+#include "tariffcore/mail_codes.hpp"
 #include "tariffcore/tariffcore.h"
 #include "tariffdesk/query_texts.hpp"
+#include "tariffdesk/windows/controls.hpp"
 #include "tariffdesk/windows/main_layout.hpp"
 
 namespace qm::tariffdesk {
@@ -24,16 +27,21 @@ using win::Level;
 namespace ev = win::events;
 
 constexpr const char* kGazetteDesk = "GazetteDesk";
-constexpr const char* kFeeToAdd = "?PRMP:POSTAGE:TOADD";
 
 // The commercial tabs on which the rate-type choice means something: Priority Mail Express,
 // Priority Mail, First-Class Package Service, Standard/Marketing Mail, Parcel Return, Simple
 // Samples.
-constexpr int kRateTypeTabs[] = {1, 2, 4, 5, 10, 11};
+constexpr int kRateTypeTabs[] = {
+    options::commercial_tab::kExpress,      options::commercial_tab::kPriorityMail,
+    options::commercial_tab::kPackage,      options::commercial_tab::kStandard,
+    options::commercial_tab::kParcelReturn, options::commercial_tab::kSimpleSamples};
 
 // The dimension modes that show the effective volume, and the one that shows the cubic range.
-constexpr int kVolumeModes[] = {1, 2, 4, 5, 6, 7};
-constexpr int kCubicMode = 3;
+namespace dim_mode = options::dim_mode;
+constexpr int kVolumeModes[] = {dim_mode::kRetailPriority, dim_mode::kCommercialPriority,
+                                dim_mode::kRetailExpress,  dim_mode::kCommercialExpress,
+                                dim_mode::kPsDestination,  dim_mode::kPsPresort};
+constexpr int kCubicMode = dim_mode::kCubic;
 
 template <class T, size_t N>
 bool among(const T (&set)[N], T v) {
@@ -96,18 +104,21 @@ TariffDeskWindow::TariffDeskWindow(DeskSetup setup, OptionPlugin plugin)
         return [this, m](DeskFrame&) { return (this->*m)(); };
     };
     const std::vector<Binding> own = {
-        {.control = "?NWEIGHTINPUT",
+        {.control = std::string(control::kWeightEntry),
          .on = On::Changed,
          .routine = self(&TariffDeskWindow::TakeWeightEntry)},
-        {.control = "?BTNWEIGHT:LESS330",
+        {.control = std::string(control::kQuickUnder),
          .routine = [this](DeskFrame&) { return QuickWeight(3.3); }},
-        {.control = "?BTNWEIGHT:OVER330",
+        {.control = std::string(control::kQuickOver),
          .routine = [this](DeskFrame&) { return QuickWeight(3.4); }},
-        {.control = "?BTNDISPLAYRATETABLE", .routine = self(&TariffDeskWindow::ShowRateTable)},
-        {.control = "?BTNPRINTRATETABLE", .routine = self(&TariffDeskWindow::PrintRateTable)},
-        {.control = "?BTNPERIODICALS", .routine = self(&TariffDeskWindow::StartGazetteDesk)},
+        {.control = std::string(control::kDisplayRateTable),
+         .routine = self(&TariffDeskWindow::ShowRateTable)},
+        {.control = std::string(control::kPrintRateTable),
+         .routine = self(&TariffDeskWindow::PrintRateTable)},
+        {.control = std::string(control::kPeriodicals),
+         .routine = self(&TariffDeskWindow::StartGazetteDesk)},
         // A new zone is the option routines' (their zone routine asks for the rating).
-        {.control = "?CHCK_GEN:IMPBNONCOMLIANT", .routine = rate},
+        {.control = std::string(control::kImpbCheck), .routine = rate},
     };
     bindings_.insert(bindings_.end(), own.begin(), own.end());
 }
@@ -123,15 +134,16 @@ Level TariffDeskWindow::Init() {
     w.setCaption(kWindowTitle);
     // The window keeps the rows it is built from: the plugin's copy is not needed after.
     w.add(mainLayout(std::move(plugin_.layout)));
-    w.setSource("?LSTT3:QUERYPARAMS",
+    w.setSource(control::kQueryParamsList,
                 win::queueSource(params_, {win::field(&QueryParamRow::code),
                                            win::field(&QueryParamRow::description)}));
-    w.setSource("?LSTT3:EXTRAS", win::queueSource(extras_, {win::field(&ExtraRow::fee),
-                                                            win::field(&ExtraRow::description)}));
-    w.setSource("?LIST:SIMPLESAMPLES",
+    w.setSource(control::kExtrasList,
+                win::queueSource(extras_,
+                                 {win::field(&ExtraRow::fee), win::field(&ExtraRow::description)}));
+    w.setSource(control::kSimpleSamplesList,
                 win::queueSource(simpleSamples_.bands(),
                                  {win::field(&VolumeBand::from), win::field(&VolumeBand::upTo)}));
-    setCloseControl("?CLOSE");
+    setCloseControl(control::kClose);
     // The window is set up in full before it opens, so that it maps once, at its kept place,
     // under its title and with the values it starts with: the toolkit builds its controls once
     // with them rather than showing the start and changing every one of them after. A start
@@ -147,8 +159,8 @@ bool TariffDeskWindow::setUp() {
     win::Window& w = window();
     // The window opens on the sheet whose option state the first rating uses: its pages are
     // the ones made before it is first shown.
-    w.setChoice("?SHEETGENERAL", 2);
-    w.setChoice("?SHEETCOMMERCIAL", 2);
+    w.setChoice(control::kSheetGeneral, control::general_tab::kCommercial);
+    w.setChoice(control::kSheetCommercial, options::commercial_tab::kPriorityMail);
     startValues();
     if (run(plugin_.startValues)) {
         return true;
@@ -180,43 +192,46 @@ void TariffDeskWindow::startValues() {
     win::Window& w = window();
     // The weight unit, the dimensions and the date option belong to the option routines'
     // rows; the frame gives them their start values when they are there.
-    if (w.exists("?OPTWEIGHT")) {
-        w.setChoice("?OPTWEIGHT", 4);  // none of its three radios
-        w.setText("?PROMPT:WEIGHT", "No Weight");
+    if (w.exists(control::kWeightUnit)) {
+        w.setChoice(control::kWeightUnit, control::weight_unit::kNone);
+        w.setText(control::kWeightPrompt, "No Weight");
     }
-    if (w.exists("?GRP:DIMENSIONS")) {
-        w.hide("?GRP:DIMENSIONS");
-        for (const char* d : {"?DIM:LENGTH", "?DIM:WIDTH", "?DIM:HEIGHT"}) {
+    if (w.exists(control::kDimensions)) {
+        w.hide(control::kDimensions);
+        for (const std::string_view d : {control::kLength, control::kWidth, control::kHeight}) {
             w.setValue(d, 0);
         }
-        w.setValue("?DIM:RESULT", "N/A");
-        w.setText("?DIM:RESULT", "N/A");
+        w.setValue(control::kDimResult, "N/A");
+        w.setText(control::kDimResult, "N/A");
     }
-    if (w.exists("?OPT:SETEFFDATE")) {
-        w.setChoice("?OPT:SETEFFDATE", 1);
-        w.setText("?PRMP:SHOWEFFECTIVEDATE", "");
+    if (w.exists(control::kDateOption)) {
+        w.setChoice(control::kDateOption, control::kToday);
+        w.setText(control::kShowDate, "");
     }
-    w.setValue("?NWEIGHTINPUT", 0);
-    w.setValue("?NZONE", 4);
-    for (const char* r : {"?SPERPIECERESULT", "?SPERPOUNDRESULT", "?SPOSTAGE"}) {
+    w.setValue(control::kWeightEntry, 0);
+    w.setValue(control::kZone, 4);
+    for (const std::string_view r :
+         {control::kPerPiecePostage, control::kPerPoundPostage, control::kPostage}) {
         w.setText(r, "N/A");
     }
-    for (const char* p : {"?PRMP:T3:QUERYSTRING", "?PROMPT:ERRMSG", "?PROMPT:ERRMSGDETAIL"}) {
+    for (const std::string_view p :
+         {control::kQueryStringPrompt, control::kErrorLine, control::kErrorDetail}) {
         w.setText(p, "");
     }
-    w.hide("?PROMPT:ERRORTOP");
-    w.hide("?PROMPT:ERRORBOTTOM");
+    w.hide(control::kErrorTop);
+    w.hide(control::kErrorBottom);
 }
 
 void TariffDeskWindow::startSimpleSamples() {
     win::Window& w = window();
     simpleSamples_.BuildVolumeBands(state_.mailingDate);
-    w.refresh("?LIST:SIMPLESAMPLES");
-    w.setSelectedRow("?LIST:SIMPLESAMPLES", 1);
+    w.refresh(control::kSimpleSamplesList);
+    w.setSelectedRow(control::kSimpleSamplesList, 1);
     if (const VolumeBand* first = simpleSamples_.bands().get(1)) {
         state_.simpSampVolume = first->from;
     }
-    for (const char* o : {"?HILEVELPREP", "?PIECETYPE", "?PREPARATION", "?ENTRY"}) {
+    for (const std::string_view o : {control::kSamplesPreparation, control::kSamplesPieceType,
+                                     control::kSamplesContainer, control::kSamplesEntry}) {
         w.setChoice(o, 1);
     }
 }
@@ -237,23 +252,24 @@ void TariffDeskWindow::createRateTypeMarks() {
         w.unhide(id);
         return id;
     };
-    marks_.retailPanel = made(win::ControlKind::Panel, "?TAB1", kPanelColour);
-    marks_.commercialPanel = made(win::ControlKind::Panel, "?TAB8", kPanelColour);
+    marks_.retailPanel = made(win::ControlKind::Panel, control::kTabRetail, kPanelColour);
+    marks_.commercialPanel = made(win::ControlKind::Panel, control::kTabCommercial, kPanelColour);
     // Each radio's box and label stand where the radio stands, the label over the box: the
     // chosen rate type reads as a marked caption in the radio's place.
-    if (!w.exists("?OPT_C:RATETYPE")) {
+    if (!w.exists(control::kRateType)) {
         return;
     }
-    const std::vector<win::ControlId> radios = w.members("?OPT_C:RATETYPE");
+    const std::vector<win::ControlId> radios = w.members(control::kRateType);
     if (radios.size() < 2) {
         return;
     }
     const win::Cell first = w.control(radios[0]).cell;
     const win::Cell second = w.control(radios[1]).cell;
-    marks_.firstBox = made(win::ControlKind::Box, "?OPT_C:RATETYPE", kCurrentChoiceColour, first);
-    marks_.secondBox = made(win::ControlKind::Box, "?OPT_C:RATETYPE", kCurrentChoiceColour, second);
-    marks_.firstLabel = made(win::ControlKind::Prompt, "?OPT_C:RATETYPE", win::kNoColour, first);
-    marks_.secondLabel = made(win::ControlKind::Prompt, "?OPT_C:RATETYPE", win::kNoColour, second);
+    marks_.firstBox = made(win::ControlKind::Box, control::kRateType, kCurrentChoiceColour, first);
+    marks_.secondBox =
+        made(win::ControlKind::Box, control::kRateType, kCurrentChoiceColour, second);
+    marks_.firstLabel = made(win::ControlKind::Prompt, control::kRateType, win::kNoColour, first);
+    marks_.secondLabel = made(win::ControlKind::Prompt, control::kRateType, win::kNoColour, second);
 }
 
 void TariffDeskWindow::CheckRateCase() {
@@ -329,8 +345,8 @@ Level TariffDeskWindow::TakeNewSelection() {
     if (run(plugin_.highlightSelections)) {
         return Level::Benign;
     }
-    if (field() == window().id("?LIST:SIMPLESAMPLES")) {
-        const int row = window().selectedRow("?LIST:SIMPLESAMPLES");
+    if (field() == window().id(control::kSimpleSamplesList)) {
+        const int row = window().selectedRow(control::kSimpleSamplesList);
         if (const VolumeBand* band = simpleSamples_.bands().get(static_cast<size_t>(row))) {
             state_.simpSampVolume = band->from;
         }
@@ -377,15 +393,15 @@ Level TariffDeskWindow::TakeEvent() {
 
 void TariffDeskWindow::showRateTypeByTab() {
     win::Window& w = window();
-    if (!w.exists("?OPT_C:RATETYPE")) {
+    if (!w.exists(control::kRateType)) {
         return;
     }
-    const bool shown = among(kRateTypeTabs, w.choice("?SHEETCOMMERCIAL"));
+    const bool shown = among(kRateTypeTabs, w.choice(control::kSheetCommercial));
     if (shown) {
-        w.unhide("?OPT_C:RATETYPE");
+        w.unhide(control::kRateType);
         return;
     }
-    w.hide("?OPT_C:RATETYPE");
+    w.hide(control::kRateType);
     for (win::ControlId id :
          {marks_.firstBox, marks_.secondBox, marks_.firstLabel, marks_.secondLabel}) {
         if (id != win::kNoControl) {
@@ -397,7 +413,7 @@ void TariffDeskWindow::showRateTypeByTab() {
 Level TariffDeskWindow::TakeWindowEvent() {
     win::Window& w = window();
     if (eventCode() == ev::OpenWindow) {
-        w.unhide("?BTNPERIODICALS");
+        w.unhide(control::kPeriodicals);
         // The tabs' colours follow the tabs now in front.
         if (run(plugin_.opened) || run(plugin_.highlightSelections)) {
             return Level::Benign;
@@ -407,8 +423,8 @@ Level TariffDeskWindow::TakeWindowEvent() {
     const Level l = WindowManager::TakeWindowEvent();
     if (eventCode() == ev::OpenWindow) {
         w.showWindow();
-    } else if (eventCode() == kComputeRateEvent && ComputeRate()) {
-        return Level::Benign;
+    } else if (eventCode() == kComputeRateEvent) {
+        ComputeRate();
     }
     return l;
 }
@@ -416,12 +432,12 @@ Level TariffDeskWindow::TakeWindowEvent() {
 // ---- Weight entry -----------------------------------------------------------------------
 
 bool TariffDeskWindow::TakeWeightEntry() {
-    const double weight = window().value("?NWEIGHTINPUT").real();
-    switch (window().choice("?OPTWEIGHT")) {
-        case 1:
+    const double weight = window().value(control::kWeightEntry).real();
+    switch (window().choice(control::kWeightUnit)) {
+        case control::weight_unit::kPounds:
             state_.weightLbs = weight;
             break;
-        case 2:
+        case control::weight_unit::kOunces:
             state_.weightOz = weight;
             break;
         default:
@@ -433,34 +449,34 @@ bool TariffDeskWindow::TakeWeightEntry() {
 
 bool TariffDeskWindow::QuickWeight(double ounces) {
     state_.weightOz = ounces;
-    window().setValue("?NWEIGHTINPUT", ounces);
-    window().select("?NWEIGHTINPUT");
+    window().setValue(control::kWeightEntry, ounces);
+    window().select(control::kWeightEntry);
     requestRate();
     return false;
 }
 
 // ---- The rating -------------------------------------------------------------------------
 
-bool TariffDeskWindow::ComputeRate() {
+void TariffDeskWindow::ComputeRate() {
     win::Window& w = window();
     RateQuery& q = query_;
     q.Reset();
     q.SetEffectiveDate(state_.mailingDate);
-    q.SetZone(static_cast<int16_t>(w.value("?NZONE").toLong()));
+    q.SetZone(static_cast<int16_t>(w.value(control::kZone).toLong()));
     if (state_.simpleSamplesTab != 0) {
         enableRateTableButtons(false);  // no rate table prices Simple Samples
         showFeeToAdd(0);
-        return false;
+        return;
     }
     if (const win::ControlId refused = w.refusedField(); refused != win::kNoControl) {
         showRefusal(refused);
-        return false;
+        return;
     }
-    switch (w.choice("?OPTWEIGHT")) {
-        case 1:
+    switch (w.choice(control::kWeightUnit)) {
+        case control::weight_unit::kPounds:
             q.SetWeightPounds(state_.weightLbs);
             break;
-        case 2:
+        case control::weight_unit::kOunces:
             q.SetWeightOunces(state_.weightOz);
             break;
         default:
@@ -474,13 +490,13 @@ bool TariffDeskWindow::ComputeRate() {
     q.SetMailSort(state_.mailSort.view());
     q.SetMailEntry(state_.mailEntry.view());
     // Sizes the clerk cannot see price nothing.
-    if (w.exists("?DIM:LENGTH") && w.shown("?DIM:LENGTH")) {
-        q.SetDimensions(w.value("?DIM:LENGTH").real(), w.value("?DIM:WIDTH").real(),
-                        w.value("?DIM:HEIGHT").real());
+    if (w.exists(control::kLength) && w.shown(control::kLength)) {
+        q.SetDimensions(w.value(control::kLength).real(), w.value(control::kWidth).real(),
+                        w.value(control::kHeight).real());
     }
     q.SetIndicatorA(state_.indicatorsA);
-    if (w.value("?CHCK_GEN:IMPBNONCOMLIANT").toLong() != 0) {
-        q.SetIndicatorA(64);
+    if (w.value(control::kImpbCheck).toLong() != 0) {
+        q.SetIndicatorA(tariff::indicator_a::kImpbNonCompliant);
     }
     q.SetIndicatorB(state_.indicatorsB);
     if (plugin_.setExtraServiceInputs) {
@@ -489,20 +505,21 @@ bool TariffDeskWindow::ComputeRate() {
     const bool ok = q.Compute(0);
     enableRateTableButtons(ok);
 
-    w.setText("?PRMP:T3:RATECASE",
+    w.setText(control::kRateCaseLine,
               common::rateCaseLine({.mailingDate = state_.mailingDate,
                                     .effectiveDate = q.GetRateCaseEffectiveDate(),
                                     .rateCase = q.GetRateCaseUsed(),
                                     .newestForToday = state_.newestForToday != 0}));
     ShowQueryParameters();
     extras_.free();
-    const std::string item = singleSpaced(q.GetDescription());
-    w.setText("?PRMP:T3:ITEMDESCRIPTION", "Mailed item = " + (item.empty() ? "N/A" : item));
+    // The engine keeps its descriptions as captions ("Keys && IDs"); the line is plain text.
+    const std::string item = singleSpaced(win::plainCaption(q.GetDescription()));
+    w.setText(control::kItemLine, "Mailed item = " + (item.empty() ? "N/A" : item));
     // The engine's trace text is for tracing only, nothing a clerk can act on, beside a
     // failed rating neither; after a success the line says how the price was reached where
     // it differs from the rate table.
-    w.setText("?PROMPT:ERRMSG", common::sentences(q.GetErrorDiagnostic(), q.GetAdvice()));
-    w.setText("?PROMPT:ERRMSGDETAIL", "");
+    w.setText(control::kErrorLine, rt::sentences(q.GetErrorDiagnostic(), q.GetAdvice()));
+    w.setText(control::kErrorDetail, "");
     if (const std::string trace = q.GetDebugMsg(); !trace.empty()) {
         rt::debugOut("TariffDesk: " + trace);
     }
@@ -516,7 +533,6 @@ bool TariffDeskWindow::ComputeRate() {
     ShowMinimumWeight();
     ShowMaximumWeight();
     redrawLists();
-    return false;
 }
 
 void TariffDeskWindow::showDimensionResult() {
@@ -532,16 +548,16 @@ void TariffDeskWindow::showDimensionResult() {
     } else {
         return;
     }
-    if (!window().exists("?DIM:RESULT")) {
+    if (!window().exists(control::kDimResult)) {
         return;
     }
     const std::string text = value == 0 ? "N/A" : rt::format(value, picture);
-    window().setValue("?DIM:RESULT", text);
-    window().setText("?DIM:RESULT", text);
+    window().setValue(control::kDimResult, text);
+    window().setText(control::kDimResult, text);
 }
 
 void TariffDeskWindow::setResultTexts(const std::string& all) {
-    for (const char* r : kResultTexts) {
+    for (const std::string_view r : control::kResultTexts) {
         window().setText(r, all);
     }
 }
@@ -551,8 +567,8 @@ void TariffDeskWindow::showFailure() {
     win::Window& w = window();
     setResultTexts("N/A");
     showFeeToAdd(0);
-    w.unhide("?PROMPT:ERRORTOP");
-    w.unhide("?PROMPT:ERRORBOTTOM");
+    w.unhide(control::kErrorTop);
+    w.unhide(control::kErrorBottom);
 }
 
 // An entry holds a text that does not read: the piece is not rated until it is corrected.
@@ -560,10 +576,10 @@ void TariffDeskWindow::showRefusal(win::ControlId refused) {
     win::Window& w = window();
     enableRateTableButtons(false);
     extras_.free();
-    w.setText("?PRMP:T3:ITEMDESCRIPTION", "Mailed item = N/A");
-    w.setText("?PRMP:T3:QUERYSTRING", "Query Parameters: N/A");
-    w.setText("?PROMPT:ERRMSG", w.refusal(refused));
-    w.setText("?PROMPT:ERRMSGDETAIL", "");
+    w.setText(control::kItemLine, "Mailed item = N/A");
+    w.setText(control::kQueryStringPrompt, "Query Parameters: N/A");
+    w.setText(control::kErrorLine, w.refusal(refused));
+    w.setText(control::kErrorDetail, "");
     showFailure();
     // The query was reset for this rating: no weight stands in the weight lines.
     ShowEffectiveWeight();
@@ -582,41 +598,41 @@ void TariffDeskWindow::showSuccess() {
     if (plugin_.addPeakSurcharge) {
         plugin_.addPeakSurcharge(*this, prices);
     }
-    w.setText("?SPERPIECEPRICE", prices.perPieceRate);
-    w.setText("?SPERPOUNDPRICE", q.FormatPerPoundRate());
-    w.setText("?SPERPIECERESULT", prices.perPiecePostage);
-    w.setText("?SPERPOUNDRESULT", q.FormatPerPoundPostage());
-    w.setText("?SEXTRASRESULT", q.FormatSurcharge());
-    w.setText("?SPOSTAGE", prices.postage);
+    w.setText(control::kPerPieceRate, prices.perPieceRate);
+    w.setText(control::kPerPoundRate, q.FormatPerPoundRate());
+    w.setText(control::kPerPiecePostage, prices.perPiecePostage);
+    w.setText(control::kPerPoundPostage, q.FormatPerPoundPostage());
+    w.setText(control::kExtrasPostage, q.FormatSurcharge());
+    w.setText(control::kPostage, prices.postage);
     ShowExtras();
-    w.setText("?PROMPT:ERRMSGDETAIL", common::sentences(q.GetWeightNote(), prices.note));
+    w.setText(control::kErrorDetail, rt::sentences(q.GetWeightNote(), prices.note));
     // A piece that rated without a price says why, with the banners of a failure.
     const bool priced = q.GetAdvice().empty();
-    w.setHidden("?PROMPT:ERRORTOP", priced);
-    w.setHidden("?PROMPT:ERRORBOTTOM", priced);
+    w.setHidden(control::kErrorTop, priced);
+    w.setHidden(control::kErrorBottom, priced);
 }
 
 void TariffDeskWindow::enableRateTableButtons(bool ok) {
-    window().setDisabled("?BTNDISPLAYRATETABLE", !ok);
-    window().setDisabled("?BTNPRINTRATETABLE", !ok);
+    window().setDisabled(control::kDisplayRateTable, !ok);
+    window().setDisabled(control::kPrintRateTable, !ok);
 }
 
 void TariffDeskWindow::redrawLists() {
-    window().refresh("?LSTT3:QUERYPARAMS");
-    window().refresh("?LSTT3:EXTRAS");
+    window().refresh(control::kQueryParamsList);
+    window().refresh(control::kExtrasList);
 }
 
 // ---- Result lists and weight lines --------------------------------------------------------
 
 bool TariffDeskWindow::ShowQueryParameters() {
-    window().setText("?PRMP:T3:QUERYSTRING", "Query Parameters: " + query_.GetQueryString());
+    window().setText(control::kQueryStringPrompt, "Query Parameters: " + query_.GetQueryString());
     params_.free();
     for (const rt::FixedText<5>* code : {&state_.priceType, &state_.mailClass, &state_.mailPiece,
                                          &state_.mailPrep, &state_.mailSort, &state_.mailEntry}) {
         const int32_t n = rt::toLong(code->view());
         params_.add({static_cast<int16_t>(n), RateQuery::ParameterText(n, state_.mailingDate)});
     }
-    window().refresh("?LSTT3:QUERYPARAMS");
+    window().refresh(control::kQueryParamsList);
     return false;
 }
 
@@ -637,32 +653,35 @@ bool TariffDeskWindow::ShowExtras() {
 // The postage stays as the engine gives it; a fee it lists without adding is said beside it.
 void TariffDeskWindow::showFeeToAdd(double fee) {
     win::Window& w = window();
-    if (!w.exists(kFeeToAdd)) {
+    if (!w.exists(control::kFeeToAdd)) {
         return;
     }
-    w.setText(kFeeToAdd, fee == 0 ? ""
-                                  : "Add " + rt::clip(rt::left(rt::format(fee, "N-10.3"))) +
-                                        " nonstandard fee (in Extras) to the Postage");
-    w.setHidden(kFeeToAdd, fee == 0);
+    w.setText(control::kFeeToAdd, fee == 0
+                                      ? ""
+                                      : "Add " + rt::clip(rt::left(rt::format(fee, "N-10.3"))) +
+                                            " nonstandard fee (in Extras) to the Postage");
+    w.setHidden(control::kFeeToAdd, fee == 0);
 }
 
 bool TariffDeskWindow::ShowEffectiveWeight() {
     const std::string unit = query_.WeightUnitText(true);
     window().setText(
-        "?PRMP:EFFECTIVEWEIGHT",
+        control::kEffectiveWeightLine,
         weightLine("Effective Weight ", query_.GetEffectiveWeight(), unit, unit == "None"));
     return false;
 }
 
 bool TariffDeskWindow::ShowMinimumWeight() {
-    window().setText("?PRMP:MINWEIGHT", weightLine("Minimum Weight ", query_.GetMinimumWeight(),
-                                                   query_.WeightUnitText(false), false));
+    window().setText(control::kMinimumWeightLine,
+                     weightLine("Minimum Weight ", query_.GetMinimumWeight(),
+                                query_.WeightUnitText(false), false));
     return false;
 }
 
 bool TariffDeskWindow::ShowMaximumWeight() {
-    window().setText("?PRMP:MAXWEIGHT", weightLine("Maximum Weight ", query_.GetMaximumWeight(),
-                                                   query_.WeightUnitText(false), false));
+    window().setText(control::kMaximumWeightLine,
+                     weightLine("Maximum Weight ", query_.GetMaximumWeight(),
+                                query_.WeightUnitText(false), false));
     return false;
 }
 
@@ -714,11 +733,11 @@ bool TariffDeskWindow::StartGazetteDesk() {
 
 SimpleSamplesChoices TariffDeskWindow::simpleSamplesChoices() {
     const win::Window& w = window();
-    return {.rateType = w.exists("?OPT_C:RATETYPE") ? w.choice("?OPT_C:RATETYPE") : 0,
-            .hiLevelPrep = w.choice("?HILEVELPREP"),
-            .pieceType = w.choice("?PIECETYPE"),
-            .preparation = w.choice("?PREPARATION"),
-            .entry = w.choice("?ENTRY")};
+    return {.rateType = w.exists(control::kRateType) ? w.choice(control::kRateType) : 0,
+            .hiLevelPrep = w.choice(control::kSamplesPreparation),
+            .pieceType = w.choice(control::kSamplesPieceType),
+            .preparation = w.choice(control::kSamplesContainer),
+            .entry = w.choice(control::kSamplesEntry)};
 }
 
 }  // namespace qm::tariffdesk

@@ -45,8 +45,8 @@ class TariffDeskWindow final : public win::WindowManager, public DeskFrame {
     win::Level TakeNewSelection() override;
     win::Level TakeWindowEvent() override;
 
-    // Rates the piece on the window (user event 1222); true when a routine it ran stopped.
-    bool ComputeRate();
+    // Rates the piece on the window (user event 1222).
+    void ComputeRate();
 
     // DeskFrame.
     win::Window& window() override { return WindowManager::window(); }

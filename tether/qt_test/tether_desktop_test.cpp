@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "testkit/x_server.hpp"
 #include "tether/src/about_box.hpp"
 #include "tether/src/version_notice.hpp"

@@ -6,10 +6,13 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <cstdlib>
 
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "platform/os/process.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "testkit/qt_app.hpp"
@@ -93,6 +96,56 @@ TEST(TetherSmoke, TheAboutBoxOpensTheReleaseNotes) {
     EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
     EXPECT_FALSE(programShown) << "a button with no notes to open is not shown";
     EXPECT_EQ(opened.targets, std::vector<std::string>{ws.shelf() + "/CONCIERGE707CReadme_D.Txt"});
+}
+
+// With nothing to open beside the statement, the About box has one page: it reads as a page
+// under its heading, not as a lone tab that looks like a button; with notes there are two tabs.
+TEST(TetherSmoke, TheAboutBoxShowsTabsOnlyWhenItHasMoreThanOnePage) {
+    testkit::qtApp();
+    for (const bool notes : {false, true}) {
+        rt::HookRecorder hooks;
+        Workstation ws;
+        if (notes) {
+            testkit::writeFile(ws.env().settings() + "/QMKInstall.Ini",
+                               testkit::readFile(ws.env().settings() + "/QMKInstall.Ini") +
+                                   "CONCIERGE707ProgPath=" + ws.shelf() + "/Concierge\n");
+            testkit::writeFile(ws.shelf() + "/CONCIERGE707CReadme_D.Txt", "data notes");
+        }
+        qtui::Desktop desktop;
+        HostProgram host;
+        Identity id;
+        id.take(host.group(), "Concierge");
+        common::cProdLocator products;
+        bool strip = !notes;
+        std::vector<std::string> headings;
+        const std::string c = "  About Concierge";
+        program::Smoke smoke;
+        smoke
+            .then(c,
+                  [&](win::Window& w, qtui::QtUi& ui) {
+                      auto* sheet = qobject_cast<QTabWidget*>(ui.widget(w, "?SHEET1"));
+                      ASSERT_NE(sheet, nullptr);
+                      strip = sheet->tabBar()->isVisible();
+                      for (const QLabel* l :
+                           sheet->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+                          if (l->isVisible()) {
+                              headings.push_back(l->text().toStdString());
+                          }
+                      }
+                  })
+            .screenshot(c, screenshotPath(notes ? "tether-about-tabs" : "tether-about-page"))
+            .press(c, "?CLOSE");
+        smoke.during([&] {
+            AboutBox box(id, products);
+            box.Run();
+        });
+        EXPECT_EQ(smoke.problems(), std::vector<std::string>{}) << notes;
+        EXPECT_EQ(strip, notes);
+        const std::vector<std::string> heading =
+            notes ? std::vector<std::string>{}
+                  : std::vector<std::string>{"General License/Trademark/Copyright  Statement"};
+        EXPECT_EQ(headings, heading) << notes;
+    }
 }
 
 TEST(TetherSmoke, TheNoticeOpensTheHomePage) {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 
 namespace qm::tether::test {
 

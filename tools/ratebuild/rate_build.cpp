@@ -149,7 +149,9 @@ std::string putCell(const RateTable& table, int field, std::string_view cell, Re
             if (f.name == qm::tariff::kRateCaseField) {
                 const auto number = qm::tariff::rateCaseNumber(text);
                 if (!number) {
-                    return col + inQuotes(text) + " is no rate case (RATE014 to RATE028)";
+                    return col + inQuotes(text) + " is no rate case (" +
+                           qm::tariff::rateCaseId(qm::tariff::kFirstRateCase) + " to " +
+                           qm::tariff::rateCaseId(qm::tariff::kLastRateCase) + ")";
                 }
                 if (!table.rate_cases.contains(*number)) {
                     return "rate case " + std::string(text) + " is outside the rate cases of " +

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "platform/qtui/qt_ui.hpp"
 #include "platform/window/window.hpp"
 #include "testkit/qt_app.hpp"

@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <filesystem>
 
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/qtui/qt_ui.hpp"
 #include "testkit/title_bar.hpp"

@@ -12,40 +12,29 @@ constexpr Vendor kVendors[] = {
     {512, "Varnholt", "VH"}, {1024, "Oskerby", "OB"}, {2048, "Ombrevale", "OV"},
 };
 
+using F = DriverFamily;
+// clang-format off
 constexpr Model kModels[] = {
-    {0, "No Scale", "", 0},
-    {65, "R358", "Desktop Mail Scale", 10},
-    {66, "R465", "Counter Mail Scale", 70},
-    {68, "R400-Series", "Postal Weight Classifier", 70},
-    {69, "R500-Series", "Weight Classifier", 70},
-    {70, "R461", "Postal Shipping Scale", 70},
-    {129, "Unspecified", "Parcel Shipping Scale", 150},
-    {130, "Loadway", "Parcel Shipping Scale", 150},
-    {131, "Brevant", "Parcel Shipping Scale", 150},
-    {513, "VQ-Series", "Parcel Shipping Scale", 150},
-    {514, "VQ-A", "High-Resolution Shipping Scale", 150},
-    {515, "VQ-B", "Parcel Shipping Scale", 150},
-    {516, "VQ-D", "Roller-Top Parcel Scale", 250},
-    {517, "VQ-C", "Small Parcel Scale", 30},
-    {2049, "R358OV", "RS232 (COM-Port) Scale", 10},
-    {2050, "R358 USB", "USB Scale", 10},
+//   code  name           description                       max  choice text                                 family        class setsModel
+    {0,    "No Scale",    "",                               0,   "",                                         F::None,      0,    false},
+    {65,   "R358",        "Desktop Mail Scale",             10,  "",                                         F::R358,      65,   false},
+    {66,   "R465",        "Counter Mail Scale",             70,  "",                                         F::R465,      66,   false},
+    {67,   "",            "",                               0,   "",                                         F::Ktp,       67,   false},
+    {68,   "R400-Series", "Postal Weight Classifier",       70,  " R400-Series",                             F::None,      0,    false},
+    {69,   "R500-Series", "Weight Classifier",              70,  " R500-Series",                             F::None,      0,    false},
+    {70,   "R461",        "Postal Shipping Scale",          70,  " R461 Postal Shipping Scale",              F::Ktp,       67,   true},
+    {129,  "Unspecified", "Parcel Shipping Scale",          150, "",                                         F::Grisdale,  129,  true},
+    {130,  "Loadway",     "Parcel Shipping Scale",          150, " Loadway - Parcel Shipping Scale",         F::Grisdale,  129,  true},
+    {131,  "Brevant",     "Parcel Shipping Scale",          150, " Brevant - Parcel Shipping Scale",         F::Grisdale,  129,  true},
+    {513,  "VQ-Series",   "Parcel Shipping Scale",          150, "",                                         F::Varnholt,  513,  true},
+    {514,  "VQ-A",        "High-Resolution Shipping Scale", 150, " VQ-A - High-Resolution Shipping Scale",   F::Varnholt,  513,  true},
+    {515,  "VQ-B",        "Parcel Shipping Scale",          150, " VQ-B - Parcel Shipping Scale",            F::Varnholt,  513,  true},
+    {516,  "VQ-D",        "Roller-Top Parcel Scale",        250, " VQ-D - Roller-Top Parcel Scale",          F::Varnholt,  513,  true},
+    {517,  "VQ-C",        "Small Parcel Scale",             30,  " VQ-C - Small Parcel Scale",               F::Varnholt,  513,  true},
+    {2049, "R358OV",      "RS232 (COM-Port) Scale",         10,  "",                                         F::Ombrevale, 2049, false},
+    {2050, "R358 USB",    "USB Scale",                      10,  "",                                         F::Usb,       2050, false},
 };
-
-struct ChoiceText {
-    uint32_t code;
-    std::string_view text;
-};
-constexpr ChoiceText kChoiceTexts[] = {
-    {70, " R461 Postal Shipping Scale"},
-    {68, " R400-Series"},
-    {69, " R500-Series"},
-    {514, " VQ-A - High-Resolution Shipping Scale"},
-    {515, " VQ-B - Parcel Shipping Scale"},
-    {517, " VQ-C - Small Parcel Scale"},
-    {516, " VQ-D - Roller-Top Parcel Scale"},
-    {130, " Loadway - Parcel Shipping Scale"},
-    {131, " Brevant - Parcel Shipping Scale"},
-};
+// clang-format on
 
 constexpr LineOption kThreeOptions[] = {
     {" Even Parity -- 7 bits", 2, 7},
@@ -70,22 +59,34 @@ const Vendor* vendorOf(uint32_t modelCode) {
     return nullptr;
 }
 
+std::span<const Model> allModels() {
+    return kModels;
+}
+
+const Model* bindableModel(uint32_t modelCode) {
+    for (const auto& m : kModels) {
+        if (m.code == modelCode) {
+            return m.family == DriverFamily::None ? nullptr : &m;
+        }
+    }
+    return nullptr;
+}
+
 const Model* modelOf(uint32_t modelCode) {
     for (const auto& m : kModels) {
         if (m.code == modelCode) {
-            return &m;
+            return m.name.empty() ? nullptr : &m;
         }
     }
     return nullptr;
 }
 
 std::optional<std::string_view> modelChoiceText(uint32_t modelCode) {
-    for (const auto& c : kChoiceTexts) {
-        if (c.code == modelCode) {
-            return c.text;
-        }
+    const Model* m = modelOf(modelCode);
+    if (m == nullptr || m->choiceText.empty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return m->choiceText;
 }
 
 namespace classes {

@@ -16,17 +16,31 @@ struct Vendor {
     std::string_view code;  // heads the model tag of a reading
 };
 
+// The set of driver objects that serves a model: one per scale slot (the USB scale's one for
+// all slots).
+enum class DriverFamily { None, R358, R465, Ktp, Ombrevale, Usb, Varnholt, Grisdale };
+
+// Everything the suite says of one model code, in one row: its names, its default maximum,
+// its text in a choice list, and how the station binds it.
 struct Model {
     uint32_t code;
-    std::string_view name;
+    std::string_view name;         // empty: a class code with no model of its own (67, KTP-9)
     std::string_view description;
     double defaultMaxPounds;
+    std::string_view choiceText;  // empty: not offered as a choice
+    DriverFamily family;          // None: the station binds no driver for it
+    uint32_t classCode;           // the driver class the binding keeps
+    bool setsModel;               // the bound driver is told the model code
 };
 
 // The vendor of the first vendor bit present in the code (tested from 64 up); null for none.
 const Vendor* vendorOf(uint32_t modelCode);
-// The model row of a code; null for a code without a row (67, the KTP-9 class code, has none).
+// The model row of a code; null for a code without a model (67, the KTP-9 class code).
 const Model* modelOf(uint32_t modelCode);
+// The row of any code the station can bind (67 included); null for a code it cannot.
+const Model* bindableModel(uint32_t modelCode);
+// Every row, for the checks that each code named elsewhere has one.
+std::span<const Model> allModels();
 // The describing text of a selectable model (" R461 Postal Shipping Scale"); nothing for a
 // code without one.
 std::optional<std::string_view> modelChoiceText(uint32_t modelCode);

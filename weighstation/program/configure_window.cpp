@@ -1,6 +1,7 @@
 #include "weighstation/program/configure_window.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/gen_lib.hpp"
 #include "platform/runtime/hooks.hpp"
@@ -219,15 +220,19 @@ win::Level ConfigureScaleWindow::TakeAccepted() {
             setMessage(denied.empty() ? noFreePortMessage(station_) : denied, colours::kRed);
         } else if (const PortChoice* p = ports_.get(static_cast<size_t>(w.selectedRow(kPorts)))) {
             port_ = p->CPQ_PORTNO;
+            userAsked_ = !portChained_;
             post(kTryConnect);
         }
+        portChained_ = false;
     } else if ((is(kBauds) || is(kParity)) && !usb_) {
         takeLineChoices();
+        userAsked_ = true;
         post(kTryConnect);
     } else if (is(kRetry)) {
         w.disable(kRetry);
         w.hide(kRetry);
         setMessage("", win::kNoColour);
+        userAsked_ = true;
         post(kTryConnect);
     } else if (is(kDisconnect)) {
         disconnectAsked();
@@ -288,6 +293,7 @@ void ConfigureScaleWindow::modelAccepted() {
     } else {
         w.unhide(kComm);
         w.hide(kNameGroup);
+        portChained_ = true;
         post(win::events::Accepted, kPorts);
     }
 }
@@ -404,9 +410,16 @@ void ConfigureScaleWindow::TryConnect() {
         return;
     }
     if (port_ == 0) {
-        rt::message("Please select a Comm Port", "Configure");
+        // Opened, or a model just chosen (an arrow key walks the models one by one), the user
+        // has not come to the port yet: the dialog says what is missing without stopping him.
+        if (std::exchange(userAsked_, false)) {
+            rt::message("Please select a Comm Port", "Configure");
+        } else {
+            setMessage("Please select a Comm Port.", colours::kRed);
+        }
         return;
     }
+    userAsked_ = false;
     takeLineChoices();
     GSS g{};
     g.VERSIONNO = 1;

@@ -70,6 +70,12 @@ class ConfigureScaleWindow final : public win::WindowManager {
     bool usb_ = false;
     bool noFreePort_ = false;
     bool confirmModel_ = false;
+    // The port list's choice in hand is the one the model's choice (or the opening) chained
+    // to, not one the user made there.
+    bool portChained_ = false;
+    // The next connection answers a choice the user made on the line (port, baud rate, parity,
+    // retry): only then does a missing port take a box.
+    bool userAsked_ = false;
     std::string portNote_;
 };
 

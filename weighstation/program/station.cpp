@@ -16,25 +16,6 @@ namespace {
 
 constexpr size_t kGssSize = sizeof(GSS);
 
-// A requested model code: the class code the binding keeps, whether the driver is then told
-// the model code, and which driver family serves it.
-enum class Family { R358, R465, Ktp, Ombrevale, Usb, Varnholt, Grisdale };
-struct ModelRoute {
-    ULONG requested;
-    Family family;
-    ULONG classCode;
-    bool setsModel;
-};
-constexpr ModelRoute kRoutes[] = {
-    {65, Family::R358, 65, false},          {66, Family::R465, 66, false},
-    {67, Family::Ktp, 67, false},           {70, Family::Ktp, 67, true},
-    {2049, Family::Ombrevale, 2049, false}, {2050, Family::Usb, 2050, false},
-    {513, Family::Varnholt, 513, true},     {514, Family::Varnholt, 513, true},
-    {515, Family::Varnholt, 513, true},     {516, Family::Varnholt, 513, true},
-    {517, Family::Varnholt, 513, true},     {129, Family::Grisdale, 129, true},
-    {130, Family::Grisdale, 129, true},     {131, Family::Grisdale, 129, true},
-};
-
 std::string section(BYTE slot) {
     return "Scale" + std::to_string(slot);
 }
@@ -138,14 +119,13 @@ BYTE Station::SwitchToScale(BYTE slot, ULONG modelCode, Binding& pair) {
         pair = bindings_[0];
         return 1;
     }
-    const auto* route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
-                                     [&](const ModelRoute& r) { return r.requested == modelCode; });
-    if (route == std::end(kRoutes) || slot < 1 || slot > 4) {
+    const scale::Model* route = scale::bindableModel(modelCode);
+    if (route == nullptr || slot < 1 || slot > 4) {
         pair = bindings_[0];
         complain("Bad Scale Code = " + std::to_string(modelCode));
         return 0;
     }
-    scale::cScaleDriver* d = familyDriver(static_cast<int>(route->family), slot - 1);
+    scale::cScaleDriver* d = familyDriver(route->family, slot - 1);
     pair = {d, route->classCode};
     if (route->setsModel) {
         d->SetModelCode(modelCode);
@@ -153,19 +133,35 @@ BYTE Station::SwitchToScale(BYTE slot, ULONG modelCode, Binding& pair) {
     return 1;
 }
 
-scale::cScaleDriver* Station::familyDriver(int family, size_t i) {
-    scale::cScaleDriver* drivers[] = {&r358_[i], &r465_[i],     &ktp_[i],     &ombrevale_[i],
-                                      &usb_,     &varnholt_[i], &grisdale_[i]};
-    return drivers[family];
+scale::cScaleDriver* Station::familyDriver(scale::DriverFamily family, size_t i) {
+    using F = scale::DriverFamily;
+    switch (family) {
+        case F::None:
+            return &noScale_;
+        case F::R358:
+            return &r358_[i];
+        case F::R465:
+            return &r465_[i];
+        case F::Ktp:
+            return &ktp_[i];
+        case F::Ombrevale:
+            return &ombrevale_[i];
+        case F::Usb:
+            return &usb_;
+        case F::Varnholt:
+            return &varnholt_[i];
+        case F::Grisdale:
+            return &grisdale_[i];
+    }
+    return &noScale_;
 }
 
 scale::cScaleDriver& Station::firstOfClass(ULONG classCode) {
-    for (const ModelRoute& r : kRoutes) {
-        if (r.requested == classCode && r.classCode == classCode) {
-            return *familyDriver(static_cast<int>(r.family), 0);
-        }
+    const scale::Model* m = scale::bindableModel(classCode);
+    if (m == nullptr || m->classCode != classCode) {
+        return noScale_;
     }
-    return noScale_;
+    return *familyDriver(m->family, 0);
 }
 
 BYTE Station::SetSlotScale(BYTE slot, ULONG modelCode) {

@@ -19,11 +19,13 @@
 #include <mutex>
 #include <string>
 
+#include "common/program_codes.hpp"
 #include "switchboard/switchboard.h"
 #include "weighstation/drivers/ktp_drivers.hpp"
 #include "weighstation/drivers/line_drivers.hpp"
 #include "weighstation/drivers/no_scale.hpp"
 #include "weighstation/drivers/r358_drivers.hpp"
+#include "weighstation/drivers/scale_models.hpp"
 #include "weighstation/drivers/usb_driver.hpp"
 
 namespace qm::station {
@@ -33,7 +35,7 @@ using scale::GSS;
 using scale::LONG;
 using scale::ULONG;
 
-inline constexpr int32_t kProgramCode = 20;
+inline constexpr int32_t kProgramCode = common::program_code::kWeighStation;
 inline constexpr const char* kVersionText = "v2018-07-30";
 inline constexpr const char* kSettingsFileName = "Steelyard.Ini";
 
@@ -130,8 +132,8 @@ class Station final : public scale::ServiceLink {
     template <class D>
     using Four = std::array<D, 4>;
 
-    // The driver of a family (the route table's index) for the slot index 0 to 3.
-    scale::cScaleDriver* familyDriver(int family, size_t slotIndex);
+    // The driver of a family for the slot index 0 to 3.
+    scale::cScaleDriver* familyDriver(scale::DriverFamily family, size_t slotIndex);
 
     std::string settingsFile_;
     std::atomic<bool> pollInProgress_{true};

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "calculators/gazettedesk/gazettedesk_program.hpp"
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/window/user.hpp"
 #include "testkit/engine_rates.hpp"
@@ -56,7 +56,8 @@ TEST_F(GazetteDeskDesktop, NoControlMovesBetweenAPricedDateAndOneWithoutARateCas
         };
     };
     program::DesktopTour tour(caption);
-    tour.keepsPlaces(caption, choose(gazettedesk::radio(gazettedesk::kEffDate, 2)),
+    tour.scrollsOnASmallScreen(caption)
+        .keepsPlaces(caption, choose(gazettedesk::radio(gazettedesk::kEffDate, 2)),
                      pick(rt::date(1, 1, 2016)))
         .keepsPlaces(caption, pick(rt::date(1, 1, 2016)), pick(rt::date(1, 15, 2021)));
     EXPECT_EQ(tour.run(gazetteDeskProgram([&picked](int32_t) { return picked; })), 0);

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "calculators/gazettedesk/gazettedesk_program.hpp"
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "testkit/engine_rates.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/rate_file.hpp"

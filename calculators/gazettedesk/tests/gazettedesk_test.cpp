@@ -10,6 +10,7 @@
 
 #include "calculators/frame/testing/scripted_scale.hpp"
 #include "calculators/gazettedesk/gazettedesk_window.hpp"
+#include "kit/desktop/date_texts.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/window/user.hpp"
@@ -211,7 +212,11 @@ TEST_F(GazetteDesk, ADateWithoutARateCaseShowsTheFailure) {
 }
 
 // "Today" on a day that no rate case serves rates on the newest rate case and says so; on a
-// day one serves it rates on the day. A date picked in the calendar is rated as it stands.
+// day one serves it rates on the day. A date after the last day rated picked in the calendar
+// is refused, and the date in force stays.
+constexpr const char* kLateRefusal =
+    "Date cannot be later than 11-22-2023. Mailing dates from 01-26-2014 to 11-22-2023 are rated.";
+
 TEST_F(GazetteDesk, TodayAfterEveryRateCaseOpensOnTheNewest) {
     struct Row {
         int32_t today;
@@ -233,42 +238,134 @@ TEST_F(GazetteDesk, TodayAfterEveryRateCaseOpensOnTheNewest) {
             ASSERT_TRUE(win::user::click(w, kCalendar));
         });
         d.run.step([&](win::Window& w) {
-            EXPECT_EQ(d.window.mailingDate(), rt::date(12, 1, 2026));
-            EXPECT_EQ(w.text(kRateCasePrompt), "No supported rate case for 12/01/2026");
-            EXPECT_EQ(w.text(kInCountyPiecePrice), "N/A");
-            EXPECT_TRUE(w.shown(kErrorLabel));
+            EXPECT_EQ(d.window.mailingDate(), r.mailing);
+            EXPECT_EQ(w.choice(kEffDate), 1);
+            EXPECT_EQ(w.text(kRateCasePrompt), r.line);
+            EXPECT_EQ(w.text(kInCountyPiecePrice), price(28, 1, 509));
+            EXPECT_FALSE(w.shown(kErrorLabel));
         });
         d.run.run(d.window);
         EXPECT_TRUE(d.run.ui().problems().empty());
+        ASSERT_EQ(d.hooks.messages().size(), 1u);
+        EXPECT_EQ(d.hooks.messages()[0].text, kLateRefusal);
     }
 }
 
-TEST_F(GazetteDesk, TheCalendarRefusesDatesBeforeItsEarliestDay) {
+// The choices 2 to 5 are the four newest rate cases, captioned from their dates, each rating
+// on its effective date.
+TEST_F(GazetteDesk, TheRateCaseChoicesAreTheNewestFourCaptionedByTheirDates) {
+    struct Case {
+        int choice;
+        const char* caption;
+        int rateCase;
+    };
+    const Case cases[] = {{2, "Jul 2022 Rate", 28},
+                          {3, "Jan 2022 Rate", 27},
+                          {4, "Aug 2021 Rate", 26},
+                          {5, "Jan 2021 Rate", 25}};
+    Desk d;
+    for (const Case& c : cases) {
+        d.run.step([&d, c](win::Window& w) {
+            EXPECT_EQ(w.text(radio(kEffDate, c.choice)), c.caption);
+            ASSERT_TRUE(win::user::click(w, radio(kEffDate, c.choice)));
+        });
+        d.run.step([&d, c](win::Window& w) {
+            EXPECT_EQ(d.window.mailingDate(), testkit::effectiveDate(c.rateCase)) << c.caption;
+            EXPECT_EQ(w.text(kRateCasePrompt),
+                      "Using Rate Case of " +
+                          desktop::pictureDate(testkit::effectiveDate(c.rateCase), "@D2") + " (" +
+                          testkit::rateCaseId(c.rateCase) + ")");
+        });
+    }
+    d.run.step([](win::Window& w) { win::user::closeBox(w); });
+    d.run.run(d.window);
+    EXPECT_EQ(d.run.ui().problems(), std::vector<std::string>{});
+}
+
+// A date outside the days the engine rates is refused, early or late, with the range named,
+// and the mailing date, its choice and the prices stay; the next good date is taken.
+TEST_F(GazetteDesk, TheCalendarRefusesDatesOutsideTheRatedDays) {
     Desk d({"EffDateOption=4"});
+    const auto unchanged = [&](win::Window& w, int32_t date, int choice, const char* caption) {
+        EXPECT_EQ(d.window.mailingDate(), date);
+        EXPECT_EQ(w.choice(kEffDate), choice);
+        EXPECT_EQ(w.text(kCalendarRadio), caption);
+        EXPECT_NE(w.text(kInCountyPiecePrice), "N/A");
+        EXPECT_FALSE(w.shown(kErrorLabel));
+    };
     d.run.step([&](win::Window& w) {
         EXPECT_EQ(d.window.mailingDate(), testkit::effectiveDate(26));
         d.calendarAnswer = rt::date(1, 25, 2014);
         ASSERT_TRUE(win::user::click(w, kCalendar));
     });
     d.run.step([&](win::Window& w) {
-        // The warning, and the mailing date and its choice as they were.
-        EXPECT_EQ(d.window.mailingDate(), testkit::effectiveDate(26));
-        EXPECT_EQ(w.choice(kEffDate), 4);
-        EXPECT_EQ(w.text(kCalendarRadio), " Other date");
-        d.calendarAnswer = rt::date(1, 17, 2016);
+        unchanged(w, testkit::effectiveDate(26), 4, " Other date");
+        d.calendarAnswer = rt::date(11, 23, 2023);
+        ASSERT_TRUE(win::user::click(w, kCalendar));
+    });
+    d.run.step([&](win::Window& w) {
+        unchanged(w, testkit::effectiveDate(26), 4, " Other date");
+        d.calendarAnswer = rt::date(11, 22, 2023);
         ASSERT_TRUE(win::user::click(w, kCalendar));
     });
     d.run.step([&](win::Window& w) {
         // A calendar date: its choice reads the date it holds.
-        EXPECT_EQ(d.window.mailingDate(), rt::date(1, 17, 2016));
-        EXPECT_EQ(w.choice(kEffDate), 6);
-        EXPECT_EQ(w.text(kCalendarRadio), " 01/17/2016");
+        unchanged(w, rt::date(11, 22, 2023), 6, " 11/22/2023");
+        EXPECT_EQ(w.text(kRateCasePrompt), "Using Rate Case of 07/10/2022 (RATE028)");
+        EXPECT_EQ(w.text(kInCountyPiecePrice), price(28, 1, 509));
+        d.calendarAnswer = rt::date(12, 1, 2026);
+        ASSERT_TRUE(win::user::click(w, kCalendar));
     });
+    d.run.step([&](win::Window& w) {
+        unchanged(w, rt::date(11, 22, 2023), 6, " 11/22/2023");
+        d.calendarAnswer = testkit::dateIn(27);
+        ASSERT_TRUE(win::user::click(w, kCalendar));
+    });
+    d.run.step([&](win::Window& w) { unchanged(w, testkit::dateIn(27), 6, " 01/30/2022"); });
     d.run.run(d.window);
     const auto boxes = d.hooks.messages();
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].caption, "Unsupported Mailing Date");
-    EXPECT_EQ(boxes[0].text, "Date cannot be earlier than 01-26-2014.");
+    EXPECT_EQ(boxes[0].text,
+              "Date cannot be earlier than 01-26-2014. Mailing dates from 01-26-2014 to "
+              "11-22-2023 are rated.");
+    EXPECT_EQ(boxes[1].text, kLateRefusal);
+    EXPECT_EQ(boxes[2].text, kLateRefusal);
+}
+
+// The real calendar: a date typed into its Go To box meets the same range as a day clicked.
+TEST_F(GazetteDesk, TheCalendarsGoToBoxMeetsTheRatedDays) {
+    CalculatorRun run(true, {"EffDateOption=4"});
+    GazetteDeskWindow window(run.context());
+    rt::HookRecorder hooks;
+    const auto goTo = [&run](std::string typed) {
+        run.step([](win::Window& w) { ASSERT_TRUE(win::user::click(w, kCalendar)); });
+        run.ui().then("Calendar",
+                      [](win::Window& c) { EXPECT_TRUE(win::user::click(c, "?GoToButton")); });
+        run.ui().then("Go To Date", [typed](win::Window& g) {
+            EXPECT_TRUE(win::user::type(g, "?GoToDate", typed));
+            EXPECT_TRUE(win::user::click(g, "?GoButton"));
+        });
+        run.ui().then("Calendar", [](win::Window& c) { win::user::click(c, "?SelectButton"); });
+    };
+    goTo("11/23/2023");
+    run.step([&](win::Window& w) {
+        EXPECT_EQ(window.mailingDate(), testkit::effectiveDate(26));
+        EXPECT_EQ(w.choice(kEffDate), 4);
+        ASSERT_EQ(hooks.messages().size(), 1u);
+        EXPECT_EQ(hooks.messages()[0].text, kLateRefusal);
+    });
+    goTo("11/22/2023");
+    run.step([&](win::Window& w) {
+        EXPECT_EQ(window.mailingDate(), rt::date(11, 22, 2023));
+        EXPECT_EQ(w.choice(kEffDate), 6);
+        EXPECT_EQ(w.text(kCalendarRadio), " 11/22/2023");
+        EXPECT_EQ(w.text(kInCountyPiecePrice), price(28, 1, 509));
+        EXPECT_EQ(hooks.messages().size(), 1u);
+        win::user::closeBox(w);
+    });
+    run.run(window);
+    EXPECT_EQ(run.ui().problems(), std::vector<std::string>{});
 }
 
 // TariffDesk hands over its mailing date itself: GazetteDesk opens on it, on the choice that
@@ -284,6 +381,10 @@ TEST_F(GazetteDesk, AHandedMailingDateIsTheDateItOpensOn) {
         {{"MailingDate=01/17/2016"}, rt::date(1, 17, 2016), 6},
         {{"EffDateOption=5", "MailingDate=01/09/2022"}, testkit::effectiveDate(27), 3},
         {{"MailingDate=02/30/2021"}, 0, 1},  // no date: the choice of the tail, here Today
+        // Outside the days rated: not taken, the choice of the tail.
+        {{"EffDateOption=3", "MailingDate=11/23/2023"}, testkit::effectiveDate(27), 3},
+        {{"EffDateOption=3", "MailingDate=01/25/2014"}, testkit::effectiveDate(27), 3},
+        {{"MailingDate=11/22/2023"}, rt::date(11, 22, 2023), 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());

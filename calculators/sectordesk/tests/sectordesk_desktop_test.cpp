@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "calculators/sectordesk/sectordesk_program.hpp"
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/window/user.hpp"
 #include "sectorgrid/src/chart_window.hpp"
 #include "sectorgrid/src/zone_library.hpp"
@@ -66,7 +66,7 @@ TEST(SectorDeskDesktop, EveryWindowFitsPaintsAndShowsItsEntries) {
 
 // Two illegal ZIP Codes shorten the chart buttons' captions: the entries beside them keep
 // their width.
-TEST(SectorDeskDesktop, IllegalZipCodesLeaveTheEntriesTheirWidth) {
+TEST(SectorDeskDesktop, IllegalZipCodesLeaveTheEntriesTheirWidthAndTheControlsTheirPlaces) {
     testkit::desktopApp();
     testkit::TempEnv env;
     ShippedZones zones;
@@ -89,7 +89,9 @@ TEST(SectorDeskDesktop, IllegalZipCodesLeaveTheEntriesTheirWidth) {
     tour.then(kTitle, both("60601", "90001"))
         .then(kTitle, measure)
         .then(kTitle, both("21301", "21301"))
-        .then(kTitle, measure);
+        .then(kTitle, measure)
+        // The zone that goes and the failure that comes in its stead move nothing under them.
+        .keepsPlaces(kTitle, both("60601", "90001"), both("60601", "00100"));
     EXPECT_EQ(tour.run(sectorDeskProgram(zones)), 0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
     ASSERT_EQ(widths.size(), 2U);

@@ -5,7 +5,7 @@
 
 #include "calculators/sectordesk/sectordesk_program.hpp"
 #include "calculators/sectordesk/tests/fixture_zones.hpp"
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/temp_folder.hpp"
 

@@ -87,9 +87,9 @@ TEST(SectorDeskWithoutZoneData, NoZipCodeIsCalledIllegalAndTheErrorNamesTheFile)
         }
         EXPECT_TRUE(w.disabled(kFromChart));
         EXPECT_TRUE(w.disabled(kToChart));
-        // The code and what went wrong, then what to do.
+        // The code and what went wrong, then, after a full stop, what to do.
         EXPECT_EQ(w.text(kError), "ZC Err #3: The zone data file " + empty.file("ZoneChart.tps") +
-                                      " is missing The zone chart cannot be used: install the "
+                                      " is missing. The zone chart cannot be used: install the "
                                       "zone chart data again.");
         EXPECT_FALSE(w.shown(kResult));
     });

@@ -8,7 +8,7 @@
 #include "calculators/frame/calculator_program.hpp"
 #include "calculators/frame/testing/scripted_scale.hpp"
 #include "calculators/unitswap/unitswap_window.hpp"
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/temp_folder.hpp"
 

@@ -21,7 +21,7 @@
 #include <optional>
 
 #include "common/single_instance.hpp"
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "platform/report/qt/qt_printer.hpp"
 #include "platform/report/report.hpp"

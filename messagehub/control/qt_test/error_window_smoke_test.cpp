@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <filesystem>
 
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "messagehub/control/src/control.hpp"
 #include "messagehub/control/src/error_window.hpp"
 #include "platform/qtui/desktop.hpp"

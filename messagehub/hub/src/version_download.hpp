@@ -9,13 +9,14 @@
 #include <functional>
 #include <string>
 
+#include "common/program_codes.hpp"
 #include "messagehub/hub/src/log_file.hpp"
 #include "messagehub/hub/src/soap_client.hpp"
 
 namespace qm::hub {
 
 inline constexpr int32_t kVersionDownloadFunction = 6;
-inline constexpr int32_t kMessageHubProgramCode = 25;
+inline constexpr int32_t kMessageHubProgramCode = common::program_code::kMessageHub;
 
 struct DownloadPlaces {
     std::string settingsIni;     // MessageHub.ini: section VersionControlDownload

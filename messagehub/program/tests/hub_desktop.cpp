@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "messagehub/hub/src/version_download.hpp"
 #include "messagehub/program/messagehub_program.hpp"
 #include "messagehub/program/tests/hub_fixture.hpp"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "messagehub/program/messagehub_program.hpp"
 #include "messagehub/program/tests/hub_fixture.hpp"
 #include "messagehub/program/windows/main_window.hpp"

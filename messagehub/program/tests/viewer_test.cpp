@@ -1,8 +1,12 @@
 // What a log viewer lists, and where the Window menu puts the viewers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "messagehub/program/hub.hpp"
 #include "messagehub/program/tests/hub_fixture.hpp"
 #include "messagehub/program/windows/log_viewers.hpp"
+#include "testkit/temp_folder.hpp"
 
 namespace qm::hub {
 namespace {
@@ -38,3 +42,23 @@ TEST(Arrangement, TilesAndCascadeInsideTheArea) {
 
 }  // namespace
 }  // namespace qm::hub
+
+// Without a base data folder the logs are not set up, each said so, and no log file is made in
+// the folder the program was started from; with one, the four files are made there.
+TEST(HubLogs, AreMadeInTheBaseDataFolderAndNeverInTheFolderStartedFrom) {
+    const qm::testkit::TempFolder started;
+    const qm::testkit::TempFolder data;
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(started.path());
+    {
+        qm::hub::HubLogs none;
+        EXPECT_EQ(none.init("").size(), qm::hub::kLogKinds.size());
+        EXPECT_TRUE(started.entries().empty());
+        EXPECT_FALSE(none.activity().inBusiness());
+        qm::hub::HubLogs logs;
+        EXPECT_TRUE(logs.init(data.path().string()).empty());
+        EXPECT_EQ(data.entries().size(), qm::hub::kLogKinds.size());
+        EXPECT_TRUE(started.entries().empty());
+    }
+    std::filesystem::current_path(was);
+}

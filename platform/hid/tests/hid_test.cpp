@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/hid/fake_hid.hpp"
+#include "testkit/fake_hid.hpp"
 
 namespace hid = qm::hid;
 

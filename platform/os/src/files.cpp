@@ -239,19 +239,6 @@ bool File::writeAllAt(const void* data, size_t n, uint64_t offset) {
     return writeLoop(data, n, offset);
 }
 
-std::optional<size_t> File::readSome(void* buf, size_t n) {
-    for (;;) {
-        const ssize_t r = ::read(fd_, buf, n);
-        if (r >= 0) {
-            return static_cast<size_t>(r);
-        }
-        if (errno != EINTR) {
-            setLastErrorFromErrno();
-            return std::nullopt;
-        }
-    }
-}
-
 std::optional<size_t> File::readLoop(void* buf, size_t n, std::optional<uint64_t> offset) {
     char* p = static_cast<char*>(buf);
     size_t done = 0;
@@ -406,13 +393,6 @@ std::vector<FolderEntry> listFolder(const std::string& pattern) {
 
 bool createFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) == 0) {
-        return true;
-    }
-    return fail();
-}
-
-bool removeFile(const std::string& path) {
-    if (::unlink(path.c_str()) == 0) {
         return true;
     }
     return fail();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +16,13 @@ SocketListener::SocketListener(File socket, std::string path)
 
 SocketListener::~SocketListener() {
     if (thread_.joinable()) {
-        const char c = 'x';
-        (void)!::write(stopWrite_.fd(), &c, 1);
+        stopping_.store(true, std::memory_order_release);
+        if (wait_ == Wait::InStep) {
+            ::shutdown(socket_.fd(), SHUT_RDWR);
+        } else {
+            const char c = 'x';
+            (void)!::write(stopWrite_.fd(), &c, 1);
+        }
         thread_.join();
     }
     if (!path_.empty()) {
@@ -24,7 +30,8 @@ SocketListener::~SocketListener() {
     }
 }
 
-bool SocketListener::start(std::function<void()> onReadable) {
+bool SocketListener::start(std::function<void()> onReadable, Wait wait) {
+    wait_ = wait;
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         setLastErrorFromErrno();
@@ -38,6 +45,12 @@ bool SocketListener::start(std::function<void()> onReadable) {
 }
 
 void SocketListener::serve() {
+    if (wait_ == Wait::InStep) {
+        while (!stopping()) {
+            onReadable_();
+        }
+        return;
+    }
     for (;;) {
         pollfd fds[2] = {{socket_.fd(), POLLIN, 0}, {stopRead_.fd(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -57,13 +58,76 @@ std::optional<sockaddr_un> inboxAddress(const std::string& folder, WindowHandle 
     return socketAddress(joinPath(folder, name));
 }
 
-std::optional<sockaddr_un> inboxAddress(WindowHandle window) {
-    const std::string folder = runtimeFolder();
-    if (folder.empty()) {
-        return std::nullopt;
+// The runtime folder as one thread's posts reach it: checked once for each value of
+// XDG_RUNTIME_DIR and held open, the inboxes addressed through the held folder
+// (/proc/self/fd/N/win.XXXXXXXX), so that a post neither checks the folder again nor can be
+// led into another folder put in its place since. A post that finds no inbox looks at the
+// folder again once: it may have been removed and made anew.
+class PostFolder {
+  public:
+    // Holds the folder the variable names now; false when it cannot be used.
+    bool current() {
+        const char* env = std::getenv("XDG_RUNTIME_DIR");
+        if (held_.valid() && (env != nullptr) == envSet_ && (env == nullptr || env == env_)) {
+            return true;
+        }
+        return hold(env);
     }
-    return inboxAddress(folder, window);
-}
+    // Counts the folders held, so that what was reached through an earlier one is let go.
+    uint64_t generation() const { return generation_; }
+
+    std::optional<sockaddr_un> address(WindowHandle window) {
+        if (!current()) {
+            return std::nullopt;
+        }
+        return inboxAddress(prefix_, window);
+    }
+
+    // After a post that found no inbox: true when the folder was held again (changed since).
+    bool renewed() {
+        struct stat held {};
+        struct stat now {};
+        if (!held_.valid() || ::fstat(held_.fd(), &held) != 0 ||
+            ::lstat(path_.c_str(), &now) != 0 ||
+            (held.st_dev == now.st_dev && held.st_ino == now.st_ino)) {
+            return false;
+        }
+        const char* env = std::getenv("XDG_RUNTIME_DIR");
+        return hold(env);
+    }
+
+  private:
+    bool hold(const char* env) {
+        ++generation_;
+        held_ = File();
+        path_ = runtimeFolder();
+        if (path_.empty()) {
+            return false;
+        }
+        held_ = File::open(path_, O_PATH | O_DIRECTORY | O_NOFOLLOW);
+        if (!held_.valid()) {
+            setLastErrorFromErrno();
+            return false;
+        }
+        envSet_ = env != nullptr;
+        env_ = env != nullptr ? env : "";
+        // Without /proc the folder is reached by its path, as it was checked.
+        const std::string viaFd = "/proc/self/fd/" + std::to_string(held_.fd());
+        struct stat a {};
+        struct stat b {};
+        const bool sameFolder = ::stat(viaFd.c_str(), &a) == 0 && ::fstat(held_.fd(), &b) == 0 &&
+                                a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        prefix_ = sameFolder ? viaFd : path_;
+        return true;
+    }
+
+    File held_;
+    uint64_t generation_ = 0;
+    bool envSet_ = false;
+    std::string env_;
+    std::string path_;
+    std::string prefix_;
+};
 
 const sockaddr* asSockaddr(const sockaddr_un& a) {
     return reinterpret_cast<const sockaddr*>(&a);
@@ -75,6 +139,117 @@ File datagramSocket() {
         setLastErrorFromErrno();
     }
     return s;
+}
+
+// One datagram on a connected line, waiting for room as long as kFullQueueWait; errno tells
+// why a send failed.
+bool sendOn(int fd, const Wire& wire) {
+    const auto deadline = std::chrono::steady_clock::now() + kFullQueueWait;
+    for (;;) {
+        const ssize_t n = ::send(fd, &wire, sizeof wire, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n == static_cast<ssize_t>(sizeof wire)) {
+            return true;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            continue;
+        }
+        return false;
+    }
+}
+
+bool noInboxThere(int error) {
+    return error == ENOENT || error == ECONNREFUSED || error == ENOTCONN || error == EPIPE;
+}
+
+// The sockets one thread's posts go out on, each connected once to a window's inbox through
+// the held folder, so that a post walks no path. A connection whose inbox has gone is made
+// again once (a new inbox of the same handle); a new folder lets every connection go.
+class Posts {
+  public:
+    bool post(WindowHandle window, const Wire& wire) {
+        if (!folder_.current()) {
+            return false;
+        }
+        if (folder_.generation() != linesOf_) {
+            lines_.clear();
+            linesOf_ = folder_.generation();
+        }
+        if (Line* line = find(window)) {
+            if (sendOn(line->socket.fd(), wire)) {
+                return true;
+            }
+            const int why = errno;
+            drop(window);
+            if (!noInboxThere(why)) {
+                return false;
+            }
+        }
+        int fd = connect(window);
+        if (fd < 0 && noInboxThere(errno) && folder_.renewed()) {
+            lines_.clear();
+            linesOf_ = folder_.generation();
+            fd = connect(window);
+        }
+        if (fd >= 0 && sendOn(fd, wire)) {
+            return true;
+        }
+        if (fd >= 0) {
+            drop(window);
+        }
+        return false;
+    }
+
+    PostFolder& folder() { return folder_; }
+
+  private:
+    struct Line {
+        WindowHandle window;
+        File socket;
+    };
+    // A thread posts to few windows; the oldest line goes beyond these.
+    static constexpr size_t kMostLines = 16;
+
+    Line* find(WindowHandle window) {
+        for (Line& l : lines_) {
+            if (l.window == window) {
+                return &l;
+            }
+        }
+        return nullptr;
+    }
+    void drop(WindowHandle window) {
+        std::erase_if(lines_, [window](const Line& l) { return l.window == window; });
+    }
+    // The new line's socket; -1 (errno set) when no inbox listens.
+    int connect(WindowHandle window) {
+        const auto addr = folder_.address(window);
+        if (!addr) {
+            errno = ENOENT;
+            return -1;
+        }
+        File s = datagramSocket();
+        if (!s.valid() || ::connect(s.fd(), asSockaddr(*addr), sizeof *addr) != 0) {
+            return -1;
+        }
+        if (lines_.size() == kMostLines) {
+            lines_.erase(lines_.begin());
+        }
+        lines_.push_back({window, std::move(s)});
+        return lines_.back().socket.fd();
+    }
+
+    PostFolder folder_;
+    uint64_t linesOf_ = 0;  // the folder generation the lines were made in
+    std::vector<Line> lines_;
+};
+
+Posts& posts() {
+    thread_local Posts p;
+    return p;
 }
 
 bool someoneListens(const sockaddr_un& addr) {
@@ -163,6 +338,7 @@ std::optional<ucred> credentialsOf(msghdr& msg) {
 struct WindowInbox::State {
     WindowHandle window = 0;
     Receiver receiver;
+    const uid_t uid = ::getuid();  // the process's user, asked once rather than per datagram
     std::atomic<uint64_t> dropped{0};
     std::optional<SocketListener> listener;  // last: its thread stops before the rest goes
 
@@ -175,12 +351,13 @@ struct WindowInbox::State {
         msg.msg_iovlen = 1;
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
-        const ssize_t n = ::recvmsg(listener->fd(), &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-        if (n < 0) {
+        // Waits here for the next datagram; the listener's stop ends the wait with nothing.
+        const ssize_t n = ::recvmsg(listener->fd(), &msg, MSG_CMSG_CLOEXEC);
+        if (n < 0 || listener->stopping()) {
             return;
         }
         const auto cred = credentialsOf(msg);
-        if (!cred || cred->uid != ::getuid() || n != static_cast<ssize_t>(sizeof wire) ||
+        if (!cred || cred->uid != uid || n != static_cast<ssize_t>(sizeof wire) ||
             (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 || wire.magic != kMagic) {
             ++dropped;
             return;
@@ -234,7 +411,7 @@ std::optional<WindowInbox> WindowInbox::open(WindowHandle window, Receiver recei
     state->receiver = std::move(receiver);
     state->listener.emplace(std::move(socket), addr->sun_path);
     State* raw = state.get();
-    if (!state->listener->start([raw] { raw->receiveOne(); })) {
+    if (!state->listener->start([raw] { raw->receiveOne(); }, SocketListener::Wait::InStep)) {
         return std::nullopt;
     }
     return WindowInbox(std::move(state));
@@ -249,39 +426,28 @@ uint64_t WindowInbox::dropped() const {
 }
 
 bool postWindowMessage(WindowHandle window, uint32_t message, intptr_t wParam, intptr_t lParam) {
-    const auto addr = inboxAddress(window);
-    if (!addr || window == 0) {
-        setLastError(err::kInvalidWindowHandle);
-        return false;
-    }
-    // One unbound socket per thread serves every post of that thread.
-    thread_local File sender = datagramSocket();
-    if (!sender.valid()) {
-        return false;
-    }
     const Wire wire{kMagic, message, static_cast<int64_t>(wParam), static_cast<int64_t>(lParam)};
-    const auto deadline = std::chrono::steady_clock::now() + kFullQueueWait;
-    for (;;) {
-        const ssize_t n = ::sendto(sender.fd(), &wire, sizeof wire, MSG_DONTWAIT | MSG_NOSIGNAL,
-                                   asSockaddr(*addr), sizeof *addr);
-        if (n == static_cast<ssize_t>(sizeof wire)) {
-            return true;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && errno == EAGAIN && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-            continue;
-        }
+    if (window == 0 || !posts().post(window, wire)) {
         setLastError(err::kInvalidWindowHandle);
         return false;
     }
+    return true;
 }
 
 bool windowInboxOpen(WindowHandle window) {
-    const auto addr = inboxAddress(window);
-    return addr && window != 0 && someoneListens(*addr);
+    if (window == 0) {
+        return false;
+    }
+    PostFolder& folder = posts().folder();
+    const auto addr = folder.address(window);
+    if (addr && someoneListens(*addr)) {
+        return true;
+    }
+    if (!addr || !noInboxThere(errno) || !folder.renewed()) {
+        return false;
+    }
+    const auto again = folder.address(window);
+    return again && someoneListens(*again);
 }
 
 }  // namespace qm::os

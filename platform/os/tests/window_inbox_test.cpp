@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/os/error.hpp"
@@ -180,4 +183,73 @@ TEST(OsWindowInbox, DatagramsOfAnotherUserOrShapeAreDropped) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].wParam, 202) << "only the user's own message arrives";
     EXPECT_EQ(inbox->dropped(), 2u);
+}
+
+// A thread's posts keep the runtime folder they checked; they must still follow the folder
+// when the variable names another one, and when the folder is removed and made anew.
+TEST(OsWindowInbox, PostsFollowTheRuntimeFolderWhenItChanges) {
+    Received got;
+    {
+        qm::testkit::TempEnv first;
+        auto inbox = os::WindowInbox::open(kWindow, got.receiver());
+        ASSERT_TRUE(inbox);
+        ASSERT_TRUE(os::postWindowMessage(kWindow, 0xC001, 1, 0));
+        ASSERT_EQ(got.waitFor(1).size(), 1u);
+    }
+    qm::testkit::TempEnv second;
+    EXPECT_FALSE(os::postWindowMessage(kWindow, 0xC001, 2, 0)) << "no inbox in the new folder";
+    EXPECT_FALSE(os::windowInboxOpen(kWindow));
+    auto inbox = os::WindowInbox::open(kWindow, got.receiver());
+    ASSERT_TRUE(inbox);
+    ASSERT_TRUE(os::postWindowMessage(kWindow, 0xC001, 3, 0));
+    ASSERT_EQ(got.waitFor(2).size(), 2u);
+
+    // The same name, a new folder: the inbox opened in it is reached.
+    inbox.reset();
+    std::filesystem::remove_all(second.runtime());
+    EXPECT_FALSE(os::postWindowMessage(kWindow, 0xC001, 4, 0));
+    inbox = os::WindowInbox::open(kWindow, got.receiver());
+    ASSERT_TRUE(inbox);
+    EXPECT_TRUE(os::windowInboxOpen(kWindow));
+    ASSERT_TRUE(os::postWindowMessage(kWindow, 0xC001, 5, 0));
+    const auto messages = got.waitFor(3);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2].wParam, 5);
+}
+
+// A thread's posts stay connected to the inboxes they reached: when an inbox goes (closed, or
+// its process killed) and another opens under the same handle, the next post must fail and
+// the one after the new inbox opened must reach it, from every thread that posted before.
+TEST(OsWindowInbox, PostsReachTheInboxOpenedAgainUnderItsHandle) {
+    qm::testkit::TempEnv env;
+    Received got;
+    auto inbox = os::WindowInbox::open(kWindow, got.receiver());
+    ASSERT_TRUE(inbox);
+    ASSERT_TRUE(os::postWindowMessage(kWindow, 0xC001, 1, 0));
+    ASSERT_EQ(got.waitFor(1).size(), 1u);
+    inbox.reset();
+    EXPECT_FALSE(os::postWindowMessage(kWindow, 0xC001, 2, 0)) << "closed";
+    EXPECT_FALSE(os::windowInboxOpen(kWindow));
+    // Killed while this thread's line to it stands.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto other = os::WindowInbox::open(kWindow, [](const os::WindowMessage&) {});
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    for (int i = 0; i < 2000 && !os::windowInboxOpen(kWindow); ++i) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(os::postWindowMessage(kWindow, 0xC001, 3, 0)) << "the child's inbox";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(os::postWindowMessage(kWindow, 0xC001, 4, 0)) << "killed";
+    inbox = os::WindowInbox::open(kWindow, got.receiver());
+    ASSERT_TRUE(inbox) << "the killed inbox is taken over";
+    ASSERT_TRUE(os::postWindowMessage(kWindow, 0xC001, 5, 0));
+    const auto messages = got.waitFor(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].wParam, 1);
+    EXPECT_EQ(messages[1].wParam, 5);
 }

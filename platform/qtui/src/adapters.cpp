@@ -94,8 +94,12 @@ QGridLayout* gridOf(QWidget* host) {
     // Rows of check boxes, radios and entries stand closer than the style's spacing between
     // whole widgets would put them: a window of many options stays within a laptop's screen.
     auto* grid = new QGridLayout(host);
-    grid->setVerticalSpacing(std::max(2, host->fontMetrics().height() / kRowGapPerLine));
+    grid->setVerticalSpacing(rowGap(host));
     return grid;
+}
+
+int rowGap(const QWidget* host) {
+    return std::max(2, host->fontMetrics().height() / kRowGapPerLine);
 }
 
 QMenuBar* menuBarOf(Shown& s) {

@@ -24,8 +24,7 @@ Made makeDisplay(Shown&, ControlId, QWidget* host) {
 }
 
 Made makeTextLabel(Shown&, ControlId, QWidget* host) {
-    auto* l = new QLabel(host);
-    l->setWordWrap(true);
+    auto* l = new WrappedText(host);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return {l};
 }
@@ -62,6 +61,14 @@ bool applyLabel(Shown& s, ControlId id, QWidget* w, Prop prop) {
         return true;
     }
     return false;
+}
+
+bool applyText(Shown& s, ControlId id, QWidget* w, Prop prop) {
+    if (showsValue(prop)) {
+        static_cast<WrappedText*>(w)->showText(shownLines(s.window->displayText(id)));
+        return true;
+    }
+    return applyLabel(s, id, w, prop);
 }
 
 // A prompt that names a field keeps its mnemonic, which moves the focus there.
@@ -119,7 +126,7 @@ constinit const Adapter kPromptAdapter{
 constinit const Adapter kStringAdapter{
     .kind = win::ControlKind::String, .make = makeDisplay, .apply = applyLabel};
 constinit const Adapter kTextAdapter{
-    .kind = win::ControlKind::Text, .make = makeTextLabel, .apply = applyLabel};
+    .kind = win::ControlKind::Text, .make = makeTextLabel, .apply = applyText};
 constinit const Adapter kImageAdapter{
     .kind = win::ControlKind::Image, .make = makeLabel, .apply = applyImage};
 constinit const Adapter kProgressAdapter{

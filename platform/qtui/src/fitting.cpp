@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "platform/qtui/src/adapter.hpp"
@@ -244,6 +245,7 @@ void applyGrowth(Shown& s) {
     const size_t n = w.count();
     const layout::Growth growth(w);
     const std::map<ControlId, layout::GridStretch> stretches = layout::gridStretches(w);
+    const std::set<ControlId> lines = layout::gridsOfLines(w);
     if (QGridLayout* grid = gridAt(s, layout::kWindowGrid)) {
         setStretch(grid, layout::stretchOf(stretches, layout::kWindowGrid));
     }
@@ -257,6 +259,10 @@ void applyGrowth(Shown& s) {
         if (layout::holdsGrid(c.kind)) {
             if (QGridLayout* grid = gridAt(s, id)) {
                 setStretch(grid, layout::stretchOf(stretches, id));
+                const int gap = lines.contains(id) ? 0 : rowGap(widget);
+                if (grid->verticalSpacing() != gap) {
+                    grid->setVerticalSpacing(gap);
+                }
             }
         }
         if (c.kind == ControlKind::Entry || c.kind == ControlKind::Spin) {

@@ -195,7 +195,7 @@ QString captionOf(const Shown& s, win::ControlId id) {
     const std::string& text = s.c(id).text;
     // A letter given out for another caption than the one now standing is not shown.
     const bool current =
-        at < s.markedCaptions.size() && win::readable(s.markedCaptions[at]) == win::readable(text);
+        at < s.markedCaptions.size() && win::plainCaption(s.markedCaptions[at]) == win::plainCaption(text);
     return caption(current ? s.markedCaptions[at] : text);
 }
 

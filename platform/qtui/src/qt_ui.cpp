@@ -626,6 +626,18 @@ QWidget* QtUi::widget(const win::Window& w, win::Ref control) const {
     return s->at(w.id(control));
 }
 
+std::optional<QtUi::TextLines> QtUi::shownLines(const win::Window& w, win::Ref control) const {
+    const auto* text = dynamic_cast<const detail::WrappedText*>(widget(w, control));
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    TextLines out{.lines = {}, .scrolls = text->scrolls()};
+    for (const QString& line : text->lines()) {
+        out.lines.push_back(line.toStdString());
+    }
+    return out;
+}
+
 QAction* QtUi::action(const win::Window& w, win::Ref control) const {
     Shown* s = find(&w);
     return s != nullptr ? s->actionAt(w.id(control)) : nullptr;

@@ -180,6 +180,8 @@ void setBackground(QWidget* w, QColor c);
 QWidget* hostOf(Shown& s, win::ControlId parent);
 // The grid of a container, made on first use; null when it has a layout of another kind.
 QGridLayout* gridOf(QWidget* host);
+// The gap a grid keeps between its rows in that container's font.
+int rowGap(const QWidget* host);
 QMenuBar* menuBarOf(Shown& s);
 // The widget Tab (forward) or Shift+Tab takes the keyboard to from the one that has it, in the
 // order of the layout rules; null when the keyboard is in none of the window's controls.

@@ -1,6 +1,7 @@
 #include "platform/qtui/src/tab_sheet.hpp"
 
 #include <QEvent>
+#include <QLabel>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTimer>
@@ -202,8 +203,17 @@ void TabRows::resizeEvent(QResizeEvent* e) {
 // ---- The sheet --------------------------------------------------------------------------
 
 TabWidget::TabWidget(QWidget* parent)
-    : QTabWidget(parent), bar_(new ColourTabBar(this)), rows_(new TabRows(bar_, this)) {
+    : QTabWidget(parent),
+      bar_(new ColourTabBar(this)),
+      rows_(new TabRows(bar_, this)),
+      heading_(new QLabel(this)) {
     setTabBar(bar_);
+    QFont bold = heading_->font();
+    bold.setBold(true);
+    heading_->setFont(bold);
+    heading_->setTextFormat(Qt::PlainText);
+    heading_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    heading_->hide();
     // After the page has changed: the rows mark the tab the window kept.
     QObject::connect(bar_, &QTabBar::currentChanged, this, [this] {
         rows_->sync();
@@ -240,8 +250,24 @@ int TabWidget::stripWant(int share) const {
                     availableArea(this).width() / share);
 }
 
+std::optional<int> TabWidget::loneTab() const {
+    if (!strip_) {
+        return std::nullopt;
+    }
+    std::optional<int> shown;
+    for (int i = 0; i < count(); ++i) {
+        if (bar_->isTabVisible(i)) {
+            if (shown) {
+                return std::nullopt;
+            }
+            shown = i;
+        }
+    }
+    return shown;
+}
+
 std::vector<int> TabWidget::rowsAt(int width) const {
-    if (!strip_ || count() == 0) {
+    if (!strip_ || count() == 0 || loneTab()) {
         return {};
     }
     std::vector<int> widths;
@@ -288,6 +314,13 @@ int TabWidget::heightForWidth(int width) const {
 
 void TabWidget::initStyleOption(QStyleOptionTabWidgetFrame* option) const {
     QTabWidget::initStyleOption(option);
+    if (loneTab()) {
+        // The heading takes the strip's height, so that the page stands where it stood under
+        // the caption, and the frame runs unbroken over it.
+        option->tabBarSize = QSize(width(), bar_->sizeHint().height());
+        option->selectedTabRect = QRect();
+        return;
+    }
     const std::vector<int> rows = rowsAt(width());
     if (rows.empty()) {
         return;
@@ -302,16 +335,22 @@ void TabWidget::initStyleOption(QStyleOptionTabWidgetFrame* option) const {
 void TabWidget::arrange() {
     // Rows stand only in a sheet on the screen: a hidden one is laid out when it shows.
     const std::vector<int> rows = isVisible() ? rowsAt(width()) : std::vector<int>{};
-    const bool moved = rows.size() != perRow_.size();
+    const std::optional<int> lone = loneTab();
+    const bool moved = rows.size() != perRow_.size() || lone.has_value() == heading_->isHidden();
     perRow_ = rows;
     rows_->arrange(rows);
     rows_->setVisible(!rows.empty());
-    bar_->setVisible(strip_ && rows.empty());
-    bar_->setFocusPolicy(strip_ && rows.empty() ? Qt::StrongFocus : Qt::NoFocus);
+    if (lone) {
+        heading_->setText(withoutMnemonic(bar_->tabText(*lone).trimmed().toStdString()));
+    }
+    heading_->setVisible(lone.has_value());
+    const bool strip = strip_ && rows.empty() && !lone;
+    bar_->setVisible(strip);
+    bar_->setFocusPolicy(strip ? Qt::StrongFocus : Qt::NoFocus);
     QWidget* keys = rows.empty() ? nullptr : rows_->current();
     setFocusProxy(keys != nullptr ? keys : bar_);
     if (moved) {
-        // The pages move under the rows at once.
+        // The pages move under the rows, or the heading, at once.
         QEvent request(QEvent::LayoutRequest);
         QTabWidget::event(&request);
     }
@@ -319,11 +358,18 @@ void TabWidget::arrange() {
 }
 
 void TabWidget::placeRows() {
-    if (perRow_.empty()) {
+    if (perRow_.empty() && heading_->isHidden()) {
         return;
     }
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
+    if (!heading_->isHidden()) {
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        heading_->setGeometry(style()
+                                  ->subElementRect(QStyle::SE_TabWidgetTabBar, &option, this)
+                                  .adjusted(frame + kSlack, 0, -frame - kSlack, 0));
+        return;
+    }
     rows_->setGeometry(style()->subElementRect(QStyle::SE_TabWidgetTabBar, &option, this));
     rows_->raise();
 }

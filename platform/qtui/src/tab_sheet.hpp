@@ -6,12 +6,16 @@
 // current one is marked in its row), and the keyboard goes through them as through one strip:
 // Left and Right from tab to tab across the rows, Ctrl+Tab from page to page, a caption's
 // mnemonic to its tab, Tab on to the next control after the row of the current tab.
+// A sheet that shows one page shows no strip: a lone caption reads as a button that does
+// nothing, so the page's caption stands over it as its heading instead.
 
 #include <QTabWidget>
+#include <optional>
 #include <vector>
 
 #include "platform/qtui/src/widgets.hpp"
 
+class QLabel;
 class QStyleOptionTabWidgetFrame;
 
 namespace qm::qtui::detail {
@@ -62,6 +66,8 @@ class TabWidget final : public QTabWidget {
     void tabsChanged();
     // The rows the captions stand in now (none while they fit in the sheet's own bar).
     const TabRows& rows() const { return *rows_; }
+    // The heading over the one page the sheet shows (hidden while it shows more, or none).
+    const QLabel& heading() const { return *heading_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -82,12 +88,15 @@ class TabWidget final : public QTabWidget {
     std::vector<int> rowsAt(int width) const;
     // The height the rows add to one row of captions in a sheet `width` wide.
     int extraHeight(int width) const;
+    // The one tab shown, when the sheet has a strip and shows no other.
+    std::optional<int> loneTab() const;
     // The rows for the sheet's width now, with the pages under them.
     void arrange();
     void placeRows();
 
     ColourTabBar* bar_;
     TabRows* rows_;
+    QLabel* heading_;
     bool strip_ = true;
     std::vector<int> perRow_;
 };

@@ -2,7 +2,9 @@
 
 #include "platform/qtui/src/paint_cache_style.hpp"
 #include "platform/qtui/src/shown.hpp"
+#include "platform/window/wrap.hpp"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -15,8 +17,10 @@
 #include <QStyleOptionHeader>
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QtGui/QHelpEvent>
 #include <algorithm>
 #include <utility>
@@ -133,6 +137,19 @@ QSize ContentArea::minimumSizeHint() const {
 
 // ---- Display texts --------------------------------------------------------------------
 
+namespace {
+
+// The least width of a display text whose text is longer: what it keeps on a screen too small
+// for its window, the rest elided.
+constexpr int kLeastDisplayCharacters = 20;
+
+bool plainText(const QLabel& l) {
+    return l.textFormat() == Qt::PlainText ||
+           (l.textFormat() == Qt::AutoText && !Qt::mightBeRichText(l.text()));
+}
+
+}  // namespace
+
 bool DisplayLabel::cut() const {
     if (wordWrap()) {
         return false;
@@ -146,12 +163,199 @@ bool DisplayLabel::cut() const {
     return false;
 }
 
+int DisplayLabel::oneLine() const {
+    return fontMetrics().height() + 2 * margin() + contentsMargins().top() +
+           contentsMargins().bottom();
+}
+
+QSize DisplayLabel::sizeHint() const {
+    const QSize natural = QLabel::sizeHint();
+    return {width_.of(natural.width()), std::max(natural.height(), oneLine())};
+}
+
+QSize DisplayLabel::minimumSizeHint() const {
+    const QSize natural = QLabel::minimumSizeHint();
+    const int least = kLeastDisplayCharacters * fontMetrics().averageCharWidth();
+    const int width = std::min({natural.width(), least, width_.of(natural.width())});
+    return {width, std::max(natural.height(), oneLine())};
+}
+
+int DisplayLabel::heightForWidth(int width) const {
+    return std::max(QLabel::heightForWidth(width), oneLine());
+}
+
 bool DisplayLabel::event(QEvent* e) {
+    if (e->type() == QEvent::Show) {
+        width_.place();
+    }
     if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && cut()) {
         QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
         return true;
     }
     return QLabel::event(e);
+}
+
+// A line longer than its place ends in an ellipsis, so that the user sees it goes on.
+void DisplayLabel::paintEvent(QPaintEvent* e) {
+    if (!cut() || !plainText(*this)) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    drawFrame(&p);
+    const int m = margin();
+    const QRect room = contentsRect().adjusted(m + std::max(indent(), 0), m, -m, -m);
+    QStringList lines;
+    for (const QString& line : text().split('\n')) {
+        lines.push_back(fontMetrics().elidedText(line, Qt::ElideRight, room.width()));
+    }
+    style()->drawItemText(&p, room, QStyle::visualAlignment(layoutDirection(), alignment()),
+                          palette(), isEnabled(), lines.join('\n'), foregroundRole());
+}
+
+// ---- Wrapped texts --------------------------------------------------------------------
+
+WrappedText::WrappedText(QWidget* parent)
+    : QLabel(parent), bar_(new QScrollBar(Qt::Vertical, this)) {
+    // The label's own wrapping would break at a hyphen; it keeps the flag so that what asks
+    // a label whether it wraps is told so.
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    bar_->setFocusPolicy(Qt::NoFocus);
+    bar_->hide();
+    QObject::connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
+}
+
+void WrappedText::showText(const QString& text) {
+    if (text != QLabel::text()) {
+        setText(text);
+    }
+    relayout();
+}
+
+QStringList WrappedText::linesAt(int width) const {
+    const QFontMetrics fm = fontMetrics();
+    const std::vector<std::string> lines =
+        win::wrapLines(text().toStdString(), width, [&fm](std::string_view piece) {
+            return fm.horizontalAdvance(
+                QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size())));
+        });
+    QStringList out;
+    for (const std::string& line : lines) {
+        out.push_back(QString::fromStdString(line));
+    }
+    return out;
+}
+
+namespace {
+
+// The height of n lines: the last needs no leading under it.
+int linesHeight(const QFontMetrics& fm, qsizetype n) {
+    return n <= 0 ? 0 : static_cast<int>(n - 1) * fm.lineSpacing() + fm.height();
+}
+
+}  // namespace
+
+int WrappedText::heightForWidth(int width) const {
+    const int around = 2 * margin() + frameWidth() * 2;
+    return linesHeight(fontMetrics(), linesAt(std::max(1, width - around)).size()) + around;
+}
+
+QSize WrappedText::sizeHint() const {
+    const int width = width_.of(QLabel::sizeHint().width());
+    return {width, heightForWidth(width)};
+}
+
+QSize WrappedText::minimumSizeHint() const {
+    const int around = 2 * margin() + frameWidth() * 2;
+    const int natural = QLabel::minimumSizeHint().width();
+    return {std::min(natural, width_.of(natural)), fontMetrics().height() + around};
+}
+
+bool WrappedText::event(QEvent* e) {
+    if (e->type() == QEvent::Show) {
+        width_.place();
+    }
+    return QLabel::event(e);
+}
+
+bool WrappedText::scrolls() const {
+    return !bar_->isHidden();
+}
+
+QRect WrappedText::textRect() const {
+    QRect r = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    if (scrolls()) {
+        r.setRight(r.right() - bar_->width());
+    }
+    return r;
+}
+
+// The lines at the whole width, or, when they are taller than the label, at the width the
+// bar leaves them.
+void WrappedText::relayout() {
+    const QRect whole =
+        contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    const int line = fontMetrics().lineSpacing();
+    QStringList lines = linesAt(std::max(1, whole.width()));
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar_);
+    const bool tall = linesHeight(fontMetrics(), lines.size()) > whole.height();
+    if (tall) {
+        lines = linesAt(std::max(1, whole.width() - barWidth));
+        const QRect c = contentsRect();
+        bar_->setGeometry(c.right() + 1 - barWidth, c.top(), barWidth, c.height());
+        bar_->setSingleStep(line);
+        bar_->setPageStep(std::max(line, whole.height()));
+        bar_->setRange(0, std::max(0, linesHeight(fontMetrics(), lines.size()) - whole.height()));
+    } else {
+        bar_->setValue(0);
+    }
+    bar_->setHidden(!tall);
+    if (lines != lines_) {
+        lines_ = lines;
+        update();
+    }
+}
+
+void WrappedText::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect r = textRect();
+    p.setClipRect(r);
+    const int line = fontMetrics().lineSpacing();
+    const int all = linesHeight(fontMetrics(), lines_.size());
+    int y = r.top() - (scrolls() ? bar_->value() : 0);
+    if (!scrolls() && (alignment() & Qt::AlignBottom) != 0) {
+        y = r.bottom() + 1 - all;
+    } else if (!scrolls() && (alignment() & Qt::AlignVCenter) != 0) {
+        y = r.top() + (r.height() - all) / 2;
+    }
+    const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
+    for (const QString& l : lines_) {
+        style()->drawItemText(&p, QRect(r.left(), y, r.width(), line), across | Qt::AlignTop,
+                              palette(), isEnabled(), l, foregroundRole());
+        y += line;
+    }
+}
+
+void WrappedText::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    relayout();
+}
+
+void WrappedText::changeEvent(QEvent* e) {
+    QLabel::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+        relayout();
+    }
+}
+
+void WrappedText::wheelEvent(QWheelEvent* e) {
+    if (scrolls()) {
+        QCoreApplication::sendEvent(bar_, e);
+        return;
+    }
+    QLabel::wheelEvent(e);
 }
 
 // ---- Areas and lines ------------------------------------------------------------------
@@ -757,6 +961,12 @@ QSize Page::minimumSizeHint() const {
     return held_ ? held_->least : QWidget::minimumSizeHint();
 }
 
+void DropList::showPopup() {
+    // Ahead of the list's own handling, which closes it on the question.
+    view()->installEventFilter(this);
+    QComboBox::showPopup();
+}
+
 void DropList::hidePopup() {
     QComboBox::hidePopup();
     // The key that closed the list is delivered right after, in the handling of the same event.
@@ -781,6 +991,13 @@ bool DropList::event(QEvent* e) {
         return true;
     }
     return QComboBox::event(e);
+}
+
+bool DropList::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == view() && e->type() == QEvent::ShortcutOverride && view()->isVisible()) {
+        e->accept();  // the open list takes the key (Enter, Escape): no shortcut of the window
+    }
+    return QComboBox::eventFilter(watched, e);
 }
 
 void DropList::keyPressEvent(QKeyEvent* e) {

@@ -11,10 +11,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTreeView>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,16 +47,80 @@ class AreaWidget final : public QWidget {
     QColor line_;
 };
 
-// A display text. One that its place cuts short (a status line longer than its window is
-// wide) shows its whole text as its tip, unless the window gave it a tip of its own.
+// The width a display's texts asked for until its window first showed, the widest of them;
+// after that, that width alone, whatever text comes.
+class KeptWidth {
+  public:
+    int of(int natural) const {
+        if (!placed_) {
+            width_ = std::max(width_, natural);
+        }
+        return width_;
+    }
+    void place() { placed_ = true; }
+
+  private:
+    bool placed_ = false;
+    mutable int width_ = 0;
+};
+
+// A display text or a message (wrapped). Its place is what its texts ask for until it first
+// shows; a text set after that is elided (a line) or wrapped within that width, so that a
+// long status never widens its window nor moves the controls beside it. A line its place cuts
+// short shows its whole text as its tip, unless the window gave it a tip of its own. A message
+// takes the height of its lines at that width.
 class DisplayLabel final : public QLabel {
   public:
     explicit DisplayLabel(QWidget* parent) : QLabel(parent) {}
     // True when a line of the text is wider than the label has room for.
     bool cut() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
   protected:
     bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    int oneLine() const;
+    KeptWidth width_;
+};
+
+// A text of several lines, broken at blanks as the window layer's wrapLines breaks it: never
+// inside a word, never at a hyphen. Its text() stays the text as written; it paints the lines.
+// A text taller than the height the window gave the control scrolls within it (a bar of its
+// own at the right): what stands beside and under it keeps its place, and no line is lost.
+// Its width, as a display's, is what its texts asked for before its window first showed.
+class WrappedText final : public QLabel {
+  public:
+    explicit WrappedText(QWidget* parent);
+    // Shows the text; call it instead of setText.
+    void showText(const QString& text);
+    // The lines as painted at the label's width now.
+    const QStringList& lines() const { return lines_; }
+    bool scrolls() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    bool event(QEvent* e) override;
+
+  private:
+    QStringList linesAt(int width) const;
+    QRect textRect() const;
+    void relayout();
+
+    QStringList lines_;
+    QScrollBar* bar_;
+    KeptWidth width_;
 };
 
 // A line across its rectangle: horizontal when it is flat, vertical when it is thin.
@@ -245,14 +311,20 @@ class ListView final : public QTreeView {
 // A drop list whose open list takes the Enter that picks its item. The open list closes on
 // the Enter before the key itself is delivered, and the key then comes to the drop list, which
 // hands it on to its window: the window's default button would be pressed by the key that only
-// picked an item. Enter with the list closed goes on to the window as before.
+// picked an item. From the X server the window system first asks the open list whether it
+// takes the key before any shortcut; the list closes then (on Enter or Escape) without saying
+// it took it, and the window's shortcut for that key, no longer behind an open list, would be
+// pressed: the open list takes every key it is asked about. Enter with the list closed goes on
+// to the window as before.
 class DropList final : public QComboBox {
   public:
     using QComboBox::QComboBox;
+    void showPopup() override;
     void hidePopup() override;
 
   protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
   private:

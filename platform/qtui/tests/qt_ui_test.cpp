@@ -356,7 +356,8 @@ TEST_F(QtUiTest, ASheetWithoutTabStripShowsOnlyTheChosenPage) {
              {.kind = ControlKind::Tab, .label = "?P2", .text = "Step 2", .parent = "?PAGES"},
              {.kind = ControlKind::Check, .label = "?ON2", .text = "b", .parent = "?P2"},
              {.kind = ControlKind::Sheet, .label = "?TABS"},
-             {.kind = ControlKind::Tab, .label = "?T1", .text = "Retail", .parent = "?TABS"}});
+             {.kind = ControlKind::Tab, .label = "?T1", .text = "Retail", .parent = "?TABS"},
+             {.kind = ControlKind::Tab, .label = "?T2", .text = "Commercial", .parent = "?TABS"}});
     win::Window& w = s.window();
     ui().topWidget(w)->show();
     pump();
@@ -374,6 +375,61 @@ TEST_F(QtUiTest, ASheetWithoutTabStripShowsOnlyTheChosenPage) {
     EXPECT_FALSE(pages->tabBar()->isVisible());
     EXPECT_FALSE(ui().widget(w, "?ON1")->isVisible());
     EXPECT_TRUE(ui().widget(w, "?ON2")->isVisible());
+}
+
+// The heading a sheet shows over its one page, or null while it shows its strip.
+const QLabel* sheetHeading(const QTabWidget* sheet) {
+    for (const QLabel* l : sheet->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (l->isVisible()) {
+            return l;
+        }
+    }
+    return nullptr;
+}
+
+// One caption alone over a page reads as a button that does nothing: a sheet that shows one
+// page heads it with its caption and is no stop of the keyboard, and shows its strip again
+// as soon as a second page is shown.
+TEST_F(QtUiTest, ASheetThatShowsOnePageHeadsItInsteadOfShowingALoneTab) {
+    Shown s({{.kind = ControlKind::Entry, .label = "?BEFORE"},
+             {.kind = ControlKind::Sheet, .label = "?SHEET"},
+             {.kind = ControlKind::Tab,
+              .label = "?T1",
+              .text = " General &Statement",
+              .parent = "?SHEET"},
+             {.kind = ControlKind::Check, .label = "?ON1", .text = "a", .parent = "?T1"},
+             {.kind = ControlKind::Tab, .label = "?T2", .text = "More", .parent = "?SHEET"},
+             {.kind = ControlKind::Check, .label = "?ON2", .text = "b", .parent = "?T2"}});
+    win::Window& w = s.window();
+    w.hide("?T2");
+    ui().topWidget(w)->show();
+    pump();
+    auto* sheet = qobject_cast<QTabWidget*>(ui().widget(w, "?SHEET"));
+    ASSERT_NE(sheet, nullptr);
+    const auto heads = [&](const char* when) {
+        EXPECT_FALSE(sheet->tabBar()->isVisible()) << when;
+        const QLabel* heading = sheetHeading(sheet);
+        ASSERT_NE(heading, nullptr) << when;
+        EXPECT_EQ(heading->text().toStdString(), "General Statement") << when;
+        QWidget* on1 = ui().widget(w, "?ON1");
+        ASSERT_TRUE(on1->isVisible()) << when;
+        EXPECT_LE(heading->geometry().bottom(), on1->mapTo(sheet, QPoint(0, 0)).y()) << when;
+        // Tab from the entry before goes into the page, past the sheet.
+        QWidget* before = ui().widget(w, "?BEFORE");
+        ASSERT_TRUE(keyboardTo(before)) << when;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(before, &tab);
+        pump();
+        EXPECT_EQ(QApplication::focusWidget(), on1) << when;
+    };
+    heads("at the open");
+    w.unhide("?T2");
+    pump();
+    EXPECT_TRUE(sheet->tabBar()->isVisible());
+    EXPECT_EQ(sheetHeading(sheet), nullptr);
+    w.hide("?T2");
+    pump();
+    heads("after the second page went again");
 }
 
 // Counts the times a widget is hidden.
@@ -524,6 +580,42 @@ TEST_F(QtUiTest, ATextBreaksEachLineOnceWhateverItsLineEnds) {
         auto* label = qobject_cast<QLabel*>(ui().widget(w, "?NOTE"));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text().toStdString(), c.shown) << c.text;
+    }
+}
+
+// A text of a fixed width and two lines' height: its lines break at blanks only ("5-Digit"
+// whole), and a text longer than two lines scrolls within the control, which keeps its size;
+// a short one again shows without the bar.
+TEST_F(QtUiTest, ATextKeepsItsWordsWholeAndScrollsWhatItsHeightDoesNotHold) {
+    Shown s({{.kind = ControlKind::Text, .label = "?NOTE", .at = {.width = 60, .height = 16}}});
+    win::Window& w = s.window();
+    QWidget* note = ui().widget(w, "?NOTE");
+    ASSERT_NE(note, nullptr);
+    const QSize size = note->size();
+    const struct {
+        std::string text;
+        bool scrolls;
+    } cases[] = {
+        {"Flat, 5-Digit", false},
+        {"Error #20: Weight exceeds maximum of 3.5000. Type a lower weight.", true},
+        {"Mailed item = Marketing Mail: Flat, 5-Digit 5-Digit 5-Digit", true},
+        {"5-Digit", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        w.setText("?NOTE", c.text);
+        pump();
+        const std::optional<QtUi::TextLines> shown = ui().shownLines(w, "?NOTE");
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->scrolls, c.scrolls);
+        EXPECT_EQ(note->size(), size);
+        std::string joined;
+        for (const std::string& line : shown->lines) {
+            EXPECT_FALSE(line.ends_with("5-")) << line;
+            joined += (joined.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(joined, c.text);
+        EXPECT_EQ(qobject_cast<QLabel*>(note)->text().toStdString(), c.text);
     }
 }
 
@@ -1550,6 +1642,47 @@ TEST_F(QtUiTest, ADisplayTextCutShortShowsItsWholeTextAsItsTip) {
     QApplication::sendEvent(cut, &help);
     EXPECT_EQ(QToolTip::text().toStdString(), status);
     QToolTip::hideText();
+}
+
+// A status or message set after its window shows stays within its place: a line is elided, a
+// message wraps to the height of its lines above the buttons under it. The window keeps its
+// width (a line its height too), and the controls beside and under it keep their places.
+TEST_F(QtUiTest, ALongTextSetAfterItsWindowShowsStaysWithinItsPlace) {
+    const std::string status =
+        "Scale not answering on /dev/ttyUSB0: check that the scale is plugged in and switched "
+        "on, that its cable is whole, and that no other program has its port open.";
+    for (const ControlKind kind : {ControlKind::String, ControlKind::Text}) {
+        SCOPED_TRACE(kind == ControlKind::String ? "a line" : "a message");
+        Shown s(
+            {{.kind = ControlKind::Button, .label = "?ZERO", .text = "Zero", .cell = {0, 0}},
+             {.kind = ControlKind::Button, .label = "?TARE", .text = "Tare", .cell = {0, 1}},
+             {.kind = kind, .label = "?STATUS", .text = "Ready", .cell = {1, 0, 1, 2}},
+             {.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close", .cell = {2, 1}}});
+        win::Window& w = s.window();
+        QWidget* top = ui().topWidget(w);
+        top->show();
+        pump();
+        const QSize size = top->size();
+        const QPoint tare = ui().widget(w, "?TARE")->pos();
+        w.setText("?STATUS", status);
+        pump();
+        auto* label = dynamic_cast<detail::DisplayLabel*>(ui().widget(w, "?STATUS"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(top->width(), size.width());
+        EXPECT_EQ(ui().widget(w, "?TARE")->pos(), tare);
+        if (kind == ControlKind::String) {
+            EXPECT_EQ(top->size(), size);
+            EXPECT_TRUE(label->cut());
+        } else {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_GT(label->height(), 2 * label->fontMetrics().height());
+            EXPECT_LE(label->geometry().bottom(), ui().widget(w, "?CLOSE")->geometry().top());
+        }
+        w.setText("?STATUS", "Ready");
+        pump();
+        EXPECT_EQ(top->width(), size.width());
+        EXPECT_EQ(ui().widget(w, "?TARE")->pos(), tare);
+    }
 }
 
 // A column narrower in the format than its heading is as wide as the heading: a heading that

@@ -13,22 +13,29 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cups/cups.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -210,18 +217,152 @@ bool refused(const std::string& path) {
     return no;
 }
 
+// Runs `ask` on a thread of its own and waits at most `patience` for its answer: a printing
+// system that holds the question (a scheduler that is paused) never holds the window thread
+// longer. The thread may outlive the wait, so it holds what it needs itself; an answer that
+// comes after the wait is handed back to `late` on that thread instead.
+template <class T>
+std::optional<T> askWithin(std::chrono::milliseconds patience, std::function<T()> ask,
+                           std::function<void(T&)> late = nullptr) {
+    struct Exchange {
+        std::mutex lock;
+        std::condition_variable answered;
+        std::optional<T> answer;
+        bool waited = true;
+    };
+    auto exchange = std::make_shared<Exchange>();
+    std::thread([exchange, ask = std::move(ask), late = std::move(late)] {
+        T answer = ask();
+        std::unique_lock<std::mutex> hold(exchange->lock);
+        if (!exchange->waited) {
+            hold.unlock();
+            if (late) {
+                late(answer);
+            }
+            return;
+        }
+        exchange->answer = std::move(answer);
+        exchange->answered.notify_one();
+    }).detach();
+    std::unique_lock<std::mutex> hold(exchange->lock);
+    if (!exchange->answered.wait_for(hold, patience,
+                                     [&] { return exchange->answer.has_value(); })) {
+        exchange->waited = false;
+        return std::nullopt;
+    }
+    return std::move(exchange->answer);
+}
+
+// The options of a job, as the printing system takes them; freed with the object.
+class JobOptions {
+  public:
+    JobOptions() = default;
+    ~JobOptions() { cupsFreeOptions(count_, options_); }
+    JobOptions(const JobOptions&) = delete;
+    JobOptions& operator=(const JobOptions&) = delete;
+    void add(const std::string& name, const std::string& value) {
+        count_ = cupsAddOption(name.c_str(), value.c_str(), count_, &options_);
+    }
+    int count() const { return count_; }
+    cups_option_t* options() const { return options_; }
+
+  private:
+    int count_ = 0;
+    cups_option_t* options_ = nullptr;
+};
+
+// Where the print dialog keeps the printing system's own options it offers (pages per sheet,
+// page set, banners, a custom page range), name and value in turn.
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// What the print dialog chose for the queue, as the printing system's job options: the paper,
+// the copies, two-sided printing and the options of the dialog's own tab.
+std::vector<std::pair<std::string, std::string>> jobOptions(QPrinter& queue) {
+    std::vector<std::pair<std::string, std::string>> options;
+    options.emplace_back("media", queue.pageLayout().pageSize().key().toStdString());
+    if (queue.copyCount() > 1) {
+        options.emplace_back("copies", std::to_string(queue.copyCount()));
+        options.emplace_back("Collate", queue.collateCopies() ? "True" : "False");
+    }
+    switch (queue.duplex()) {
+        case QPrinter::DuplexLongSide:
+            options.emplace_back("sides", "two-sided-long-edge");
+            break;
+        case QPrinter::DuplexShortSide:
+            options.emplace_back("sides", "two-sided-short-edge");
+            break;
+        case QPrinter::DuplexNone:
+            options.emplace_back("sides", "one-sided");
+            break;
+        case QPrinter::DuplexAuto:
+            break;
+    }
+    if (QPrintEngine* engine = queue.printEngine()) {
+        const QStringList pairs = engine->property(kCupsOptions).toStringList();
+        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) {
+            options.emplace_back(pairs[i].toStdString(), pairs[i + 1].toStdString());
+        }
+    }
+    return options;
+}
+
+// What the printing system said to a job handed to it: its number, or why it took none.
+struct Handed {
+    int job = 0;
+    bool gone = false;  // the queue is no longer set up
+    std::string refusal;
+};
+
+// Hands a PDF file to a queue. The printing system refuses a job a queue does not accept
+// (cupsreject) or for a queue that is gone; Qt's own print engine drops that answer.
+Handed handToQueue(const std::string& queue, const std::string& pdf, const std::string& title,
+                   const std::vector<std::pair<std::string, std::string>>& options) {
+    JobOptions list;
+    for (const auto& [name, value] : options) {
+        list.add(name, value);
+    }
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), pdf.c_str(), title.c_str(),
+                                   list.count(), list.options());
+    if (job > 0) {
+        return {.job = job, .gone = false, .refusal = {}};
+    }
+    const std::string why = cupsLastErrorString() != nullptr ? cupsLastErrorString() : "";
+    // For a queue that is gone the library says only what the system call said ("No such
+    // file or directory"): the queue is looked for to say so.
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
+    const bool gone = dest == nullptr;
+    cupsFreeDests(gone ? 0 : 1, dest);
+    return {.job = 0, .gone = gone, .refusal = why.empty() ? "the printing system took no job" : why};
+}
+
+// What the box says of a queue that is no longer set up.
+std::string noLongerSetUp(const std::string& name) {
+    return "The printer " + (name.empty() ? "" : name + " ") + "is no longer set up";
+}
+
+}  // namespace
+
+namespace {
+
+// Draws the pages for which `wanted` holds into a PDF file on the sheet given. A PDF writer, not
+// a printer set to PDF: a printer asks the printing system for its default queue when it is
+// made, and a file must be written whether that answers or not.
+template <class Wanted>
+bool drawJob(const std::string& path, const QPageLayout& sheet, const Document& doc,
+             Wanted wanted) {
+    QPdfWriter writer(QString::fromStdString(path));
+    writer.setTitle(QString::fromStdString(doc.title));
+    writer.setResolution(kPdfDpi);
+    writer.setPageLayout(sheet);
+    return drawPages(writer, kPdfDpi, doc, wanted) &&
+           QFileInfo::exists(QString::fromStdString(path));
+}
+
 }  // namespace
 
 bool renderPdf(const Document& doc, const std::string& path,
                const std::optional<QPageSize>& paper) {
-    // A PDF writer, not a printer set to PDF: a printer asks the printing system for its
-    // default queue when it is made, and a file must be written whether that answers or not.
-    QPdfWriter writer(QString::fromStdString(path));
-    writer.setTitle(QString::fromStdString(doc.title));
-    writer.setResolution(kPdfDpi);
-    writer.setPageLayout(sheetFor(doc, paper));
-    return drawPages(writer, kPdfDpi, doc, [](int) { return true; }) &&
-           QFileInfo::exists(QString::fromStdString(path));
+    return drawJob(path, sheetFor(doc, paper), doc, [](int) { return true; });
 }
 
 bool hasPrinter() {
@@ -242,22 +383,14 @@ QueueAsker systemQueues() {
 }
 
 PrinterSurvey surveyPrinters(const QueueAsker& ask, std::chrono::milliseconds patience) {
-    // The thread may outlive the wait (a paused scheduler answers when it goes on): it holds
-    // what it needs itself.
-    auto answer = std::make_shared<std::promise<std::optional<std::vector<std::string>>>>();
-    std::future<std::optional<std::vector<std::string>>> later = answer->get_future();
-    std::thread([ask, answer] { answer->set_value(ask()); }).detach();
-    if (later.wait_for(patience) != std::future_status::ready) {
+    const auto queues = askWithin<std::optional<std::vector<std::string>>>(patience, ask);
+    if (!queues || !*queues) {
         return {PrinterSurvey::State::NotAnswering, {}};
     }
-    std::optional<std::vector<std::string>> queues = later.get();
-    if (!queues) {
-        return {PrinterSurvey::State::NotAnswering, {}};
-    }
-    if (queues->empty()) {
+    if ((*queues)->empty()) {
         return {PrinterSurvey::State::NoPrinter, {}};
     }
-    return {PrinterSurvey::State::Ready, std::move(*queues)};
+    return {PrinterSurvey::State::Ready, std::move(**queues)};
 }
 
 QPageSize systemPaper(const std::string& papersizeFile) {
@@ -398,6 +531,7 @@ bool QtPrinter::print(const Document& doc) {
 }
 
 bool QtPrinter::send(QPrinter& queue, const Document& doc) {
+    lastPdf_.clear();
     if (queue.outputFormat() == QPrinter::PdfFormat && !queue.outputFileName().isEmpty()) {
         return render(queue, doc);  // the dialog's own "print to file"
     }
@@ -411,13 +545,46 @@ bool QtPrinter::send(QPrinter& queue, const Document& doc) {
                        "printed");
     }
     if (std::find(now.queues.begin(), now.queues.end(), name) == now.queues.end()) {
+        return savePdf(doc, noLongerSetUp(name));
+    }
+    // The job goes to the queue as a PDF file handed over here, not through Qt's engine, so
+    // that what the printing system answers is heard.
+    // The thread that hands it over may outlive the wait, and with it the file: it holds the
+    // file's folder itself.
+    const auto folder = std::make_shared<QTemporaryDir>();
+    const std::string pdf = folder->filePath("job.pdf").toStdString();
+    QPageLayout sheet = queue.pageLayout();
+    sheet.setMargins(QMarginsF(0, 0, 0, 0));
+    if (!folder->isValid() ||
+        !drawJob(pdf, sheet, doc, [&queue](int n) { return chosen(queue, n); })) {
+        return savePdf(doc, "The report could not be made ready for the printer " + name);
+    }
+    const std::vector<std::pair<std::string, std::string>> options = jobOptions(queue);
+    const auto handed = askWithin<Handed>(
+        system_.patience,
+        [folder, name, pdf, title = doc.title, options] {
+            return handToQueue(name, pdf, title, options);
+        },
+        // Told that the report was not printed and given its PDF file, the user gets no
+        // printout as well when the printing system takes the job later.
+        [name](Handed& late) {
+            if (late.job > 0) {
+                cupsCancelJob2(CUPS_HTTP_DEFAULT, name.c_str(), late.job, 0);
+            }
+        });
+    if (!handed) {
         return savePdf(doc,
-                       "The printer " + (name.empty() ? "" : name + " ") + "is no longer set up");
+                       "The printing system does not answer, and the report could not be "
+                       "printed");
     }
-    if (render(queue, doc)) {
-        return true;
+    if (handed->gone) {
+        return savePdf(doc, noLongerSetUp(name));
     }
-    return savePdf(doc, "The report did not reach the printer " + name);
+    if (handed->job == 0) {
+        return savePdf(
+            doc, "The report did not reach the printer " + name + " (" + handed->refusal + ")");
+    }
+    return true;
 }
 
 bool QtPrinter::savePdf(const Document& doc, const std::string& why) {

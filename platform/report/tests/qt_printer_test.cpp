@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -31,6 +34,7 @@
 
 #include "platform/report/qt/qt_printer.hpp"
 #include "platform/runtime/hook_recorder.hpp"
+#include "testkit/process.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -453,6 +457,124 @@ TEST_F(QtPrinterTest, APausedPrintingSystemHoldsNeitherThePrintNorItsPdf) {
         unsetenv("CUPS_SERVER");
     }
     ::close(listener);
+}
+
+// A printing system of the test's own: a scheduler on a socket in a folder of its own, with
+// one queue "Office" that prints into /dev/null. The machine's own scheduler and its printers
+// are never touched; CUPS_SERVER points this process (and the tools run here) at this one.
+class PrivatePrintingSystem {
+  public:
+    PrivatePrintingSystem() {
+        const std::filesystem::path& d = folder_.path();
+        // The scheduler's helpers run as another user, who must reach its spool.
+        ::chmod(d.c_str(), 0755);
+        for (const char* sub : {"etc", "spool", "cache", "state", "tmp", "log"}) {
+            std::filesystem::create_directories(d / sub);
+        }
+        socket_ = (d / "cups.sock").string();
+        std::ofstream(d / "etc" / "cupsd.conf")
+            << "LogLevel warn\nListen " << socket_
+            << "\nBrowsing Off\nWebInterface No\nDefaultAuthType None\n"
+               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+        std::ofstream(d / "etc" / "cups-files.conf")
+            << "ServerRoot " << (d / "etc").string() << "\nRequestRoot " << (d / "spool").string()
+            << "\nCacheDir " << (d / "cache").string() << "\nStateDir " << (d / "state").string()
+            << "\nTempDir " << (d / "tmp").string() << "\nErrorLog "
+            << (d / "log/error_log").string() << "\nAccessLog " << (d / "log/access_log").string()
+            << "\nPageLog " << (d / "log/page_log").string()
+            << "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nFileDevice Yes\n";
+        env_.set("CUPS_SERVER", socket_);
+        scheduler_.emplace("/usr/sbin/cupsd",
+                           std::vector<std::string>{"-f", "-c", (d / "etc/cupsd.conf").string(),
+                                                    "-s", (d / "etc/cups-files.conf").string()});
+        for (int i = 0; i < 500 && !running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ready_ = running() && admin("lpadmin -p Office -E -v file:///dev/null -m raw");
+    }
+    static bool available() {
+        return std::filesystem::exists("/usr/sbin/cupsd") &&
+               !run("command -v lpadmin cupsreject cupsaccept lpstat 2>/dev/null").empty();
+    }
+    bool ready() const { return ready_; }
+    // Runs one of the printing system's tools against this scheduler.
+    bool admin(const std::string& command) const {
+        return std::system(
+                   ("CUPS_SERVER='" + socket_ + "' " + command + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    // The jobs the queue was given, whatever became of them.
+    size_t jobs() const {
+        const std::string out =
+            run("CUPS_SERVER='" + socket_ + "' lpstat -W all -o Office 2>/dev/null");
+        return static_cast<size_t>(std::count(out.begin(), out.end(), '\n'));
+    }
+
+  private:
+    bool running() const { return admin("lpstat -r"); }
+    testkit::TempFolder folder_;
+    testkit::ScopedEnv env_;
+    std::string socket_;
+    std::optional<testkit::SpawnedProgram> scheduler_;
+    bool ready_ = false;
+};
+
+// A queue that refuses jobs (cupsreject), or that was removed while the dialog was open, takes
+// no job: the box says that the report did not reach it, and why, and the report is kept as
+// a PDF file. The printing system is asked itself, since Qt's print engine drops its answer.
+// Accepting again, the queue takes the next job.
+TEST_F(QtPrinterTest, AJobAQueueRefusesIsSaidAndKeptAsAPdfAndTheNextOneAfterItPrints) {
+    if (!PrivatePrintingSystem::available()) {
+        GTEST_SKIP() << "the printing system (cupsd, lpadmin) is not installed";
+    }
+    PrivatePrintingSystem cups;
+    ASSERT_TRUE(cups.ready());
+    // A survey taken before the queue went: the queue is still named, and the printing system
+    // itself has to say that it is gone.
+    QtPrinter printer(dir.string(), {.queues = [] { return std::vector<std::string>{"Office"}; }});
+    QPrinter queue(QPrinter::HighResolution);
+    queue.setPrinterName("Office");
+    ASSERT_EQ(queue.printerName().toStdString(), "Office");
+    const struct {
+        const char* what;
+        const char* admin;  // done to the queue before the job
+        bool printed;
+        const char* said;  // in the box, when not printed
+    } steps[] = {
+        {"accepting", nullptr, true, nullptr},
+        {"refusing", "cupsreject Office", false, "Destination \"Office\" is not accepting jobs."},
+        {"accepting again", "cupsaccept Office", true, nullptr},
+        {"removed", "lpadmin -x Office", false, nullptr},
+    };
+    size_t jobs = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.admin != nullptr) {
+            ASSERT_TRUE(cups.admin(step.admin));
+        }
+        rt::HookRecorder rec;
+        EXPECT_TRUE(printer.send(queue, twoPages()));
+        if (step.printed) {
+            EXPECT_TRUE(rec.messages().empty()) << rec.messages()[0].text;
+            EXPECT_TRUE(printer.lastPdf().empty());
+            EXPECT_EQ(cups.jobs(), ++jobs);
+            continue;
+        }
+        ASSERT_EQ(rec.messages().size(), 1u);
+        const std::string text = rec.messages()[0].text;
+        const std::string why =
+            step.said != nullptr
+                ? std::string("The report did not reach the printer Office (") + step.said
+                : "The printer Office is no longer set up";
+        EXPECT_TRUE(text.starts_with(why)) << text;
+        EXPECT_NE(text.find(", so the report was saved as a PDF file:\n"), std::string::npos)
+            << text;
+        ASSERT_FALSE(printer.lastPdf().empty());
+        EXPECT_TRUE(std::filesystem::exists(printer.lastPdf()));
+        if (std::string(step.what) != "removed") {
+            EXPECT_EQ(cups.jobs(), jobs) << "a refused job is listed";
+        }
+    }
 }
 
 // The pages chosen in the print dialog are the pages printed; the next print starts again on

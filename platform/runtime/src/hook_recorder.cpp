@@ -44,11 +44,6 @@ HookRecorder::~HookRecorder() {
     setStopHook(std::move(previousStop_));
 }
 
-void HookRecorder::answerStops(StopChoice choice) {
-    std::lock_guard lock(mutex_);
-    stopChoice_ = choice;
-}
-
 void HookRecorder::answerMessage(Button button) {
     std::lock_guard lock(mutex_);
     answers_.push_back(button);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/hook_recorder.hpp"
 #include "platform/tps/address.hpp"
 #include "platform/tps/record.hpp"
 #include "platform/tps/status.hpp"
@@ -175,6 +176,16 @@ TEST(Record, PackedBytesMatchAPackedStruct) {
     EXPECT_EQ(r.getReal("POSTAGE:METERED"), 7.0);
     EXPECT_FALSE(r.assign("short"));
     EXPECT_EQ(r.getString("RTTBLCODE"), "RATE014");
+}
+
+// A field name the schema lacks is a caller's mistake: it reads as nothing and is traced
+// through the runtime, where a host or a test takes it.
+TEST(Record, AnUnknownFieldIsTracedAndReadsAsNothing) {
+    const qm::rt::HookRecorder hooks;
+    const Record r(mixedSchema());
+    EXPECT_EQ(r.getLong("NOSUCH"), 0);
+    ASSERT_EQ(hooks.debugLines().size(), 1u);
+    EXPECT_EQ(hooks.debugLines()[0], "qm::tps: table Mixed has no field NOSUCH");
 }
 
 TEST(Record, NumbersAreLittleEndianAndWrapLikeTheRuntime) {

@@ -73,6 +73,31 @@ bool inGrid(const Window& w, ControlId id) {
     return host == kWindowGrid || holdsGrid(w.kind(host));
 }
 
+std::set<ControlId> gridsOfLines(const Window& w) {
+    std::set<ControlId> withText;
+    std::set<ControlId> mixed;
+    for (size_t i = 1; i <= w.count(); ++i) {
+        const ControlId id = static_cast<ControlId>(i);
+        if (!inGrid(w, id)) {
+            continue;
+        }
+        const ControlKind k = w.kind(id);
+        const ControlId grid = gridOf(w, id);
+        if (k == ControlKind::Text) {
+            withText.insert(grid);
+        } else if (k != ControlKind::String && k != ControlKind::Prompt) {
+            mixed.insert(grid);
+        }
+    }
+    std::set<ControlId> out;
+    for (const ControlId grid : withText) {
+        if (grid != kWindowGrid && !mixed.contains(grid)) {
+            out.insert(grid);
+        }
+    }
+    return out;
+}
+
 Cell radioCell(int index, int count) {
     const int perColumn = count > kLongOption ? (count + 1) / 2 : std::max(count, 1);
     return {index % perColumn, index / perColumn};

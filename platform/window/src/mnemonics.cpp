@@ -67,6 +67,19 @@ std::string withoutMark(std::string_view caption) {
     return out;
 }
 
+std::string plainCaption(std::string_view caption) {
+    std::string out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] == '&') {
+            out += '&';
+            ++i;
+        } else if (!marks(caption, i)) {
+            out += caption[i];
+        }
+    }
+    return out;
+}
+
 bool takesLetter(ControlKind kind) {
     switch (kind) {
         case ControlKind::Prompt:
@@ -81,22 +94,6 @@ bool takesLetter(ControlKind kind) {
             return false;
     }
 }
-
-namespace {}  // namespace
-
-std::string readable(std::string_view caption) {
-    std::string out;
-    const std::string unmarked = withoutMark(caption);
-    for (size_t i = 0; i < unmarked.size(); ++i) {
-        out += unmarked[i];
-        if (unmarked[i] == '&' && i + 1 < unmarked.size() && unmarked[i + 1] == '&') {
-            ++i;
-        }
-    }
-    return out;
-}
-
-namespace {}  // namespace
 
 bool labelsEntry(const Window& w, ControlId id) {
     if (static_cast<size_t>(id) >= w.count()) {
@@ -145,7 +142,7 @@ bool isLetter(char c) {
 
 bool takesLetter(const Window& w, ControlId id) {
     const Control& c = w.control(id);
-    const std::string text = readable(c.text);
+    const std::string text = plainCaption(c.text);
     if (std::none_of(text.begin(), text.end(), isLetter)) {
         return false;
     }
@@ -215,7 +212,7 @@ void Mnemonics::assignFree(const Window& w) {
         if (letters_[static_cast<size_t>(id - 1)] != 0 || !takesLetter(w, id)) {
             continue;
         }
-        for (char c : readable(w.control(id).text)) {
+        for (char c : plainCaption(w.control(id).text)) {
             if (!isLetter(c)) {
                 continue;
             }
@@ -252,7 +249,7 @@ std::string Mnemonics::shown(ControlId id) const {
     }
     std::string out;
     bool marked = false;
-    for (char c : readable(w_.control(id).text)) {
+    for (char c : plainCaption(w_.control(id).text)) {
         if (c == '&') {
             out += "&&";
             continue;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <tuple>
 
 namespace qm::win::layout {
@@ -104,6 +105,18 @@ TEST(LayoutRules, ExtraHeightGoesOnlyToRowsWithAControlThatUsesIt) {
         const ControlId container = *c.container == '\0' ? kWindowGrid : w.id(c.container);
         EXPECT_EQ(gridStretch(w, container).rows, c.rows) << c.name;
     }
+}
+
+// A box of lines to read stands its rows without gaps: only texts in it, one of several lines
+// among them; a box with an entry or a check, or of prompts alone, keeps its gaps.
+TEST(LayoutRules, AGridOfTextsToReadStandsAsTheLinesOfOneText) {
+    Window w;
+    w.add({def(K::Group, "?RATING"), def(K::Text, "?ITEM", "?RATING"),
+           def(K::String, "?WEIGHT", "?RATING"), def(K::Prompt, "?BANNER", "?RATING"),
+           def(K::Group, "?INPUTS"), def(K::Text, "?NOTE", "?INPUTS"),
+           def(K::Entry, "?ZONE", "?INPUTS"), def(K::Group, "?LEGEND"),
+           def(K::Prompt, "?A", "?LEGEND"), def(K::String, "?B", "?LEGEND"), def(K::Text, "?TOP")});
+    EXPECT_EQ(gridsOfLines(w), (std::set<ControlId>{w.id("?RATING")}));
 }
 
 TEST(LayoutRules, AHiddenListGivesItsRowBackAndTakesItAgainWhenShown) {

@@ -29,6 +29,27 @@ TEST(Mnemonics, ACaptionMarksOneLetterAndAnAmpersandMarksNone) {
     }
 }
 
+// Where a caption is shown as plain text, "&&" is the ampersand it stands for and the mark
+// is gone; an ampersand alone stays.
+TEST(Mnemonics, ACaptionShownAsPlainTextHasOneAmpersandForTwo) {
+    const struct {
+        const char* caption;
+        const char* plain;
+    } cases[] = {
+        {"First-Class Mail Retail: Keys && IDs", "First-Class Mail Retail: Keys & IDs"},
+        {"Keys & IDs", "Keys & IDs"},
+        {"&Port:", "Port:"},
+        {"A&&B &Go", "A&B Go"},
+        {"&&&&", "&&"},
+        {"Total&", "Total&"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(plainCaption(c.caption), c.plain);
+    }
+}
+
 // The windows whose letters sent typing into the wrong field, and the ones that keep theirs.
 TEST(Mnemonics, ALetterMarkedTwiceStaysWithOneControl) {
     struct Case {

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/qtui/qt_ui.hpp"
 #include "platform/runtime/dates.hpp"
 #include "shells/launcher/launcher_program.hpp"

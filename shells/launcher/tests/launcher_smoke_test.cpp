@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "platform/runtime/dates.hpp"
 #include "shells/launcher/launcher_program.hpp"
 #include "shells/launcher/tests/launcher_fixture.hpp"

@@ -10,6 +10,7 @@
 
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "tariffcore/mail_codes.hpp"
 #include "tariffcore/src/core/agreement_tariff.hpp"
 #include "tariffcore/src/core/codes.hpp"
 #include "tariffcore/src/core/family_registry.hpp"
@@ -165,9 +166,9 @@ uint8_t ComputeRateEntry(TYPRTQUERYDATA& q, uint8_t computeExtras) {
         return 0;
     }
     const int priceType = codeOf(q.H_PRICETYPE.raw());
-    if (priceType < 101 || priceType > 104) {
-        q.H_COMPLETIONCODE = (priceType == 106 || priceType == 107) ? result::kPriceTypeNotRated
-                                                                    : result::kBadPriceType;
+    if (priceType < price_type::kRetail || priceType > price_type::kCommercialPlus) {
+        const bool known = priceType == price_type::kIncentive || priceType == price_type::kGlobal;
+        q.H_COMPLETIONCODE = known ? result::kPriceTypeNotRated : result::kBadPriceType;
         return 0;
     }
     return dispatcherOf(currentRateCase()->number)->ComputeRate(q);

@@ -14,6 +14,7 @@
 #include "common/data_file_problem.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/runtime/fixed_text.hpp"
+#include "platform/runtime/hooks.hpp"
 #include "platform/tps/address.hpp"
 #include "platform/tps/frozen_table.hpp"
 #include "platform/tps/status.hpp"
@@ -122,8 +123,10 @@ bool RowView::live() const {
     if (reads_ == nullptr || *reads_ == stamp_) {
         return true;
     }
-    std::fprintf(stderr, "qm::tariff: a row of %s read before the thread's last read\n",
-                 layout_->schema().name.c_str());
+    // A programming error of the reader, traced through the runtime: a library never writes
+    // to its host's standard error itself.
+    qm::rt::debugOut("qm::tariff: a row of " + layout_->schema().name +
+                     " read before the thread's last read");
     return false;
 }
 

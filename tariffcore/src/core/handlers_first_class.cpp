@@ -18,8 +18,8 @@ using P = CodeParam;
 
 constexpr ColumnRule kRetailLetterRules[] = {
     // Both bits set: the metered price.
-    {.bits_mask = 512, .bits_want = 512, .column = "POSTAGE:METERED"},
-    {.bits_mask = 1024, .bits_want = 1024, .column = "POSTAGE:STAMPED"},
+    {.bits_mask = indicator_a::kMetered, .bits_want = indicator_a::kMetered, .column = "POSTAGE:METERED"},
+    {.bits_mask = indicator_a::kStamped, .bits_want = indicator_a::kStamped, .column = "POSTAGE:STAMPED"},
 };
 constexpr ColumnRule kRetailFlatParcelRules[] = {
     {.piece = {piece::kLargeEnvelope}, .column = "POSTAGE:FLAT"},

@@ -30,32 +30,33 @@ constexpr ColumnMap kInCounty{.rules = {kInCountyRules},
                               .order = {P::Preparation, P::Piece},
                               .numeric_params = numericParam(P::Preparation)};
 
-// Bit 1 science-of-agriculture prices, bit 2 the advertising portion, bit 4 barcoded.
+namespace pbit = period_indicator_a;
+constexpr int32_t kSciAgAdvertising = pbit::kScienceOfAgriculture | pbit::kAdvertising;
 constexpr ColumnRule kPerPoundRules[] = {
-    {.bits_mask = 3, .bits_want = 3, .column = "POSTAGE::SCIAG:ADVERTISING"},
-    {.bits_mask = 3, .bits_want = 1, .column = "POSTAGE::SCIAG:EDITORIAL"},
-    {.bits_mask = 3, .bits_want = 2, .column = "POSTAGE::REGULAR:ADVERTISING"},
-    {.bits_mask = 3, .bits_want = 0, .column = "POSTAGE::REGULAR:EDITORIAL"},
+    {.bits_mask = kSciAgAdvertising, .bits_want = kSciAgAdvertising, .column = "POSTAGE::SCIAG:ADVERTISING"},
+    {.bits_mask = kSciAgAdvertising, .bits_want = pbit::kScienceOfAgriculture, .column = "POSTAGE::SCIAG:EDITORIAL"},
+    {.bits_mask = kSciAgAdvertising, .bits_want = pbit::kAdvertising, .column = "POSTAGE::REGULAR:ADVERTISING"},
+    {.bits_mask = kSciAgAdvertising, .bits_want = 0, .column = "POSTAGE::REGULAR:EDITORIAL"},
 };
 constexpr ColumnMap kPerPound{.rules = {kPerPoundRules}, .order = {P::Indicators}};
 
 constexpr ColumnRule kPerPieceRules[] = {
     {.piece = {piece::kLetter},
-     .bits_mask = 4,
-     .bits_want = 4,
+     .bits_mask = pbit::kBarcoded,
+     .bits_want = pbit::kBarcoded,
      .column = "POSTAGE::LETTER:BARCODED"},
     {.piece = {piece::kLetter}, .column = "POSTAGE::LETTER:NONBARCODED"},
     {.piece = {piece::kFlat},
      .preparation = {prep::kMachinable},
-     .bits_mask = 4,
-     .bits_want = 4,
+     .bits_mask = pbit::kBarcoded,
+     .bits_want = pbit::kBarcoded,
      .column = "POSTAGE::MACHFLT:BARCODED"},
     {.piece = {piece::kFlat},
      .preparation = {prep::kMachinable},
      .column = "POSTAGE::MACHFLT:NONBARCODED"},
     {.piece = {piece::kFlat},
-     .bits_mask = 4,
-     .bits_want = 4,
+     .bits_mask = pbit::kBarcoded,
+     .bits_want = pbit::kBarcoded,
      .column = "POSTAGE::NONMCHFLT:BARCODED"},
     {.piece = {piece::kFlat}, .column = "POSTAGE::NONMCHFLT:NONBARCODED"},
     {.piece = {piece::kParcel}, .column = "POSTAGE::PARCEL"},

@@ -16,7 +16,6 @@
 namespace qm::tariff {
 namespace {
 
-constexpr int32_t kBalloonBit = 8;           // I_BINARYINDICATORSA: balloon-priced parcel
 constexpr int32_t kBulkInsuranceBit = 1024;  // W_BINARYWORKINDICATORS
 constexpr double kBalloonWeight = 20.0;      // pounds
 constexpr size_t kDescriptionPiece = 256;
@@ -203,7 +202,7 @@ bool cRateCase::TestIndicatorA(const TYPRTQUERYDATA& q, int32_t mask) const {
 // ---- rules on the piece -----------------------------------------------------------------
 
 bool cRateCase::ApplyBalloonRule(TYPRTQUERYDATA& q, bool refuse) const {
-    if (codeValue(q.I_MAILPIECE.raw()) != piece::kParcel || !TestIndicatorA(q, kBalloonBit)) {
+    if (codeValue(q.I_MAILPIECE.raw()) != piece::kParcel || !TestIndicatorA(q, indicator_a::kBalloon)) {
         return false;
     }
     const bool refusedHere = rules_->balloonRefusedInAnyZone || (q.I_ZONE >= 5 && q.I_ZONE <= 9);

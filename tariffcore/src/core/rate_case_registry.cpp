@@ -10,14 +10,12 @@
 #include "platform/runtime/thread_instance.hpp"
 #include "platform/tps/status.hpp"
 #include "tariffcore/catalog/rate_catalog.hpp"
+#include "tariffcore/rate_cases.hpp"
 #include "tariffcore/src/core/engine.hpp"
 #include "tariffcore/src/core/number_helpers.hpp"
 
 namespace qm::tariff {
 namespace {
-
-// A mailing date is rated up to this many days after the newest rate case took effect.
-constexpr int32_t kDaysRatedAfterNewest = 500;
 
 // The table whose newest row tells the rate case of the data file.
 constexpr std::string_view kCheckTable = "FCM$RetlLetter";
@@ -76,7 +74,7 @@ int32_t LatestSupportedRateCaseDate() {
 }
 
 int32_t lastRatedDate() {
-    return LatestSupportedRateCaseDate() + kDaysRatedAfterNewest;
+    return rate_cases::lastRatedDay(LatestSupportedRateCaseDate());
 }
 
 const RateCaseRules* rateCaseInForce(int32_t date) {

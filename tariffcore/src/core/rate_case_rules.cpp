@@ -1,6 +1,8 @@
 #include "tariffcore/src/core/rate_case_rules.hpp"
 
 #include "platform/runtime/fixed_text.hpp"
+#include "tariffcore/rate_cases.hpp"
+#include "tariffcore/src/core/rate_case_tables.hpp"
 
 namespace qm::tariff {
 namespace {
@@ -15,26 +17,45 @@ constexpr bool kZones5to9 = false;
 constexpr bool kAnyZone = true;
 using enum KeyTextForm;
 
-constexpr std::array<RateCaseRules, kRateCaseCount> kRules{{
-    // id, date, n, sorts, balloon zones, code, 3.3 step, key text, extras, agreement
-    {"RATE014", "01-26-2014", 14, kSortsA, kZones5to9, -22, true, Codes, false, false},
-    {"RATE015", "09-07-2014", 15, kSortsA, kZones5to9, -22, true, CodesIndicators, false, false},
-    {"RATE016", "05-31-2015", 16, kSortsB, kZones5to9, -22, true, Full, true, false},
-    {"RATE017", "01-17-2016", 17, kSortsB, kZones5to9, -22, true, Full, true, false},
-    {"RATE018", "04-10-2016", 18, kSortsB, kZones5to9, -22, true, Full, true, true},
-    {"RATE019", "01-22-2017", 19, kSortsB, kZones5to9, -22, true, Full, true, true},
-    {"RATE020", "09-03-2017", 20, kSortsB, kZones5to9, -22, true, Full, true, true},
-    {"RATE021", "01-21-2018", 21, kSortsB, kZones5to9, -22, false, Full, true, true},
-    {"RATE022", "01-27-2019", 22, kSortsB, kZones5to9, -25, false, Full, true, true},
-    {"RATE023", "06-23-2019", 23, kSortsB, kAnyZone, -25, false, Full, true, true},
-    {"RATE024", "01-26-2020", 24, kSortsB, kAnyZone, -25, false, Full, true, true},
-    {"RATE025", "01-24-2021", 25, kSortsB, kAnyZone, -25, false, Full, true, true},
-    {"RATE026", "08-29-2021", 26, kSortsC, kAnyZone, -25, false, Full, true, true},
-    {"RATE027", "01-09-2022", 27, kSortsD, kAnyZone, -25, false, Full, true, true},
-    {"RATE028", "07-10-2022", 28, kSortsD, kAnyZone, -25, false, Full, true, true},
-}};
+// The rules of one rate case of the list; its id and effective date come from the list.
+constexpr RateCaseRules rules(int number, SortList sorts, bool balloonRefusedInAnyZone,
+                              int32_t balloonRefusalCode, bool presortedLetterStep33,
+                              KeyTextForm keyText, bool extraServices, bool agreementPricing) {
+    const rate_cases::RateCase& r = *rate_cases::find(number);
+    return {r.id,
+            r.dateText,
+            number,
+            sorts,
+            balloonRefusedInAnyZone,
+            balloonRefusalCode,
+            presortedLetterStep33,
+            keyText,
+            extraServices,
+            agreementPricing};
+}
 
-static_assert(kRules.front().number == 14 && kRules.back().number == 28);
+// clang-format off
+constexpr std::array<RateCaseRules, kRateCaseCount> kRules{{
+    // n  sorts   balloon zones code 3.3 step key text    extras agreement
+    rules(14, kSortsA, kZones5to9, -22, true, Codes, false, false),
+    rules(15, kSortsA, kZones5to9, -22, true, CodesIndicators, false, false),
+    rules(16, kSortsB, kZones5to9, -22, true, Full, true, false),
+    rules(17, kSortsB, kZones5to9, -22, true, Full, true, false),
+    rules(18, kSortsB, kZones5to9, -22, true, Full, true, true),
+    rules(19, kSortsB, kZones5to9, -22, true, Full, true, true),
+    rules(20, kSortsB, kZones5to9, -22, true, Full, true, true),
+    rules(21, kSortsB, kZones5to9, -22, false, Full, true, true),
+    rules(22, kSortsB, kZones5to9, -25, false, Full, true, true),
+    rules(23, kSortsB, kAnyZone, -25, false, Full, true, true),
+    rules(24, kSortsB, kAnyZone, -25, false, Full, true, true),
+    rules(25, kSortsB, kAnyZone, -25, false, Full, true, true),
+    rules(26, kSortsC, kAnyZone, -25, false, Full, true, true),
+    rules(27, kSortsD, kAnyZone, -25, false, Full, true, true),
+    rules(28, kSortsD, kAnyZone, -25, false, Full, true, true),
+}};
+// clang-format on
+
+static_assert(oneRowEach(kRules, &RateCaseRules::number), "one row for each rate case of the list");
 
 }  // namespace
 

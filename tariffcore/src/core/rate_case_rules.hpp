@@ -1,15 +1,18 @@
 #pragma once
 // What sets one rate case apart from another inside the engine core, as one row of data per
-// rate case: its identifier and effective-date text, the sort codes it accepts, how its
+// rate case of the list (tariffcore/rate_cases.hpp): its identifier and effective-date text from
+// the list, the sort codes it accepts, how its
 // balloon rule refuses, how it rounds presorted letters, how much of the key text its
 // dispatcher writes and which of the later rating steps it runs. Everything else is the same
-// in all fifteen, so the classes that use these rows have one body each.
+// in all of them, so the classes that use these rows have one body each.
 
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "tariffcore/rate_cases.hpp"
 
 namespace qm::tariff {
 
@@ -55,9 +58,9 @@ struct RateCaseRules {
     bool agreementPricing;  // the dispatcher applies agreement pricing
 };
 
-inline constexpr int kRateCaseCount = 15;
+inline constexpr size_t kRateCaseCount = rate_cases::kCount;
 
-// The fifteen rate cases, oldest first (index 0 is RATE014).
+// One row per rate case of the list, oldest first.
 std::span<const RateCaseRules, kRateCaseCount> rateCaseRules();
 // The row of rate case `number` (14 ... 28), or nullptr.
 const RateCaseRules* rateCaseRulesOf(int number);

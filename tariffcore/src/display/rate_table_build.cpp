@@ -8,6 +8,7 @@
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "platform/window/mnemonics.hpp"
 #include "tariffcore/catalog/rate_catalog.hpp"
 #include "tariffcore/src/core/rate_case_registry.hpp"
 #include "tariffcore/src/display/rate_table_choices.hpp"
@@ -24,7 +25,8 @@ constexpr int32_t kInsufficientMemory = 8;
 
 void showUnsupported(const TYPRTQUERYDATA& q) {
     rt::message(
-        std::string(q.O_DESCRIPTION.view()) + " is not supported for displaying or printing.",
+        // The description is kept as a caption ("Keys && IDs"); the box shows plain text.
+        win::plainCaption(q.O_DESCRIPTION.view()) + " is not supported for displaying or printing.",
         "Unsupported Rate", static_cast<rt::Buttons>(rt::Button::Ok), rt::Icon::Exclamation);
 }
 

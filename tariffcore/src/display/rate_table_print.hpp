@@ -4,6 +4,7 @@
 // chosen for the table kind, printed on one of two page layouts.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,18 +15,24 @@
 
 namespace qm::tariff::display {
 
+// The price columns of a printed page: a portrait page has 10, a landscape page 12. A print
+// row carries the landscape page's number; a portrait page prints the first 10 of them.
+inline constexpr int kPortraitPriceColumns = 10;
+inline constexpr int kLandscapePriceColumns = 12;
+inline constexpr size_t kPrintPriceColumns = kLandscapePriceColumns;
+
 // RatePrintQ: one printed line.
 struct PrintRow {
-    std::string label;                   // RPQ:FIELD13
-    std::string label2;                  // RPQ:FIELD14 (landscape only)
-    std::array<std::string, 12> prices;  // RPQ:FIELD1 .. RPQ:FIELD12
+    std::string label;                                   // RPQ:FIELD13
+    std::string label2;                                  // RPQ:FIELD14 (landscape only)
+    std::array<std::string, kPrintPriceColumns> prices;  // RPQ:FIELD1 .. RPQ:FIELD12
 };
 
 // What a kind prints above its lines.
 struct PrintHeadings {
     report::Orientation orientation = report::Orientation::Portrait;
     std::string weight;                  // ZONEHEADERWEIGHT
-    std::array<std::string, 12> fields;  // ZONEHEADERFIELD1 .. 12
+    std::array<std::string, kPrintPriceColumns> fields;  // ZONEHEADERFIELD1 .. 12
     std::array<std::string, 8> top;      // TOPHEADER1 .. 8
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "tariffcore/src/display/rate_table_kinds.hpp"
 
 namespace qm::tariff::display {
 
@@ -28,18 +29,15 @@ enum class WeightLabel {
 // How the row's numbers are taken.
 enum class Rounding { None, Cents };
 
-constexpr double kOversizedRow = 999;
-constexpr double kPostcardRow = 998;
-constexpr double kLastOunceStep = 15.999;
 constexpr double kLastOunceCents = 15.99;
 
 std::string weightLabel(WeightLabel rule, double weight) {
     switch (rule) {
         case WeightLabel::Oversized:
         case WeightLabel::LastOunceCents:
-            return weight == kOversizedRow ? "Oversized" : picture(weight, "n4.1");
+            return weight == kOversizedRow ? std::string(kOversizedLabel) : picture(weight, "n4.1");
         case WeightLabel::Ounces:
-            return picture(weight, weight == kLastOunceStep ? "n6.3" : "n6.1");
+            return picture(weight, ouncePicture(weight));
         case WeightLabel::Postcard:
             return weight == kPostcardRow ? "Postcard" : picture(weight, "n3.1");
         case WeightLabel::Tenths:
@@ -293,10 +291,13 @@ struct PieceCodeTable {
     bool sortByPlace;
 };
 
-constexpr PieceCode kRegionalBoxes[] = {{313, "A"}, {314, "B"}, {315, "C"}};
+constexpr PieceCode kRegionalBoxes[] = {
+    {piece::kRegionalBoxA, "A"}, {piece::kRegionalBoxB, "B"}, {piece::kRegionalBoxC, "C"}};
 // Letter, letter with signature, flat, flat with signature.
-constexpr PieceCode kCriticalPieces[] = {
-    {318, "LTR", 1}, {319, "FLAT", 3}, {320, "  w/Sig", 2}, {321, "  w/Sig", 4}};
+constexpr PieceCode kCriticalPieces[] = {{piece::kCriticalMailLetter, "LTR", 1},
+                                         {piece::kCriticalMailFlat, "FLAT", 3},
+                                         {piece::kCriticalMailLetterSigned, "  w/Sig", 2},
+                                         {piece::kCriticalMailFlatSigned, "  w/Sig", 4}};
 
 constexpr PieceCodeTable kPieceCodeTables[] = {
     {"Priority$CommP$RegBox", 384, "BOXES", kRegionalBoxes, false},
@@ -342,9 +343,10 @@ struct Container {
     double place;
 };
 constexpr Container kContainers[] = {
-    {323, "Full Tray", 2},    {324, "Half Tray", 1},      {325, "EMM Tray", 3},
-    {326, "Flat Tub", 4},     {327, "Surface Trans.", 5}, {328, "Full Gaylord", 6},
-    {329, "Half Gaylord", 7},
+    {piece::kPmodFullTrayBox, "Full Tray", 2},    {piece::kPmodHalfTrayBox, "Half Tray", 1},
+    {piece::kPmodEmmTrayBox, "EMM Tray", 3},      {piece::kPmodFlatTubBox, "Flat Tub", 4},
+    {piece::kPmodPallet, "Surface Trans.", 5},    {piece::kPmodFullGaylord, "Full Gaylord", 6},
+    {piece::kPmodHalfGaylord, "Half Gaylord", 7},
 };
 
 double containerPlace(int32_t code) {

@@ -1,7 +1,5 @@
 #include "tariffcore/src/extras/extras_schedule.hpp"
 
-#include <array>
-
 #include "tariffcore/src/families/family_frame.hpp"
 
 namespace qm::tariff::extras {
@@ -10,7 +8,7 @@ namespace {
 // The fee schedules as the rate cases published them: one line per fee, one column per
 // schedule (RATE016, 017, 018, 019-020, 021, 022-023, 024, 025, 026, 027, 028).
 constexpr int kSchedules = 11;
-using Column = std::array<double, kSchedules>;
+using Column = PerColumn<kSchedules>;
 constexpr double kNone = -1.0;  // the schedule has no such fee
 
 // clang-format off
@@ -116,6 +114,7 @@ constexpr ExtrasRateCase kRecords[] = {
     record(27, 9, {true, true, true, false, false}),
     record(28, 10, {false, true, true, true, true}),
 };
+static_assert(stepsUpTo(kRecords, 28), "rows written up to the newest rate case of the list");
 static_assert(std::size(kRecords) == kSchedules);
 
 }  // namespace
@@ -125,10 +124,6 @@ const ExtrasRateCase* extrasRateCaseOf(const cRateCase& rc) {
         return nullptr;
     }
     return &rateCaseRow(kRecords, rc);
-}
-
-std::span<const ExtrasRateCase> extrasRateCases() {
-    return kRecords;
 }
 
 }  // namespace qm::tariff::extras

@@ -58,7 +58,5 @@ struct ExtrasRateCase {
 
 // The record serving rate case `rc`, or nullptr before RATE016.
 const ExtrasRateCase* extrasRateCaseOf(const cRateCase& rc);
-// Every record, oldest first.
-std::span<const ExtrasRateCase> extrasRateCases();
 
 }  // namespace qm::tariff::extras

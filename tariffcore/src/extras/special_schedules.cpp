@@ -1,5 +1,6 @@
-// The special-service fee schedules of RATE022 to RATE028 as data: one entry list in schedule
-// order, each fee with one column per schedule (RATE028, 027, 026, 025, 024, 022-023).
+// The special-service fee schedules from RATE022 on as data: one entry list in schedule order,
+// each fee with one column per schedule, oldest first (RATE022-023, RATE024, RATE025, ...: one
+// column for each rate case of the list from RATE024 on).
 
 #include <optional>
 #include <string>
@@ -17,15 +18,15 @@ using qm::tariff::extras::atMost;
 using qm::tariff::extras::plusSteps;
 using qm::tariff::extras::startedUnits;
 
-// Schedule membership.
-constexpr uint8_t kAll = 0x3F;
-constexpr uint8_t kNewest = 0x03;     // RATE028, RATE027
-constexpr uint8_t kRetired34 = 0x0F;  // RATE028 to RATE025
-constexpr uint8_t kPriced34 = 0x30;   // RATE024, RATE022-023
-constexpr uint8_t kOldest = 0x20;     // RATE022-023
+// Schedule membership, by the rate cases an entry serves.
+constexpr ScheduleSet kAll = schedulesOf(kFirstScheduledRateCase);
+constexpr ScheduleSet kNewest = schedulesOf(27);
+constexpr ScheduleSet kRetired34 = schedulesOf(25);
+constexpr ScheduleSet kPriced34 = schedulesOf(kFirstScheduledRateCase, 24);
+constexpr ScheduleSet kOldest = schedulesOf(kFirstScheduledRateCase, 23);
 
 constexpr Fees same(double fee) {
-    return {fee, fee, fee, fee, fee, fee};
+    return Fees::filled(fee);
 }
 
 double valueOf(const SPECSVCRATETYP& s) {
@@ -284,67 +285,67 @@ class Refusal final : public FeeRule {
 
 // clang-format off
 constexpr OptionLine kMailingCertificate[] = {
-    {"FIRM", "Ceftificate of Mailing (Firm Book Mailing)", {0.50, 0.47, 0.47, 0.44, 0.43, 0.41}},
-    {"DUP", "Ceftificate of Mailing (Duplicate Copy)", {1.75, 1.65, 1.65, 1.55, 1.50, 1.45}},
-    {{}, "Ceftificate of Mailing (Basic)", {1.75, 1.65, 1.65, 1.55, 1.50, 1.45}},
+    {"FIRM", "Ceftificate of Mailing (Firm Book Mailing)", {0.41, 0.43, 0.44, 0.47, 0.47, 0.50}},
+    {"DUP", "Ceftificate of Mailing (Duplicate Copy)", {1.45, 1.50, 1.55, 1.65, 1.65, 1.75}},
+    {{}, "Ceftificate of Mailing (Basic)", {1.45, 1.50, 1.55, 1.65, 1.65, 1.75}},
 };
 constexpr OptionLine kTracking[] = {
-    {"MKT", "USPS Tracking", {0.26, 0.24, 0.24, 0.22, 0.20, 0.40}},
+    {"MKT", "USPS Tracking", {0.40, 0.20, 0.22, 0.24, 0.24, 0.26}},
     {{}, "USPS Tracking", same(0.00)},
 };
 constexpr OptionLine kSigConfirmRd[] = {
-    {"RETAIL", "Sig Confirm Restricted Delivery (Retail)", {9.90, 9.30, 9.30, 8.60, 8.45, 8.25}},
-    {{}, "Sig Confirm Restricted Delivery (Electronic)", {9.35, 8.75, 8.75, 8.10, 7.95, 7.80}},
+    {"RETAIL", "Sig Confirm Restricted Delivery (Retail)", {8.25, 8.45, 8.60, 9.30, 9.30, 9.90}},
+    {{}, "Sig Confirm Restricted Delivery (Electronic)", {7.80, 7.95, 8.10, 8.75, 8.75, 9.35}},
 };
 constexpr OptionLine kSigConfirm[] = {
-    {"RETAIL", "Signature Confirmation (Retail)", {3.65, 3.45, 3.45, 3.20, 3.15, 3.05}},
-    {{}, "Signature Confirmation (Electronic)", {3.10, 2.90, 2.90, 2.70, 2.65, 2.60}},
+    {"RETAIL", "Signature Confirmation (Retail)", {3.05, 3.15, 3.20, 3.45, 3.45, 3.65}},
+    {{}, "Signature Confirmation (Electronic)", {2.60, 2.65, 2.70, 2.90, 2.90, 3.10}},
 };
 constexpr OptionLine kPicturePermit[] = {
     {"MKT", "Picture Permit Imprint (USPS Marketing Mail)", same(0.021)},
     {{}, "Picture Permit Imprint (First-Class Mail)", same(0.01)},
 };
 constexpr OptionLine kBulkCertificate[] = {
-    {"ADDL", "Ceftificate of Bulk Mailing (Additional 1000 pcs)", {1.30, 1.20, 1.20, 1.10, 1.09, 1.07}},
-    {"DUP", "Ceftificate of Bulk Mailing (Duplicate Copy)", {1.75, 1.65, 1.65, 1.55, 1.50, 1.45}},
-    {{}, "Ceftificate of Bulk Mailing (First 1000 pcs)", {9.95, 9.35, 9.35, 8.80, 8.75, 8.55}},
+    {"ADDL", "Ceftificate of Bulk Mailing (Additional 1000 pcs)", {1.07, 1.09, 1.10, 1.20, 1.20, 1.30}},
+    {"DUP", "Ceftificate of Bulk Mailing (Duplicate Copy)", {1.45, 1.50, 1.55, 1.65, 1.65, 1.75}},
+    {{}, "Ceftificate of Bulk Mailing (First 1000 pcs)", {8.55, 8.75, 8.80, 9.35, 9.35, 9.95}},
 };
 constexpr Band kCodBands[] = {
-    {0.01, 50.00, {9.20, 8.60, 8.60, 8.00, 7.85, 7.75}},
-    {50.01, 100.00, {11.40, 10.70, 10.70, 9.95, 9.80, 9.60}},
-    {100.01, 200.00, {13.90, 13.05, 13.05, 12.10, 11.85, 11.55}},
-    {200.01, 300.00, {16.40, 15.40, 15.40, 14.25, 13.90, 13.50}},
-    {300.01, 400.00, {18.90, 17.75, 17.75, 16.40, 15.95, 15.45}},
-    {400.01, 500.00, {21.40, 20.10, 20.10, 18.55, 18.00, 17.40}},
-    {500.01, 600.00, {23.90, 22.45, 22.45, 20.70, 20.05, 19.35}},
-    {600.01, 700.00, {26.40, 24.80, 24.80, 22.85, 22.10, 21.30}},
-    {700.01, 800.00, {28.90, 27.15, 27.15, 25.00, 24.15, 23.25}},
-    {800.01, 900.00, {31.40, 29.50, 29.50, 27.15, 26.20, 25.20}},
-    {900.01, 1000.00, {33.90, 31.85, 31.85, 29.30, 28.25, 27.15}},
+    {0.01, 50.00, {7.75, 7.85, 8.00, 8.60, 8.60, 9.20}},
+    {50.01, 100.00, {9.60, 9.80, 9.95, 10.70, 10.70, 11.40}},
+    {100.01, 200.00, {11.55, 11.85, 12.10, 13.05, 13.05, 13.90}},
+    {200.01, 300.00, {13.50, 13.90, 14.25, 15.40, 15.40, 16.40}},
+    {300.01, 400.00, {15.45, 15.95, 16.40, 17.75, 17.75, 18.90}},
+    {400.01, 500.00, {17.40, 18.00, 18.55, 20.10, 20.10, 21.40}},
+    {500.01, 600.00, {19.35, 20.05, 20.70, 22.45, 22.45, 23.90}},
+    {600.01, 700.00, {21.30, 22.10, 22.85, 24.80, 24.80, 26.40}},
+    {700.01, 800.00, {23.25, 24.15, 25.00, 27.15, 27.15, 28.90}},
+    {800.01, 900.00, {25.20, 26.20, 27.15, 29.50, 29.50, 31.40}},
+    {900.01, 1000.00, {27.15, 28.25, 29.30, 31.85, 31.85, 33.90}},
 };
 constexpr Band kInsuranceBands[] = {
-    {0.01, 50.00, {2.60, 2.45, 2.45, 2.30, 2.25, 2.20}},
-    {50.01, 100.00, {3.35, 3.15, 3.15, 2.95, 2.85, 2.80}},
-    {100.01, 200.00, {4.10, 3.85, 3.85, 3.60, 3.55, 3.50}},
-    {200.01, 300.00, {5.40, 5.05, 5.05, 4.75, 4.70, 4.60}},
-    {300.01, 400.00, {6.80, 6.40, 6.40, 6.00, 5.90, 5.80}},
-    {400.01, 500.00, {8.15, 7.65, 7.65, 7.20, 7.10, 6.95}},
-    {500.01, 600.00, {11.00, 10.35, 10.35, 9.70, 9.55, 9.35}},
+    {0.01, 50.00, {2.20, 2.25, 2.30, 2.45, 2.45, 2.60}},
+    {50.01, 100.00, {2.80, 2.85, 2.95, 3.15, 3.15, 3.35}},
+    {100.01, 200.00, {3.50, 3.55, 3.60, 3.85, 3.85, 4.10}},
+    {200.01, 300.00, {4.60, 4.70, 4.75, 5.05, 5.05, 5.40}},
+    {300.01, 400.00, {5.80, 5.90, 6.00, 6.40, 6.40, 6.80}},
+    {400.01, 500.00, {6.95, 7.10, 7.20, 7.65, 7.65, 8.15}},
+    {500.01, 600.00, {9.35, 9.55, 9.70, 10.35, 10.35, 11.00}},
 };
 constexpr Band kRegisteredBands[] = {
-    {0.01, 100.00, {15.25, 14.35, 14.35, 13.50, 13.20, 12.95}},
-    {100.01, 500.00, {17.55, 16.50, 16.50, 15.50, 15.25, 14.95}},
-    {500.01, 1000.00, {19.50, 18.35, 18.35, 17.25, 16.95, 16.60}},
-    {1000.01, 2000.00, {21.45, 20.20, 20.20, 19.00, 18.65, 18.25}},
-    {2000.01, 3000.00, {23.40, 22.05, 22.05, 20.75, 20.35, 19.90}},
-    {3000.01, 4000.00, {25.35, 23.90, 23.90, 22.50, 22.05, 21.55}},
-    {4000.01, 5000.00, {27.30, 25.75, 25.75, 24.25, 23.75, 23.20}},
+    {0.01, 100.00, {12.95, 13.20, 13.50, 14.35, 14.35, 15.25}},
+    {100.01, 500.00, {14.95, 15.25, 15.50, 16.50, 16.50, 17.55}},
+    {500.01, 1000.00, {16.60, 16.95, 17.25, 18.35, 18.35, 19.50}},
+    {1000.01, 2000.00, {18.25, 18.65, 19.00, 20.20, 20.20, 21.45}},
+    {2000.01, 3000.00, {19.90, 20.35, 20.75, 22.05, 22.05, 23.40}},
+    {3000.01, 4000.00, {21.55, 22.05, 22.50, 23.90, 23.90, 25.35}},
+    {4000.01, 5000.00, {23.20, 23.75, 24.25, 25.75, 25.75, 27.30}},
 };
 constexpr WeightBand kAirlift[] = {
-    {2, "Parcel Airlift (Not over 2 lbs.)", {1.05, 1.00, 1.00, 0.85, 0.85, 0.80}},
-    {3, "Parcel Airlift (Not over 3 lbs.)", {1.75, 1.65, 1.65, 1.50, 1.50, 1.45}},
-    {4, "Parcel Airlift (Not over 4 lbs.)", {2.40, 2.25, 2.25, 2.00, 2.00, 1.95}},
-    {30, "Parcel Airlift (Not over 30 lbs.)", {3.10, 2.90, 2.90, 2.70, 2.70, 2.60}},
+    {2, "Parcel Airlift (Not over 2 lbs.)", {0.80, 0.85, 0.85, 1.00, 1.00, 1.05}},
+    {3, "Parcel Airlift (Not over 3 lbs.)", {1.45, 1.50, 1.50, 1.65, 1.65, 1.75}},
+    {4, "Parcel Airlift (Not over 4 lbs.)", {1.95, 2.00, 2.00, 2.25, 2.25, 2.40}},
+    {30, "Parcel Airlift (Not over 30 lbs.)", {2.60, 2.70, 2.70, 2.90, 2.90, 3.10}},
 };
 // clang-format on
 
@@ -358,8 +359,8 @@ const BandService kInsurance{"Insurance",
                                     5'000.00,
                                     100.00,
                                     6,
-                                    {11.00, 10.35, 10.35, 9.70, 9.55, 9.35},
-                                    {1.65, 1.55, 1.55, 1.45, 1.45, 1.35}},
+                                    {9.35, 9.55, 9.70, 10.35, 10.35, 11.00},
+                                    {1.35, 1.45, 1.45, 1.55, 1.55, 1.65}},
                              "Insurance amount not specified",
                              std::nullopt,
                              "Insurance amount not specified",
@@ -370,10 +371,10 @@ const BandService kRegistered{"Registered Mail",
                                      15'000'000.00,
                                      1'000.00,
                                      5,
-                                     {27.30, 25.75, 25.75, 24.25, 23.75, 23.20},
-                                     {1.95, 1.85, 1.85, 1.75, 1.70, 1.65}},
+                                     {23.20, 23.75, 24.25, 25.75, 25.75, 27.30},
+                                     {1.65, 1.70, 1.75, 1.85, 1.85, 1.95}},
                               {},
-                              Fees{14.65, 13.75, 13.75, 12.90, 12.60, 12.40},
+                              Fees{12.40, 12.60, 12.90, 13.75, 13.75, 14.65},
                               "Registered value above the 15,000,000.00 limit",
                               true};
 
@@ -393,39 +394,39 @@ const Refusal kNoLongerValid("Error - No longer valid", false, "Return Receipt f
 const Refusal kUnsupportedScan("Currently unsupported  (", true, {}, 1);
 const Refusal kComponents("Pass each component separately to get rate (", true, {}, 0);
 
-const Flat kCertified("Certified Mail", {4.00, 3.75, 3.75, 3.60, 3.55, 3.50});
-const Flat kReceiptElectronic("Return Receipt (Electronic)", {2.00, 1.85, 1.85, 1.75, 1.70, 1.60});
-const Flat kReceiptPaper("Return Receipt (Form 3811)", {3.25, 3.05, 3.05, 2.85, 2.85, 2.80});
+const Flat kCertified("Certified Mail", {3.50, 3.55, 3.60, 3.75, 3.75, 4.00});
+const Flat kReceiptElectronic("Return Receipt (Electronic)", {1.60, 1.70, 1.75, 1.85, 1.85, 2.00});
+const Flat kReceiptPaper("Return Receipt (Form 3811)", {2.80, 2.85, 2.85, 3.05, 3.05, 3.25});
 const Flat kCertifiedRd("Certified Mail Restricted Delivery",
-                        {10.35, 9.75, 9.75, 9.15, 9.00, 8.80});
-const Flat kFragile("Fragile", {0.00, 12.15, 12.15, 11.35, 11.15, 10.95});
+                        {8.80, 9.00, 9.15, 9.75, 9.75, 10.35});
+const Flat kFragile("Fragile", {10.95, 11.15, 11.35, 12.15, 12.15, 0.00});
 const Flat kCertifiedAdult("Certified Mail Adult Signature Required",
-                           {10.35, 9.75, 9.75, 9.15, 9.00, 8.80});
-const Flat kAdult("Adult Signature Required", {8.50, 8.50, 6.90, 6.90, 6.65, 6.40});
-const Flat kAdultRd("Adult Signature Restricted Delivery", {8.75, 8.75, 7.15, 7.15, 6.90, 6.66});
+                           {8.80, 9.00, 9.15, 9.75, 9.75, 10.35});
+const Flat kAdult("Adult Signature Required", {6.40, 6.65, 6.90, 6.90, 8.50, 8.50});
+const Flat kAdultRd("Adult Signature Restricted Delivery", {6.66, 6.90, 7.15, 7.15, 8.75, 8.75});
 const Flat kSunday("Sunday Delivery", {12.50, 12.50, 12.50, 12.50, 12.50, 12.50});
-const Flat kImpb("iMpb Non-Compliance Fee", {0.25, 0.25, 0.25, 0.25, 0.20, 0.20});
+const Flat kImpb("iMpb Non-Compliance Fee", {0.20, 0.20, 0.25, 0.25, 0.25, 0.25});
 const Flat kLiveAnimal("Live Animal Transportation", {0.20, 0.20, 0.20, 0.20, 0.20, 0.20});
-const Flat kCertAdultRd("Cert Mail Adult Sig Restrict Del", {10.35, 9.75, 9.75, 9.15, 9.00, 8.80});
+const Flat kCertAdultRd("Cert Mail Adult Sig Restrict Del", {8.80, 9.00, 9.15, 9.75, 9.75, 10.35});
 const Flat kHazardous("Hazardous Material Transportation", {0, 0, 0, 0, 0, 0});
 const Flat kPerishables("Perishables", {0, 0, 0, 0, 0, 0});
 const Flat kRegisteredRd("Registered Mail Restricted Delivery",
-                         {5.85, 5.85, 5.85, 5.40, 5.30, 5.20});
-const Flat kInsuranceRd("Insurance Restricted Delivery", {6.25, 5.85, 5.85, 5.40, 5.30, 5.20});
-const Flat kCodRd("COD Restricted Delivery", {6.25, 5.85, 5.85, 5.40, 5.30, 5.20});
+                         {5.20, 5.30, 5.40, 5.85, 5.85, 5.85});
+const Flat kInsuranceRd("Insurance Restricted Delivery", {5.20, 5.30, 5.40, 5.85, 5.85, 6.25});
+const Flat kCodRd("COD Restricted Delivery", {5.20, 5.30, 5.40, 5.85, 5.85, 6.25});
 const Flat kMerchandise("Return Receipt for Merchandise", {4.30, 4.30, 4.30, 4.30, 4.30, 4.30});
 
 constexpr std::string_view kLength22 = "Nonstandard Length fee > 22\"";
 constexpr std::string_view kLength30 = "Nonstandard Length fee > 30\"";
 constexpr std::string_view kVolume = "Nonstandard Volume fee > 2 cu. ft.";
-const Flat kLength22At4(kLength22, {4.00, 4.00, 0, 0, 0, 0});
-const Flat kLength22At3(kLength22, {3.00, 3.00, 0, 0, 0, 0});
-const Flat kLength22At2(kLength22, {2.00, 2.00, 0, 0, 0, 0});
-const Flat kLength30At15(kLength30, {15.00, 15.00, 0, 0, 0, 0});
-const Flat kLength30At1125(kLength30, {11.25, 11.25, 0, 0, 0, 0});
-const Flat kLength30At750(kLength30, {7.50, 7.50, 0, 0, 0, 0});
-const Flat kVolumeAt15(kVolume, {15.00, 15.00, 0, 0, 0, 0});
-const Flat kCubicAt15("Nonstandard Fee > 2 Cubic Ft", {15.00, 15.00, 0, 0, 0, 0});
+const Flat kLength22At4(kLength22, {0, 0, 0, 0, 4.00, 4.00});
+const Flat kLength22At3(kLength22, {0, 0, 0, 0, 3.00, 3.00});
+const Flat kLength22At2(kLength22, {0, 0, 0, 0, 2.00, 2.00});
+const Flat kLength30At15(kLength30, {0, 0, 0, 0, 15.00, 15.00});
+const Flat kLength30At1125(kLength30, {0, 0, 0, 0, 11.25, 11.25});
+const Flat kLength30At750(kLength30, {0, 0, 0, 0, 7.50, 7.50});
+const Flat kVolumeAt15(kVolume, {0, 0, 0, 0, 15.00, 15.00});
+const Flat kCubicAt15("Nonstandard Fee > 2 Cubic Ft", {0, 0, 0, 0, 15.00, 15.00});
 
 const Entry kEntries[] = {
     {"S01", {"K", {}}, kAll, &kMailingCertificateRule},

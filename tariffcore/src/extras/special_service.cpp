@@ -93,13 +93,6 @@ void unsupportedRateCase(SPECSVCRATETYP& s) {
 
 }  // namespace
 
-int scheduleOf(int rateCaseNumber) {
-    // RATE028 down to RATE022; the last schedule serves both RATE023 and RATE022.
-    constexpr int kByAge[] = {0, 1, 2, 3, 4, 5, 5};
-    const int age = 28 - rateCaseNumber;
-    return age >= 0 && age < static_cast<int>(std::size(kByAge)) ? kByAge[age] : -1;
-}
-
 char regionOfPrefix(int prefix) {
     return prefix >= 1 && prefix <= kPrefixes ? kRegionTable[static_cast<size_t>(prefix - 1)] : '0';
 }
@@ -108,7 +101,7 @@ void SpecSvcFeeSchedule(SPECSVCRATETYP& s, int schedule) {
     normaliseCode(s);
     const std::string_view code = s.I_SERVICECODE.view();
     for (const Entry& e : entries()) {
-        if ((e.schedules & (1u << schedule)) != 0 && matches(e, code)) {
+        if ((e.schedules & (ScheduleSet{1} << schedule)) != 0 && matches(e, code)) {
             Call call{s, schedule};
             e.rule->apply(call);
             return;

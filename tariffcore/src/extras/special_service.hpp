@@ -1,23 +1,47 @@
 #pragma once
 // TARIFF:SPECSVCRATE: the fee of one special service by its code, outside any rate query, by
-// the special-service fee schedule of the rate case in force on the mailing date (RATE022 to
-// RATE028). A schedule is an ordered list of entries, each a code with its aliases, the
-// schedules it belongs to, and one fee rule; the first entry whose code or alias matches wins.
+// the special-service fee schedule of the rate case in force on the mailing date (RATE022 and
+// every later rate case of the list). A schedule is an ordered list of entries, each a code with
+// its aliases, the schedules it belongs to, and one fee rule; the first entry whose code or alias
+// matches wins.
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "tariffcore/rate_cases.hpp"
 #include "tariffcore/rate_groups.h"
+#include "tariffcore/src/core/rate_case_tables.hpp"
 
 namespace qm::tariff::specsvc {
 
-// The schedules, newest first: RATE028, RATE027, RATE026, RATE025, RATE024, RATE022-023.
-inline constexpr int kSchedules = 6;
-using Fees = std::array<double, kSchedules>;
+// The schedules, oldest first: RATE022 and RATE023 share the first, each later rate case of
+// the list has its own. A rate case added to the list adds a schedule, and every fee that
+// lacks its amount for it fails to compile.
+inline constexpr int kFirstScheduledRateCase = 22;
+inline constexpr int kFirstOwnSchedule = 24;
+inline constexpr int kSchedules = rate_cases::newest().number - kFirstOwnSchedule + 2;
+using Fees = PerColumn<kSchedules>;
+
 // The schedule of a rate case number, or -1 for a rate case without one.
-int scheduleOf(int rateCaseNumber);
+constexpr int scheduleOf(int rateCaseNumber) {
+    if (rateCaseNumber < kFirstScheduledRateCase || rateCaseNumber > rate_cases::newest().number) {
+        return -1;
+    }
+    return rateCaseNumber < kFirstOwnSchedule ? 0 : rateCaseNumber - kFirstOwnSchedule + 1;
+}
+
+// The schedules of the rate cases `first` to `last`, bit n for schedule n.
+using ScheduleSet = uint32_t;
+static_assert(kSchedules <= 32);
+constexpr ScheduleSet schedulesOf(int first, int last = rate_cases::newest().number) {
+    ScheduleSet set = 0;
+    for (int n = first; n <= last; ++n) {
+        set |= ScheduleSet{1} << scheduleOf(n);
+    }
+    return set;
+}
 
 // The call's working state.
 struct Call {
@@ -34,7 +58,7 @@ class FeeRule {
 struct Entry {
     std::string_view code;
     std::string_view aliases[2];
-    uint8_t schedules;  // bit n: the entry belongs to schedule n
+    ScheduleSet schedules;  // bit n: the entry belongs to schedule n
     const FeeRule* rule;
 };
 

@@ -24,7 +24,6 @@ constexpr double kPresortedDduFlatMinimum = 1.0001;
 constexpr double kLeastRatedPounds = 1.0;
 
 // The Full-Service Intelligent Mail discount, item 5 of the extras list.
-constexpr int32_t kFullServiceBit = 128;
 constexpr int16_t kFullServiceItem = 5;
 constexpr double kFullServiceDiscount = -0.001;
 
@@ -44,6 +43,7 @@ constexpr BpmRateCase kRateCases[] = {
     {16, 0.001, true, false, false, true},
     {19, 0.001, true, false, false, false},
 };
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 // Preparation texts of presorted pieces: the first row that matches the preparation (and the
 // sort, where one is named) in the rate case. A row marked flats-only refuses a parcel (-10)
@@ -101,7 +101,7 @@ bool isPresortedDduFlat(const TYPRTQUERYDATA& q) {
 // Full-Service pricing applies only to a piece whose prices both exist.
 void addFullServiceDiscount(const cRateCase& rc, TYPRTQUERYDATA& q) {
     if (!rc.TestStatus(q, status::kNoPiecePrice | status::kNoPoundPrice) &&
-        rc.TestIndicatorA(q, kFullServiceBit)) {
+        rc.TestIndicatorA(q, indicator_a::kFullService)) {
         addSurchargeItem(rc, q, kFullServiceItem, kFullServiceDiscount);
     }
 }

@@ -57,7 +57,7 @@ double RoundDownQuarterInch(double inches) {
 }
 
 void CubicTier(const cRateCase& rc, TYPRTQUERYDATA& q, int topTier) {
-    if (rc.TestIndicatorB(q, kGivenCubicTierBit)) {
+    if (rc.TestIndicatorB(q, indicator_b::kGivenCubicTier)) {
         q.O_CUBICRANGE = q.IX_VOLUMETRICWEIGHT;
         return;
     }
@@ -81,12 +81,12 @@ bool DimWeight(const cRateCase& rc, TYPRTQUERYDATA& q, const DimWeightRule& rule
         return false;
     }
     double pounds = 0.0;
-    if (rc.TestIndicatorB(q, kGivenDimWeightBit)) {
+    if (rc.TestIndicatorB(q, indicator_b::kGivenDimWeight)) {
         pounds = wholePoundsCapped(q.IX_VOLUMETRICWEIGHT);
     } else {
         double volume =
             wholeInches(q.I_DIM_LENGTH) * wholeInches(q.I_DIM_WIDTH) * wholeInches(q.I_DIM_HEIGHT);
-        if (rc.TestIndicatorA(q, kNonRectangularBit)) {
+        if (rc.TestIndicatorA(q, indicator_a::kNonRectangular)) {
             volume *= kNonRectangularFactor;
         }
         q.O_DIM_EFFECTIVEVOLUME = volume;

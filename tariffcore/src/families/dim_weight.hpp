@@ -19,12 +19,6 @@ namespace qm::tariff {
 // Completion code of a piece too large for the top cubic tier.
 inline constexpr int32_t kNoCubicTier = -23;
 
-// I_BINARYINDICATORSA: the parcel is not rectangular (its volume counts at 0.785).
-inline constexpr int32_t kNonRectangularBit = 256;
-// I_BINARYINDICATORSB: IX_VOLUMETRICWEIGHT holds a dimensional weight / a cubic tier.
-inline constexpr int32_t kGivenDimWeightBit = 2;
-inline constexpr int32_t kGivenCubicTierBit = 4;
-
 // The flag a family appends when the dimensional weight replaced the rated weight.
 inline constexpr std::string_view kDimWeightText = "(Dim. Weight)";
 

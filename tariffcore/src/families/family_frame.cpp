@@ -70,9 +70,9 @@ bool appendZoneText(const cRateCase& rc, TYPRTQUERYDATA& q) {
 
 bool appendParcelMark(const cRateCase& rc, TYPRTQUERYDATA& q, int32_t balloonRefusal,
                       const ParcelMarkTexts& texts) {
-    if (rc.TestIndicatorA(q, kOversizedParcelBit)) {
+    if (rc.TestIndicatorA(q, indicator_a::kOversize)) {
         appendWord(rc, q, texts.oversized);
-    } else if (rc.TestIndicatorA(q, kBalloonParcelBit)) {
+    } else if (rc.TestIndicatorA(q, indicator_a::kBalloon)) {
         if (balloonRefusal != 0) {
             return refuse(q, balloonRefusal);
         }
@@ -82,7 +82,7 @@ bool appendParcelMark(const cRateCase& rc, TYPRTQUERYDATA& q, int32_t balloonRef
 }
 
 double parcelLookupValue(const cRateCase& rc, const TYPRTQUERYDATA& q, double key) {
-    return rc.TestIndicatorA(q, kOversizedParcelBit) ? kOversizedRow : key;
+    return rc.TestIndicatorA(q, indicator_a::kOversize) ? kOversizedRow : key;
 }
 
 bool lookupRate(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t designator, double lookupValue) {
@@ -96,9 +96,23 @@ void addSurchargeItem(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t item, doub
     rc.AddExtra(q, item, fee);
 }
 
-void addImpbItem(const cRateCase& rc, TYPRTQUERYDATA& q, double fee) {
-    if (rc.TestWorkIndicator(q, kImpbPriceWorkBit) && rc.TestIndicatorA(q, kImpbNonCompliantBit)) {
-        addSurchargeItem(rc, q, kImpbItem, fee);
+namespace {
+
+// The IMpb non-compliance fee (item 4), the same for every family that charges it; a row holds
+// from its rate case until the next row's.
+struct ImpbFee {
+    int first_rate_case;
+    double fee;
+};
+constexpr ImpbFee kImpbFees[] = {{14, 0.20}, {25, 0.25}};
+static_assert(stepsUpTo(kImpbFees, 28), "rows written up to the newest rate case of the list");
+
+}  // namespace
+
+void addImpbItem(const cRateCase& rc, TYPRTQUERYDATA& q) {
+    if (rc.TestWorkIndicator(q, kImpbPriceWorkBit) &&
+        rc.TestIndicatorA(q, indicator_a::kImpbNonCompliant)) {
+        addSurchargeItem(rc, q, kImpbItem, rateCaseRow(kImpbFees, rc).fee);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "tariffcore/rate_groups.h"
 #include "tariffcore/src/core/family_registry.hpp"
 #include "tariffcore/src/core/rate_case.hpp"
+#include "tariffcore/src/core/rate_case_tables.hpp"
 
 namespace qm::tariff {
 
@@ -32,7 +33,8 @@ const CodeText* findCode(std::span<const CodeText> codes, std::string_view field
 
 // The row of a family's table of rate cases that is in force for the rate case `rc`. The rows
 // stand oldest first, each holding from its member first_rate_case until the next row's; the
-// first row serves any rate case before it.
+// first row serves any rate case before it. Each such table is checked beside it with
+// stepsUpTo (src/core/rate_case_tables.hpp).
 template <class Row, size_t N>
 const Row& rateCaseRow(const Row (&rows)[N], const cRateCase& rc) {
     // The last row that holds from the rate case on, looked for from the newest rows, which
@@ -70,10 +72,8 @@ bool ratePoundWeight(const cRateCase& rc, TYPRTQUERYDATA& q, double minimum, dou
 // zone code (-16).
 bool appendZoneText(const cRateCase& rc, TYPRTQUERYDATA& q);
 
-// Parcels: I_BINARYINDICATORSA marks a balloon (over 84 inches; rated at 20 pounds at least)
-// and an oversized parcel (over 108 inches; priced from the table's row 999).
-inline constexpr int32_t kBalloonParcelBit = 8;
-inline constexpr int32_t kOversizedParcelBit = 16;
+// An oversized parcel (indicator_a::kOversize, over 108 inches) is priced from the table's
+// row 999.
 inline constexpr double kOversizedRow = 999.0;
 // The designator a package-services family holds until it has chosen its table.
 inline constexpr int16_t kPackageServicesUndefined = 500;
@@ -100,13 +100,13 @@ bool lookupRate(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t designator, doub
 // is listed too).
 void addSurchargeItem(const cRateCase& rc, TYPRTQUERYDATA& q, int16_t item, double fee);
 
-// I_BINARYINDICATORSA: the piece does not comply with the IMpb rules; W_BINARYWORKINDICATORS:
-// the price is one the IMpb non-compliance fee applies to.
-inline constexpr int32_t kImpbNonCompliantBit = 64;
+// W_BINARYWORKINDICATORS: the price is one the IMpb non-compliance fee applies to (for a
+// piece marked indicator_a::kImpbNonCompliant).
 inline constexpr int32_t kImpbPriceWorkBit = 1;
 inline constexpr int16_t kImpbItem = 4;
-// Item 4 with `fee` when the price is one the fee applies to and the piece does not comply.
-void addImpbItem(const cRateCase& rc, TYPRTQUERYDATA& q, double fee);
+// Item 4, the IMpb non-compliance fee of the rate case, when the price is one the fee applies to
+// and the piece does not comply.
+void addImpbItem(const cRateCase& rc, TYPRTQUERYDATA& q);
 
 // The 2020 peak season: mailing dates (H_EFFECTIVEDATE) from 10-18-2020 to 12-26-2020, both
 // days included.

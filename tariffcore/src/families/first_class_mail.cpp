@@ -74,10 +74,6 @@ int32_t lightPieceFixedPricesFrom() {
     return from;
 }
 
-constexpr int32_t kFullServiceBit = 128;       // I_BINARYINDICATORSA
-constexpr int32_t kMeteredBit = 512;           // I_BINARYINDICATORSA
-constexpr int32_t kStampedBit = 1024;          // I_BINARYINDICATORSA
-constexpr int32_t kShowSplitBit = 0x10000000;  // I_BINARYINDICATORSB
 constexpr int32_t kSplitWorkBit = 0x10000;     // W_BINARYWORKINDICATORS
 
 constexpr int16_t kFullServiceItem = 5;
@@ -117,13 +113,12 @@ struct Piece {
     int preparation = 0;
 };
 
+// One row per rate case of the list, so the number finds its row.
+static_assert(oneRowEach(kRateCases, &FirstClassMailRules::rateCase),
+              "one row for each rate case of the list");
+
 const FirstClassMailRules& rulesOf(int rateCase) {
-    for (const FirstClassMailRules& r : kRateCases) {
-        if (r.rateCase == rateCase) {
-            return r;
-        }
-    }
-    return kRateCases[std::size(kRateCases) - 1];
+    return kRateCases[static_cast<size_t>(rateCase - kRateCases[0].rateCase)];
 }
 
 Piece pieceOf(const TYPRTQUERYDATA& q, bool retail) {
@@ -196,9 +191,9 @@ class cFirstClassMail final : public RatingFamily {
             case Shape::Letter:
                 appendWord(rc, q, "Letter");
                 if (p.retail) {
-                    if (rc.TestIndicatorA(q, kMeteredBit)) {
+                    if (rc.TestIndicatorA(q, indicator_a::kMetered)) {
                         appendWord(rc, q, "(Metered)");
-                    } else if (rc.TestIndicatorA(q, kStampedBit)) {
+                    } else if (rc.TestIndicatorA(q, indicator_a::kStamped)) {
                         appendWord(rc, q, "(Stamped)");
                     } else if (r.meteredOrStamped) {
                         return refuse(q, kNotMeteredOrStamped);
@@ -334,7 +329,7 @@ class cFirstClassMail final : public RatingFamily {
 
     static void addItems(const cRateCase& rc, TYPRTQUERYDATA& q, const FirstClassMailRules& r,
                          const Piece& p) {
-        if (r.splitsNonmachinable && rc.TestIndicatorB(q, kShowSplitBit) &&
+        if (r.splitsNonmachinable && rc.TestIndicatorB(q, indicator_b::kShowSplit) &&
             rc.TestWorkIndicator(q, kSplitWorkBit)) {
             // The presorted price per piece, and the rest of the nonmachinable price as item 6.
             q.O_PERPIECEPOSTAGE = q.W_MK_ALTERNATEPOSTAGE;
@@ -343,7 +338,7 @@ class cFirstClassMail final : public RatingFamily {
         if (p.surchargeEligible && p.preparation == prep::kNonmachinable) {
             addSurchargeItem(rc, q, kNonmachinableItem, r.nonmachinable);
         }
-        if (p.preparation == prep::kAutomation && rc.TestIndicatorA(q, kFullServiceBit)) {
+        if (p.preparation == prep::kAutomation && rc.TestIndicatorA(q, indicator_a::kFullService)) {
             addSurchargeItem(rc, q, kFullServiceItem, kFullServiceDiscount);
         }
     }

@@ -93,43 +93,40 @@ struct FirstClassPackageRules {
     int rateCase;
     const Form* form;
     double irregularSurcharge;  // item 7
-    double impbSurcharge;       // item 4
     bool peakSeason;            // the 2020 peak-season increase on mailing dates in its window
 };
 
 constexpr FirstClassPackageRules kRateCases[] = {
     // rate form          irregular IMpb  peak season
-    {14,    &kForm014,    0.20,     0.20, false},
-    {15,    &kForm015,    0.20,     0.20, false},
-    {16,    &kForm016,    0.20,     0.20, false},
-    {17,    &kFormSingle, 0.20,     0.20, false},
-    {18,    &kFormSingle, 0.20,     0.20, false},
-    {19,    &kFormSingle, 0.20,     0.20, false},
-    {20,    &kFormSingle, 0.20,     0.20, false},
-    {21,    &kFormSingle, 0.20,     0.20, false},
-    {22,    &kFormZoned,  0.20,     0.20, false},
-    {23,    &kFormZoned,  0.20,     0.20, false},
-    {24,    &kFormZoned,  0.20,     0.20, true},
-    {25,    &kFormZoned,  0.25,     0.25, false},
-    {26,    &kFormZoned,  0.25,     0.25, false},
-    {27,    &kFormZoned,  0.25,     0.25, false},
-    {28,    &kFormZoned,  0.25,     0.25, false},
+    {14, &kForm014, 0.20, false},
+    {15, &kForm015, 0.20, false},
+    {16, &kForm016, 0.20, false},
+    {17, &kFormSingle, 0.20, false},
+    {18, &kFormSingle, 0.20, false},
+    {19, &kFormSingle, 0.20, false},
+    {20, &kFormSingle, 0.20, false},
+    {21, &kFormSingle, 0.20, false},
+    {22, &kFormZoned, 0.20, false},
+    {23, &kFormZoned, 0.20, false},
+    {24, &kFormZoned, 0.20, true},
+    {25, &kFormZoned, 0.25, false},
+    {26, &kFormZoned, 0.25, false},
+    {27, &kFormZoned, 0.25, false},
+    {28, &kFormZoned, 0.25, false},
 };
 // clang-format on
 
 constexpr double kPeakSeasonIncrease = 0.25;
 constexpr int kLastZone = 9;
 
-constexpr int32_t kIrregularBit = 2048;  // I_BINARYINDICATORSA
 constexpr int16_t kIrregularItem = 7;
 
+// One row per rate case of the list, so the number finds its row.
+static_assert(oneRowEach(kRateCases, &FirstClassPackageRules::rateCase),
+              "one row for each rate case of the list");
+
 const FirstClassPackageRules& rulesOf(int rateCase) {
-    for (const FirstClassPackageRules& r : kRateCases) {
-        if (r.rateCase == rateCase) {
-            return r;
-        }
-    }
-    return kRateCases[std::size(kRateCases) - 1];
+    return kRateCases[static_cast<size_t>(rateCase - kRateCases[0].rateCase)];
 }
 
 const PriceCategory* categoryOf(const Form& form, const TYPRTQUERYDATA& q) {
@@ -201,11 +198,11 @@ class cFirstClassPackageService final : public RatingFamily {
         q.O_PERPIECEPOSTAGE = q.O_PERPIECERATE;
 
         const IrregularShape& irregular = category->irregular;
-        if (irregular.charged && rc.TestIndicatorA(q, kIrregularBit) &&
+        if (irregular.charged && rc.TestIndicatorA(q, indicator_a::kIrregularSurcharge) &&
             !codeIs(q.I_MAILSORT.raw(), irregular.exemptSort)) {
             addSurchargeItem(rc, q, kIrregularItem, r.irregularSurcharge);
         }
-        addImpbItem(rc, q, r.impbSurcharge);
+        addImpbItem(rc, q);
         return finishWithPiecePostage(q);
     }
 
@@ -235,7 +232,7 @@ class cFirstClassPackageService final : public RatingFamily {
                 return true;
             }
             case Check::IrregularText:
-                if (category.irregular.described && rc.TestIndicatorA(q, kIrregularBit)) {
+                if (category.irregular.described && rc.TestIndicatorA(q, indicator_a::kIrregularSurcharge)) {
                     appendWord(rc, q, "(Irregular shape)");
                 }
                 return true;

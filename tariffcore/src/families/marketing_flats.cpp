@@ -98,6 +98,7 @@ constexpr FlatVariant kVariants[] = {
      -0.003, 0.065, 0.08, kDirectContainer028},                                      // 028
 };
 // clang-format on
+static_assert(stepsUpTo(kVariants, 28), "rows written up to the newest rate case of the list");
 
 constexpr int kAutomation = prep::kAutomation;
 constexpr int kNonautomation = prep::kNonautomation;
@@ -106,10 +107,7 @@ constexpr int16_t kNonprofitCarrierRoute = 407;
 constexpr int16_t kRegularFlats = 408;
 constexpr int16_t kNonprofitFlats = 409;
 
-// I_BINARYINDICATORSA bits and the items they ask for.
-constexpr int32_t kDetachedAddressBit = 4096;
-constexpr int32_t kDetachedMarketingBit = 32768;
-constexpr int32_t kDirectContainerBit = 65536;
+// The items that the detached-label and direct-container indicators ask for.
 constexpr int16_t kDetachedAddressItem = 8;
 constexpr int16_t kDetachedMarketingItem = 11;
 constexpr int16_t kDirectContainerItem = 12;
@@ -138,12 +136,12 @@ int16_t designatorOf(const cRateCase& rc, const TYPRTQUERYDATA& q, bool carrierR
 // Steps 11 and 12: the detached label surcharges and the direct container discount of
 // carrier-route flats.
 void addLabelItems(const cRateCase& rc, TYPRTQUERYDATA& q, const FlatVariant& v, int sort) {
-    if (rc.TestIndicatorA(q, kDetachedAddressBit)) {
+    if (rc.TestIndicatorA(q, indicator_a::kDetachedLabel)) {
         addSurchargeItem(rc, q, kDetachedAddressItem, v.detached_address);
-    } else if (v.detached_marketing != 0.0 && rc.TestIndicatorA(q, kDetachedMarketingBit)) {
+    } else if (v.detached_marketing != 0.0 && rc.TestIndicatorA(q, indicator_a::kDetachedMarketingLabel)) {
         addSurchargeItem(rc, q, kDetachedMarketingItem, v.detached_marketing);
     }
-    if (!rc.TestIndicatorA(q, kDirectContainerBit)) {
+    if (!rc.TestIndicatorA(q, indicator_a::kDirectContainer)) {
         return;
     }
     for (const SortFee& f : v.direct_container) {
@@ -158,7 +156,7 @@ void addItems(const cRateCase& rc, TYPRTQUERYDATA& q, const FlatVariant& v, bool
         return;  // no price was found: no items either
     }
     const bool automation = codeIs(q.I_MAILPREPARATION.raw(), kAutomation);
-    if ((carrierRoute || automation) && rc.TestIndicatorA(q, kFullServiceBit)) {
+    if ((carrierRoute || automation) && rc.TestIndicatorA(q, indicator_a::kFullService)) {
         addSurchargeItem(rc, q, kFullServiceItem, v.full_service);
     }
     const int sort = codeOf(q.I_MAILSORT.raw());

@@ -91,6 +91,7 @@ constexpr LetterVariant kVariants[] = {
     {28,      0.396, 0.536,   -0.003, true,  ByPreparation,     false},  // 028
 };
 // clang-format on
+static_assert(stepsUpTo(kVariants, 28), "rows written up to the newest rate case of the list");
 
 constexpr SortWord kLetterSorts[] = {{sort::kMixedAadc, "Mixed AADC"}, {sort::kAadc, "AADC"}};
 constexpr SortWord kPlusOneSort[] = {{sort::kPlusOne, "Plus One", true}};
@@ -199,7 +200,7 @@ void addFullServiceDiscount(const cRateCase& rc, TYPRTQUERYDATA& q, const Letter
     const bool automation = q.W_TPSRATETABLEDESIGNATION == kRegularAutomation ||
                             q.W_TPSRATETABLEDESIGNATION == kNonprofitAutomation;
     if (!rc.TestStatus(q, status::kNoPiecePrice | status::kNoPoundPrice) && automation &&
-        rc.TestIndicatorA(q, kFullServiceBit)) {
+        rc.TestIndicatorA(q, indicator_a::kFullService)) {
         addSurchargeItem(rc, q, kFullServiceItem, v.full_service);
     }
 }

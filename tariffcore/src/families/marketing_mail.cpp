@@ -24,6 +24,8 @@ constexpr FamilyVariant kFamilyVariants[] = {
     {19,      "Marketing Mail", 0.001,   true},   // cMarketingMail028
 };
 // clang-format on
+static_assert(stepsUpTo(kFamilyVariants, 28),
+              "rows written up to the newest rate case of the list");
 
 struct ClassWord {
     int mail_class;

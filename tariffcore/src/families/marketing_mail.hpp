@@ -22,8 +22,7 @@ inline constexpr int32_t kAutomationLetterBit = 4;
 inline constexpr int32_t kMachinableBit = 8;
 inline constexpr int32_t kPieceRateOnlyBit = 16;
 
-// Bit of I_BINARYINDICATORSA: the piece complies with Full-Service Intelligent Mail.
-inline constexpr int32_t kFullServiceBit = 128;
+// The item of the Full-Service Intelligent Mail discount (indicator_a::kFullService).
 inline constexpr int16_t kFullServiceItem = 5;
 
 // Weights in ounces.

@@ -27,8 +27,8 @@ constexpr ParcelVariant kVariants[] = {
     {24, 0.049},  // 024
     {25, 0.041},  // 028
 };
+static_assert(stepsUpTo(kVariants, 28), "rows written up to the newest rate case of the list");
 
-constexpr int32_t kNonbarcodedBit = 8192;  // I_BINARYINDICATORSA
 constexpr int16_t kNonbarcodedItem = 9;
 
 constexpr int16_t kRegularMarketingParcels = 410;
@@ -119,7 +119,7 @@ bool rateParcel(const cRateCase& rc, TYPRTQUERYDATA& q) {
     // Machinable parcels and parcels without a price found get no surcharge.
     if (!rc.TestStatus(q, status::kNoPiecePrice | status::kNoPoundPrice) &&
         kind != Kind::Machinable && codeValue(q.I_MAILSORT.raw()) != sort::kFiveDigit &&
-        rc.TestIndicatorA(q, kNonbarcodedBit)) {
+        rc.TestIndicatorA(q, indicator_a::kNonBarcoded)) {
         addSurchargeItem(rc, q, kNonbarcodedItem, rateCaseRow(kVariants, rc).nonbarcoded);
     }
     q.H_COMPLETIONCODE = result::kSuccess;

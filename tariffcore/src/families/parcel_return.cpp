@@ -26,6 +26,7 @@ constexpr ParcelReturnRateCase kRateCases[] = {
     {24, false, false, 0.24},  // RATE024: peak season
     {25, false, false, 0.0},   // RATE025 on
 };
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 constexpr int kHighestRndcZone = 5;
 
 constexpr CodeText kPieces[] = {{piece::kParcel, "Parcel"}};
@@ -120,7 +121,7 @@ class cParcelReturn final : public RatingFamily {
     // Machinable: prepared as such, not oversized, and entered at no more than 35 pounds.
     static bool isMachinable(const cRateCase& rc, const TYPRTQUERYDATA& q) {
         return codeIs(q.I_MAILPREPARATION.raw(), prep::kMachinable) &&
-               !rc.TestIndicatorA(q, kOversizedParcelBit) && q.I_WEIGHT <= kMachinablePounds;
+               !rc.TestIndicatorA(q, indicator_a::kOversize) && q.I_WEIGHT <= kMachinablePounds;
     }
 };
 

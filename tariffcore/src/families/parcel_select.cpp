@@ -13,17 +13,6 @@
 namespace qm::tariff {
 namespace {
 
-// What each rate case says, oldest first: a row holds from its first rate case until the next.
-struct RouterRateCase {
-    int first_rate_case;
-    double impbFee;  // item 4, the IMpb non-compliance surcharge
-};
-
-constexpr RouterRateCase kRateCases[] = {
-    {14, 0.20},
-    {25, 0.25},
-};
-
 using SubFamily = void (*)(const cRateCase&, TYPRTQUERYDATA&);
 
 // Parcel Select parcels by entry, in the order the router tests them.
@@ -43,7 +32,6 @@ constexpr EntryRoute kRoutes[] = {
 class cParcelSelect final : public RatingFamily {
   public:
     bool ComputeRate(const cRateCase& rc, TYPRTQUERYDATA& q) const override {
-        const RouterRateCase& rules = rateCaseRow(kRateCases, rc);
         if (!codeIs(q.H_PRICETYPE.raw(), price_type::kCommercial)) {
             return refuse(q, result::kBadPriceType);
         }
@@ -59,7 +47,7 @@ class cParcelSelect final : public RatingFamily {
         q.O_PERPIECEPOSTAGE = q.O_PERPIECERATE;
         // The surcharge goes only with a price that exists.
         if (!rc.TestStatus(q, status::kNoPiecePrice | status::kNoPoundPrice)) {
-            addImpbItem(rc, q, rules.impbFee);
+            addImpbItem(rc, q);
         }
         q.O_POSTAGE = q.O_PERPIECEPOSTAGE + q.O_SURCHARGEPOSTAGE;
         q.H_COMPLETIONCODE = result::kSuccess;

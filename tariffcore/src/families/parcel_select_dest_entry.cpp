@@ -21,8 +21,7 @@ constexpr double kMachinablePounds = 35.0;
 
 constexpr int16_t kDestinationEntryTable = 507;
 
-// I_BINARYINDICATORSA: the parcel is handled specially, which earns the rebate (item 10).
-constexpr int32_t kSpecialHandlingBit = 16384;
+// A parcel handled specially (indicator_a::kSpecialHandling) earns the rebate, item 10.
 constexpr int16_t kRebateItem = 10;
 constexpr double kRebate = -2.42;
 
@@ -55,6 +54,7 @@ constexpr DestEntryRateCase kRateCases[] = {
     {25, false, true, kMachinableSingle, {}},         // RATE025, RATE026
     {27, false, true, kMachinableSorts, {}},          // RATE027 on: machinable DSCF by sort
 };
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 void raiseInPeakSeason(const cRateCase& rc, const DestEntryRateCase& rules, TYPRTQUERYDATA& q) {
     for (const PeakRise& p : rules.peakSeason) {
@@ -103,7 +103,7 @@ void rateDestinationEntry(const cRateCase& rc, TYPRTQUERYDATA& q) {
         return;
     }
     const bool machinable = codeIs(q.I_MAILPREPARATION.raw(), prep::kMachinable) &&
-                            !rc.TestIndicatorA(q, kOversizedParcelBit) &&
+                            !rc.TestIndicatorA(q, indicator_a::kOversize) &&
                             q.I_WEIGHT <= kMachinablePounds;
     appendWord(rc, q, machinable ? "Machinable" : "Nonmachinable");
     if (!machinable) {
@@ -140,8 +140,8 @@ void rateDestinationEntry(const cRateCase& rc, TYPRTQUERYDATA& q) {
     raiseInPeakSeason(rc, rules, q);
 
     if (!rc.TestStatus(q, status::kNoPiecePrice | status::kNoPoundPrice) && !machinable &&
-        codeIs(q.I_MAILENTRY.raw(), entry::kDndc) && !rc.TestIndicatorA(q, kOversizedParcelBit) &&
-        rc.TestIndicatorA(q, kSpecialHandlingBit)) {
+        codeIs(q.I_MAILENTRY.raw(), entry::kDndc) && !rc.TestIndicatorA(q, indicator_a::kOversize) &&
+        rc.TestIndicatorA(q, indicator_a::kSpecialHandling)) {
         addSurchargeItem(rc, q, kRebateItem, kRebate);
     }
 }

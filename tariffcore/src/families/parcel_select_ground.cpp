@@ -63,6 +63,7 @@ constexpr GroundRateCase kRateCases[] = {
     {25, "Ground", false, true, false, 0.0, {}},
     {28, "Ground", false, true, true, 0.0, {}},
 };
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 double peakRiseOf(const GroundRateCase& rules, const TYPRTQUERYDATA& q) {
     for (const PeakException& e : rules.peakExceptions) {
@@ -146,7 +147,7 @@ void rateGround(const cRateCase& rc, TYPRTQUERYDATA& q) {
     const int16_t designator = cubic ? kCubicTable : designatorOf(kind);
     const double key = parcelLookupValue(rc, q, cubic ? q.O_CUBICRANGE : q.O_EFFECTIVEWEIGHT);
     if (lookupRate(rc, q, designator, key) && kind == Kind::Ground &&
-        !rc.TestIndicatorA(q, kOversizedParcelBit)) {
+        !rc.TestIndicatorA(q, indicator_a::kOversize)) {
         raiseInPeakSeason2020(rc, q, peakRiseOf(rules, q));
     }
 }

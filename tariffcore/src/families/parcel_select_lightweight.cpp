@@ -65,6 +65,7 @@ constexpr LightweightRateCase kRateCases[] = {
     {24, kSorts, kPreparations017, 0.24},
     {25, kSorts, kPreparations017, 0.0},
 };
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 constexpr CodeText kEntries[] = {
     {entry::kNone, {}}, {entry::kDndc, "DNDC"}, {entry::kDscf, "DSCF"}, {entry::kDdu, "DDU"}};

@@ -56,23 +56,23 @@ struct ExpressRules {
     bool impbMarkAtPriceType;
     bool dimWeight;
     double tenThirtyFee;  // item 2
-    double impbFee;       // item 4
     bool peakSeason2020;
 };
 
 constexpr ExpressRules kRateCases[] = {
-    // from, flat rate, minimum, IMpb mark at price type, dim weight, 10:30 fee, IMpb fee, peak
-    {14, kFlatRate014, 0.01, false, false, 5.00, 0.20, false},
-    {17, kFlatRate017, 0.01, false, false, 5.00, 0.20, false},
-    {19, kFlatRate019, 0.001, true, false, 5.00, 0.20, false},
-    {21, kFlatRate021, 0.001, true, false, 5.00, 0.20, false},
-    {22, kFlatRate022, 0.001, true, false, 5.00, 0.20, false},
-    {23, kFlatRate022, 0.001, true, true, 5.00, 0.20, false},
-    {24, kFlatRate024, 0.001, true, true, 5.00, 0.20, true},
-    {25, kFlatRate024, 0.001, true, true, 5.00, 0.25, false},
-    {26, kFlatRate024, 0.001, true, true, 0.00, 0.25, false},
-    {27, kFlatRate027, 0.001, true, true, 0.00, 0.25, false},
+    // from, flat rate, minimum, IMpb mark at price type, dim weight, 10:30 fee, peak
+    {14, kFlatRate014, 0.01, false, false, 5.00, false},
+    {17, kFlatRate017, 0.01, false, false, 5.00, false},
+    {19, kFlatRate019, 0.001, true, false, 5.00, false},
+    {21, kFlatRate021, 0.001, true, false, 5.00, false},
+    {22, kFlatRate022, 0.001, true, false, 5.00, false},
+    {23, kFlatRate022, 0.001, true, true, 5.00, false},
+    {24, kFlatRate024, 0.001, true, true, 5.00, true},
+    {25, kFlatRate024, 0.001, true, true, 5.00, false},
+    {26, kFlatRate024, 0.001, true, true, 0.00, false},
+    {27, kFlatRate027, 0.001, true, true, 0.00, false},
 };
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 constexpr std::string_view kTitle = "PM Express";
 constexpr double kMaximumPounds = 70.0;
@@ -80,8 +80,6 @@ constexpr double kPeakSeasonIncrease = 1.50;  // commercial prices in the 2020 p
 constexpr double kSundayFee = 12.50;
 constexpr int16_t kSundayItem = 1;
 constexpr int16_t kTenThirtyItem = 2;
-constexpr int32_t kSundayBit = 2;     // I_BINARYINDICATORSA: Sunday delivery
-constexpr int32_t kTenThirtyBit = 4;  // I_BINARYINDICATORSA: 10:30 delivery
 constexpr int16_t kUndefinedDesignator = 100;
 // The tables of Retail, Comm.Base and Comm.Plus.
 constexpr int16_t kDesignators[] = {101, 102, 103};
@@ -119,13 +117,13 @@ class cPriorityMailExpress final : public RatingFamily {
         if (rules.peakSeason2020 && commercial) {
             raiseInPeakSeason2020(rc, q, kPeakSeasonIncrease);
         }
-        if (rc.TestIndicatorA(q, kSundayBit)) {
+        if (rc.TestIndicatorA(q, indicator_a::kSundayDelivery)) {
             addSurchargeItem(rc, q, kSundayItem, kSundayFee);
         }
-        if (rc.TestIndicatorA(q, kTenThirtyBit)) {
+        if (rc.TestIndicatorA(q, indicator_a::kDelivery1030)) {
             addSurchargeItem(rc, q, kTenThirtyItem, rules.tenThirtyFee);
         }
-        addImpbItem(rc, q, rules.impbFee);
+        addImpbItem(rc, q);
         return finishPerPiece(q);
     }
 

@@ -160,7 +160,6 @@ struct PriorityRules {
     DimWeightRule dimWeight;
     double regionalFeeZones1To4;  // item 3
     double regionalFeeOtherZones;
-    double impbFee;  // item 4
     bool impbOnFlatRate;
     bool peakSeason2020;
     bool trayBoxClearsWeightCode;
@@ -172,23 +171,24 @@ constexpr DimWeightRule kNewDim = kDimWeightBy166;
 // clang-format off
 constexpr PriorityRules kRateCases[] = {
     // from, flat rate, keys to 1 lb, to 2 lb, cubic at base, box C and Critical Mail, balloon,
-    // dim weight, regional fee zones 1-4, other zones, IMpb fee, IMpb on flat rate, peak 2020,
+    // dim weight, regional fee zones 1-4, other zones, IMpb on flat rate, peak 2020,
     // tray box clears the weight code
-    {14, kFlatRate014, 6.68,  7.68,  false, true,  true,  kOldDim, 0.75, 0.75, 0.20, false, false, true},
-    {15, kFlatRate015, 6.68,  7.68,  false, true,  true,  kOldDim, 0.75, 0.75, 0.20, false, false, false},
-    {16, kFlatRate015, 6.85,  7.90,  false, true,  true,  kOldDim, 0.75, 0.75, 0.20, false, false, false},
-    {17, kFlatRate017, 7.67,  8.57,  false, false, true,  kOldDim, 0.75, 0.75, 0.20, false, false, false},
-    {19, kFlatRate019, 8.08,  9.48,  false, false, true,  kOldDim, 2.25, 1.00, 0.20, true,  false, false},
-    {21, kFlatRate021, 8.14,  9.59,  false, false, true,  kOldDim, 2.25, 2.25, 0.20, true,  false, false},
-    {22, kFlatRate022, 8.68,  10.28, false, false, false, kOldDim, 2.30, 2.30, 0.20, true,  false, false},
-    {23, kFlatRate022, 8.68,  10.28, false, false, false, kNewDim, 2.30, 2.30, 0.20, true,  false, false},
-    {24, kFlatRate024, 8.85,  10.75, false, false, false, kNewDim, 2.30, 2.30, 0.20, true,  true,  false},
-    {25, kFlatRate025, 9.11,  10.96, false, false, false, kNewDim, 2.30, 2.30, 0.25, true,  false, false},
-    {26, kFlatRate025, 9.17,  11.02, false, false, false, kNewDim, 2.30, 2.30, 0.25, true,  false, false},
-    {27, kFlatRate027, 10.37, 11.62, false, false, false, kNewDim, 2.30, 2.30, 0.25, true,  false, false},
-    {28, kFlatRate028, 10.37, 11.62, true,  false, false, kNewDim, 2.30, 2.30, 0.25, true,  false, false},
+    {14, kFlatRate014, 6.68, 7.68, false, true, true, kOldDim, 0.75, 0.75, false, false, true},
+    {15, kFlatRate015, 6.68, 7.68, false, true, true, kOldDim, 0.75, 0.75, false, false, false},
+    {16, kFlatRate015, 6.85, 7.90, false, true, true, kOldDim, 0.75, 0.75, false, false, false},
+    {17, kFlatRate017, 7.67, 8.57, false, false, true, kOldDim, 0.75, 0.75, false, false, false},
+    {19, kFlatRate019, 8.08, 9.48, false, false, true, kOldDim, 2.25, 1.00, true, false, false},
+    {21, kFlatRate021, 8.14, 9.59, false, false, true, kOldDim, 2.25, 2.25, true, false, false},
+    {22, kFlatRate022, 8.68, 10.28, false, false, false, kOldDim, 2.30, 2.30, true, false, false},
+    {23, kFlatRate022, 8.68, 10.28, false, false, false, kNewDim, 2.30, 2.30, true, false, false},
+    {24, kFlatRate024, 8.85, 10.75, false, false, false, kNewDim, 2.30, 2.30, true, true, false},
+    {25, kFlatRate025, 9.11, 10.96, false, false, false, kNewDim, 2.30, 2.30, true, false, false},
+    {26, kFlatRate025, 9.17, 11.02, false, false, false, kNewDim, 2.30, 2.30, true, false, false},
+    {27, kFlatRate027, 10.37, 11.62, false, false, false, kNewDim, 2.30, 2.30, true, false, false},
+    {28, kFlatRate028, 10.37, 11.62, true, false, false, kNewDim, 2.30, 2.30, true, false, false},
 };
 // clang-format on
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 // In the 2020 peak season (RATE024) commercial prices rise by 0.40 and the paid-at-retail
 // surcharge of a regional box is 1.90.
@@ -201,7 +201,6 @@ constexpr double kMinimumPounds = 0.01;
 constexpr double kKeysMinimumPounds = 1.00 / 16.00 * 13.00;  // reported, not enforced
 constexpr int16_t kUndefinedDesignator = 200;
 constexpr int16_t kPaidAtRetailItem = 3;
-constexpr int32_t kPaidAtRetailBit = 32;  // I_BINARYINDICATORSA: a regional box paid at retail
 constexpr uint8_t kWeightCodeAfterTrayBox = 1;
 
 uint8_t maskOf(PriceKind kind) {
@@ -270,10 +269,10 @@ class cPriorityMail final : public RatingFamily {
             rules.impbOnFlatRate) {
             rc.SetWorkIndicator(q, kImpbPriceWorkBit);
         }
-        if (piece->pricing == Regional && rc.TestIndicatorA(q, kPaidAtRetailBit)) {
+        if (piece->pricing == Regional && rc.TestIndicatorA(q, indicator_a::kPaidAtRetail)) {
             addSurchargeItem(rc, q, kPaidAtRetailItem, paidAtRetailFee(rules, q));
         }
-        addImpbItem(rc, q, rules.impbFee);
+        addImpbItem(rc, q);
         return finishPerPiece(q);
     }
 

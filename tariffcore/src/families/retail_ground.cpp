@@ -31,6 +31,7 @@ constexpr RetailGroundRateCase kRateCases[] = {
     {14, "Standard Post:", "Standard Post LOR:"},
     {17, "Retail Ground:", "Retail Ground LOR:"},
 };
+static_assert(stepsUpTo(kRateCases, 28), "rows written up to the newest rate case of the list");
 
 constexpr CodeText kPieces[] = {{piece::kParcel, "Parcel"}};
 constexpr CodeText kSorts[] = {{506, "Single-piece"}};

@@ -99,7 +99,9 @@ TEST_F(MailingDate, TheCalendarTakesADateFromTheOldestRateCaseOn) {
     ui.then([&](win::Window& w) {
         ASSERT_EQ(hooks.messages().size(), 1u);
         EXPECT_EQ(hooks.messages()[0].caption, "Unsupported Mailing Date");
-        EXPECT_EQ(hooks.messages()[0].text, "Date cannot be earlier than 01-26-2014.");
+        EXPECT_EQ(hooks.messages()[0].text,
+                  "Date cannot be earlier than 01-26-2014. Mailing dates from 01-26-2014 to "
+                  "11-22-2023 are rated.");
         EXPECT_EQ(hooks.messages()[0].icon, rt::Icon::Exclamation);
         EXPECT_EQ(desk.state().mailingDate, day(1, 26, 2014));
         EXPECT_EQ(w.choice("?OPT:SETEFFDATE"), 6);
@@ -125,7 +127,7 @@ TEST_F(MailingDate, TheCalendarTakesADateFromTheOldestRateCaseOn) {
 }
 
 // Today lies after the last day any rate case serves: "Today" rates on the newest rate case and
-// the rate-case line says so; a date the user picks in the calendar is rated as it stands.
+// the rate-case line says so; a later date picked in the calendar is refused like any other.
 TEST_F(MailingDate, TodayAfterEveryRateCaseOpensOnTheNewest) {
     today = day(12, 16, 2026);
     const std::string newest = "Today is after the newest rate case; using Jul 10, 2022 (RATE028)";
@@ -148,14 +150,87 @@ TEST_F(MailingDate, TodayAfterEveryRateCaseOpensOnTheNewest) {
         EXPECT_EQ(w.text("?PRMP:T3:RATECASE"), newest);
         win::user::click(w, "?BTNOPENCALENDAR");
     });
-    // The calendar opens on the mailing date: its Today goes to today's month.
+    // The calendar opens on the mailing date: its Today goes to today's month. A day there lies
+    // after the last day rated: refused, and the newest rate case stays in force for today.
     ui.then("Calendar", [](win::Window& c) { win::user::click(c, "?TodayButton"); });
     pickInCalendar(ui, 1);
     ui.then([&](win::Window& w) {
-        EXPECT_EQ(desk.state().mailingDate, day(11, 1, 2026));
-        EXPECT_EQ(w.text("?PRMP:T3:RATECASE"), "No supported rate case for 11/01/2026");
-        EXPECT_FALSE(rated(desk));
-        EXPECT_TRUE(w.shown("?PROMPT:ERRORTOP"));
+        ASSERT_EQ(hooks.messages().size(), 1u);
+        EXPECT_EQ(hooks.messages()[0].text,
+                  "Date cannot be later than 11-22-2023. Mailing dates from 01-26-2014 to "
+                  "11-22-2023 are rated.");
+        EXPECT_EQ(desk.state().mailingDate, testkit::effectiveDate(28));
+        EXPECT_EQ(w.choice("?OPT:SETEFFDATE"), 1);
+        EXPECT_EQ(w.text("?PRMP:T3:RATECASE"), newest);
+        EXPECT_TRUE(rated(desk)) << w.text("?PROMPT:ERRMSG");
+        EXPECT_FALSE(w.shown("?PROMPT:ERRORTOP"));
+        win::user::closeBox(w);
+    });
+    desk.Run();
+    EXPECT_EQ(ui.problems(), std::vector<std::string>{});
+}
+
+// Every way the calendar gives a date (a day clicked, a date typed into its Go To box) meets
+// the same range: a day after the last one rated is refused with its message and the mailing
+// date, its choice and the price stay; the next good date is taken as if nothing had happened.
+TEST_F(MailingDate, TheCalendarRefusesADayAfterTheLastRatedAndTakesTheNextGoodOne) {
+    today = day(3, 1, 2023);
+    const std::string late =
+        "Date cannot be later than 11-22-2023. Mailing dates from 01-26-2014 to 11-22-2023 are "
+        "rated.";
+    win::HeadlessUi ui;
+    Desk desk({.error = &error, .settings = &settings}, optionPlugin());
+    const auto goTo = [&ui](std::string typed) {
+        ui.then("Calendar",
+                [](win::Window& c) { EXPECT_TRUE(win::user::click(c, "?GoToButton")); });
+        ui.then("Go To Date", [typed](win::Window& g) {
+            EXPECT_TRUE(win::user::type(g, "?GoToDate", typed));
+            EXPECT_TRUE(win::user::click(g, "?GoButton"));
+        });
+        ui.then("Calendar", [](win::Window& c) { win::user::click(c, "?SelectButton"); });
+    };
+    const auto unchanged = [&](win::Window& w, int32_t date, int choice, const char* caption) {
+        EXPECT_EQ(desk.state().mailingDate, date);
+        EXPECT_EQ(w.choice("?OPT:SETEFFDATE"), choice);
+        EXPECT_EQ(w.text("?OPT:SETEFFDATE:6"), caption);
+        EXPECT_TRUE(rated(desk)) << w.text("?PROMPT:ERRMSG");
+        EXPECT_FALSE(w.shown("?PROMPT:ERRORTOP"));
+    };
+    ui.then([&](win::Window& w) {
+        EXPECT_TRUE(win::user::click(w, "?OPT:SETEFFDATE:3"));
+        EXPECT_TRUE(win::user::click(w, "?BTNOPENCALENDAR"));
+    });
+    goTo("11/23/2023");
+    ui.then([&](win::Window& w) {
+        ASSERT_EQ(hooks.messages().size(), 1u);
+        EXPECT_EQ(hooks.messages()[0].caption, "Unsupported Mailing Date");
+        EXPECT_EQ(hooks.messages()[0].text, late);
+        unchanged(w, testkit::effectiveDate(27), 3, " Other date");
+        EXPECT_EQ(desk.query().GetRateCaseUsed(), "RATE027");
+        EXPECT_TRUE(win::user::click(w, "?BTNOPENCALENDAR"));
+    });
+    goTo("11/22/2023");
+    ui.then([&](win::Window& w) {
+        EXPECT_EQ(hooks.messages().size(), 1u);
+        unchanged(w, day(11, 22, 2023), 6, " 11/22/2023");
+        EXPECT_EQ(desk.query().GetRateCaseUsed(), "RATE028");
+        EXPECT_TRUE(win::user::click(w, "?BTNOPENCALENDAR"));
+    });
+    // The calendar opens on 22 November 2023: the 23rd is a day's click away.
+    ui.then("Calendar", [](win::Window& c) {
+        EXPECT_EQ(c.text("?MonthYear"), "November 2023");
+        EXPECT_TRUE(win::user::click(c, dayCell(c, 23)));
+        win::user::click(c, "?SelectButton");
+    });
+    ui.then([&](win::Window& w) {
+        ASSERT_EQ(hooks.messages().size(), 2u);
+        EXPECT_EQ(hooks.messages()[1].text, late);
+        unchanged(w, day(11, 22, 2023), 6, " 11/22/2023");
+        // The date list still answers at once.
+        EXPECT_TRUE(win::user::click(w, "?OPT:SETEFFDATE:4"));
+    });
+    ui.then([&](win::Window& w) {
+        unchanged(w, testkit::effectiveDate(26), 4, " Other date");
         win::user::closeBox(w);
     });
     desk.Run();

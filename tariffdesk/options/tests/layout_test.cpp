@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tariffdesk/options/layout.hpp"
+#include "tariffdesk/windows/controls.hpp"
 #include "tariffdesk/windows/main_layout.hpp"
 #include "testkit/files.hpp"
 
@@ -163,6 +164,23 @@ TEST(MainLayout, ParentsComeFirstAndLabelsAreUnique) {
         if (!d.label.empty()) {
             EXPECT_TRUE(seen.insert(d.label).second) << d.label << " twice";
         }
+    }
+}
+
+// Every control the window's frame addresses by name is a control of its table, and every
+// name stands for one control.
+TEST(MainLayout, EveryNameTheWindowUsesNamesOneOfItsControls) {
+    std::set<std::string> labels;
+    for (const ControlDef& d : mainLayout(options::optionLayout())) {
+        labels.insert(d.label);
+    }
+    std::set<std::string_view> names;
+    for (const std::string_view name : control::kAll) {
+        EXPECT_TRUE(labels.contains(std::string(name))) << name;
+        EXPECT_TRUE(names.insert(name).second) << name << " twice";
+    }
+    for (const std::string_view result : control::kResultTexts) {
+        EXPECT_TRUE(names.contains(result)) << result;
     }
 }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/window/user.hpp"
 #include "tariffdesk/program_spec.hpp"

@@ -171,5 +171,25 @@ TEST_F(RatingLines, TheMailedItemLineHasNoPaddingOnAnyTab) {
     run(day(3, 1, 2022), steps);
 }
 
+// The engine keeps the description of Keys & IDs as a caption ("Keys && IDs"): the line shows
+// one ampersand, on each tab that sells them.
+TEST_F(RatingLines, KeysAndIdsReadWithOneAmpersand) {
+    const struct {
+        int tab;
+        std::string_view option;
+        int piece;
+    } cases[] = {{2, "?OPT_R_PM:PIECE", 10}, {3, "?OPT_R_FC:PIECE", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        run(day(3, 1, 2022),
+            {[&c](Desk& d) { retail(d, c.tab); }, [&c](Desk& d) { radio(d, c.option, c.piece); },
+             [](Desk& d) {
+                 const std::string item = line(d, "?PRMP:T3:ITEMDESCRIPTION");
+                 EXPECT_NE(item.find("Keys & IDs"), std::string::npos) << item;
+                 EXPECT_EQ(item.find("&&"), std::string::npos) << item;
+             }});
+    }
+}
+
 }  // namespace
 }  // namespace qm::tariffdesk::options::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hid/fake_hid.hpp"
+#include "testkit/fake_hid.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "weighstation/drivers/tests/driver_bench.hpp"
 #include "weighstation/drivers/usb_scale_hid.hpp"

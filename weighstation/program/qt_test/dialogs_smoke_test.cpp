@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "platform/runtime/hook_recorder.hpp"

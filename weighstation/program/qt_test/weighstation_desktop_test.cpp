@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/profile/profile.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"

@@ -342,6 +342,10 @@ TEST_F(Configure, AChosenScaleIsSavedAndRestoredForEachKind) {
                 EXPECT_TRUE(win::user::choose(w, "?LISTSCALEMODEL", row));
             });
             ui_.then(kCaption, [&](win::Window& w) {
+                // The model is chosen and no port yet: the dialog says so itself.
+                EXPECT_NE(w.text("?LOC:ERRORMESSAGE").find("Please select a Comm Port."),
+                          std::string::npos)
+                    << w.text("?LOC:ERRORMESSAGE");
                 EXPECT_TRUE(win::user::choose(w, "?LISTCOMMPORT", "  COM1"));
             });
             if (k.asksMaxWeight) {
@@ -362,9 +366,10 @@ TEST_F(Configure, AChosenScaleIsSavedAndRestoredForEachKind) {
             EXPECT_EQ(ui_.stepsLeft(), 0u);
             EXPECT_EQ(s.binding(1).SCALECODE, k.classCode);
         }
-        // The box that asked for a port before one was chosen.
-        ASSERT_FALSE(hooks_.messages().empty());
-        EXPECT_EQ(hooks_.messages().back().text, "Please select a Comm Port");
+        // No box stopped the user before he came to the port.
+        for (const auto& m : hooks_.messages()) {
+            EXPECT_NE(m.text, "Please select a Comm Port");
+        }
         EXPECT_EQ(qm::profile::QMINI_GET({.section = "Scale1", .key = "Hookup", .file = ini}, ""),
                   k.hookup);
         st::Station restored(ini);
@@ -380,6 +385,57 @@ TEST_F(Configure, AChosenScaleIsSavedAndRestoredForEachKind) {
         }
     }
     EXPECT_EQ(ui_.problems(), std::vector<std::string>{});
+}
+
+// A box asks for the port only when the user chose on the line without one: not when the
+// dialog opens on a scale without a port, nor at each model an arrow key walks past, where the
+// dialog says what is missing itself; a choice of the port then connects without a box.
+TEST_F(Configure, APortIsAskedForInABoxOnlyWhenTheUserChoseOnTheLineWithoutOne) {
+    Bench bench(sim::Protocol::Varnholt);
+    st::Station s(ini_);
+    // Bound to the model, on no port yet.
+    ASSERT_NE(s.SetSlotScale(1, 513), 0);
+    s.slotDriver().SetModelCode(515);
+    const int model = modelRow(s, 513, 515);
+    ASSERT_NE(model, 0);
+    const auto boxes = [&] {
+        size_t n = 0;
+        for (const auto& m : hooks_.messages()) {
+            n += m.text == "Please select a Comm Port" ? 1 : 0;
+        }
+        return n;
+    };
+    const auto saysIt = [](win::Window& w) {
+        return w.text("?LOC:ERRORMESSAGE").find("Please select a Comm Port.") != std::string::npos;
+    };
+    ui_.then(kCaption, [&](win::Window& w) {
+        EXPECT_EQ(boxes(), 0u) << "a box at the opening";
+        EXPECT_TRUE(saysIt(w)) << w.text("?LOC:ERRORMESSAGE");
+        EXPECT_TRUE(win::user::choose(w, "?LISTSCALEMODEL", model + 1));
+    });
+    ui_.then(kCaption, [&](win::Window& w) {
+        EXPECT_EQ(boxes(), 0u) << "a box at a model walked past";
+        EXPECT_TRUE(saysIt(w)) << w.text("?LOC:ERRORMESSAGE");
+        EXPECT_TRUE(win::user::choose(w, "?LISTSCALEMODEL", model));
+    });
+    ui_.then(kCaption, [&](win::Window& w) {
+        EXPECT_EQ(boxes(), 0u);
+        EXPECT_TRUE(win::user::choose(w, "?LISTPARITY", 2));
+    });
+    ui_.then(kCaption, [&](win::Window& w) {
+        EXPECT_EQ(boxes(), 1u) << "no box for a parity chosen without a port";
+        EXPECT_TRUE(win::user::choose(w, "?LISTPARITY", 1));
+        EXPECT_TRUE(win::user::choose(w, "?LISTCOMMPORT", "  COM1"));
+    });
+    ui_.then(kCaption, [&](win::Window& w) {
+        EXPECT_EQ(boxes(), 1u);
+        EXPECT_NE(w.text("?LOC:ERRORMESSAGE").find("successfully identified at Comm Port 1."),
+                  std::string::npos)
+            << w.text("?LOC:ERRORMESSAGE");
+        EXPECT_TRUE(win::user::click(w, "?CLOSE"));
+    });
+    configure(s);
+    EXPECT_EQ(get("Hookup"), "513 515 1 9600 2 7");
 }
 
 TEST_F(Configure, DisconnectingLeavesTheSlotWithoutAScale) {

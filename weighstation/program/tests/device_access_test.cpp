@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "platform/hid/fake_hid.hpp"
+#include "testkit/fake_hid.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/serial/port_names.hpp"
 #include "platform/serial/pty.hpp"

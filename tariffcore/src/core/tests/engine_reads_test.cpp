@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/hook_recorder.hpp"
 #include "platform/tps/address.hpp"
 #include "platform/tps/table.hpp"
 #include "tariffcore/catalog/rate_catalog.hpp"
@@ -309,8 +310,13 @@ TEST_F(EngineReads, AViewShowsItsRowUntilTheThreadsNextRead) {
     TARIFF_INITIALIZE();
     EXPECT_EQ(mediaPrice(first), 3.49);
     EXPECT_EQ(mediaPrice(readMedia(media, 1.0)), 5.01);
+    const qm::rt::HookRecorder hooks;
     EXPECT_EQ(mediaPrice(first), 0.0);
     EXPECT_FALSE(first->has("SINGLEPIECE"));
+    // The reader's mistake is traced through the runtime, where a host or a test takes it.
+    ASSERT_FALSE(hooks.debugLines().empty());
+    EXPECT_EQ(hooks.debugLines().front(),
+              "qm::tariff: a row of Media read before the thread's last read");
 }
 
 // Rows read through a handle (the file is open for writing here) are the thread's own copy,

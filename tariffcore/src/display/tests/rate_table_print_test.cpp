@@ -99,6 +99,24 @@ TEST(RateTablePrint, Headings) {
     }
 }
 
+// A portrait page prints only its first columns: a kind that fills or heads a column beyond
+// them would lose it on paper without a word.
+TEST(RateTablePrint, EveryKindFitsTheColumnsOfItsPage) {
+    const RTTBL_QUEUE full = row({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, "A", "B");
+    for (int32_t kind = table_kind::kFirst; kind <= table_kind::kLast; ++kind) {
+        const std::optional<PrintHeadings> h = printHeadings(kind);
+        ASSERT_TRUE(h.has_value()) << kind;
+        const size_t columns = h->orientation == report::Orientation::Portrait
+                                   ? size_t{kPortraitPriceColumns}
+                                   : size_t{kLandscapePriceColumns};
+        const PrintRow printed = printRow(kind, full);
+        for (size_t i = columns; i < kPrintPriceColumns; ++i) {
+            EXPECT_TRUE(printed.prices[i].empty()) << kind << " column " << i + 1;
+            EXPECT_TRUE(h->fields[i].empty()) << kind << " heading " << i + 1;
+        }
+    }
+}
+
 class PrintedJob : public ::testing::Test {
   protected:
     const report::Document& print(int32_t kind, size_t lines) {
@@ -186,7 +204,7 @@ TEST(RateTablePrintPage, EveryHeadingStandsOverItsOwnColumn) {
         const report::Field* first = nullptr;
         std::map<int, int> columnEnds;  // by field number, on the page
         for (const report::Field& f : layout.detail.fields) {
-            for (int n = 1; n <= 12; ++n) {
+            for (int n = 1; n <= static_cast<int>(kPrintPriceColumns); ++n) {
                 if (f.name == "RPQ:FIELD" + std::to_string(n)) {
                     columnEnds[n] = layout.bodyX + f.x + f.width;
                 }
@@ -252,6 +270,20 @@ TEST(RateTablePrintPage, HeaderAndFooterStayClearOfTheLines) {
         EXPECT_LE(bodyBottom, footerTop) << kind;
         EXPECT_LT(footerTop, doc.pageHeight) << kind;
     }
+}
+
+// The two label columns of the landscape page (the weight, then the entry) both begin where
+// their texts begin, so that "DDU" stands under "None", "DNDC" and "DSCF" rather than indented
+// by the letter it lacks.
+TEST(RateTablePrint, TheLabelColumnsLineTheirTextsUpOnTheLeft) {
+    int columns = 0;
+    for (const report::Field& f : printLayout(report::Orientation::Landscape).detail.fields) {
+        if (f.name == "RPQ:FIELD13" || f.name == "RPQ:FIELD14") {
+            EXPECT_EQ(f.align, report::Align::Left) << f.name;
+            ++columns;
+        }
+    }
+    EXPECT_EQ(columns, 2);
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST_F(RateTableWindowTest, WidthsByKind) {
     } cases[] = {{401, 559, 534, 486},
                  {402, 559, 534, 486},
                  {403, 609, 584, 536},
-                 {381, 459, 434, 386},
+                 // Twelve columns of 40 and the bar's room: wider than the 434 of its kind.
+                 {381, 517, 492, 444},
                  {999, 459, 434, 386}};
     for (const Case& c : cases) {
         std::filesystem::remove(Engine::instance().settingsFilePath());
@@ -54,6 +55,24 @@ TEST_F(RateTableWindowTest, WidthsByKind) {
             EXPECT_EQ(w.rect("?OKBUTTON").x, c.closeX);
         });
     }
+}
+
+// Every kind's list holds its columns and its vertical bar, so that no table scrolls sideways;
+// the window and Close keep their distances from the list's right edge.
+TEST_F(RateTableWindowTest, EveryKindsListHoldsItsColumnsAndItsBar) {
+    int widened = 0;
+    for (int32_t kind = table_kind::kFirst; kind <= table_kind::kLast; ++kind) {
+        const win::ListFormat f = *listLayout(kind);
+        std::filesystem::remove(Engine::instance().settingsFilePath());
+        show(kind, "T", [&](win::Window& w) {
+            const int list = w.rect("?LIST1").width;
+            EXPECT_GE(list, columnsWidth(f) + kListBarRoom) << kind;
+            EXPECT_EQ(w.windowRect().width - list, 25) << kind;
+            EXPECT_EQ(list - w.rect("?OKBUTTON").x, 48) << kind;
+            widened += list > 434 && kind != 401 && kind != 402 && kind != 403 ? 1 : 0;
+        });
+    }
+    EXPECT_GT(widened, 0);  // the zone tables of Priority Mail Express among them
 }
 
 TEST_F(RateTableWindowTest, TitleWithoutTrailingBlanksAndTheFirstRowSelected) {

@@ -1,5 +1,5 @@
 // Every designator of the designator table builds its rows on the shipped rate data in every
-// rate case whose rows its table holds, with a kind that the window and the report know.
+// rate case whose rows its table holds, with a kind whose record shows and prints what it built.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "platform/runtime/hook_recorder.hpp"
 #include "tariffcore/catalog/rate_catalog.hpp"
 #include "tariffcore/src/display/rate_table_choices.hpp"
+#include "tariffcore/src/display/rate_table_kinds.hpp"
 #include "tariffcore/src/display/row_builders.hpp"
 #include "tariffcore/src/display/tests/display_fixture.hpp"
 
@@ -16,8 +17,10 @@ namespace {
 
 class ShippedTables : public testkit::ShippedRateData {};
 
-TEST_F(ShippedTables, EveryDesignatorBuildsInEveryRateCaseOfItsTable) {
-    rt::HookRecorder hooks;
+// Every designator (with each of its preparations) in every rate case whose rows its table
+// holds: the query it was built for and what it built.
+template <typename Check>
+int forEachShippedBuild(Check check) {
     std::set<std::pair<int16_t, std::string_view>> asked;
     int built = 0;
     for (const TableChoice& c : tableChoices()) {
@@ -28,25 +31,131 @@ TEST_F(ShippedTables, EveryDesignatorBuildsInEveryRateCaseOfItsTable) {
         for (int rc = testkit::kOldestRateCase; rc <= testkit::kNewestRateCase; ++rc) {
             TYPRTQUERYDATA q = ratedQuery(c.designator, rc, prep);
             const TableChoice* chosen = chooseTable(q);
-            ASSERT_NE(chosen, nullptr);
+            EXPECT_NE(chosen, nullptr) << c.designator;
+            if (chosen == nullptr) {
+                return built;
+            }
             const RowBuilder* b = findBuilder(chosen->builder);
             if (b == nullptr) {
                 continue;  // a preparation without a table of that rate case
             }
             const RateTable* table = findRateTableEntry(b->table());
-            ASSERT_NE(table, nullptr) << b->table();
-            if (!table->rate_cases.contains(rc)) {
+            EXPECT_NE(table, nullptr) << b->table();
+            if (table == nullptr || !table->rate_cases.contains(rc)) {
                 continue;
             }
+            SCOPED_TRACE(testing::Message() << c.designator << " " << b->table() << " RATE0" << rc);
             Built out = build(q);
-            EXPECT_TRUE(out.result) << c.designator << " RATE0" << rc;
-            EXPECT_GT(out.rows.count(), 0u) << c.designator << " " << b->table() << " RATE0" << rc;
-            EXPECT_TRUE(isKnownKind(q.O_RATETBLQUEUETYPE));
+            check(q, out);
             ++built;
         }
     }
+    return built;
+}
+
+TEST_F(ShippedTables, EveryDesignatorBuildsInEveryRateCaseOfItsTable) {
+    rt::HookRecorder hooks;
+    const int built = forEachShippedBuild([](const TYPRTQUERYDATA& q, const Built& out) {
+        EXPECT_TRUE(out.result);
+        EXPECT_GT(out.rows.count(), 0u);
+        EXPECT_TRUE(isKnownKind(q.O_RATETBLQUEUETYPE));
+    });
     EXPECT_GT(built, 400);
     EXPECT_TRUE(hooks.messages().empty());
+}
+
+// The queue columns a kind's record shows in the window's list.
+std::set<int> listedColumns(const RateTableKind& k) {
+    std::set<int> out;
+    for (const ScreenColumn& c : k.screen.columns) {
+        out.insert(c.field);
+    }
+    return out;
+}
+
+// A kind whose rows carry a weight in col01 and its label in col13: the list shows the one or
+// the other, the page prints its own label from the weight.
+bool weightLabelled(const RateTableKind& k) {
+    switch (k.print.label) {
+        case PrintLabel::Weight:
+        case PrintLabel::Oversized:
+        case PrintLabel::Postcard:
+        case PrintLabel::Ounces:
+        case PrintLabel::Codes:
+            return true;
+        case PrintLabel::Number:
+        case PrintLabel::Text:
+        case PrintLabel::TextAnd14:
+            break;
+    }
+    return false;
+}
+
+// The queue columns a kind's record prints: those its prices and its label read.
+std::set<int> printedColumns(const RateTableKind& k) {
+    std::set<int> out;
+    for (const PriceSpan& s : k.print.spans) {
+        if (s.rule == PriceRule::Label) {
+            out.insert(13);
+        } else if (s.rule != PriceRule::Plus) {
+            for (int i = 0; i < s.count; ++i) {
+                out.insert(s.column + i);
+            }
+        }
+    }
+    if (k.print.label == PrintLabel::TextAnd14) {
+        out.insert(14);
+    }
+    out.insert(weightLabelled(k) ? 1 : 13);
+    return out;
+}
+
+// Shown as the record shows a weight: either of its two columns stands for both.
+std::set<int> withWeightLabel(const RateTableKind& k, std::set<int> columns) {
+    if (weightLabelled(k) && (columns.contains(1) || columns.contains(13))) {
+        columns.insert({1, 13});
+    }
+    return columns;
+}
+
+// The record of the kind a builder sets shows and prints every column the builder fills, so
+// that no price reaches the queue without a place on the screen and on the page.
+TEST_F(ShippedTables, TheRecordOfEveryBuiltKindShowsAndPrintsEveryColumnItsRowsFill) {
+    std::set<int32_t> kinds;
+    forEachShippedBuild([&kinds](const TYPRTQUERYDATA& q, const Built& out) {
+        const RateTableKind* k = rateTableKind(q.O_RATETBLQUEUETYPE);
+        ASSERT_NE(k, nullptr) << q.O_RATETBLQUEUETYPE;
+        kinds.insert(k->kind);
+        const std::set<int> listed = withWeightLabel(*k, listedColumns(*k));
+        const std::set<int> printed = withWeightLabel(*k, printedColumns(*k));
+        const std::set<int> keys(k->keyColumns.begin(), k->keyColumns.end());
+        std::set<int> filled;
+        for (const RTTBL_QUEUE& r : out.rows) {
+            for (int n = 1; n <= 12; ++n) {
+                if (col(r, n) != 0) {
+                    filled.insert(n);
+                }
+            }
+            if (!r.RTQ_QCOL_13.blank()) {
+                filled.insert(13);
+            }
+            if (!r.RTQ_QCOL_14.blank()) {
+                filled.insert(14);
+            }
+        }
+        for (const int n : keys) {
+            EXPECT_FALSE(listed.contains(n) || printed.contains(n))
+                << "kind " << k->kind << " shows its key column " << n;
+        }
+        for (const int n : filled) {
+            if (keys.contains(n)) {
+                continue;
+            }
+            EXPECT_TRUE(listed.contains(n)) << "kind " << k->kind << " lists no column " << n;
+            EXPECT_TRUE(printed.contains(n)) << "kind " << k->kind << " prints no column " << n;
+        }
+    });
+    EXPECT_GT(kinds.size(), 30u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tariffcore/mail_codes.hpp"
 #include "tariffcore/src/core/rate_case.hpp"
 #include "tariffcore/src/families/dim_weight.hpp"
 
@@ -74,7 +75,7 @@ TEST(DimWeight, CubicTiers) {
 
 TEST(DimWeight, GivenCubicTierIsTakenAsItIs) {
     TYPRTQUERYDATA q = piece("316", {30, 30, 30});
-    q.I_BINARYINDICATORSB = kGivenCubicTierBit;
+    q.I_BINARYINDICATORSB = indicator_b::kGivenCubicTier;
     q.IX_VOLUMETRICWEIGHT = 0.37;
     CubicTier(rc28(), q, kPriorityCubicTiers);
     EXPECT_EQ(+q.H_COMPLETIONCODE, 1);
@@ -91,12 +92,12 @@ struct DimCase {
 };
 
 TYPRTQUERYDATA nonRectangular(TYPRTQUERYDATA q) {
-    q.I_BINARYINDICATORSA = kNonRectangularBit;
+    q.I_BINARYINDICATORSA = indicator_a::kNonRectangular;
     return q;
 }
 
 TYPRTQUERYDATA given(TYPRTQUERYDATA q, double pounds) {
-    q.I_BINARYINDICATORSB = kGivenDimWeightBit;
+    q.I_BINARYINDICATORSB = indicator_b::kGivenDimWeight;
     q.IX_VOLUMETRICWEIGHT = pounds;
     return q;
 }

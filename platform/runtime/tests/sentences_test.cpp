@@ -1,8 +1,8 @@
-#include "common/sentences.hpp"
+#include "platform/runtime/sentences.hpp"
 
 #include <gtest/gtest.h>
 
-namespace qm::common {
+namespace qm::rt {
 namespace {
 
 TEST(Sentences, AMessageAndItsAdviceReadApart) {
@@ -26,4 +26,4 @@ TEST(Sentences, AMessageAndItsAdviceReadApart) {
 }
 
 }  // namespace
-}  // namespace qm::common
+}  // namespace qm::rt

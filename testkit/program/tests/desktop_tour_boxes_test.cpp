@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/report/report.hpp"
 #include "platform/window/manager.hpp"
 #include "testkit/temp_folder.hpp"

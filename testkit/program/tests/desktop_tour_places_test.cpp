@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/window/manager.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "platform/window/manager.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
@@ -143,15 +143,18 @@ TEST(DesktopTourTest, FindsAnAltLetterThatAControlSharesWithItsWindowsMenu) {
                {.kind = ControlKind::Entry, .label = "?CITY", .picture = "@s20"}}),
          "Alt+C is taken by its 'City:' and by its menu 'Check'"},
         {"a tab",
-         with({{.kind = ControlKind::Sheet, .label = "?PAGES"},
-               {.kind = ControlKind::Tab,
-                .label = "?PAGE1",
-                .text = "&Countries",
-                .parent = "?PAGES"},
-               {.kind = ControlKind::Entry,
-                .label = "?ON:PAGE",
-                .parent = "?PAGE1",
-                .picture = "@s20"}}),
+         with(
+             {{.kind = ControlKind::Sheet, .label = "?PAGES"},
+              {.kind = ControlKind::Tab,
+               .label = "?PAGE1",
+               .text = "&Countries",
+               .parent = "?PAGES"},
+              {.kind = ControlKind::Entry,
+               .label = "?ON:PAGE",
+               .parent = "?PAGE1",
+               .picture = "@s20"},
+              // A second page, so that the sheet shows its strip of captions.
+              {.kind = ControlKind::Tab, .label = "?PAGE2", .text = "&Zones", .parent = "?PAGES"}}),
          "Alt+C is taken by its 'Countries' and by its menu 'Check'"},
         {"a hidden button",
          with({{.kind = ControlKind::Button, .label = "?CHECK", .text = "&Check", .hidden = true}}),

@@ -8,8 +8,8 @@
 
 #include <string>
 
-namespace qm::common {
+namespace qm::rt {
 
 std::string sentences(const std::string& first, const std::string& second);
 
-}  // namespace qm::common
+}  // namespace qm::rt

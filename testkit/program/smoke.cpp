@@ -1,4 +1,4 @@
-#include "kit/program/smoke.hpp"
+#include "testkit/program/smoke.hpp"
 
 #include <QAbstractButton>
 #include <QAction>

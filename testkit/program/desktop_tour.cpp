@@ -1,4 +1,4 @@
-#include "kit/program/desktop_tour.hpp"
+#include "testkit/program/desktop_tour.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -42,7 +42,6 @@
 #include <set>
 #include <sstream>
 
-#include "kit/program/tour_drop_lists.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/picture.hpp"
@@ -50,6 +49,8 @@
 #include "platform/window/pictures.hpp"
 #include "platform/window/user.hpp"
 #include "switchboard/switchboard.h"
+#include "testkit/program/tour_drop_lists.hpp"
+#include "testkit/program/tour_texts.hpp"
 
 namespace qm::program {
 
@@ -67,6 +68,9 @@ constexpr int kBoxWatchMs = 200;
 constexpr int kLineEditMargin = 2;
 // The screen on which a main window's content must show without scrolling.
 constexpr QSize kLaptopScreen(1366, 768);
+// The smallest screen on which every other window shows without scrolling, but those the
+// README names as too large for it.
+constexpr QSize kSmallScreen(1024, 768);
 
 // At the desktop's normal scale on a screen of 1366x768 or more a main window needs no
 // scrolling, nor a tab strip scroll arrows; a smaller screen or a larger scale may need them.
@@ -547,6 +551,11 @@ DesktopTour& DesktopTour::fitsWithoutScrolling(const std::string& caption) {
     return fitsWithoutScrolling(caption, kLaptopScreen);
 }
 
+DesktopTour& DesktopTour::scrollsOnASmallScreen(const std::string& caption) {
+    mayScroll_.insert(caption);
+    return *this;
+}
+
 DesktopTour& DesktopTour::fitsWithoutScrolling(const std::string& caption, QSize smallest) {
     unscrolled_[caption] = smallest;
     return *this;
@@ -715,6 +724,12 @@ void DesktopTour::lookAtStep(TabWalk& walk, win::Window& w, qtui::QtUi& ui,
                   std::to_string(now.x()) + "," + std::to_string(now.y()));
         }
     }
+    // Each text cut on some tab is said once, at the first step that cuts it.
+    for (CutText& c : cutTexts(name + ", " + walk.last, w, ui)) {
+        if (walk.cut.insert(c.label).second) {
+            fault(std::move(c.fault));
+        }
+    }
     if (top->size() != walk.size && !walk.resized) {
         walk.resized = true;
         fault(name + ", " + walk.last + ": the window changed its size to " +
@@ -862,12 +877,81 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
         checkUnscrolled(w.caption(), top, u->second);
     }
     checkStrips(w.caption(), top);
+    if (!unscrolled_.contains(w.caption()) && !mayScroll_.contains(w.caption())) {
+        checkUnscrolled(w.caption(), top, kSmallScreen);
+    }
     checkEntries(w.caption(), w, ui);
     checkCaptions(w.caption(), w, ui);
     checkKeyboard(w.caption(), w, ui);
     checkTyping(w.caption(), w, ui);
-    for (std::string& f : enterInOpenLists(windowName(w.caption(), top), w, ui)) {
+    checkLongTexts(w.caption(), w, ui);
+    for (std::string& f : keysInOpenLists(windowName(w.caption(), top), w, ui)) {
         fault(std::move(f));
+    }
+    for (CutText& c : cutTexts(windowName(w.caption(), top), w, ui)) {
+        fault(std::move(c.fault));
+    }
+}
+
+namespace {
+
+// A status or message as long as a procedure may set one.
+const std::string kLongText =
+    "Scale not answering on /dev/ttyUSB0 (Weighing Systems KTP-9, serial 0123456789, 9600 baud): "
+    "check that the scale is plugged in and switched on, that its cable is whole, and that no "
+    "other program has its port open; the reading comes back by itself when it answers again.";
+
+void settleLayouts() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+// Every text the window shows as a procedure sets it (a status, a message) wraps or elides
+// within its place: a window that grew with it moved what the user was about to click, and
+// one that shrank back with the next text jumped.
+void DesktopTour::checkLongTexts(const std::string& caption, win::Window& w, qtui::QtUi& ui) {
+    QWidget* top = ui.topWidget(w);
+    for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        const win::Control& c = w.control(id);
+        QWidget* widget = ui.widget(w, id);
+        const QSize size = top->size();
+        const bool shown = widget != nullptr && widget->isVisible() && w.onFront(id);
+        if ((c.kind != win::ControlKind::String && c.kind != win::ControlKind::Text) ||
+            !c.picture.empty() || !shown) {
+            continue;
+        }
+        const std::string was = c.text;
+        w.setText(id, kLongText);
+        settleLayouts();
+        const QSize grown = top->size();
+        // A message shows all of its lines, none of them under what stands below it; one
+        // whose height the window's table gives has the lines the table gives it.
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (label != nullptr && label->wordWrap() && c.rect.height == win::kAuto &&
+            label->height() < label->heightForWidth(label->width())) {
+            fault(windowName(caption, top) + ": " + c.label + " shows a long text in " +
+                  std::to_string(label->height()) + " px of the " +
+                  std::to_string(label->heightForWidth(label->width())) + " its lines need");
+        }
+        w.setText(id, was);
+        settleLayouts();
+        // A message wraps: it may make its window taller once, never wider, and keeps that
+        // height for the next message.
+        const bool wraps = c.kind == win::ControlKind::Text;
+        const bool kept = wraps ? grown.width() == size.width() &&
+                                      grown.height() >= size.height() && top->size() == grown
+                                : grown == size && top->size() == size;
+        if (!kept) {
+            fault(windowName(caption, top) + ": a long text in " + c.label +
+                  " changed the window's size from " + sizeText(size) + " to " + sizeText(grown) +
+                  ", then to " + sizeText(top->size()));
+            top->resize(size);
+            settleLayouts();
+        }
     }
 }
 

@@ -10,7 +10,8 @@
 //     letter would only move the focus between the two);
 //   - where keepsPlaces asks, no control moves between two steps (two ratings);
 //   - a window named by fitsWithoutScrolling shows all of its content without scrolling at
-//     the normal scale on a laptop's screen;
+//     the normal scale on a laptop's screen, and every other window on a screen of 1024x768,
+//     but those named by scrollsOnASmallScreen;
 //   - the X server shows what the window draws (a window that stays black, or shows what lay
 //     there before, is not painted), and that is not one flat colour; a box the tour answers
 //     is painted within a second of its showing;
@@ -21,6 +22,8 @@
 //     after a BackSpace there (a field full of its picture's padding takes nothing);
 //   - every drop list in front has room for the whole text of each of its choices;
 //   - every button, check box, radio and prompt in front shows the whole of its caption;
+//   - a long text set in any display text or message in front leaves the window's size as it
+//     was, and so does the text it had before, set back;
 //   - at the normal scale on a laptop's screen, every tab strip in front shows all of its
 //     captions whole, none behind scroll arrows;
 //   - the keyboard (Tab, and Ctrl+Tab out of a text area) reaches every control in front that
@@ -49,8 +52,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/program/smoke.hpp"
-#include "kit/program/tour_boxes.hpp"
+#include "testkit/program/smoke.hpp"
+#include "testkit/program/tour_boxes.hpp"
 
 class QComboBox;
 class QMessageBox;
@@ -101,6 +104,10 @@ class DesktopTour {
     DesktopTour& fitsWithoutScrolling(const std::string& caption);
     // The same on every screen of `smallest` or more (a form that must fit 1024x768).
     DesktopTour& fitsWithoutScrolling(const std::string& caption, QSize smallest);
+    // Every other window shows its whole content without scrolling at the normal scale on a
+    // screen of 1024x768 or more, but one named here, which the README lists as too large
+    // for such a screen.
+    DesktopTour& scrollsOnASmallScreen(const std::string& caption);
     // Takes `first` in the window with the caption (a rating), notes where each of its
     // controls in front stands, takes `second` (another rating), and names every control
     // that stands elsewhere now: a layout that moves while the user works makes him click
@@ -147,6 +154,7 @@ class DesktopTour {
     void checkIcon(const std::string& name, QWidget* top);
     void checkEntries(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkTyping(const std::string& name, win::Window& w, qtui::QtUi& ui);
+    void checkLongTexts(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkChoices(const std::string& name, win::Window& w, win::ControlId id, QComboBox* list);
     void checkCaptions(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkKeyboard(const std::string& name, win::Window& w, qtui::QtUi& ui);
@@ -175,6 +183,7 @@ class DesktopTour {
         Places seen;
         QSize size;
         std::set<win::ControlId> moved;
+        std::set<std::string> cut;  // the labels of texts cut at some step
         bool resized = false;
         bool scrolled = false;
     };
@@ -194,6 +203,8 @@ class DesktopTour {
     std::map<std::string, std::string> longest_;
     // Captions of the windows that must not scroll, with the smallest screen where they must not.
     std::map<std::string, QSize> unscrolled_;
+    // Captions of the windows that may scroll on a screen of 1024x768.
+    std::set<std::string> mayScroll_;
     std::vector<std::string> faults_;
     std::vector<std::string> seen_;
     std::vector<std::string> printed_;

@@ -1,4 +1,4 @@
-#include "kit/program/tour_boxes.hpp"
+#include "testkit/program/tour_boxes.hpp"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,8 @@
-#include "common/sentences.hpp"
+#include "platform/runtime/sentences.hpp"
 
 #include <string_view>
 
-namespace qm::common {
+namespace qm::rt {
 
 std::string sentences(const std::string& first, const std::string& second) {
     if (first.empty() || second.empty()) {
@@ -12,4 +12,4 @@ std::string sentences(const std::string& first, const std::string& second) {
     return first + (ended ? " " : ". ") + second;
 }
 
-}  // namespace qm::common
+}  // namespace qm::rt

@@ -1,4 +1,4 @@
-#include "platform/hid/fake_hid.hpp"
+#include "testkit/fake_hid.hpp"
 
 #include "platform/os/error.hpp"
 
