@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/qtui/desktop.hpp"
+#include "platform/qtui/src/map_keeper.hpp"
 #include "testkit/shown_window.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
@@ -30,6 +31,12 @@ bool framed(QWidget* top) {
         }
     }
     return false;
+}
+
+// Where the X server has the window manager's frame of the window, in the server's pixels.
+std::optional<QPoint> frameOnTheServer(const QWidget* top) {
+    const std::optional<detail::ManagedFrame> frame = detail::managedFrame(top);
+    return frame ? std::optional<QPoint>(frame->corner) : std::nullopt;
 }
 
 class PlaceUnderAWindowManager : public ::testing::Test {
@@ -117,6 +124,7 @@ TEST_F(PlaceUnderAWindowManager, AWindowPutAtAPixelComesBackToItOpeningAfterOpen
     for (const QPoint to : {QPoint(137, 0), QPoint(251, 113), QPoint(3, 1)}) {
         win::Rect kept{60, 40, 120, 60};
         std::optional<win::PixelPlace> pixels;
+        std::optional<QPoint> stood;
         {
             testkit::OpenedWindow first(controls, kept);
             QWidget* top = ui.topWidget(first.window());
@@ -124,6 +132,11 @@ TEST_F(PlaceUnderAWindowManager, AWindowPutAtAPixelComesBackToItOpeningAfterOpen
             top->move(to);
             testkit::pump(300);
             ASSERT_EQ(top->frameGeometry().topLeft(), to);
+            // The place is where the X server has the frame, in its own pixels: at a larger
+            // scale Qt's frame geometry rounds a border thinner than one of the window's
+            // pixels, and is a pixel off where the frame really stands.
+            stood = frameOnTheServer(top);
+            ASSERT_TRUE(stood.has_value());
             first.Kill();
             kept = first.window().windowRect();
             pixels = first.window().pixelPlace();
@@ -132,7 +145,8 @@ TEST_F(PlaceUnderAWindowManager, AWindowPutAtAPixelComesBackToItOpeningAfterOpen
             testkit::OpenedWindow again(controls, kept, pixels);
             QWidget* top = ui.topWidget(again.window());
             ASSERT_TRUE(framed(top));
-            EXPECT_EQ(top->frameGeometry().topLeft(), to) << "opening " << opening;
+            EXPECT_EQ(frameOnTheServer(top), stood)
+                << "opening " << opening << " to " << to.x() << "," << to.y();
             again.Kill();
             kept = again.window().windowRect();
             pixels = again.window().pixelPlace();
