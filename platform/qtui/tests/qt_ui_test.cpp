@@ -1646,14 +1646,19 @@ TEST_F(QtUiTest, ALongTextSetAfterItsWindowShowsStaysWithinItsPlace) {
         const QPoint tare = ui().widget(w, "?TARE")->pos();
         w.setText("?STATUS", status);
         pump();
-        auto* label = dynamic_cast<detail::DisplayLabel*>(ui().widget(w, "?STATUS"));
+        auto* label = dynamic_cast<QLabel*>(ui().widget(w, "?STATUS"));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(top->width(), size.width());
         EXPECT_EQ(ui().widget(w, "?TARE")->pos(), tare);
         if (kind == ControlKind::String) {
+            auto* line = dynamic_cast<detail::DisplayLabel*>(label);
+            ASSERT_NE(line, nullptr);
             EXPECT_EQ(top->size(), size);
-            EXPECT_TRUE(label->cut());
+            EXPECT_TRUE(line->cut());
         } else {
+            auto* message = dynamic_cast<detail::WrappedText*>(label);
+            ASSERT_NE(message, nullptr);
+            EXPECT_FALSE(message->scrolls());
             EXPECT_GE(label->height(), label->heightForWidth(label->width()));
             EXPECT_GT(label->height(), 2 * label->fontMetrics().height());
             EXPECT_LE(label->geometry().bottom(), ui().widget(w, "?CLOSE")->geometry().top());
