@@ -41,6 +41,7 @@ class ZoneStore {
     tps::Status openNames(const std::string& address);
     void close();
 
+    bool matrixOpen() const { return matrixOpen_; }
 
     // Newest first, as the control table's key runs.
     const std::vector<zones::ControlRecord>& publications() const { return publications_; }
