@@ -59,7 +59,6 @@ class SectorDeskWindow final : public win::WindowManager {
     win::Level TakeWindowEvent() override;
 
     int32_t mailingDate() const { return mailingDate_; }
-    const std::string& defaultOrigin() const { return defaultOrigin_; }
     int32_t signOnResult() const { return bridge_.result(); }
 
   private:

@@ -127,7 +127,6 @@ class cXmlReader {
     // one rename: until then the old file stays whole. A failure is the write error 19002.
     void CloseOutputFile();
     void CloseIniFile() {}
-    bool OutputFileOpen() const { return M_OUTPFILE != nullptr; }
     bool WriteOutFailed() const { return M_WRITEOUTFAILED; }
     static int64_t FileSize(std::string_view path);
 
@@ -145,7 +144,6 @@ class cXmlReader {
     int32_t ErrNo() const { return M_ERRNO; }
     const std::string& ErrMsg() const { return M_ERRMSG; }
     const std::string& InputFilePath() const { return M_INPFILEPATH; }
-    const std::string& OutputFilePath() const { return M_OUTPFILEPATH; }
     int64_t InputFileSize() const { return M_INPFILESIZE; }
 
   private:

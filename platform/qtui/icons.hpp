@@ -15,7 +15,5 @@ using IconPainter = std::function<void(QPainter& painter, int side)>;
 
 // The icon of that name, or a null icon when none is known.
 QIcon icon(std::string_view name);
-// Adds (or replaces) an icon.
-void registerIcon(std::string_view name, IconPainter painter);
 
 }  // namespace qm::qtui

@@ -105,7 +105,6 @@ class WindowManager {
     bool wasOpened() const { return wasOpened_; }
     // The control whose Accepted closes the window (the runtime's standard close action).
     void setCloseControl(Ref control) { closeControl_ = window_.id(control); }
-    ControlId closeControl() const { return closeControl_; }
 
     // The event in hand.
     const Event& event() const { return event_; }

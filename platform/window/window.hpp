@@ -183,7 +183,6 @@ class Window {
     Rect rect(Ref ref) const { return control(ref).rect; }
     void setRect(Ref ref, Rect r);
     void setPosition(Ref ref, int x, int y);
-    void setSize(Ref ref, int width, int height);
     void setX(Ref ref, int x);
     void setWidth(Ref ref, int width);
 
@@ -193,15 +192,12 @@ class Window {
     ControlId chosen(Ref ref) const;
 
     Align align(Ref ref) const { return control(ref).align; }
-    void setAlign(Ref ref, Align a);
     std::string icon(Ref ref) const { return control(ref).icon; }
     void setIcon(Ref ref, std::string icon);
     std::string tip(Ref ref) const { return control(ref).tip; }
-    void setTip(Ref ref, std::string tip);
     std::string message(Ref ref) const { return control(ref).message; }
     Standard standard(Ref ref) const { return control(ref).standard; }
     Key key(Ref ref) const { return control(ref).key; }
-    void setKey(Ref ref, Key key);
     // The enabled, shown control that a key accepts, or kNoControl.
     ControlId controlForKey(Key key) const;
     std::string picture(Ref ref) const { return control(ref).picture; }

@@ -31,7 +31,6 @@ class ZoneChartWindow final : public win::WindowManager {
     bool PrintChart();
 
     const rt::Queue<ZCCHARTROW>& chart() const { return chart_; }
-    std::string_view chartTitle() const { return chartTitle_.view(); }
     std::string_view printedTitle() const { return printedTitle_.view(); }
     std::string_view footer() const { return footer_.view(); }
 

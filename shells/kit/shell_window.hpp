@@ -70,8 +70,6 @@ class ShellWindow final : public win::WindowManager {
     const UsageStatistics& statistics() const { return statistics_; }
     const ToolLauncher& launcher() const { return launcher_; }
     const PIG& programInformation() const { return pig_; }
-    const ASG& startupGroup() const { return asg_; }
-    ScalePanel& scalePanel() { return panel_; }
     // The window as other programs (and the window port) know it.
     int32_t windowHandle() const { return link_.handle(); }
 

@@ -142,7 +142,6 @@ class OptionRoutines {
     void standardSortCaptions();
     void standardSortOptions();
     void marketingSortOptions();
-    bool firstClassPrepStep(bool late, bool residual, bool flat, bool lateLetter);
     void clearAllExtraServices();
     void clearGroup(const ExtraGroup group);
     void applyDateRules(std::span<const DateRule> rules);

@@ -218,7 +218,8 @@ TEST_F(TariffDeskDesktop, TheRatingShowsEveryLineWholeWithItsWordsWhole) {
         }
     };
     program::DesktopTour tour(kCaption);
-    tour.then(kCaption, user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 1); }))
+    tour.scrollsOnASmallScreen(kCaption)
+        .then(kCaption, user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 1); }))
         .then(kCaption, user([](win::Window& w) { return chooseTab(w, "?SHEETRETAIL", 3); }))
         .then(kCaption, user([](win::Window& w) { return click(w, "?OPT_R_FC:PIECE:2"); }))
         .then(kCaption, user([](win::Window& w) { return click(w, "?OPTWEIGHT:2"); }))

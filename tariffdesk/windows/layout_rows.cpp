@@ -269,16 +269,6 @@ LayoutRows& LayoutRows::unframed(std::string_view option) {
     throw std::logic_error("no option " + std::string(option) + " among the rows");
 }
 
-LayoutRows& LayoutRows::span(std::string_view label, int columns) {
-    for (win::ControlDef& r : rows_) {
-        if (r.label == label) {
-            r.cell.columnSpan = columns;
-            return *this;
-        }
-    }
-    throw std::logic_error("no row " + std::string(label) + " among the rows");
-}
-
 win::ControlDef& LayoutRows::radio(std::string_view option, int n) {
     const std::string label = std::string(option) + ":" + std::to_string(n);
     for (win::ControlDef& r : rows_) {

@@ -83,8 +83,6 @@ class LayoutRows {
     // The option stands without a frame: a bar of choices without a caption, whose chosen
     // radio a mark of its own shows, needs no box round it.
     LayoutRows& unframed(std::string_view option);
-    // The row with the label takes `columns` columns of its parent's grid.
-    LayoutRows& span(std::string_view label, int columns);
 
     // The rows, the ones of parents with several options moved into their columns.
     std::vector<win::ControlDef> take();

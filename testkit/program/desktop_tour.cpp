@@ -1541,6 +1541,26 @@ void DesktopTour::checkTyping(const std::string& caption, win::Window& w, qtui::
         edit->setModified(false);
         w.setValue(id, value);
         edit->setModified(false);
+        // Enter ends the value: what the user types next replaces it, wherever the click had
+        // put the caret. In a window whose Enter is a button's, the button takes it instead;
+        // an empty field is left alone, for a form may ask for what is missing when it is
+        // entered.
+        if (w.controlForKey(win::Key{win::KeyCode::Enter, win::NoModifier}) == win::kNoControl &&
+            !before.trimmed().isEmpty()) {
+            clickAtEnd(edit);
+            pressKey(keyboardIn(top), Qt::Key_Return);
+            QApplication::processEvents();  // the program takes the value it was given
+            const QWidget* field = ui.widget(w, id);
+            const QWidget* at = keyboardIn(top);
+            if (at != nullptr && (at == field || field->isAncestorOf(at))) {
+                const QString next = sample.left(edit->maxLength());
+                typeInto(top, next);
+                holds(next, "Enter and typing");
+            }
+            edit->setModified(false);
+            w.setValue(id, value);
+            edit->setModified(false);
+        }
     }
     if (start != nullptr) {
         start->setFocus(Qt::OtherFocusReason);

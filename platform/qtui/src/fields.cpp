@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QValidator>
@@ -39,9 +40,19 @@ class PictureValidator final : public QValidator {
     }
 };
 
-void fitPicture(QLineEdit* e, const std::string& picture) {
+// The field holds at most what its picture shows. The edit line starts its text afresh when its
+// length is set, dropping the selection and the caret: it is set only when it changes, so that
+// a value shown back keeps the text selected for the next typing to replace.
+void fitLength(QLineEdit* e, const std::string& picture) {
     const size_t length = win::pictureLength(picture);
-    e->setMaxLength(length == 0 ? 32767 : static_cast<int>(length));
+    const int most = length == 0 ? 32767 : static_cast<int>(length);
+    if (e->maxLength() != most) {
+        e->setMaxLength(most);
+    }
+}
+
+void fitPicture(QLineEdit* e, const std::string& picture) {
+    fitLength(e, picture);
     auto* v = e->findChild<PictureValidator*>();
     if (v == nullptr) {
         v = new PictureValidator(e);
@@ -74,7 +85,10 @@ void takeFocus(QWidget* field, QLineEdit* e) {
 }
 
 // A line edit that selects its whole text whenever the focus comes to it from the keyboard,
-// the program or the window's coming to the front; only a click places the caret.
+// the program or the window's coming to the front; only a click places the caret. Enter ends
+// the value as a spin box's Enter does: its whole text is selected, so that the next value
+// typed replaces it instead of running on after the caret (the text the program shows back
+// through the picture, "2" become "2.0000", or a full ZIP Code that takes no more).
 class EntryEdit final : public QLineEdit {
   public:
     using QLineEdit::QLineEdit;
@@ -83,6 +97,12 @@ class EntryEdit final : public QLineEdit {
     void focusInEvent(QFocusEvent* e) override {
         QLineEdit::focusInEvent(e);
         if (e->reason() != Qt::MouseFocusReason && e->reason() != Qt::PopupFocusReason) {
+            selectAll();
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        QLineEdit::keyPressEvent(e);  // takes the value and shows it back through its picture
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             selectAll();
         }
     }
@@ -245,8 +265,7 @@ bool applySpin(Shown& s, ControlId id, QWidget* w, Prop prop) {
         return false;
     }
     const std::string picture = s.c(id).picture;
-    const size_t length = win::pictureLength(picture);
-    edit->setMaxLength(length == 0 ? 32767 : static_cast<int>(length));
+    fitLength(edit, picture);
     spin->takes = [picture](const QString& text) { return takesAll(picture, text); };
     showText(edit, QString::fromStdString(s.window->displayText(id)));
 

@@ -6,7 +6,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "platform/window/control.hpp"
@@ -109,8 +108,8 @@ void cross(QPainter& p, int side) {
     p.drawLine(QPointF(0.78 * s, 0.22 * s), QPointF(0.22 * s, 0.78 * s));
 }
 
+// Filled once, read only afterwards, so threads need no lock to find an icon.
 struct Registry {
-    std::mutex mutex;
     std::map<std::string, IconPainter> painters{
         {"left", [](QPainter& p, int s) { arrow(p, s, 0.22, -1); }},
         {"left2",
@@ -130,8 +129,8 @@ struct Registry {
     };
 };
 
-Registry& registry() {
-    static Registry r;
+const Registry& registry() {
+    static const Registry r;
     return r;
 }
 
@@ -144,16 +143,9 @@ QIcon icon(std::string_view name) {
     if (name == win::kProgramIcon) {
         return QApplication::windowIcon();
     }
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
+    const Registry& r = registry();
     const auto it = r.painters.find(keyOf(name));
     return it == r.painters.end() ? QIcon() : QIcon(new PaintedIcon(it->second));
-}
-
-void registerIcon(std::string_view name, IconPainter painter) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.painters.insert_or_assign(keyOf(name), std::move(painter));
 }
 
 }  // namespace qm::qtui

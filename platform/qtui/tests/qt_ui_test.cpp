@@ -794,6 +794,11 @@ void pressKey(QWidget* to, int key) {
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(to, &release);
 }
+// The edit line the user types into: the entry itself, or a spin box's own.
+QLineEdit* editLineOf(QWidget* field) {
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    return edit != nullptr ? edit : field->findChild<QLineEdit*>();
+}
 std::vector<win::EventCode> codes(const std::vector<win::Event>& events) {
     std::vector<win::EventCode> out;
     for (const win::Event& e : events) {
@@ -871,10 +876,7 @@ TEST_F(QtUiTest, ADefaultButtonsEnterEndsWhatWasTypedInTheFieldFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         QWidget* field = ui().widget(w, c.field);
-        QLineEdit* edit = qobject_cast<QLineEdit*>(field);
-        if (edit == nullptr) {
-            edit = field->findChild<QLineEdit*>();
-        }
+        QLineEdit* edit = editLineOf(field);
         field->setFocus();
         pump();
         drain(w);
@@ -899,6 +901,77 @@ TEST_F(QtUiTest, ADefaultButtonsEnterEndsWhatWasTypedInTheFieldFirst) {
     }
 }
 
+// Enter ends a value: the field keeps the keyboard with its whole text selected, so that the
+// next value typed replaces it. An entry kept its caret after the text the picture showed
+// back: "2" Enter became "2.0000", and a 3 typed then read "2.00003"; a full ZIP Code took no
+// next digit at all. A refused text stays selected too, and Select-All and the next text
+// replace it.
+TEST_F(QtUiTest, AfterEnterTheNextTextTypedReplacesTheValue) {
+    Shown s({{.kind = ControlKind::Entry, .label = "?WEIGHT", .picture = "@n9.4"},
+             {.kind = ControlKind::Entry, .label = "?ZIP", .picture = "@s5"},
+             {.kind = ControlKind::Entry, .label = "?DATE", .picture = "@d2"},
+             {.kind = ControlKind::Spin,
+              .label = "?ZONE",
+              .picture = "@n2",
+              .value = win::Value(4),
+              .range = {.low = 0, .high = 9, .step = 1}}});
+    win::Window& w = s.window();
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shown;  // as the picture shows it back
+        const char* next;
+        const char* refused;  // nullptr: the picture reads every text it takes
+    };
+    const Case cases[] = {
+        {"?WEIGHT", "2", "2.0000", "3", "99999999"},
+        {"?ZIP", "60601", "60601", "10001", nullptr},
+        {"?DATE", "9/6/2014", "09/06/2014", "12/15/2016", "13/45/2014"},
+        {"?ZONE", "6", "6", "5", "12"},
+    };
+    const auto enter = [&](QWidget* field, const QString& text) {
+        typeKeys(field, text);
+        pressKey(field, Qt::Key_Return);
+        pump();
+    };
+    const auto wholeSelected = [](const QLineEdit* edit) {
+        return edit->hasSelectedText() && edit->selectedText() == edit->text();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        QWidget* field = ui().widget(w, c.field);
+        QLineEdit* edit = editLineOf(field);
+        // A click puts the caret where it landed; the user clears the field himself.
+        field->setFocus(Qt::MouseFocusReason);
+        pump();
+        edit->clear();
+        drain(w);
+        enter(field, c.typed);
+        EXPECT_EQ(codes(drain(w)), std::vector<win::EventCode>{win::events::Accepted});
+        EXPECT_EQ(edit->text().toStdString(), c.shown);
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_TRUE(wholeSelected(edit)) << edit->selectedText().toStdString();
+        typeKeys(field, c.next);
+        EXPECT_EQ(edit->text().toStdString(), c.next);
+        pressKey(field, Qt::Key_Return);
+        EXPECT_EQ(codes(drain(w)), std::vector<win::EventCode>{win::events::Accepted});
+        if (c.refused == nullptr) {
+            continue;
+        }
+        // Refused, Enter, Select-All, the next text: it replaces the refused one.
+        enter(field, c.refused);
+        EXPECT_EQ(codes(drain(w)), std::vector<win::EventCode>{win::events::Refused});
+        EXPECT_EQ(edit->text().toStdString(), c.refused);
+        EXPECT_TRUE(wholeSelected(edit));
+        QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+        QApplication::sendEvent(edit, &all);
+        enter(field, c.typed);
+        EXPECT_EQ(codes(drain(w)), std::vector<win::EventCode>{win::events::Accepted});
+        EXPECT_EQ(w.refusal(c.field), "");
+        EXPECT_EQ(edit->text().toStdString(), c.shown);
+    }
+}
+
 // A count of "@n2" showed " 0", a full field: typed after its "0", "20" left nothing and
 // after a BackSpace only "2". Every entry and spin box takes what its picture allows wherever
 // the caret stands.
@@ -914,10 +987,7 @@ TEST_F(QtUiTest, DigitsTypedAtTheEndOfAFieldAllReachIt) {
     for (const char* label : {"?COUNT", "?OUNCES"}) {
         SCOPED_TRACE(label);
         QWidget* field = ui().widget(w, label);
-        QLineEdit* edit = qobject_cast<QLineEdit*>(field);
-        if (edit == nullptr) {
-            edit = field->findChild<QLineEdit*>();
-        }
+        QLineEdit* edit = editLineOf(field);
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->text().toStdString(), "0");
         field->setFocus();
@@ -1666,14 +1736,19 @@ TEST_F(QtUiTest, ALongTextSetAfterItsWindowShowsStaysWithinItsPlace) {
         const QPoint tare = ui().widget(w, "?TARE")->pos();
         w.setText("?STATUS", status);
         pump();
-        auto* label = dynamic_cast<detail::DisplayLabel*>(ui().widget(w, "?STATUS"));
+        auto* label = dynamic_cast<QLabel*>(ui().widget(w, "?STATUS"));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(top->width(), size.width());
         EXPECT_EQ(ui().widget(w, "?TARE")->pos(), tare);
         if (kind == ControlKind::String) {
+            auto* line = dynamic_cast<detail::DisplayLabel*>(label);
+            ASSERT_NE(line, nullptr);
             EXPECT_EQ(top->size(), size);
-            EXPECT_TRUE(label->cut());
+            EXPECT_TRUE(line->cut());
         } else {
+            auto* message = dynamic_cast<detail::WrappedText*>(label);
+            ASSERT_NE(message, nullptr);
+            EXPECT_FALSE(message->scrolls());
             EXPECT_GE(label->height(), label->heightForWidth(label->width()));
             EXPECT_GT(label->height(), 2 * label->fontMetrics().height());
             EXPECT_LE(label->geometry().bottom(), ui().widget(w, "?CLOSE")->geometry().top());

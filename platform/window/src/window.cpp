@@ -490,13 +490,6 @@ void Window::setPosition(Ref ref, int x, int y) {
     setRect(ref, r);
 }
 
-void Window::setSize(Ref ref, int width, int height) {
-    Rect r = rect(ref);
-    r.width = width;
-    r.height = height;
-    setRect(ref, r);
-}
-
 void Window::setX(Ref ref, int x) {
     Rect r = rect(ref);
     r.x = x;
@@ -523,31 +516,10 @@ ControlId Window::chosen(Ref ref) const {
                                                         : kNoControl;
 }
 
-void Window::setAlign(Ref ref, Align a) {
-    if (Control* c = find(ref)) {
-        c->align = a;
-        notify(c->id, Prop::Align);
-    }
-}
-
 void Window::setIcon(Ref ref, std::string icon) {
     if (Control* c = find(ref)) {
         c->icon = std::move(icon);
         notify(c->id, Prop::Icon);
-    }
-}
-
-void Window::setTip(Ref ref, std::string tip) {
-    if (Control* c = find(ref)) {
-        c->tip = std::move(tip);
-        notify(c->id, Prop::Tip);
-    }
-}
-
-void Window::setKey(Ref ref, Key key) {
-    if (Control* c = find(ref)) {
-        c->key = key;
-        notify(c->id, Prop::Key);
     }
 }
 

@@ -50,6 +50,10 @@ Columns twoLineGroup(std::string_view heading, Columns cols) {
     }
     return cols;
 }
+// The page's label of the row, right-aligned under the weight heading.
+ScreenColumn printedLabel(std::string_view heading) {
+    return text(kPrintedLabelField, heading, 40, Align::Right);
+}
 ScreenColumn plus(int width) {
     return {.width = width, .align = Align::Centre, .constant = "+"};
 }
@@ -522,7 +526,9 @@ std::vector<RateTableKind> makeKinds() {
                        {{1, "CRRT"}, {2, "Presorted"}, {6, "+    "}, {7, "Per Pound"}}},
          .keyColumns = {1}},
         {.kind = 415,
-         .screen = screen("n6.2b", {{price(1, "Ozs.", 40, "n7.3b")}, zoneColumns(2, 1)}),
+         // col13 of these rows holds the weight to tenths and nothing for the last ounce step,
+         // col01 a number where the page says "Oversized": the list shows the page's label.
+         .screen = screen("n6.2b", {{printedLabel("Ozs.")}, zoneColumns(2, 1)}),
          .print = {.orientation = P,
                    .weightHeading = "Ounces",
                    .headings = kZones,

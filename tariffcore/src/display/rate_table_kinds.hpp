@@ -47,11 +47,17 @@ inline constexpr WindowWidths kWidestWindow{609, 584, 536};
 
 // ---- the weight column ----------------------------------------------------------------------
 
-// The weights that stand for a row of their own, and the last ounce step below a pound.
+// The weights that stand for a row of their own, and the last ounce step below a pound. The
+// builders' label column, the window and the page all name such a row by the same text.
 inline constexpr double kOversizedRow = 999;
 inline constexpr double kPostcardRow = 998;
 inline constexpr double kLastOunceStep = 15.999;
 inline constexpr std::string_view kOversizedLabel = "Oversized";
+inline constexpr std::string_view kPostcardLabel = "Postcard";
+
+// The list field after the queue's fifteen columns: the label the page prints for the row, for
+// a kind whose rows carry their label in no column of their own.
+inline constexpr int kPrintedLabelField = 16;
 
 // An ounce weight to tenths, the last step to thousandths.
 constexpr std::string_view ouncePicture(double weight) {
@@ -65,7 +71,7 @@ enum class PrintLabel {
     Number,     // col13 read as a number (kind 380)
     Weight,     // col01 with the kind's picture
     Oversized,  // "Oversized" for 999, else the weight
-    Postcard,   // "PostCard" for 998, else the weight
+    Postcard,   // "Postcard" for 998, else the weight
     Ounces,     // "n6.3" for 15.999, else "n6.1"
     Codes,      // "Oversized" for 999, col13 for the Critical Mail pieces, else "n4.1"
     Text,       // col13 as it is

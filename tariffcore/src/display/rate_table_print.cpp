@@ -44,7 +44,8 @@ std::string labelOf(const PrintSpec& s, const RTTBL_QUEUE& row) {
             return c1 == kOversizedRow ? std::string(kOversizedLabel)
                                        : weightText(c1, s.labelPicture, through);
         case PrintLabel::Postcard:
-            return c1 == kPostcardRow ? "PostCard" : weightText(c1, s.labelPicture, through);
+            return c1 == kPostcardRow ? std::string(kPostcardLabel)
+                                      : weightText(c1, s.labelPicture, through);
         case PrintLabel::Ounces:
             return weightText(c1, ouncePicture(c1), through);
         case PrintLabel::Codes:
@@ -269,6 +270,11 @@ std::optional<PrintHeadings> printHeadings(int32_t kind) {
         h.top[static_cast<size_t>(n - 1)] = text;
     }
     return h;
+}
+
+std::string printedLabel(int32_t kind, const RTTBL_QUEUE& row) {
+    const RateTableKind* k = rateTableKind(kind);
+    return k != nullptr ? labelOf(k->print, row) : std::string();
 }
 
 PrintRow printRow(int32_t kind, const RTTBL_QUEUE& row) {

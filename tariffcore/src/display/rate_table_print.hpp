@@ -31,15 +31,17 @@ struct PrintRow {
 // What a kind prints above its lines.
 struct PrintHeadings {
     report::Orientation orientation = report::Orientation::Portrait;
-    std::string weight;                  // ZONEHEADERWEIGHT
+    std::string weight;                                  // ZONEHEADERWEIGHT
     std::array<std::string, kPrintPriceColumns> fields;  // ZONEHEADERFIELD1 .. 12
-    std::array<std::string, 8> top;      // TOPHEADER1 .. 8
+    std::array<std::string, 8> top;                      // TOPHEADER1 .. 8
 };
 
 // The headings of a kind from 380 to 417, nullopt for any other.
 std::optional<PrintHeadings> printHeadings(int32_t kind);
 // The print row of one queue row (a kind from 380 to 417).
 PrintRow printRow(int32_t kind, const RTTBL_QUEUE& row);
+// Its label column alone, which the window shows for a kind whose list asks for it.
+std::string printedLabel(int32_t kind, const RTTBL_QUEUE& row);
 // The page layouts: portrait (50 lines a page) and landscape (39 lines).
 report::Layout printLayout(report::Orientation o);
 // "Printed on Monday, March 4, 2024, at 5:30pm from TariffDesk" for today and now.

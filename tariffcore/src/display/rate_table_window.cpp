@@ -8,6 +8,8 @@
 #include "tariffcore/src/core/engine.hpp"
 #include "tariffcore/src/display/list_layouts.hpp"
 #include "tariffcore/src/display/rate_table.hpp"
+#include "tariffcore/src/display/rate_table_kinds.hpp"
+#include "tariffcore/src/display/rate_table_print.hpp"
 
 namespace qm::tariff::display {
 
@@ -61,7 +63,7 @@ std::vector<ControlDef> windowTable() {
     };
 }
 
-std::vector<win::FieldReader<RTTBL_QUEUE>> rowFields() {
+std::vector<win::FieldReader<RTTBL_QUEUE>> rowFields(int32_t kind) {
     std::vector<win::FieldReader<RTTBL_QUEUE>> f;
     for (int c = 1; c <= RTTBL_QUEUE::kRealColumns; ++c) {
         f.push_back([c](const RTTBL_QUEUE& r) { return win::Value(col(r, c)); });
@@ -69,6 +71,8 @@ std::vector<win::FieldReader<RTTBL_QUEUE>> rowFields() {
     f.push_back([](const RTTBL_QUEUE& r) { return win::Value(r.RTQ_QCOL_13); });
     f.push_back([](const RTTBL_QUEUE& r) { return win::Value(r.RTQ_QCOL_14); });
     f.push_back([](const RTTBL_QUEUE& r) { return win::Value(r.RTQ_QCOL_15); });
+    static_assert(kPrintedLabelField == RTTBL_QUEUE::kRealColumns + 4);
+    f.push_back([kind](const RTTBL_QUEUE& r) { return win::Value(printedLabel(kind, r)); });
     return f;
 }
 
@@ -101,7 +105,7 @@ class RateTableWindow final : public win::WindowManager {
         w.setWindowIcon("Calculator");
         w.setWindowSize(459, 280);
         w.add(windowTable());
-        w.setSource("?LIST1", win::queueSource(rows_, rowFields()));
+        w.setSource("?LIST1", win::queueSource(rows_, rowFields(kind_)));
         w.setFirstField("?LIST1");
         setCloseControl("?OKBUTTON");
         Open();

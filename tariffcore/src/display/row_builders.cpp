@@ -39,7 +39,7 @@ std::string weightLabel(WeightLabel rule, double weight) {
         case WeightLabel::Ounces:
             return picture(weight, ouncePicture(weight));
         case WeightLabel::Postcard:
-            return weight == kPostcardRow ? "Postcard" : picture(weight, "n3.1");
+            return weight == kPostcardRow ? std::string(kPostcardLabel) : picture(weight, "n3.1");
         case WeightLabel::Tenths:
             return picture(weight, "n6.1");
         case WeightLabel::None:

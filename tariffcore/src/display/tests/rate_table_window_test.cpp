@@ -14,6 +14,7 @@
 #include "tariffcore/src/core/engine.hpp"
 #include "tariffcore/src/display/list_layouts.hpp"
 #include "tariffcore/src/display/rate_table.hpp"
+#include "tariffcore/src/display/rate_table_print.hpp"
 #include "tariffcore/src/display/tests/table_rows.hpp"
 #include "testkit/temp_folder.hpp"
 
@@ -169,6 +170,24 @@ TEST_F(RateTableWindowTest, ZeroPricesBlankButWeightAndPostageShown) {
         EXPECT_EQ(w.cell("?LIST1", 1, 1), " 3.0");
         EXPECT_EQ(w.cell("?LIST1", 1, 2), "      ");
     });
+}
+
+// First-Class Package rows carry their weight in ounces in col01 and a shorter one (none for
+// the last ounce step) in col13: the list shows the page's label of each.
+TEST_F(RateTableWindowTest, FirstClassPackageWeightsReadAsOnThePage) {
+    rows.add(row({1.5, 4.1}, " 1.5"));
+    rows.add(row({15.99, 5.2}));
+    rows.add(row({999, 9.9}, "Oversized"));
+    show(415, "First Class Parcel - Retail", [](win::Window& w) {
+        EXPECT_EQ(w.format("?LIST1").columns[0].heading, "Ozs.");
+        EXPECT_EQ(w.cell("?LIST1", 1, 1), "  1.50");
+        EXPECT_EQ(w.cell("?LIST1", 2, 1), " 15.99");
+        EXPECT_EQ(w.cell("?LIST1", 3, 1), "Oversized");
+        EXPECT_EQ(w.cell("?LIST1", 3, 2), "  9.90");
+    });
+    EXPECT_EQ(printRow(415, rows.atIndex(0)).label, "  1.50");
+    EXPECT_EQ(printRow(415, rows.atIndex(1)).label, " 15.99");
+    EXPECT_EQ(printRow(415, rows.atIndex(2)).label, "Oversized");
 }
 
 TEST_F(RateTableWindowTest, PrintTwiceKeepsTheListAndItsSelection) {

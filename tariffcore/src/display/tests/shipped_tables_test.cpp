@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "platform/runtime/hook_recorder.hpp"
+#include "platform/window/headless.hpp"
 #include "tariffcore/catalog/rate_catalog.hpp"
+#include "tariffcore/src/display/rate_table.hpp"
 #include "tariffcore/src/display/rate_table_choices.hpp"
 #include "tariffcore/src/display/rate_table_kinds.hpp"
+#include "tariffcore/src/display/rate_table_print.hpp"
 #include "tariffcore/src/display/row_builders.hpp"
 #include "tariffcore/src/display/tests/display_fixture.hpp"
 
@@ -110,9 +114,11 @@ std::set<int> printedColumns(const RateTableKind& k) {
     return out;
 }
 
-// Shown as the record shows a weight: either of its two columns stands for both.
+// Shown as the record shows a weight: either of its two columns stands for both, and so does
+// the page's label that the list shows in their place.
 std::set<int> withWeightLabel(const RateTableKind& k, std::set<int> columns) {
-    if (weightLabelled(k) && (columns.contains(1) || columns.contains(13))) {
+    if (weightLabelled(k) &&
+        (columns.contains(1) || columns.contains(13) || columns.contains(kPrintedLabelField))) {
         columns.insert({1, 13});
     }
     return columns;
@@ -156,6 +162,62 @@ TEST_F(ShippedTables, TheRecordOfEveryBuiltKindShowsAndPrintsEveryColumnItsRowsF
         }
     });
     EXPECT_GT(kinds.size(), 30u);
+}
+
+// The list's column that stands for a weight-labelled row: the first that shows the weight or
+// a label; 0 for none.
+int labelColumn(const RateTableKind& k) {
+    for (size_t i = 0; i < k.screen.columns.size(); ++i) {
+        const int f = k.screen.columns[i].field;
+        if (f == 1 || f == 13 || f == kPrintedLabelField) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
+}
+
+bool namesARowOfItsOwn(double weight) {
+    return weight == kOversizedRow || weight == kPostcardRow || weight == kLastOunceStep ||
+           weight == 15.99;
+}
+
+// A row that a weight names rather than weighs ("Oversized", "Postcard") and the last ounce
+// steps read in the window as on the page, in every kind the shipped tables build.
+TEST_F(ShippedTables, TheWindowNamesEverySpecialWeightRowAsThePagePrintsIt) {
+    std::map<int32_t, RateTableQueue> special;
+    forEachShippedBuild([&special](const TYPRTQUERYDATA& q, const Built& out) {
+        const RateTableKind* k = rateTableKind(q.O_RATETBLQUEUETYPE);
+        ASSERT_NE(k, nullptr);
+        if (!weightLabelled(*k)) {
+            return;
+        }
+        for (const RTTBL_QUEUE& r : out.rows) {
+            if (namesARowOfItsOwn(col(r, 1))) {
+                special[k->kind].add(r);
+            }
+        }
+    });
+    // The kinds whose tables hold an oversized or a postcard row.
+    for (const int32_t kind : {388, 390, 392, 396, 411, 415, 417}) {
+        EXPECT_TRUE(special.contains(kind)) << kind;
+    }
+    for (const auto& [kind, rows] : special) {
+        const RateTableKind* k = rateTableKind(kind);
+        const int column = labelColumn(*k);
+        ASSERT_NE(column, 0) << kind;
+        win::HeadlessUi ui;
+        ui.then("Rate Table", [&rows, kind, column](win::Window& w) {
+            ASSERT_EQ(w.rows("?LIST1"), rows.count());
+            size_t n = 0;
+            for (const RTTBL_QUEUE& r : rows) {
+                ++n;
+                EXPECT_EQ(w.cell("?LIST1", n, column), printedLabel(kind, r))
+                    << "kind " << kind << ", weight " << col(r, 1);
+            }
+        });
+        ShowRateTable(rows, kind, "T");
+        EXPECT_TRUE(ui.problems().empty());
+    }
 }
 
 }  // namespace
