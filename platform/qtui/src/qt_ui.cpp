@@ -80,11 +80,21 @@ void keepPlace(Shown& s) {
     // client area's corner lies a title bar lower, and a window kept by it would creep down
     // the screen at every start.
     const QPoint at = outer->pos();
-    s.window->userMovedTo(win::Rect{static_cast<int>(std::lround(at.x() / s.du)),
-                                    static_cast<int>(std::lround(at.y() / s.dv)),
-                                    static_cast<int>(std::lround(client.width() / s.du)),
-                                    static_cast<int>(std::lround(client.height() / s.dv))},
-                          win::PixelPlace{at.x(), at.y()});
+    const auto units = [&s](QSize q) {
+        return win::Extent{.width = static_cast<int>(std::lround(q.width() / s.du)),
+                           .height = static_cast<int>(std::lround(q.height() / s.dv))};
+    };
+    const win::Extent now = units(client);
+    // A child is sized only by the user and its frame's arrangements; a window's own size is
+    // kept only where the user gave it one: what the layer fitted to a text of the moment is
+    // not the size it reopens at.
+    const std::optional<win::Extent> given =
+        s.sub != nullptr ? std::optional(now)
+                         : (s.userClient ? std::optional(units(*s.userClient)) : std::nullopt);
+    s.window->userMovedTo(
+        win::Rect{static_cast<int>(std::lround(at.x() / s.du)),
+                  static_cast<int>(std::lround(at.y() / s.dv)), now.width, now.height},
+        win::PixelPlace{at.x(), at.y()}, given);
 }
 
 // Where a place in dialog units puts the window: at the pixels it stands for where they were
@@ -424,6 +434,13 @@ void TopWidget::moveEvent(QMoveEvent* e) {
 }
 
 void TopWidget::resizeEvent(QResizeEvent* e) {
+    // The layer's own resizes come straight from it; the desktop's come back through the
+    // window system, and one that is not the size the layer gave is the user's.
+    if (!e->spontaneous()) {
+        s_->laidSize = e->size();
+    } else if (isWindow() && e->size() != s_->laidSize && s_->applying == 0) {
+        s_->userClient = s_->body->size();
+    }
     reportPlace();
     layoutSoon(*s_);
     QWidget::resizeEvent(e);

@@ -81,6 +81,10 @@ struct QtUi::Shown {
     // the watch that waits for the frame.
     std::optional<QPoint> askedAt;
     QTimer* framing = nullptr;
+    // The window's last size that this layer gave it, and the client size the user gave it by
+    // resizing it through the desktop (none: it has the size the layer fitted to its content).
+    QSize laidSize;
+    std::optional<QSize> userClient;
     // What keeps the window on the screen whatever its window manager did with it.
     detail::MapKeeper* keeper = nullptr;
     bool settled = false;
