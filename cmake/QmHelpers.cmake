@@ -294,8 +294,20 @@ set(QM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillmark)
 # once installed, so it is linked with its installed search path alone. Otherwise the build's
 # copy carries the room CMake leaves for rewriting the path at install, an empty entry, which
 # has the loader look for each system library in the host's working folder first.
+#
+# In the sanitizer build a library stays mapped once loaded (-z nodelete): what its start, load
+# and unload make is never destroyed, on purpose (QM_LIBRARY_LOAD in
+# platform/runtime/library_host.hpp), and once a host's dlclose had unmapped the library,
+# LeakSanitizer found those objects held by nothing and could not even name the functions that
+# made them. Kept mapped, they stay reachable from the library's own statics, and any other
+# leak of its code is still reported with its frames. A host that ends without dlclose, as the
+# exit host of library_exit_tests does, meets the same end in every build: the stops run at
+# exit, after main, in the same order.
 function(qm_install_library target)
   set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+  if(QM_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,-z,nodelete)
+  endif()
   install(TARGETS ${target} LIBRARY DESTINATION ${QM_INSTALL_DIR})
 endfunction()
 
