@@ -153,7 +153,7 @@ function(qm_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} qm_test_support qm_unknown_labels_fail
-    GTest::gtest GTest::gtest_main Threads::Threads)
+    qm_no_session_bus GTest::gtest GTest::gtest_main Threads::Threads)
   qm_warnings(${name})
   qm_sanitizer_defaults(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${qm_discovery_timeout}
@@ -178,7 +178,7 @@ function(qm_desktop_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} qm_program_desktop qm_test_support_qt
-    qm_unknown_labels_fail GTest::gtest GTest::gtest_main Threads::Threads)
+    qm_unknown_labels_fail qm_no_session_bus GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     QM_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots/desktop")
   qm_warnings(${name})

@@ -36,11 +36,6 @@ bool waitForMark(const std::string& path, std::chrono::seconds limit) {
 
 XServer::XServer(int width, int height, Access access)
     : server_({.width = width, .height = height, .access = access, .display = {}, .quiet = false}) {
-    // A test's desktop has no session bus. Without an address libdbus, seeing DISPLAY, forks
-    // the toolkit's D-Bus thread to launch one and allocates in the child before its exec,
-    // which under AddressSanitizer can wait for ever on a lock another thread held at the
-    // fork. An address that cannot connect fails at once, as the launch itself does here.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qm-test-session-bus", 0);
     if (!server_.problem().empty()) {
         ADD_FAILURE() << server_.problem();
     }
