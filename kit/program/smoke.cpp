@@ -82,9 +82,6 @@ Smoke::Ready withinReach(const std::string& label) {
 
 // The moment between two turns of a repeated step: its layout done and drawn.
 constexpr int64_t kRepeatPauseMs = 30;
-// Under the sanitizers programs run several times slower, and a window takes as much longer to
-// show: each step waits that much longer for its window.
-constexpr int64_t kSlowdown = QM_TEST_SLOWDOWN;
 
 // Runs the steps from a timer of the GUI thread, whichever window's loop is running.
 class Smoke::Driver {
@@ -107,8 +104,7 @@ class Smoke::Driver {
             return;
         }
         if (next_ >= smoke_.steps_.size()) {
-            if (!ui->windows().empty() &&
-                waiting_.elapsed() > smoke_.patience.count() * kSlowdown) {
+            if (!ui->windows().empty() && waiting_.elapsed() > smoke_.patience.count()) {
                 std::string open;
                 for (const win::Window* w : ui->windows()) {
                     open += (open.empty() ? " '" : ", '") + w->caption() + "'";
@@ -122,7 +118,7 @@ class Smoke::Driver {
         const Step& step = smoke_.steps_[next_];
         win::Window* w = shownWith(*ui, step.caption, step.hiddenToo);
         if (const std::string why = holdUp(step, w); !why.empty()) {
-            if (waiting_.elapsed() > smoke_.patience.count() * kSlowdown) {
+            if (waiting_.elapsed() > smoke_.patience.count()) {
                 smoke_.problem("step " + std::to_string(next_ + 1) + ": " + why);
                 next_ = smoke_.steps_.size();
                 endEveryWindow(*ui);
