@@ -20,6 +20,7 @@
 #include "platform/qtui/qt_ui.hpp"
 #include "platform/qtui/src/tab_sheet.hpp"
 #include "platform/qtui/src/widgets.hpp"
+#include "platform/window/layout_rules.hpp"
 #include "platform/window/window.hpp"
 
 class QGridLayout;
@@ -42,6 +43,11 @@ struct QtUi::Shown {
     TopWidget* top = nullptr;
     detail::ContentArea* body = nullptr;  // under the menu bar and toolbars, scrolls content
     QWidget* content = nullptr;
+    // The window's row of dialog buttons, under the content and outside the area that scrolls,
+    // and which row of the window's grid it holds; none when the window keeps none apart.
+    QWidget* foot = nullptr;
+    int footRow = win::layout::kNoButtonRow;
+    int footSpare = 0;  // the foot's column that takes its spare width, before its first button
     QMenuBar* menuBar = nullptr;
     QMdiArea* mdi = nullptr;                 // a frame's area, that holds its child windows
     QMdiSubWindow* sub = nullptr;            // a child window's place in its frame's area
