@@ -769,6 +769,9 @@ void QtUi::closed(win::Window& w) {
         s->loop->quit();
     }
     s->timer->stop();
+    if (s->sub != nullptr) {
+        giveRoomBack(*s->sub);
+    }
     s->outer()->hide();
     // A window over this one (a modeless window may close under a dialog it opened) lives on.
     for (const auto& other : shown_) {

@@ -235,6 +235,9 @@ void keepInFrame(QMdiSubWindow& child);
 // The frame's area grows (within the screen) so that a child window that opens in it fits;
 // where the screen ends first, the child moves back into the area (keepInFrame).
 void makeRoomFor(QMdiSubWindow& child);
+// A child window that made its frame grow is closing: the frame goes back to the size it had
+// before, and makes room again for the children that stay (which may need some of it).
+void giveRoomBack(QMdiSubWindow& child);
 // A shown window whose content outgrew it (controls a routine showed) grows to what it asks,
 // as far as its screen allows.
 void growToContent(QWidget* top);
