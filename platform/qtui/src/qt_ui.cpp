@@ -73,11 +73,12 @@ bool hasPlacedContent(const win::Window& w) {
 
 // The row of dialog buttons stands under the content, out of the area that scrolls: on a
 // screen too small for the window, OK and Cancel stay in sight. Controls at coordinates of
-// their own stand where the table puts them, buttons among them.
+// their own stand where the table puts them, buttons among them; a child window inside a
+// frame keeps its buttons in its content, the size its frame gave it and keeps for it.
 void makeFoot(Shown& s, QVBoxLayout& layout) {
     const win::Window& w = *s.window;
     const int row = win::layout::buttonRow(w);
-    if (row == win::layout::kNoButtonRow || hasPlacedContent(w)) {
+    if (row == win::layout::kNoButtonRow || hasPlacedContent(w) || s.sub != nullptr) {
         return;
     }
     s.footRow = row;
