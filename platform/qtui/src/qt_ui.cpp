@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -68,6 +69,31 @@ bool hasPlacedContent(const win::Window& w) {
         }
     }
     return false;
+}
+
+// The row of dialog buttons stands under the content, out of the area that scrolls: on a
+// screen too small for the window, OK and Cancel stay in sight. Controls at coordinates of
+// their own stand where the table puts them, buttons among them; a child window inside a
+// frame keeps its buttons in its content, the size its frame gave it and keeps for it.
+void makeFoot(Shown& s, QVBoxLayout& layout) {
+    const win::Window& w = *s.window;
+    const int row = win::layout::buttonRow(w);
+    if (row == win::layout::kNoButtonRow || hasPlacedContent(w) || s.sub != nullptr) {
+        return;
+    }
+    s.footRow = row;
+    s.footSpare = std::numeric_limits<int>::max();
+    const std::vector<win::Cell> cells = win::layout::gridCells(w);
+    for (size_t i = 1; i <= w.count(); ++i) {
+        const ControlId id = static_cast<ControlId>(i);
+        const win::Cell& cell = cells[i - 1];
+        if (w.kind(id) == win::ControlKind::Button && w.parent(id) == win::kNoControl &&
+            win::layout::inGrid(w, id) && cell.row == row) {
+            s.footSpare = std::min(s.footSpare, cell.column);
+        }
+    }
+    s.foot = new QWidget(s.top);
+    layout.addWidget(s.foot);
 }
 
 // The window's place and size as the model keeps them, in dialog units.
@@ -687,6 +713,7 @@ void QtUi::opened(win::Window& w) {
     s.content = new Content();
     s.body->setWidget(s.content);
     layout->addWidget(s.body);
+    makeFoot(s, *layout);
     s.timer = new QTimer(s.top);
     QObject::connect(s.timer, &QTimer::timeout, [win = &w] { win->postTimer(); });
     shown_.push_back(std::move(owned));
@@ -772,6 +799,9 @@ void QtUi::closed(win::Window& w) {
         s->loop->quit();
     }
     s->timer->stop();
+    if (s->sub != nullptr) {
+        giveRoomBack(*s->sub);
+    }
     s->outer()->hide();
     // A window over this one (a modeless window may close under a dialog it opened) lives on.
     for (const auto& other : shown_) {
