@@ -60,10 +60,17 @@ class SizeUnderAWindowManager : public ::testing::Test {
         {.kind = ControlKind::Button, .label = "?OK", .text = "OK"}};
 };
 
-// Every kind of text that widens a window: the longest ones it shows, set while it is open.
+// Every kind of captioned control, given the longest text it shows while its window is open:
+// a prompt or a button widens the window, a display keeps the place it had (its text is cut);
+// either way the window reopens at its content's size.
 TEST_F(SizeUnderAWindowManager, AWindowWidenedByALongTextReopensAtItsContentsSize) {
     const std::string longText(180, 'W');
-    for (const char* label : {"?Status", "?Caption", "?OK"}) {
+    struct Case {
+        const char* label;
+        bool widens;
+    };
+    for (const Case c : {Case{"?Status", false}, Case{"?Caption", true}, Case{"?OK", true}}) {
+        const char* label = c.label;
         SCOPED_TRACE(label);
         std::filesystem::remove(settings.path());
         QSize first;
@@ -74,7 +81,11 @@ TEST_F(SizeUnderAWindowManager, AWindowWidenedByALongTextReopensAtItsContentsSiz
             first = top->size();
             w.window().setText(label, longText);
             testkit::pump(300);
-            ASSERT_GT(top->width(), first.width()) << "the text did not widen the window";
+            if (c.widens) {
+                ASSERT_GT(top->width(), first.width()) << "the text did not widen the window";
+            } else {
+                EXPECT_EQ(top->width(), first.width()) << "a display widened its window";
+            }
             w.window().setText(label, "Done");
             testkit::pump(100);
             w.close();
@@ -112,10 +123,11 @@ TEST_F(SizeUnderAWindowManager, TheSizeTheUserGaveIsKeptAndNotTheOneATextTookAft
             testkit::pump(20);
         }
         ASSERT_EQ(top->size(), given);
-        w.window().setText("?Status", std::string(260, 'W'));
+        // A prompt's text widens the window beyond the user's size.
+        w.window().setText("?Caption", std::string(260, 'W'));
         testkit::pump(300);
         ASSERT_GT(top->width(), given.width());
-        w.window().setText("?Status", "Done");
+        w.window().setText("?Caption", "Name:");
         w.close();
     }
     KeptWindow again(controls, settings);
