@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/qtui/desktop.hpp"
+#include "platform/qtui/tests/managed_desktop.hpp"
 #include "testkit/shown_window.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
@@ -19,16 +20,9 @@ namespace {
 
 using win::ControlKind;
 
-class PlaceUnderAWindowManager : public ::testing::Test {
+class PlaceUnderAWindowManager : public ::testing::Test, protected ManagedDesktop {
   protected:
     void SetUp() override { ASSERT_TRUE(manager.running()); }
-    QApplication& app = testkit::desktopApp();
-    testkit::TempEnv env;
-    // The window manager's own files stay in the test's folder.
-    const std::string home = env.desktopHome();
-    const testkit::FramingWindowManager manager;
-    Desktop desktop;
-    QtUi& ui = desktop.ui();
     const std::vector<win::ControlDef> controls{
         {.kind = ControlKind::Button, .label = "?OK", .text = "OK"}};
 };

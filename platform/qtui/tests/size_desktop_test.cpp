@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/qtui/desktop.hpp"
+#include "platform/qtui/tests/managed_desktop.hpp"
 #include "platform/window/manager.hpp"
 #include "platform/window/placement.hpp"
 #include "testkit/shown_window.hpp"
@@ -43,15 +44,9 @@ class KeptWindow : public win::WindowManager {
     const win::WindowSettings& settings_;
 };
 
-class SizeUnderAWindowManager : public ::testing::Test {
+class SizeUnderAWindowManager : public ::testing::Test, protected ManagedDesktop {
   protected:
     void SetUp() override { ASSERT_TRUE(manager.running()); }
-    QApplication& app = testkit::desktopApp();
-    testkit::TempEnv env;
-    const std::string home = env.desktopHome();
-    const testkit::FramingWindowManager manager;
-    Desktop desktop;
-    QtUi& ui = desktop.ui();
     testkit::TempFolder folder;
     const win::WindowSettings settings{folder.file("Program.ini")};
     const std::vector<win::ControlDef> controls{
