@@ -7,6 +7,9 @@
 #                      a packager builds it with the distribution's hardening flags
 #   ./dev.sh sanitize  the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #                      (GCC, Debug, build-sanitize/)
+#   ./dev.sh tsan      the libraries' start at load and end at exit under ThreadSanitizer (GCC,
+#                      Debug, build-tsan/): the hosts that load a library and end at once, and
+#                      the engine's and the zone library's host tests, which unload and fork
 #   ./dev.sh release   a plain Release build and the test suite (build-release/)
 #   ./dev.sh fuzz [SECONDS]  every fuzz target under libFuzzer with AddressSanitizer and
 #                      UndefinedBehaviorSanitizer (Clang, build-fuzz/), each from its seed
@@ -109,6 +112,21 @@ case "${1:-}" in
       cd build-sanitize && ctest --output-on-failure -j "$jobs" --timeout 1500
     )
     ;;
+  tsan)
+    # Only what these tests run is built: the rest of the suite stands on Qt, which is not
+    # built for ThreadSanitizer, and the sanitizer sees none of its locks.
+    bash scripts/setup.sh
+    read -r -a launcher <<<"$(compiler_launcher build-tsan)"
+    cmake -S . -B build-tsan -G Ninja -DQM_WERROR=ON "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug \
+      -DQM_SANITIZE_THREAD=ON -DQM_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-tsan -j "$jobs" --target library_exit_tests tariffcore_host_tests \
+      sectorgrid_host_tests
+    (
+      export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+      cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 1500 \
+        -R '^(LibraryExit|HostProgram)\.'
+    )
+    ;;
   release)
     configure_and_build build-release -DCMAKE_BUILD_TYPE=Release
     run_tests build-release
@@ -168,7 +186,7 @@ case "${1:-}" in
     echo "Recorded in $results"
     ;;
   *)
-    echo "usage: $0 test|run|clang [release]|sanitize|release|fuzz [SECONDS]|bench [DISPLAY]" >&2
+    echo "usage: $0 test|run|clang [release]|sanitize|tsan|release|fuzz [SECONDS]|bench [DISPLAY]" >&2
     exit 2
     ;;
 esac

@@ -153,7 +153,7 @@ function(qm_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} qm_test_support qm_unknown_labels_fail
-    GTest::gtest GTest::gtest_main Threads::Threads)
+    qm_no_session_bus GTest::gtest GTest::gtest_main Threads::Threads)
   qm_warnings(${name})
   qm_sanitizer_defaults(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${qm_discovery_timeout}
@@ -178,7 +178,7 @@ function(qm_desktop_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} qm_program_desktop qm_test_support_qt
-    qm_unknown_labels_fail GTest::gtest GTest::gtest_main Threads::Threads)
+    qm_unknown_labels_fail qm_no_session_bus GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     QM_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots/desktop")
   qm_warnings(${name})
@@ -294,8 +294,20 @@ set(QM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillmark)
 # once installed, so it is linked with its installed search path alone. Otherwise the build's
 # copy carries the room CMake leaves for rewriting the path at install, an empty entry, which
 # has the loader look for each system library in the host's working folder first.
+#
+# In the sanitizer build a library stays mapped once loaded (-z nodelete): what its start, load
+# and unload make is never destroyed, on purpose (QM_LIBRARY_LOAD in
+# platform/runtime/library_host.hpp), and once a host's dlclose had unmapped the library,
+# LeakSanitizer found those objects held by nothing and could not even name the functions that
+# made them. Kept mapped, they stay reachable from the library's own statics, and any other
+# leak of its code is still reported with its frames. A host that ends without dlclose, as the
+# exit host of library_exit_tests does, meets the same end in every build: the stops run at
+# exit, after main, in the same order.
 function(qm_install_library target)
   set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+  if(QM_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,-z,nodelete)
+  endif()
   install(TARGETS ${target} LIBRARY DESTINATION ${QM_INSTALL_DIR})
 endfunction()
 

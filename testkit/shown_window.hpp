@@ -8,6 +8,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,19 @@ inline void pump(int ms = 50) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Until a window manager has framed the window and the window has taken what it was told of
+// its place (five seconds at most).
+inline bool framed(QWidget* top) {
+    for (int i = 0; i < 250; ++i) {
+        pump(20);
+        if (top->isVisible() && top->frameGeometry().top() < top->geometry().top()) {
+            pump(100);
+            return true;
+        }
+    }
+    return false;
 }
 
 // A window opened on the Qt backend without running its loop, so the test can look at the

@@ -1252,7 +1252,7 @@ TEST_F(DebianPackage, WhatAProgramLoadsForItsWindowComesWithTheDependencies) {
                                           " xdotool search --onlyvisible --pid " +
                                           std::to_string(program.pid()) + " 2>/dev/null") != "";
     };
-    for (int i = 0; i < 300 && !mapped(); ++i) {
+    for (int i = 0; i < 300 * QM_TEST_SLOWDOWN && !mapped(); ++i) {
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_TRUE(mapped()) << "TariffDesk showed no window";
@@ -1466,7 +1466,9 @@ TEST_F(InstalledForAll, TheHiddenServersRunWithoutAnyBox) {
                              {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"});
         // Signed on: the bridge's objects are in the user's runtime folder.
         const fs::path bridge = nobody.runtime() + "/quillmark";
-        for (int i = 0; i < 300 && (!fs::is_directory(bridge) || fs::is_empty(bridge)); ++i) {
+        for (int i = 0;
+             i < 300 * QM_TEST_SLOWDOWN && (!fs::is_directory(bridge) || fs::is_empty(bridge));
+             ++i) {
             std::this_thread::sleep_for(100ms);
         }
         ASSERT_FALSE(!fs::is_directory(bridge) || fs::is_empty(bridge)) << "no sign-on";
@@ -1867,7 +1869,7 @@ TEST_F(InstalledForAll, TheScaleServicesWindowBelongsToItsOwnDesktopEntry) {
                                calculator.substr(0, calculator.size() - 1) + " key alt+f s");
     const std::vector<std::string> own = x.visibleWindowsOf(p.pid());
     std::string station;
-    for (int i = 0; i < 200 && station.empty(); ++i) {
+    for (int i = 0; i < 200 * QM_TEST_SLOWDOWN && station.empty(); ++i) {
         for (const std::string& name : x.visibleWindowsOf(0)) {
             if (std::find(own.begin(), own.end(), name) == own.end()) {
                 station = name;

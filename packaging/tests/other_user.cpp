@@ -45,12 +45,17 @@ Account::Account(uid_t uid, std::vector<gid_t> groups)
 }
 
 std::vector<std::string> Account::environment() const {
-    return {"HOME=" + home_,
-            "USER=nobody",
-            "LOGNAME=nobody",
-            "PATH=/usr/local/bin:/usr/bin:/bin",
-            "XDG_RUNTIME_DIR=" + runtime(),
-            "LANG=C.UTF-8"};
+    std::vector<std::string> env = {"HOME=" + home_,
+                                    "USER=nobody",
+                                    "LOGNAME=nobody",
+                                    "PATH=/usr/local/bin:/usr/bin:/bin",
+                                    "XDG_RUNTIME_DIR=" + runtime(),
+                                    "LANG=C.UTF-8"};
+    // The test's desktops' session bus, which is none (testkit/no_session_bus.cpp).
+    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
+    }
+    return env;
 }
 
 namespace {

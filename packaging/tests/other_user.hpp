@@ -27,7 +27,8 @@ class Account {
     const std::vector<gid_t>& groups() const { return groups_; }
     const std::string& home() const { return home_; }
     std::string runtime() const { return home_ + "/.run"; }
-    // The variables of a login session of the account: HOME, USER, PATH, XDG_RUNTIME_DIR.
+    // The variables of a login session of the account: HOME, USER, PATH, XDG_RUNTIME_DIR, and
+    // the session bus of the test's desktops.
     std::vector<std::string> environment() const;
 
   private:

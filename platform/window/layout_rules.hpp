@@ -97,6 +97,15 @@ std::map<ControlId, GridStretch> gridStretches(const Window& w);
 // One container's stretch out of those.
 GridStretch stretchOf(const std::map<ControlId, GridStretch>& all, ControlId container);
 
+// The row of the window's own grid that holds its dialog buttons (OK, Cancel, Save, Close):
+// its last row, when that row holds a button and nothing but buttons and one-line texts, no
+// control of a row above reaches into it, and rows stand above it. A backend keeps that row
+// outside the area that scrolls, so that a window too large for its screen still shows the
+// buttons that end it. kNoButtonRow when the window has none (a frame, whose area holds its
+// children, has none).
+inline constexpr int kNoButtonRow = -1;
+int buttonRow(const Window& w);
+
 // The texts an entry or spin box must have room for, from its picture: one text of the widest
 // digits for a number, the widest dates or times for a date or time picture. Empty for a text
 // picture or none: see roomInCharacters.

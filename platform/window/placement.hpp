@@ -22,9 +22,9 @@ class WindowSettings {
     // so that a stored size replaces the one the window was given. False when the section
     // holds neither.
     bool Fetch(std::string_view procedure, Window& w) const;
-    // Stores the window's place and size; parts the window does not know (a place left to
-    // the backend that never reported one) are not written. False when the file cannot be
-    // written.
+    // Stores the window's place and the size it is to reopen at (Window::keptRect); parts the
+    // window does not know (a place left to the backend that never reported one) are not written.
+    // False when the file cannot be written.
     bool Update(std::string_view procedure, const Window& w) const;
 
   private:

@@ -85,6 +85,13 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// A size in dialog units.
+struct Extent {
+    int width = kAuto;
+    int height = kAuto;
+    friend bool operator==(const Extent&, const Extent&) = default;
+};
+
 // A window's place in the backend's pixels (its frame's corner on the screen, a child's in its
 // frame's area), where it was measured.
 struct PixelPlace {

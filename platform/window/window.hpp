@@ -250,7 +250,12 @@ class Window {
     void setCaption(std::string caption);
     Rect windowRect() const { return rect_; }
     // A place with the pixels it stands for (a kept place brought back): see pixelPlace().
+    // The size is the one the window reopens at (see keptRect).
     void setWindowRect(Rect r, std::optional<PixelPlace> pixels = std::nullopt);
+    // What the window is to reopen at: its place, and the size the program or the user gave
+    // it. A window the backend made larger for its content (a long text set while it was
+    // open) reopens at what its content asks for then, not at the size that text once took.
+    Rect keptRect() const;
     // The pixels the window's place in dialog units stands for, where the backend measured
     // them: a dialog unit is more than a pixel, and the place in dialog units alone would bring
     // a window back up to a pixel from where it was. They go with that place: a place in
@@ -313,11 +318,19 @@ class Window {
     // Set while a backend shows the window.
     void attach(Ui* ui) { ui_.store(ui); }
     Ui* ui() const { return ui_.load(); }
-    // The user moved or resized the window: the model takes the place without telling the
-    // backend back.
+    // The user moved or resized the window: the model takes the place and size, and keeps the
+    // size as the one he gave it, without telling the backend back.
     void userMovedTo(Rect r, std::optional<PixelPlace> pixels = std::nullopt) {
+        userMovedTo(r, pixels, Extent{.width = r.width, .height = r.height});
+    }
+    // The same where the backend tells the size the user gave apart from the one it fitted to
+    // the content: none keeps the size kept before.
+    void userMovedTo(Rect r, std::optional<PixelPlace> pixels, std::optional<Extent> given) {
         rect_ = r;
         pixels_ = pixels;
+        if (given) {
+            kept_ = *given;
+        }
     }
     // The user typed into an entry: the text read through its picture and range into the
     // value, or kept as a refused text (refusal), without telling the backend back. True when
@@ -340,6 +353,7 @@ class Window {
     ControlId focus_ = kNoControl;
     ControlId firstField_ = kNoControl;
     Rect rect_{};
+    Extent kept_{};
     std::optional<PixelPlace> pixels_;
     Font font_{};
     Colour background_ = kNoColour;

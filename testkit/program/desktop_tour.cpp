@@ -1166,13 +1166,13 @@ const QMdiSubWindow* childPlaceOf(const QWidget* top) {
 // screen, within its frame's area for a child window, within the screen; and within its content
 // area's view where that shows no scroll bar (what lies beyond could not be scrolled to). Along
 // a side that scrolls, what lies beyond is within reach: the view spans all that way.
-QRect inView(const QWidget* top) {
+QRect inView(const QWidget* top, bool byScrolling = true) {
     QRect view = top->screen()->geometry().intersected(placeOf(top));
     if (const QMdiSubWindow* sub = childPlaceOf(top); sub != nullptr && sub->mdiArea() != nullptr) {
         const QWidget* area = sub->mdiArea()->viewport();
         view &= QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
     }
-    if (const auto* content = top->findChild<QScrollArea*>(); content != nullptr) {
+    if (const auto* content = top->findChild<QScrollArea*>(); content != nullptr && byScrolling) {
         const QWidget* port = content->viewport();
         const QRect shown(port->mapToGlobal(QPoint(0, 0)), port->size());
         // The view's room along one side, from `from` to `to`: the content view's where it
@@ -1209,18 +1209,42 @@ void DesktopTour::checkInFrame(const std::string& caption, QWidget* top) {
     }
 }
 
+namespace {
+
+// The captions of the buttons that end a window: where its content scrolls, they must not
+// scroll with it.
+bool endsItsWindow(const QPushButton& b) {
+    static const QStringList ending{"OK", "Cancel", "Save", "Close", "Done"};
+    return ending.contains(readText(b.text()).trimmed());
+}
+
+}  // namespace
+
 // Every button in front is wholly in view: on the screen, in the frame's area, and in the
-// window's content where that does not scroll.
+// window's content where that does not scroll; a button outside the content stands in sight
+// without any scrolling. Where the content scrolls, the buttons that end the window (OK,
+// Cancel, Save, Close) stand outside it at a larger scale, always in sight (at the normal
+// scale on a smaller screen, TariffDesk's and GazetteDesk's Close beside their content are
+// reached by scrolling, as the README says).
 void DesktopTour::checkButtonsInView(const std::string& caption, QWidget* top) {
-    const QRect view = inView(top);
+    const QRect reach = inView(top);
+    const QRect sight = inView(top, false);
+    const auto* content = top->findChild<QScrollArea*>();
+    const bool largerScale = top->devicePixelRatioF() > 1;
+    const bool scrolls = content != nullptr && (content->verticalScrollBar()->maximum() > 0 ||
+                                                content->horizontalScrollBar()->maximum() > 0);
     for (const QPushButton* b : top->findChildren<QPushButton*>()) {
         if (!b->isVisibleTo(top) || childPlaceOf(b->parentWidget()) != childPlaceOf(top)) {
             continue;  // hidden, or a button of a child window inside this frame
         }
+        const bool inContent = content != nullptr && content->isAncestorOf(b);
         const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
-        if (!view.contains(at)) {
-            fault(windowName(caption, top) + ": its button '" + readText(b->text()).toStdString() +
-                  "' is out of view");
+        const std::string name =
+            windowName(caption, top) + ": its button '" + readText(b->text()).toStdString() + "'";
+        if (!(inContent ? reach : sight).contains(at)) {
+            fault(name + " is out of view");
+        } else if (inContent && scrolls && endsItsWindow(*b) && largerScale) {
+            fault(name + " scrolls with the content");
         }
     }
 }

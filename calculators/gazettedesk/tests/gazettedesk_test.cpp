@@ -265,7 +265,7 @@ TEST_F(GazetteDesk, TheRateCaseChoicesAreTheNewestFourCaptionedByTheirDates) {
                           {5, "Jan 2021 Rate", 25}};
     Desk d;
     for (const Case& c : cases) {
-        d.run.step([&d, c](win::Window& w) {
+        d.run.step([c](win::Window& w) {
             EXPECT_EQ(w.text(radio(kEffDate, c.choice)), c.caption);
             ASSERT_TRUE(win::user::click(w, radio(kEffDate, c.choice)));
         });

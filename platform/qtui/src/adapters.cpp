@@ -43,6 +43,30 @@ std::array<const Adapter*, kKinds> makeTable() {
     return table;
 }
 
+win::Cell cellOf(const Shown& s, ControlId id) {
+    return static_cast<size_t>(id) <= s.cells.size() ? s.cells[static_cast<size_t>(id - 1)]
+                                                     : win::layout::gridCell(*s.window, id);
+}
+
+// The foot's grid, made with the first button: the same margins as the content's at the sides
+// and bottom, none above, where the content's own margin stands already.
+QGridLayout* footGrid(Shown& s) {
+    if (auto* grid = qobject_cast<QGridLayout*>(s.foot->layout())) {
+        return grid;
+    }
+    QGridLayout* grid = gridOf(s.foot);
+    const QMargins m = grid->contentsMargins();
+    grid->setContentsMargins(m.left(), 0, m.right(), m.bottom());
+    grid->setColumnStretch(s.footSpare, 1);
+    return grid;
+}
+
+bool inFoot(const Shown& s, ControlId id) {
+    const win::Control& c = s.c(id);
+    return s.foot != nullptr && c.parent == win::kNoControl && win::layout::inGrid(*s.window, id) &&
+           cellOf(s, id).row == s.footRow;
+}
+
 // A control inside a toolbar is one of its actions; elsewhere it goes into its container's
 // grid at its cell, unless it stands at coordinates of its own.
 void place(Shown& s, ControlId id, QWidget* host, QWidget* made) {
@@ -54,10 +78,15 @@ void place(Shown& s, ControlId id, QWidget* host, QWidget* made) {
     if (c.rect.placed()) {
         return;
     }
+    const win::Cell cell = cellOf(s, id);
+    if (host == s.foot && s.foot != nullptr) {
+        // The buttons keep their order and stand at the right, what stands before them at the
+        // left.
+        const int column = cell.column >= s.footSpare ? cell.column + 1 : cell.column;
+        footGrid(s)->addWidget(made, 0, column, 1, cell.columnSpan);
+        return;
+    }
     if (QGridLayout* grid = gridOf(host)) {
-        const win::Cell cell = static_cast<size_t>(id) <= s.cells.size()
-                                   ? s.cells[static_cast<size_t>(id - 1)]
-                                   : win::layout::gridCell(*s.window, id);
         grid->addWidget(made, cell.row, cell.column, cell.rowSpan, cell.columnSpan);
     }
 }
@@ -113,7 +142,7 @@ QMenuBar* menuBarOf(Shown& s) {
 void build(Shown& s, ControlId id) {
     const win::Control& c = s.c(id);
     const Adapter& a = adapterFor(c.kind);
-    QWidget* host = hostOf(s, c.parent);
+    QWidget* host = inFoot(s, id) ? s.foot : hostOf(s, c.parent);
     const Made made = a.make(s, id, host);
     const size_t slot = static_cast<size_t>(id - 1);
     if (s.widgets.size() <= slot) {

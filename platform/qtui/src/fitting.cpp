@@ -14,6 +14,7 @@
 #include <QStyleOptionSpinBox>
 #include <QTimer>
 #include <QTreeView>
+#include <QVariant>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -198,6 +199,15 @@ void keepInFrame(QMdiSubWindow& child) {
     }
 }
 
+namespace {
+
+// The frame's own size, before a child made it grow (kept with the frame while one that did
+// is open), and whether a child made it grow (kept with the child).
+constexpr const char* kOwnSize = "qmOwnSize";
+constexpr const char* kGrewFrame = "qmGrewFrame";
+
+}  // namespace
+
 void makeRoomFor(QMdiSubWindow& child) {
     QMdiArea* mdi = child.mdiArea();
     if (mdi == nullptr) {
@@ -211,6 +221,12 @@ void makeRoomFor(QMdiSubWindow& child) {
         const QRect screen = availableArea(frame);
         const QSize extra = frameOf(frame);  // the desktop's own frame
         const QSize size = (frame->size() + grow).boundedTo(screen.size() - extra);
+        if (size != frame->size()) {
+            if (!frame->property(kOwnSize).isValid()) {
+                frame->setProperty(kOwnSize, frame->size());
+            }
+            child.setProperty(kGrewFrame, true);
+        }
         frame->resize(size);
         // Kept on the screen: moved back as far as it now reaches over an edge. The desktop
         // may frame the new size a moment later: the frame's place is reckoned with it.
@@ -227,6 +243,26 @@ void makeRoomFor(QMdiSubWindow& child) {
         }
     }
     keepInFrame(child);
+}
+
+void giveRoomBack(QMdiSubWindow& child) {
+    QMdiArea* mdi = child.mdiArea();
+    if (mdi == nullptr || !child.property(kGrewFrame).toBool()) {
+        return;
+    }
+    QWidget* frame = mdi->window();
+    const QVariant own = frame->property(kOwnSize);
+    if (!own.isValid()) {
+        return;
+    }
+    child.setProperty(kGrewFrame, QVariant());
+    frame->setProperty(kOwnSize, QVariant());
+    frame->resize(own.toSize());
+    for (QMdiSubWindow* other : mdi->subWindowList()) {
+        if (other != &child && other->isVisible()) {
+            makeRoomFor(*other);
+        }
+    }
 }
 
 void growToContent(QWidget* top) {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -70,6 +71,31 @@ bool hasPlacedContent(const win::Window& w) {
     return false;
 }
 
+// The row of dialog buttons stands under the content, out of the area that scrolls: on a
+// screen too small for the window, OK and Cancel stay in sight. Controls at coordinates of
+// their own stand where the table puts them, buttons among them; a child window inside a
+// frame keeps its buttons in its content, the size its frame gave it and keeps for it.
+void makeFoot(Shown& s, QVBoxLayout& layout) {
+    const win::Window& w = *s.window;
+    const int row = win::layout::buttonRow(w);
+    if (row == win::layout::kNoButtonRow || hasPlacedContent(w) || s.sub != nullptr) {
+        return;
+    }
+    s.footRow = row;
+    s.footSpare = std::numeric_limits<int>::max();
+    const std::vector<win::Cell> cells = win::layout::gridCells(w);
+    for (size_t i = 1; i <= w.count(); ++i) {
+        const ControlId id = static_cast<ControlId>(i);
+        const win::Cell& cell = cells[i - 1];
+        if (w.kind(id) == win::ControlKind::Button && w.parent(id) == win::kNoControl &&
+            win::layout::inGrid(w, id) && cell.row == row) {
+            s.footSpare = std::min(s.footSpare, cell.column);
+        }
+    }
+    s.foot = new QWidget(s.top);
+    layout.addWidget(s.foot);
+}
+
 // The window's place and size as the model keeps them, in dialog units.
 void keepPlace(Shown& s) {
     const QWidget* outer = s.outer();
@@ -81,11 +107,21 @@ void keepPlace(Shown& s) {
     // down the screen at every start. While the window is still being put at its place, that
     // place is its own, not where the desktop shows it on its way there.
     const QPoint at = framePlace(s);
-    s.window->userMovedTo(win::Rect{static_cast<int>(std::lround(at.x() / s.du)),
-                                    static_cast<int>(std::lround(at.y() / s.dv)),
-                                    static_cast<int>(std::lround(client.width() / s.du)),
-                                    static_cast<int>(std::lround(client.height() / s.dv))},
-                          win::PixelPlace{at.x(), at.y()});
+    const auto units = [&s](QSize q) {
+        return win::Extent{.width = static_cast<int>(std::lround(q.width() / s.du)),
+                           .height = static_cast<int>(std::lround(q.height() / s.dv))};
+    };
+    const win::Extent now = units(client);
+    // A child is sized only by the user and its frame's arrangements; a window's own size is
+    // kept only where the user gave it one: what the layer fitted to a text of the moment is
+    // not the size it reopens at.
+    const std::optional<win::Extent> given =
+        s.sub != nullptr ? std::optional(now)
+                         : (s.userClient ? std::optional(units(*s.userClient)) : std::nullopt);
+    s.window->userMovedTo(
+        win::Rect{static_cast<int>(std::lround(at.x() / s.du)),
+                  static_cast<int>(std::lround(at.y() / s.dv)), now.width, now.height},
+        win::PixelPlace{at.x(), at.y()}, given);
 }
 
 // Where a place in dialog units puts the window: at the pixels it stands for where they were
@@ -433,8 +469,15 @@ void TopWidget::moveEvent(QMoveEvent* e) {
 }
 
 void TopWidget::resizeEvent(QResizeEvent* e) {
-    if (isWindow() && !e->spontaneous()) {
-        keepAskedPlace(*s_);  // the program's own resize
+    // The layer's own resizes come straight from it; the desktop's come back through the
+    // window system, and one that is not the size the layer gave is the user's.
+    if (!e->spontaneous()) {
+        s_->laidSize = e->size();
+        if (isWindow()) {
+            keepAskedPlace(*s_);  // the program's own resize
+        }
+    } else if (isWindow() && e->size() != s_->laidSize && s_->applying == 0) {
+        s_->userClient = s_->body->size();
     }
     reportPlace();
     layoutSoon(*s_);
@@ -682,6 +725,7 @@ void QtUi::opened(win::Window& w) {
     s.content = new Content();
     s.body->setWidget(s.content);
     layout->addWidget(s.body);
+    makeFoot(s, *layout);
     s.timer = new QTimer(s.top);
     QObject::connect(s.timer, &QTimer::timeout, [win = &w] { win->postTimer(); });
     shown_.push_back(std::move(owned));
@@ -767,6 +811,9 @@ void QtUi::closed(win::Window& w) {
         s->loop->quit();
     }
     s->timer->stop();
+    if (s->sub != nullptr) {
+        giveRoomBack(*s->sub);
+    }
     s->outer()->hide();
     // A window over this one (a modeless window may close under a dialog it opened) lives on.
     for (const auto& other : shown_) {

@@ -20,6 +20,7 @@
 #include "platform/qtui/qt_ui.hpp"
 #include "platform/qtui/src/tab_sheet.hpp"
 #include "platform/qtui/src/widgets.hpp"
+#include "platform/window/layout_rules.hpp"
 #include "platform/window/window.hpp"
 
 class QGridLayout;
@@ -42,6 +43,11 @@ struct QtUi::Shown {
     TopWidget* top = nullptr;
     detail::ContentArea* body = nullptr;  // under the menu bar and toolbars, scrolls content
     QWidget* content = nullptr;
+    // The window's row of dialog buttons, under the content and outside the area that scrolls,
+    // and which row of the window's grid it holds; none when the window keeps none apart.
+    QWidget* foot = nullptr;
+    int footRow = win::layout::kNoButtonRow;
+    int footSpare = 0;  // the foot's column that takes its spare width, before its first button
     QMenuBar* menuBar = nullptr;
     QMdiArea* mdi = nullptr;                 // a frame's area, that holds its child windows
     QMdiSubWindow* sub = nullptr;            // a child window's place in its frame's area
@@ -81,6 +87,10 @@ struct QtUi::Shown {
     // window there, and the watch that waits for the frame.
     std::optional<QPoint> askedAt;
     QTimer* framing = nullptr;
+    // The window's last size that this layer gave it, and the client size the user gave it by
+    // resizing it through the desktop (none: it has the size the layer fitted to its content).
+    QSize laidSize;
+    std::optional<QSize> userClient;
     // What keeps the window on the screen whatever its window manager did with it.
     detail::MapKeeper* keeper = nullptr;
     bool settled = false;
@@ -233,6 +243,9 @@ void keepInFrame(QMdiSubWindow& child);
 // The frame's area grows (within the screen) so that a child window that opens in it fits;
 // where the screen ends first, the child moves back into the area (keepInFrame).
 void makeRoomFor(QMdiSubWindow& child);
+// A child window that made its frame grow is closing: the frame goes back to the size it had
+// before, and makes room again for the children that stay (which may need some of it).
+void giveRoomBack(QMdiSubWindow& child);
 // A shown window whose content outgrew it (controls a routine showed) grows to what it asks,
 // as far as its screen allows.
 void growToContent(QWidget* top);

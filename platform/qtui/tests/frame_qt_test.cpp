@@ -270,6 +270,47 @@ TEST_F(FrameOnTheDesktop, AChildClosedAndOpenedAgainComesBackToThePlaceTheFrameG
     frame.Kill();
 }
 
+// A frame is as large as its content needs: a child that made it grow gives that room back
+// when it closes, whichever closes first, and a child that stays keeps the room it needs.
+TEST_F(FrameOnTheDesktop, AChildThatMadeTheFrameGrowGivesTheRoomBackWhenItCloses) {
+    QWidget* frameTop = ui.topWidget(frame.window())->window();
+    const QSize own = frameTop->size();
+    const auto [du, dv] = ui.dialogUnit(frame.window());
+    ASSERT_GT(du, 0);
+    // Both beside the frame's area, the second further out than the first.
+    const QSize screen = frameTop->screen()->availableGeometry().size();
+    win::Rect near{static_cast<int>(own.width() / du), 5, 40, 30};
+    win::Rect far{static_cast<int>(own.width() / du) + 50, 5, 40, 30};
+    ASSERT_LT((far.x + far.width) * du, screen.width() - 40) << "the test's children must fit";
+    const auto opened = [&](const char* caption, win::Rect* at) {
+        const win::WindowLink link =
+            win::startModeless(std::make_unique<Child>(caption, at->width, at->height, at));
+        pump(200);
+        return link;
+    };
+    const auto closed = [&](const win::WindowLink& link) {
+        link.post(win::events::CloseWindow);
+        pump(200);
+    };
+    const win::WindowLink first = opened("Near", &near);
+    const QSize withNear = frameTop->size();
+    ASSERT_GT(withNear.width(), own.width()) << "the frame must grow for the test";
+    const win::WindowLink second = opened("Far", &far);
+    ASSERT_GT(frameTop->width(), withNear.width());
+    closed(second);
+    EXPECT_EQ(frameTop->size(), withNear) << "Near still needs its room";
+    const win::WindowLink again = opened("Far", &far);
+    closed(first);
+    EXPECT_GT(frameTop->width(), withNear.width()) << "Far still needs its room";
+    QMdiSubWindow* place = placeOf(ui, *win::childWindows(frame.window()).at(0));
+    ASSERT_NE(place, nullptr);
+    auto* area = frameTop->findChild<QMdiArea*>();
+    EXPECT_TRUE(area->viewport()->rect().contains(place->geometry()));
+    closed(again);
+    EXPECT_EQ(frameTop->size(), own);
+    frame.Kill();
+}
+
 // Where the screen ends before the frame has grown to hold a child (one kept at a place far to
 // the right, one larger than the screen), the child stands back inside the frame's area, no
 // larger than the area can be on the screen: the area shows no scroll bars, and what lay beyond

@@ -77,6 +77,67 @@ TEST_F(LayoutQtTest, AWindowTallerThanTheScreenFitsItAndScrollsItsContent) {
     EXPECT_LE(second.top() - first.bottom(), 12) << "radios spread apart";
 }
 
+// The buttons that end a window stay in sight however its content scrolls: outside the
+// scrolling area, within the window and the screen, in their order at the right, what stands
+// beside them at the left; and so still after the window is made as small as it goes.
+TEST_F(LayoutQtTest, AWindowThatScrollsKeepsItsRowOfButtonsInSight) {
+    std::vector<ControlDef> wide;
+    for (int i = 0; i < 20; ++i) {
+        wide.push_back({.kind = ControlKind::Entry,
+                        .label = "?E" + std::to_string(i),
+                        .cell = {0, i},
+                        .picture = "@s50"});
+    }
+    const struct {
+        const char* name;
+        std::vector<ControlDef> content;
+        bool down;
+        bool across;
+    } cases[] = {{"taller than the screen", radios("?OPT", 80, {0, 0}), true, false},
+                 {"wider than the screen", wide, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ControlDef> defs = c.content;
+        defs.push_back(
+            {.kind = ControlKind::Prompt, .label = "?NOTE", .text = "* Required", .cell = {1, 0}});
+        defs.push_back(
+            {.kind = ControlKind::Button, .label = "?OK", .text = "Save", .cell = {1, 2}});
+        defs.push_back(
+            {.kind = ControlKind::Button, .label = "?CANCEL", .text = "Cancel", .cell = {1, 3}});
+        Shown s(defs);
+        win::Window& w = s.window();
+        QWidget* t = top(w);
+        t->show();
+        pump();
+        auto* scroll = t->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.down);
+        ASSERT_EQ(scroll->horizontalScrollBar()->maximum() > 0, c.across);
+        for (const bool least : {false, true}) {
+            SCOPED_TRACE(least ? "at its least size" : "as it opened");
+            if (least) {
+                t->resize(t->minimumSize());
+                pump();
+            }
+            const QRect area(scroll->mapTo(t, QPoint(0, 0)), scroll->size());
+            const QRect inScreen(t->mapToGlobal(QPoint(0, 0)), t->size());
+            for (const char* label : {"?NOTE", "?OK", "?CANCEL"}) {
+                SCOPED_TRACE(label);
+                EXPECT_FALSE(scroll->isAncestorOf(ui().widget(w, label)));
+                const QRect r = inTop(w, label);
+                EXPECT_TRUE(t->rect().contains(r)) << "cut by the window's edge";
+                EXPECT_GE(r.top(), area.bottom()) << "over the scrolling area";
+                EXPECT_TRUE(screenArea().contains(r.translated(inScreen.topLeft())))
+                    << "off the screen";
+            }
+            EXPECT_LT(inTop(w, "?NOTE").right(), inTop(w, "?OK").left());
+            EXPECT_LT(inTop(w, "?OK").right(), inTop(w, "?CANCEL").left());
+            EXPECT_GE(inTop(w, "?CANCEL").right(), t->width() - 2 * inTop(w, "?NOTE").left())
+                << "the buttons stand at the right";
+        }
+    }
+}
+
 TEST_F(LayoutQtTest, ExtraHeightGoesToTheListAndNotBetweenRows) {
     std::vector<ControlDef> defs = radios("?OPT", 3, {0, 0});
     defs.push_back(

@@ -11,6 +11,7 @@
 
 #include "platform/qtui/desktop.hpp"
 #include "platform/qtui/src/map_keeper.hpp"
+#include "platform/qtui/tests/managed_desktop.hpp"
 #include "testkit/shown_window.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
@@ -20,35 +21,15 @@ namespace {
 
 using win::ControlKind;
 
-// Until the window manager has framed the window and the window has taken what it was told of
-// its place.
-bool framed(QWidget* top) {
-    for (int i = 0; i < 250; ++i) {
-        testkit::pump(20);
-        if (top->isVisible() && top->frameGeometry().top() < top->geometry().top()) {
-            testkit::pump(100);
-            return true;
-        }
-    }
-    return false;
-}
-
 // Where the X server has the window manager's frame of the window, in the server's pixels.
 std::optional<QPoint> frameOnTheServer(const QWidget* top) {
     const std::optional<detail::ManagedFrame> frame = detail::managedFrame(top);
     return frame ? std::optional<QPoint>(frame->corner) : std::nullopt;
 }
 
-class PlaceUnderAWindowManager : public ::testing::Test {
+class PlaceUnderAWindowManager : public ::testing::Test, protected ManagedDesktop {
   protected:
     void SetUp() override { ASSERT_TRUE(manager.running()); }
-    QApplication& app = testkit::desktopApp();
-    testkit::TempEnv env;
-    // The window manager's own files stay in the test's folder.
-    const std::string home = env.desktopHome();
-    const testkit::FramingWindowManager manager;
-    Desktop desktop;
-    QtUi& ui = desktop.ui();
     const std::vector<win::ControlDef> controls{
         {.kind = ControlKind::Button, .label = "?OK", .text = "OK"}};
 };
@@ -62,13 +43,13 @@ QPoint keptPlace(std::pair<double, double> unit, const win::Window& w) {
 TEST_F(PlaceUnderAWindowManager, AWindowOpenedAtItsKeptPlaceStandsWhereItWas) {
     testkit::OpenedWindow first(controls, {60, 40, 120, 60});
     QWidget* top = ui.topWidget(first.window());
-    ASSERT_TRUE(framed(top));
+    ASSERT_TRUE(testkit::framed(top));
     const QPoint stood = top->frameGeometry().topLeft();
     const win::Rect kept = first.window().windowRect();
 
     testkit::OpenedWindow again(controls, kept);
     QWidget* next = ui.topWidget(again.window());
-    ASSERT_TRUE(framed(next));
+    ASSERT_TRUE(testkit::framed(next));
     EXPECT_EQ(next->frameGeometry().topLeft(), stood);
     EXPECT_EQ(again.window().windowRect().x, kept.x);
     EXPECT_EQ(again.window().windowRect().y, kept.y);
@@ -78,13 +59,13 @@ TEST_F(PlaceUnderAWindowManager, AWindowOpenedAtItsKeptPlaceStandsWhereItWas) {
 // kept place it stands still, rather than a title bar higher at every opening.
 TEST_F(PlaceUnderAWindowManager, ADialogOpenedAgainAndAgainAtItsKeptPlaceStandsStill) {
     testkit::OpenedWindow main(controls, {10, 10, 200, 120});
-    ASSERT_TRUE(framed(ui.topWidget(main.window())));
+    ASSERT_TRUE(testkit::framed(ui.topWidget(main.window())));
     win::Rect kept{80, 60, 120, 60};
     QPoint stood;
     for (int opening = 0; opening < 3; ++opening) {
         testkit::OpenedWindow dialog(controls, kept);
         QWidget* top = ui.topWidget(dialog.window());
-        ASSERT_TRUE(framed(top));
+        ASSERT_TRUE(testkit::framed(top));
         if (opening > 0) {
             EXPECT_EQ(top->frameGeometry().topLeft(), stood) << "opening " << opening;
         }
@@ -104,7 +85,7 @@ TEST_F(PlaceUnderAWindowManager, AFirstOpeningShowsTheWholeFrameAndTheCloseKeeps
     }
     testkit::OpenedWindow w(tall);
     QWidget* top = ui.topWidget(w.window());
-    ASSERT_TRUE(framed(top));
+    ASSERT_TRUE(testkit::framed(top));
     const QRect frame = top->frameGeometry();
     const QRect screen = top->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(frame)) << "frame at " << frame.x() << "," << frame.y() << " "
@@ -128,7 +109,7 @@ TEST_F(PlaceUnderAWindowManager, AWindowPutAtAPixelComesBackToItOpeningAfterOpen
         {
             testkit::OpenedWindow first(controls, kept);
             QWidget* top = ui.topWidget(first.window());
-            ASSERT_TRUE(framed(top));
+            ASSERT_TRUE(testkit::framed(top));
             top->move(to);
             testkit::pump(300);
             ASSERT_EQ(top->frameGeometry().topLeft(), to);
@@ -144,7 +125,7 @@ TEST_F(PlaceUnderAWindowManager, AWindowPutAtAPixelComesBackToItOpeningAfterOpen
         for (int opening = 1; opening <= 3; ++opening) {
             testkit::OpenedWindow again(controls, kept, pixels);
             QWidget* top = ui.topWidget(again.window());
-            ASSERT_TRUE(framed(top));
+            ASSERT_TRUE(testkit::framed(top));
             EXPECT_EQ(frameOnTheServer(top), stood)
                 << "opening " << opening << " to " << to.x() << "," << to.y();
             again.Kill();

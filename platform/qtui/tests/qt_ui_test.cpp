@@ -1330,6 +1330,8 @@ TEST_F(QtUiTest, ControlsWithoutCoordinatesGoIntoTheirContainersGrid) {
              {.kind = ControlKind::Button, .label = "?CLOSE", .text = "Close", .cell = {2, 0}},
              {.kind = ControlKind::Button, .label = "?PRINT", .text = "Print", .cell = {2, 1}},
              {.kind = ControlKind::Group, .label = "?G", .text = "Options", .cell = {1, 0, 1, 2}},
+             // Not a last row of buttons only, which would stand apart from the grid.
+             {.kind = ControlKind::Entry, .label = "?NOTE", .cell = {3, 0, 1, 2}},
              {.kind = ControlKind::Check, .label = "?A", .text = "A", .parent = "?G"},
              {.kind = ControlKind::Check, .label = "?B", .text = "B", .parent = "?G"}});
     win::Window& w = s.window();
@@ -1751,7 +1753,9 @@ TEST_F(QtUiTest, ALongTextSetAfterItsWindowShowsStaysWithinItsPlace) {
             EXPECT_FALSE(message->scrolls());
             EXPECT_GE(label->height(), label->heightForWidth(label->width()));
             EXPECT_GT(label->height(), 2 * label->fontMetrics().height());
-            EXPECT_LE(label->geometry().bottom(), ui().widget(w, "?CLOSE")->geometry().top());
+            QWidget* close = ui().widget(w, "?CLOSE");
+            EXPECT_LE(label->mapTo(top, label->rect().bottomLeft()).y(),
+                      close->mapTo(top, QPoint(0, 0)).y());
         }
         w.setText("?STATUS", "Ready");
         pump();

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "testkit/program/tour_drop_lists.hpp"
 #include "platform/qtui/desktop.hpp"
+#include "platform/qtui/tests/managed_desktop.hpp"
 #include "platform/window/manager.hpp"
+#include "testkit/program/tour_drop_lists.hpp"
 #include "testkit/shown_window.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
@@ -53,7 +54,7 @@ std::vector<std::string> pressed(win::Window& w) {
     return labels;
 }
 
-class RealKeys : public ::testing::Test {
+class RealKeys : public ::testing::Test, protected ManagedDesktop {
   protected:
     void SetUp() override {
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
@@ -61,12 +62,6 @@ class RealKeys : public ::testing::Test {
         }
         ASSERT_TRUE(manager.running());
     }
-    QApplication& app = testkit::desktopApp();
-    testkit::TempEnv env;
-    const std::string home = env.desktopHome();
-    const testkit::FramingWindowManager manager;
-    Desktop desktop;
-    QtUi& ui = desktop.ui();
 };
 
 // A dialog whose OK answers Enter and Cancel Escape: a key in the open list closes only the

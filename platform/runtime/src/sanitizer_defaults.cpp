@@ -11,7 +11,28 @@
 // - Qt WebEngine (Chromium) keeps about 4.5 KB for the process's life, made in its web
 //   contents adapter and its threads, and by udev and fontconfig beneath it, that no frame of
 //   ours allocates.
+// Mesa's DRI driver (swrast_dri.so and the others), which the toolkit's OpenGL loads for the web
+// engine, keeps 240 bytes it holds in its own statics, and Mesa's loader unloads the driver
+// when the last screen that used it goes: the leak check at exit then found them held by
+// nothing, in a module no longer mapped, which no suppression can name. The driver is kept
+// mapped instead (dlclose below), where its statics still hold them.
 #if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+extern "C" __attribute__((visibility("default"))) int dlclose(void* handle) {
+    static const auto next = reinterpret_cast<int (*)(void*)>(::dlsym(RTLD_NEXT, "dlclose"));
+    link_map* map = nullptr;
+    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr &&
+        std::strstr(map->l_name, "_dri.so") != nullptr) {
+        // Its own reference, which nothing closes, keeps it mapped.
+        ::dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return next(handle);
+}
+
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() {
     return "print_suppressions=0";
 }

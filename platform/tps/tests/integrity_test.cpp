@@ -127,11 +127,30 @@ struct Reshaped {
     const char* detail;  // what the refusal says; null: the file opens
 };
 
-// Opens the file in a child whose memory is limited far below the size of the largest file,
-// so that a reader that took a file's size for granted and read it whole fails there.
+// The address space this process has taken so far, in bytes: under the sanitizers terabytes,
+// which they reserve for their shadow memory before main.
+rlim_t addressSpaceInUse() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    unsigned long kilobytes = 0;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmSize: %lu kB", &kilobytes) == 1) {
+            break;
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return rlim_t{kilobytes} << 10;
+}
+
+// Opens the file in a child that may take only 768 MB more memory, far below the size of the
+// largest file, so that a reader that took a file's size for granted and read it whole fails
+// there.
 int openLimited(const std::string& path, const char* detail) {
     return testkit::inChild([&] {
-        const rlimit limit{rlim_t{768} << 20, rlim_t{768} << 20};
+        const rlim_t most = addressSpaceInUse() + (rlim_t{768} << 20);
+        const rlimit limit{most, most};
         if (::setrlimit(RLIMIT_AS, &limit) != 0) {
             return 3;
         }

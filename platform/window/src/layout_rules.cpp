@@ -236,6 +236,39 @@ std::map<ControlId, GridStretch> gridStretches(const Window& w) {
     return out;
 }
 
+int buttonRow(const Window& w) {
+    if (w.frame()) {
+        return kNoButtonRow;
+    }
+    const std::vector<Cell> cells = gridCells(w);
+    std::vector<ControlId> own;
+    int last = -1;
+    for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        if (inGrid(w, id) && gridOf(w, id) == kWindowGrid) {
+            own.push_back(id);
+            const Cell& cell = cells[static_cast<size_t>(id - 1)];
+            last = std::max(last, cell.row + cell.rowSpan - 1);
+        }
+    }
+    if (last < 1) {
+        return kNoButtonRow;
+    }
+    bool button = false;
+    for (const ControlId id : own) {
+        const Cell& cell = cells[static_cast<size_t>(id - 1)];
+        if (cell.row + cell.rowSpan - 1 != last) {
+            continue;
+        }
+        const ControlKind k = w.kind(id);
+        const bool oneLine = k == ControlKind::Prompt || k == ControlKind::String;
+        if (cell.row != last || (k != ControlKind::Button && !oneLine)) {
+            return kNoButtonRow;
+        }
+        button = button || k == ControlKind::Button;
+    }
+    return button ? last : kNoButtonRow;
+}
+
 std::vector<std::string> widestTexts(const Control& c) {
     const std::optional<rt::Picture> p = pictureOf(c);
     if (!p) {

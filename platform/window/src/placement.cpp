@@ -71,7 +71,7 @@ bool WindowSettings::Fetch(std::string_view procedure, Window& w) const {
 }
 
 bool WindowSettings::Update(std::string_view procedure, const Window& w) const {
-    const Rect r = w.windowRect();
+    const Rect r = w.keptRect();
     if (!writePair(path_, procedure, kPlace, r.x, r.y) ||
         !writePair(path_, procedure, kSize, r.width, r.height)) {
         return false;

@@ -689,7 +689,12 @@ void Window::setWindowRect(Rect r, std::optional<PixelPlace> pixels) {
         pixels_ = pixels;
     }
     rect_ = r;
+    kept_ = Extent{.width = r.width, .height = r.height};
     notify(kNoControl, Prop::WindowRect);
+}
+
+Rect Window::keptRect() const {
+    return Rect{.x = rect_.x, .y = rect_.y, .width = kept_.width, .height = kept_.height};
 }
 
 void Window::setWindowSize(int width, int height) {

@@ -151,6 +151,53 @@ TEST(LayoutRules, CellsWithoutARowFollowThePreviousChildOfTheirContainer) {
     }
 }
 
+struct ButtonRowCase {
+    const char* name;
+    std::vector<ControlDef> defs;
+    int row;  // kNoButtonRow when the window keeps no row of buttons apart
+};
+
+TEST(LayoutRules, TheLastRowOfButtonsOfTheWindowsOwnGridStandsApart) {
+    const ButtonRowCase cases[] = {
+        {"a form with Save and Cancel beside a note",
+         {def(K::Prompt, "?P", "", {0, 0}), def(K::Entry, "?E", "", {0, 1}),
+          def(K::Prompt, "?N", "", {1, 0}), def(K::Button, "?OK", "", {1, 1}),
+          def(K::Button, "?CANCEL", "", {1, 2})},
+         1},
+        {"Close under a tab sheet, its row taken from the table",
+         {def(K::Sheet, "?S", "", {0, 0}), def(K::Tab, "?T", "?S"), def(K::List, "?L", "?T"),
+          def(K::Button, "?CLOSE")},
+         1},
+        {"the buttons of a container are its own",
+         {def(K::Entry, "?E", "", {0, 0}), def(K::Group, "?G", "", {1, 0}),
+          def(K::Button, "?OK", "?G", {0, 0})},
+         kNoButtonRow},
+        {"an entry in the last row keeps it in the content",
+         {def(K::Entry, "?E", "", {0, 0}), def(K::Entry, "?F", "", {1, 0}),
+          def(K::Button, "?OK", "", {1, 1})},
+         kNoButtonRow},
+        {"a list reaching down into the buttons' row",
+         {def(K::List, "?L", "", {0, 0, 2, 1}), def(K::Button, "?OK", "", {0, 1}),
+          def(K::Button, "?CANCEL", "", {1, 1})},
+         kNoButtonRow},
+        {"a last row of texts without a button",
+         {def(K::Entry, "?E", "", {0, 0}), def(K::String, "?S", "", {1, 0})},
+         kNoButtonRow},
+        {"a window of one row of buttons has nothing above them to scroll",
+         {def(K::Button, "?OK", "", {0, 0}), def(K::Button, "?CANCEL", "", {0, 1})},
+         kNoButtonRow},
+    };
+    for (const ButtonRowCase& c : cases) {
+        Window w;
+        w.add(c.defs);
+        EXPECT_EQ(buttonRow(w), c.row) << c.name;
+    }
+    Window frame;
+    frame.add(cases[0].defs);
+    frame.setFrame(true);
+    EXPECT_EQ(buttonRow(frame), kNoButtonRow) << "a frame's area holds its children";
+}
+
 TEST(LayoutRules, ALongOptionsRadiosStandInTwoColumnsTheFirstHalfOnTheLeft) {
     struct Case {
         int index, count, row, column;

@@ -58,6 +58,40 @@ TEST_F(PlacementTest, ThePixelsOfAPlaceGoWithIt) {
     EXPECT_EQ(c.pixelPlace(), std::nullopt);
 }
 
+// The backend reports every size the window takes; only one the user gave replaces the size the
+// window was given or brought back at. A window it made wider for a passing text is kept at
+// the size it had before that.
+TEST_F(PlacementTest, TheSizeKeptIsTheGivenOneNotOneTheBackendFittedToAText) {
+    WindowSettings settings(ini);
+    Window a;
+    a.setWindowSize(200, 100);
+    a.userMovedTo({.x = 10, .y = 20, .width = 330, .height = 100}, PixelPlace{15, 30},
+                  std::nullopt);
+    EXPECT_EQ(a.windowRect().width, 330) << "the size it stands at now";
+    EXPECT_EQ(a.keptRect(), (Rect{.x = 10, .y = 20, .width = 200, .height = 100}));
+    ASSERT_TRUE(settings.Update("Main", a));
+    Window b;
+    ASSERT_TRUE(settings.Fetch("Main", b));
+    EXPECT_EQ(b.windowRect(), (Rect{.x = 10, .y = 20, .width = 200, .height = 100}));
+
+    // Then the user resizes it, and a text widens it again: his size is kept.
+    b.userMovedTo({.x = 10, .y = 20, .width = 260, .height = 140}, std::nullopt,
+                  Extent{.width = 260, .height = 140});
+    b.userMovedTo({.x = 10, .y = 20, .width = 400, .height = 140}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(settings.Update("Main", b));
+    Window c;
+    ASSERT_TRUE(settings.Fetch("Main", c));
+    EXPECT_EQ(c.keptRect(), (Rect{.x = 10, .y = 20, .width = 260, .height = 140}));
+
+    // A window whose size was left to its content keeps none.
+    std::filesystem::remove(ini);
+    Window d;
+    d.userMovedTo({.x = 5, .y = 6, .width = 300, .height = 90}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(settings.Update("Main", d));
+    EXPECT_EQ(rt::iniRead(ini, "Main", "Width", "none"), "none");
+    EXPECT_EQ(rt::iniRead(ini, "Main", "X", "none"), "5");
+}
+
 TEST_F(PlacementTest, AnUnknownPlaceIsNotWrittenAndAHalfPairIsIgnored) {
     WindowSettings settings(ini);
     Window a;

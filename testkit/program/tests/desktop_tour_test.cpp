@@ -90,6 +90,27 @@ TEST(DesktopTourTest, FindsAButtonOutOfView) {
     EXPECT_FALSE(names(faults, "'Here' is out of view")) << ::testing::PrintToString(faults);
 }
 
+// A window taller than the screen: its Close, in the last row of the window's own grid, stands
+// under the content in sight; a Save in the content that scrolls is found at a larger scale.
+TEST(DesktopTourTest, FindsAnEndingButtonThatScrollsWithTheContent) {
+    std::vector<ControlDef> tall{
+        {.kind = ControlKind::Group, .label = "?G", .text = "Pieces", .cell = {0, 0}},
+        {.kind = ControlKind::Option, .label = "?OPT", .text = "Piece", .parent = "?G"}};
+    for (int i = 1; i <= 80; ++i) {
+        tall.push_back({.kind = ControlKind::Radio,
+                        .label = "?OPT:" + std::to_string(i),
+                        .text = "Piece " + std::to_string(i),
+                        .parent = "?OPT"});
+    }
+    tall.push_back(
+        {.kind = ControlKind::Button, .label = "?SAVE", .text = "&Save", .parent = "?G"});
+    const std::vector<std::string> faults = faultsOf(tall);
+    EXPECT_EQ(names(faults, "its button 'Save' scrolls with the content"),
+              testkit::desktopScale() > 1)
+        << ::testing::PrintToString(faults);
+    EXPECT_FALSE(names(faults, "'Close'")) << ::testing::PrintToString(faults);
+}
+
 TEST(DesktopTourTest, TheKeyboardPassesAPageSheetAndReachesWhatFollows) {
     const std::vector<std::string> faults = faultsOf({
         {.kind = ControlKind::Sheet, .label = "?PAGES", .tabStrip = false},

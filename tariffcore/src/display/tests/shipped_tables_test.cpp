@@ -201,7 +201,10 @@ TEST_F(ShippedTables, TheWindowNamesEverySpecialWeightRowAsThePagePrintsIt) {
     for (const int32_t kind : {388, 390, 392, 396, 411, 415, 417}) {
         EXPECT_TRUE(special.contains(kind)) << kind;
     }
-    for (const auto& [kind, rows] : special) {
+    for (const auto& entry : special) {
+        // Named copies: a lambda cannot capture a structured binding in C++20.
+        const int32_t kind = entry.first;
+        const auto& rows = entry.second;
         const RateTableKind* k = rateTableKind(kind);
         const int column = labelColumn(*k);
         ASSERT_NE(column, 0) << kind;
