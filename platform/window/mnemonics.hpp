@@ -28,9 +28,11 @@ std::string plainCaption(std::string_view caption);
 //
 // Every captioned control takes a letter (buttons, check boxes, radios, groups, tabs, the
 // prompt that labels an entry, menus and their items): one its caption marks and keeps, else
-// the first letter of its caption that no control in front with it holds, in the window's
-// order. Menus of the bar share their letters with the window's controls; the items of one
-// menu among themselves. A control all of whose caption's letters are held goes without.
+// the first letter of its caption that no control in front with it holds: buttons and tabs
+// first, then prompts, check boxes and groups, the radios last. Where none is free a control
+// that took one of its letters moves to another of its own. Menus of the bar share their
+// letters with the window's controls; the items of one menu among themselves. A control all
+// of whose caption's letters are held goes without.
 //
 //   const Mnemonics m(w);
 //   m.shown(id);  // "&Reset Group" for "Reset Group", "Re&set Group" for the second one
@@ -45,12 +47,20 @@ class Mnemonics {
     char letter(ControlId id) const;
     // Its caption with the mark before that letter and none elsewhere ("&&" an ampersand).
     std::string shown(ControlId id) const;
-    // The captioned controls that take no letter, in the window's order.
+    // A radio without a letter of its own that its group's letter, or the letter of a radio
+    // beside it, reaches: the arrow keys go on from there.
+    bool reachedBeside(ControlId id) const;
+    // The captioned controls that take no letter and that no letter beside them reaches, in
+    // the window's order.
     std::vector<ControlId> without() const;
 
   private:
     void markKept(const Window& w);
     void assignFree(const Window& w);
+    // The controls in front with the control that hold the letter.
+    std::vector<ControlId> holders(const Window& w, ControlId id, char l) const;
+    bool takeFree(const Window& w, ControlId id);
+    void takeFromAnother(const Window& w, ControlId id);
     const Window& w_;
     std::vector<ControlId> losers_;
     std::vector<char> letters_;  // by control id - 1
@@ -60,6 +70,10 @@ class Mnemonics {
 bool takesLetter(ControlKind kind);
 // True for a prompt that labels the entry, spin box, drop list or list right after it.
 bool labelsEntry(const Window& w, ControlId id);
+// True for a radio of a group whose caption takes a letter: the group's letter puts the
+// keyboard on its radios and the arrow keys go from one to the next, so where the letters of
+// a window run out the radio goes without one of its own.
+bool reachedByItsGroup(const Window& w, ControlId id);
 // True for a control whose caption takes a letter: a captioned control of a kind that takes
 // one, a prompt that labels the entry after it, a menu or menu item.
 bool takesLetter(const Window& w, ControlId id);

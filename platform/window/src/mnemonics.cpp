@@ -140,6 +140,13 @@ bool isLetter(char c) {
 
 }  // namespace
 
+bool reachedByItsGroup(const Window& w, ControlId id) {
+    const ControlId group = w.parent(id);
+    return w.kind(id) == ControlKind::Radio && group != kNoControl &&
+           (w.kind(group) == ControlKind::Option || w.kind(group) == ControlKind::Group) &&
+           takesLetter(w, group);
+}
+
 bool takesLetter(const Window& w, ControlId id) {
     const Control& c = w.control(id);
     const std::string text = plainCaption(c.text);
@@ -194,39 +201,102 @@ void Mnemonics::markKept(const Window& w) {
     }
 }
 
+namespace {
+
+// Which controls choose first where letters are few: those whose letter presses or opens what
+// the user came for (menus, buttons, tabs), then the fields and choices, the radios last, which
+// their group's letter or a radio beside them reaches. The first radio of a group without a caption
+// stands for its group.
+size_t rankOf(const Window& w, ControlId id) {
+    switch (w.kind(id)) {
+        case ControlKind::Menu:
+        case ControlKind::Item:
+        case ControlKind::Button:
+            return 0;
+        case ControlKind::Tab:
+            return 1;
+        case ControlKind::Prompt:
+            return 2;
+        case ControlKind::Check:
+            return 3;
+        case ControlKind::Radio: {
+            if (reachedByItsGroup(w, id)) {
+                return 6;
+            }
+            const ControlId group = w.parent(id);
+            for (ControlId before = id - 1; group != kNoControl && before > group; --before) {
+                if (w.kind(before) == ControlKind::Radio && w.parent(before) == group) {
+                    return 5;  // a radio beside it stands for the group
+                }
+            }
+            return 4;
+        }
+        default:
+            return 4;
+    }
+}
+
+}  // namespace
+
 // Each captioned control still without a letter takes the first of its caption that no
-// control in front with it holds. The controls always in front choose first, then those of
-// the tabs, outer sheets before inner ones: a page's letters are free again on the page
-// beside it, a letter taken by a control outside them is lost to every page. A control
-// shown or hidden can move the letters of those after it.
+// control in front with it holds, in the order of rankOf; within a rank the controls always in
+// front choose first, then those of the tabs, outer sheets before inner ones: a page's letters
+// are free again on the page beside it, a letter taken by a control outside them is lost to
+// every page. Where a control finds none free, a control that took one of its letters gives
+// it up for another of its own caption that is free to it. A control shown or hidden can move
+// the letters of those after it.
 void Mnemonics::assignFree(const Window& w) {
     // Hidden controls (a debug display, a button shown for one unit only) choose last.
     std::vector<std::pair<size_t, ControlId>> order;
     for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
-        const size_t hidden = w.control(id).hidden ? 100 : 0;
-        order.emplace_back(hidden + tabsAround(w, id).size(), id);
+        const size_t hidden = w.control(id).hidden ? 1000 : 0;
+        order.emplace_back(hidden + 10 * rankOf(w, id) + tabsAround(w, id).size(), id);
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [depth, id] : order) {
-        if (letters_[static_cast<size_t>(id - 1)] != 0 || !takesLetter(w, id)) {
-            continue;
+    for (const auto& [rank, id] : order) {
+        if (letters_[static_cast<size_t>(id - 1)] == 0 && takesLetter(w, id) && !takeFree(w, id)) {
+            takeFromAnother(w, id);
         }
-        for (char c : plainCaption(w.control(id).text)) {
-            if (!isLetter(c)) {
-                continue;
-            }
-            const char l = upper(c);
-            bool held = false;
-            for (ControlId other = 1; !held && static_cast<size_t>(other) <= w.count(); ++other) {
-                held = other != id && letters_[static_cast<size_t>(other - 1)] == l &&
-                       meet(w, other, id, false);
-            }
-            if (!held) {
-                letters_[static_cast<size_t>(id - 1)] = l;
-                break;
-            }
+    }
+}
+
+std::vector<ControlId> Mnemonics::holders(const Window& w, ControlId id, char l) const {
+    std::vector<ControlId> out;
+    for (ControlId other = 1; static_cast<size_t>(other) <= w.count(); ++other) {
+        if (other != id && letters_[static_cast<size_t>(other - 1)] == l &&
+            meet(w, other, id, false)) {
+            out.push_back(other);
         }
+    }
+    return out;
+}
+
+bool Mnemonics::takeFree(const Window& w, ControlId id) {
+    for (char c : plainCaption(w.control(id).text)) {
+        if (isLetter(c) && holders(w, id, upper(c)).empty()) {
+            letters_[static_cast<size_t>(id - 1)] = upper(c);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Mnemonics::takeFromAnother(const Window& w, ControlId id) {
+    for (char c : plainCaption(w.control(id).text)) {
+        const std::vector<ControlId> held =
+            isLetter(c) ? holders(w, id, upper(c)) : std::vector<ControlId>{};
+        if (held.size() != 1 || markedLetter(w.control(held[0]).text) == upper(c)) {
+            continue;  // a letter its caption marks stays with it
+        }
+        const ControlId other = held[0];
+        letters_[static_cast<size_t>(other - 1)] = 0;
+        letters_[static_cast<size_t>(id - 1)] = upper(c);
+        if (takeFree(w, other)) {
+            return;
+        }
+        letters_[static_cast<size_t>(other - 1)] = upper(c);
+        letters_[static_cast<size_t>(id - 1)] = 0;
     }
 }
 
@@ -263,10 +333,27 @@ std::string Mnemonics::shown(ControlId id) const {
     return out;
 }
 
+bool Mnemonics::reachedBeside(ControlId id) const {
+    const ControlId group = w_.parent(id);
+    if (w_.kind(id) != ControlKind::Radio || group == kNoControl) {
+        return false;
+    }
+    if (reachedByItsGroup(w_, id)) {
+        return letter(group) != 0;
+    }
+    for (ControlId other = 1; static_cast<size_t>(other) <= w_.count(); ++other) {
+        if (other != id && w_.parent(other) == group && w_.kind(other) == ControlKind::Radio &&
+            letter(other) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<ControlId> Mnemonics::without() const {
     std::vector<ControlId> out;
     for (ControlId id = 1; static_cast<size_t>(id) <= letters_.size(); ++id) {
-        if (letter(id) == 0 && takesLetter(w_, id)) {
+        if (letter(id) == 0 && takesLetter(w_, id) && !reachedBeside(id)) {
             out.push_back(id);
         }
     }
