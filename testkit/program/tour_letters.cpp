@@ -317,6 +317,16 @@ void dropEventsAfter(win::Window& w, size_t waiting) {
     }
 }
 
+// A widget as a fault names it: its class, and its caption where it is a button.
+std::string described(const QObject* o) {
+    if (o == nullptr) {
+        return "nothing";
+    }
+    const auto* b = qobject_cast<const QAbstractButton*>(o);
+    return std::string(o->metaObject()->className()) +
+           (b != nullptr ? " '" + readText(b->text()).toStdString() + "'" : std::string());
+}
+
 bool holdsFocus(const QWidget* w) {
     const QWidget* f = QApplication::focusWidget();
     return f != nullptr && (f == w || w->isAncestorOf(f));
@@ -344,11 +354,8 @@ void Letters::checkOneReaches(const Taker& t) {
     if (!pumpUntil([&watch] { return watch.receiver != nullptr; })) {
         fault(what + " reaches no control");
     } else if (watch.receiver != t.widget) {
-        const auto* other = qobject_cast<QWidget*>(watch.receiver.data());
-        fault(what + " reaches " +
-              (other != nullptr ? other->metaObject()->className() + std::string(" '") +
-                                      other->objectName().toStdString() + "'"
-                                : std::string("another object")));
+        fault(what + " reaches " + described(watch.receiver) + " instead of " +
+              described(t.widget));
     } else if (watch.ambiguous) {
         fault(what + " reaches more than one control");
     } else if (auto* label = qobject_cast<QLabel*>(t.widget);

@@ -1,5 +1,6 @@
 #include "platform/qtui/qt_ui.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -201,24 +202,26 @@ const std::string& markedCaption(const Shown& s, ControlId id) {
     return at < s.markedCaptions.size() ? s.markedCaptions[at] : s.c(id).text;
 }
 
-// The Alt letters of a window's controls.
+// The Alt letters of a window's controls, as its Mnemonics give them out (a child window's
+// are asked for before its widgets show them).
 std::set<QChar> lettersOf(const Shown& s) {
     std::set<QChar> letters;
+    const win::Mnemonics m(*s.window);
     for (size_t i = 1; i <= s.window->count(); ++i) {
-        const Control& c = s.c(static_cast<ControlId>(i));
-        if (c.kind != ControlKind::Menu && c.kind != ControlKind::Item) {
-            if (const QChar l = mnemonicOf(markedCaption(s, static_cast<ControlId>(i)));
-                !l.isNull()) {
-                letters.insert(l);
-            }
+        const auto id = static_cast<ControlId>(i);
+        const ControlKind k = s.c(id).kind;
+        if (const char l = m.letter(id);
+            l != 0 && k != ControlKind::Menu && k != ControlKind::Item) {
+            letters.insert(QChar(l));
         }
     }
     return letters;
 }
 
-// A frame's menus give way to the mnemonics of the child windows open in it: Alt and a letter
-// that a child's button carries works that button, and the menu of the same letter shows its
-// caption without one meanwhile.
+// A frame's menus and buttons give way to the mnemonics of the child windows open in it: Alt
+// and a letter that a child's control carries works that control, and the frame's menu or
+// button of the same letter shows its caption without one meanwhile (the frame's Close would
+// have closed the frame for the child's Close).
 void yieldMenuLetters(Shown& frame) {
     if (frame.mdi == nullptr) {
         return;
@@ -233,14 +236,18 @@ void yieldMenuLetters(Shown& frame) {
     for (size_t i = 1; i <= frame.window->count(); ++i) {
         const ControlId id = static_cast<ControlId>(i);
         const Control& c = frame.c(id);
-        QAction* a = frame.actionAt(id);
-        if (c.kind != ControlKind::Menu || c.parent != win::kNoControl || a == nullptr) {
-            continue;
-        }
         const std::string& marked = markedCaption(frame, id);
         const bool yields = taken.contains(mnemonicOf(marked));
-        a->setText(yields ? withoutMnemonic(marked).replace(QChar('&'), QStringLiteral("&&"))
-                          : caption(marked));
+        const QString shown =
+            yields ? withoutMnemonic(marked).replace(QChar('&'), QStringLiteral("&&"))
+                   : caption(marked);
+        if (QAction* a = frame.actionAt(id);
+            c.kind == ControlKind::Menu && c.parent == win::kNoControl && a != nullptr) {
+            a->setText(shown);
+        } else if (auto* b = qobject_cast<QAbstractButton*>(frame.at(id));
+                   b != nullptr && c.kind != ControlKind::Menu && c.kind != ControlKind::Item) {
+            b->setText(shown);
+        }
     }
 }
 
