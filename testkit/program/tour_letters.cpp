@@ -305,15 +305,17 @@ class KeyboardPlace {
     int caret_ = 0;
 };
 
-// What a letter made the window post (a page shown, the keyboard moved) goes unseen by its
-// procedure: the window goes on as it stood.
+// What a letter made a control of the window post (a page shown, the keyboard moved) goes
+// unseen by its procedure: the window goes on as it stood.
 void dropEventsAfter(win::Window& w, size_t waiting) {
     std::vector<win::Event> events;
     for (win::Event e; w.takeEvent(e);) {
         events.push_back(e);
     }
-    for (size_t i = 0; i < std::min(waiting, events.size()); ++i) {
-        w.post(events[i]);
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (i < waiting || events[i].control == win::kNoControl) {
+            w.post(events[i]);  // the program's own (a timer's, a posted one) stay
+        }
     }
 }
 
@@ -326,6 +328,29 @@ std::string described(const QObject* o) {
     return std::string(o->metaObject()->className()) +
            (b != nullptr ? " '" + readText(b->text()).toStdString() + "'" : std::string());
 }
+
+// The tabs in front in each strip of the window, put back after a letter showed another page.
+// A sheet whose tabs stand in rows shows its current tab in one row; that row's strip takes
+// it back, and the others follow it.
+class ShownPages {
+  public:
+    explicit ShownPages(QWidget* top) {
+        for (QTabBar* bar : top->findChildren<QTabBar*>()) {
+            shown_.emplace_back(bar, bar->currentIndex());
+        }
+    }
+    void putBack() const {
+        for (const auto& [bar, index] : shown_) {
+            if (bar != nullptr && bar->currentIndex() != index && index >= 0 &&
+                bar->isTabVisible(index)) {
+                bar->setCurrentIndex(index);
+            }
+        }
+    }
+
+  private:
+    std::vector<std::pair<QPointer<QTabBar>, int>> shown_;
+};
 
 bool holdsFocus(const QWidget* w) {
     const QWidget* f = QApplication::focusWidget();
@@ -345,7 +370,7 @@ void Letters::checkOneReaches(const Taker& t) {
     const KeyboardPlace place(top_);
     const size_t waiting = waitingEvents(w_).size();
     auto* strip = qobject_cast<QTabBar*>(t.widget);
-    const int page = strip != nullptr ? strip->currentIndex() : -1;
+    const ShownPages pages(top_);
     ShortcutWatch watch;
     if (!typeOnTheServer("alt+" + QString(t.letter.toLower()).toStdString())) {
         fault("xdotool could not type " + what);
@@ -368,9 +393,7 @@ void Letters::checkOneReaches(const Taker& t) {
     } else if (strip != nullptr && !pumpUntil([&] { return strip->currentIndex() == t.tab; })) {
         fault(what + " does not show its page");
     }
-    if (strip != nullptr && strip->currentIndex() != page) {
-        strip->setCurrentIndex(page);
-    }
+    pages.putBack();
     pumpUntil([] { return false; }, 30);
     place.putBack();
     dropEventsAfter(w_, waiting);
@@ -413,7 +436,12 @@ void Letters::checkReach() {
         ++count[t.letter];
     }
     for (const Taker& t : takers) {
-        if (!t.letter.isNull() && count[t.letter] == 1) {
+        // A prompt over a field that is off (the country of a domestic address) has nowhere
+        // to put the keyboard until the field is on again.
+        const auto* prompt = qobject_cast<const QLabel*>(t.widget);
+        const bool fieldOff = prompt != nullptr && (!prompt->buddy()->isEnabled() ||
+                                                    !prompt->buddy()->isVisibleTo(top_));
+        if (!t.letter.isNull() && count[t.letter] == 1 && !fieldOff) {
             checkOneReaches(t);
         }
     }
