@@ -10,6 +10,7 @@
 //   const Mnemonics m(w);
 //   if (m.loses(id)) { /* show the caption without its mark */ }
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,10 +18,18 @@
 
 namespace qm::win {
 
+// The letters the menus of the window's bar take, upper-cased: a child window's controls leave
+// them to its frame's menus.
+std::string barLetters(const Window& w);
+
 // The letter a caption marks, upper-cased ("&Port": 'P'), or 0 when it marks none.
 char markedLetter(std::string_view caption);
 // The caption as shown with its mark dropped: "&Port" is "Port", "&&" stays "&&".
 std::string withoutMark(std::string_view caption);
+// The caption with its mark before the first of the letter (any case) and none elsewhere,
+// "&&" an ampersand; its own mark where it marks that letter; no mark for 0 or a letter it
+// does not hold.
+std::string withLetter(std::string_view caption, char letter);
 // A caption's text where it is shown as plain text (a line of a rating, a message): its mark
 // dropped and each "&&" the one ampersand it stands for ("Keys && IDs": "Keys & IDs").
 std::string plainCaption(std::string_view caption);
@@ -38,6 +47,8 @@ std::string plainCaption(std::string_view caption);
 //   m.shown(id);  // "&Reset Group" for "Reset Group", "Re&set Group" for the second one
 class Mnemonics {
   public:
+    // A child window's controls stand in front with the menus of its frame's bar: none takes
+    // a letter of theirs unless its caption marks it.
     explicit Mnemonics(const Window& w);
     // The control's caption marks a letter that another control of the window keeps.
     bool loses(ControlId id) const;
@@ -56,12 +67,15 @@ class Mnemonics {
 
   private:
     void markKept(const Window& w);
+    void reserveFrameMenus(const Window& frame);
     void assignFree(const Window& w);
     // The controls in front with the control that hold the letter.
     std::vector<ControlId> holders(const Window& w, ControlId id, char l) const;
     bool takeFree(const Window& w, ControlId id);
     void takeFromAnother(const Window& w, ControlId id);
+    bool free(const Window& w, ControlId id, char l) const;
     const Window& w_;
+    std::string reserved_;  // the frame's menus' letters
     std::vector<ControlId> losers_;
     std::vector<char> letters_;  // by control id - 1
 };

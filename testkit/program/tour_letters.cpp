@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "testkit/program/tour_drop_lists.hpp"
 
@@ -234,16 +236,29 @@ void Letters::checkMenus() {
     if (bar == nullptr || !top_->isWindow()) {
         return;  // a child window's frame is looked at as a window of its own
     }
-    // A frame's menu gives its letter up to a child window open in it.
-    const auto* area = top_->findChild<QMdiArea*>();
-    const bool yields = area != nullptr && !area->subWindowList().empty();
+    // A frame's menu gives its letter up to a child window's control whose caption marks it;
+    // the letters the bar's menus and the children's controls show are not free to it.
+    std::set<QChar> held;
+    for (const QAction* menu : bar->actions()) {
+        held.insert(letterOf(menu->text()));
+    }
+    if (const auto* area = top_->findChild<QMdiArea*>()) {
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            for (const Taker& t : takersIn(sub->widget())) {
+                held.insert(t.letter);
+            }
+        }
+    }
     for (const auto& [where, entries] : menusOf(bar)) {
         std::map<QChar, QString> taken;
         for (const QAction* a : entries) {
             const QString read = readText(a->text());
             const QChar l = letterOf(a->text());
             if (l.isNull()) {
-                if (!yields || a->menu() == nullptr || where != "menu bar") {
+                const auto free = std::find_if(read.begin(), read.end(), [&](QChar c) {
+                    return c.isLetterOrNumber() && !held.contains(c.toUpper());
+                });
+                if (where != "menu bar" || free != read.end()) {
                     fault("the " + where + "'s '" + read.toStdString() + "' has no Alt letter");
                 }
                 continue;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -218,10 +219,28 @@ std::set<QChar> lettersOf(const Shown& s) {
     return letters;
 }
 
+// The frame's menus of the bar and its buttons, whose letters work in its child windows too.
+std::vector<ControlId> frameLetterHolders(Shown& frame) {
+    std::vector<ControlId> out;
+    for (size_t i = 1; i <= frame.window->count(); ++i) {
+        const auto id = static_cast<ControlId>(i);
+        const Control& c = frame.c(id);
+        const bool barMenu = c.kind == ControlKind::Menu && c.parent == win::kNoControl &&
+                             frame.actionAt(id) != nullptr;
+        const bool button = c.kind != ControlKind::Menu && c.kind != ControlKind::Item &&
+                            qobject_cast<QAbstractButton*>(frame.at(id)) != nullptr;
+        if (barMenu || button) {
+            out.push_back(id);
+        }
+    }
+    return out;
+}
+
 // A frame's menus and buttons give way to the mnemonics of the child windows open in it: Alt
 // and a letter that a child's control carries works that control, and the frame's menu or
-// button of the same letter shows its caption without one meanwhile (the frame's Close would
-// have closed the frame for the child's Close).
+// button of the same letter takes another of its caption that nothing in front holds, else
+// shows its caption without one meanwhile (the frame's Close would have closed the frame for
+// the child's Close).
 void yieldMenuLetters(Shown& frame) {
     if (frame.mdi == nullptr) {
         return;
@@ -233,20 +252,30 @@ void yieldMenuLetters(Shown& frame) {
             taken.insert(letters.begin(), letters.end());
         }
     }
-    for (size_t i = 1; i <= frame.window->count(); ++i) {
-        const ControlId id = static_cast<ControlId>(i);
-        const Control& c = frame.c(id);
-        const std::string& marked = markedCaption(frame, id);
-        const bool yields = taken.contains(mnemonicOf(marked));
-        const QString shown =
-            yields ? withoutMnemonic(marked).replace(QChar('&'), QStringLiteral("&&"))
-                   : caption(marked);
+    const std::vector<ControlId> holders = frameLetterHolders(frame);
+    std::set<QChar> held = taken;
+    for (const ControlId id : holders) {
+        if (const QChar l = mnemonicOf(markedCaption(frame, id)); !taken.contains(l)) {
+            held.insert(l);
+        }
+    }
+    for (const ControlId id : holders) {
+        std::string marked = markedCaption(frame, id);
+        if (taken.contains(mnemonicOf(marked))) {
+            const std::string plain = win::plainCaption(marked);
+            const auto free = std::find_if(plain.begin(), plain.end(), [&held](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) != 0 &&
+                       !held.contains(QChar(c).toUpper());
+            });
+            const char l = free != plain.end() ? *free : 0;
+            held.insert(QChar(l).toUpper());
+            marked = win::withLetter(marked, l);
+        }
         if (QAction* a = frame.actionAt(id);
-            c.kind == ControlKind::Menu && c.parent == win::kNoControl && a != nullptr) {
-            a->setText(shown);
-        } else if (auto* b = qobject_cast<QAbstractButton*>(frame.at(id));
-                   b != nullptr && c.kind != ControlKind::Menu && c.kind != ControlKind::Item) {
-            b->setText(shown);
+            a != nullptr && frame.c(id).kind == ControlKind::Menu) {
+            a->setText(caption(marked));
+        } else if (auto* b = qobject_cast<QAbstractButton*>(frame.at(id))) {
+            b->setText(caption(marked));
         }
     }
 }

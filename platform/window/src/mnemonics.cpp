@@ -164,6 +164,9 @@ bool takesLetter(const Window& w, ControlId id) {
 
 Mnemonics::Mnemonics(const Window& w) : w_(w), letters_(w.count(), 0) {
     markKept(w);
+    if (w.host() != nullptr) {
+        reserveFrameMenus(*w.host());
+    }
     assignFree(w);
     std::sort(losers_.begin(), losers_.end());
 }
@@ -272,9 +275,14 @@ std::vector<ControlId> Mnemonics::holders(const Window& w, ControlId id, char l)
     return out;
 }
 
+bool Mnemonics::free(const Window& w, ControlId id, char l) const {
+    return holders(w, id, l).empty() &&
+           (scopeOf(w, id, false) != kNoControl || reserved_.find(l) == std::string::npos);
+}
+
 bool Mnemonics::takeFree(const Window& w, ControlId id) {
     for (char c : plainCaption(w.control(id).text)) {
-        if (isLetter(c) && holders(w, id, upper(c)).empty()) {
+        if (isLetter(c) && free(w, id, upper(c))) {
             letters_[static_cast<size_t>(id - 1)] = upper(c);
             return true;
         }
@@ -290,6 +298,9 @@ void Mnemonics::takeFromAnother(const Window& w, ControlId id) {
             continue;  // a letter its caption marks stays with it
         }
         const ControlId other = held[0];
+        if (scopeOf(w, id, false) == kNoControl && reserved_.find(upper(c)) != std::string::npos) {
+            continue;
+        }
         letters_[static_cast<size_t>(other - 1)] = 0;
         letters_[static_cast<size_t>(id - 1)] = upper(c);
         if (takeFree(w, other)) {
@@ -298,6 +309,51 @@ void Mnemonics::takeFromAnother(const Window& w, ControlId id) {
         letters_[static_cast<size_t>(other - 1)] = upper(c);
         letters_[static_cast<size_t>(id - 1)] = 0;
     }
+}
+
+// The frame's menus keep their letters, but for one a caption of the child marks: that menu
+// takes the first other letter of its caption the child's marks and the other menus leave,
+// as the frame gives it (yieldMenuLetters), and the child's controls leave that one too.
+void Mnemonics::reserveFrameMenus(const Window& frame) {
+    const std::string bar = barLetters(frame);
+    std::string marked;
+    for (ControlId id = 1; static_cast<size_t>(id) <= w_.count(); ++id) {
+        if (scopeOf(w_, id, false) == kNoControl && letter(id) != 0) {
+            marked += letter(id);
+        }
+    }
+    const auto held = [&](char l) {
+        return marked.find(l) != std::string::npos || bar.find(l) != std::string::npos ||
+               reserved_.find(l) != std::string::npos;
+    };
+    const Mnemonics menus(frame);
+    for (ControlId id = 1; static_cast<size_t>(id) <= frame.count(); ++id) {
+        const char l = menus.letter(id);
+        if (frame.kind(id) != ControlKind::Menu || frame.parent(id) != kNoControl || l == 0) {
+            continue;
+        }
+        if (marked.find(l) == std::string::npos) {
+            reserved_ += l;
+            continue;
+        }
+        for (char c : plainCaption(frame.control(id).text)) {
+            if (isLetter(c) && !held(upper(c))) {
+                reserved_ += upper(c);
+                break;
+            }
+        }
+    }
+}
+
+std::string barLetters(const Window& w) {
+    const Mnemonics m(w);
+    std::string out;
+    for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        if (w.kind(id) == ControlKind::Menu && w.parent(id) == kNoControl && m.letter(id) != 0) {
+            out += m.letter(id);
+        }
+    }
+    return out;
 }
 
 bool Mnemonics::loses(ControlId id) const {
@@ -312,19 +368,21 @@ char Mnemonics::letter(ControlId id) const {
 }
 
 std::string Mnemonics::shown(ControlId id) const {
-    const char l = letter(id);
-    const std::string& text = w_.control(id).text;
-    if (l != 0 && l == markedLetter(text)) {
-        return text;  // its own mark, where its caption puts it
+    return withLetter(w_.control(id).text, letter(id));
+}
+
+std::string withLetter(std::string_view caption, char letter) {
+    if (letter != 0 && letter == markedLetter(caption)) {
+        return std::string(caption);  // its own mark, where its caption puts it
     }
     std::string out;
     bool marked = false;
-    for (char c : plainCaption(w_.control(id).text)) {
+    for (char c : plainCaption(caption)) {
         if (c == '&') {
             out += "&&";
             continue;
         }
-        if (!marked && l != 0 && upper(c) == l) {
+        if (!marked && letter != 0 && upper(c) == upper(letter)) {
             out += '&';
             marked = true;
         }

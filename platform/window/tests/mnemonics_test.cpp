@@ -195,5 +195,36 @@ TEST(Mnemonics, EveryCaptionedControlTakesAFreeLetterOfItsCaption) {
     }
 }
 
+// A child window's letters work in its frame's window: its controls leave the frame's menus
+// their letters, unless a caption of its own marks one (the menu takes another then).
+TEST(Mnemonics, AChildWindowLeavesItsFramesMenusTheirLetters) {
+    Window frame;
+    frame.add({{.kind = ControlKind::Menu, .label = "?FILE", .text = "&File"},
+               {.kind = ControlKind::Menu, .label = "?CALC", .text = "Calculator"},
+               {.kind = ControlKind::Item, .label = "?SETUP", .text = "Setup", .parent = "?CALC"}});
+    EXPECT_EQ(barLetters(frame), "FC");
+    Window child;
+    child.add({{.kind = ControlKind::Prompt, .label = "?P1", .text = "Country:"},
+               {.kind = ControlKind::Entry, .label = "?COUNTRY"},
+               {.kind = ControlKind::Button, .label = "?FETCH", .text = "&Fetch"},
+               {.kind = ControlKind::Button, .label = "?SET", .text = "Setup"}});
+    EXPECT_EQ(Mnemonics(child).shown(child.id("?P1")), "&Country:");
+    child.setHost(&frame);
+    const Mnemonics m(child);
+    EXPECT_EQ(m.shown(child.id("?P1")), "C&ountry:");
+    EXPECT_EQ(m.shown(child.id("?FETCH")), "&Fetch");
+    EXPECT_EQ(m.shown(child.id("?SET")), "&Setup");  // the frame's items are its menus' own
+    // A child that marks a menu's letter keeps it; the menu takes its next free letter, which
+    // the child's other controls leave to it.
+    Window marking;
+    marking.add({{.kind = ControlKind::Button, .label = "?CHECK", .text = "&Check"},
+                 {.kind = ControlKind::Prompt, .label = "?P1", .text = "Amount:"},
+                 {.kind = ControlKind::Entry, .label = "?AMOUNT"}});
+    marking.setHost(&frame);
+    const Mnemonics n(marking);
+    EXPECT_EQ(n.shown(marking.id("?CHECK")), "&Check");
+    EXPECT_EQ(n.shown(marking.id("?P1")), "A&mount:");
+}
+
 }  // namespace
 }  // namespace qm::win
