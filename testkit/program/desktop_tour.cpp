@@ -871,6 +871,7 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     checkPaint(w.caption(), top);
     checkIcon(w.caption(), top);
     checkFit(w.caption(), top);
+    checkForm(w.caption(), w, ui, top);
     checkTitleBar(w.caption(), top);
     checkLetters(w.caption(), top);
     if (const auto u = unscrolled_.find(w.caption()); u != unscrolled_.end()) {
@@ -1148,6 +1149,26 @@ void DesktopTour::checkFit(const std::string& caption, QWidget* top) {
     }
     checkInFrame(caption, top);
     checkButtonsInView(caption, top);
+}
+
+// The width a table states for its wide form is what that form's content needs, give or take
+// the rounding of a few dialog units: more, and the narrow form would be taken on a screen
+// where the wide one fits; less, and the wide one would scroll sideways.
+void DesktopTour::checkForm(const std::string& caption, const win::Window& w, qtui::QtUi& ui,
+                            QWidget* top) {
+    const win::NarrowForm& form = w.narrowForm();
+    const auto* content = top->findChild<QScrollArea*>();
+    if (form.moves.empty() || w.narrow() || content == nullptr || content->widget() == nullptr) {
+        return;
+    }
+    constexpr int kSlack = 8;  // dialog units
+    const double du = ui.dialogUnit(w).first;
+    const int needs = static_cast<int>(content->widget()->minimumSizeHint().width() / du);
+    if (needs > form.below || needs < form.below - kSlack) {
+        fault(windowName(caption, top) + " needs " + std::to_string(needs) +
+              " dialog units across in its wide form, and its table says " +
+              std::to_string(form.below));
+    }
 }
 
 namespace {

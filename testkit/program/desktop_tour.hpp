@@ -12,6 +12,9 @@
 //   - a window named by fitsWithoutScrolling shows all of its content without scrolling at
 //     the normal scale on a laptop's screen, and every other window on a screen of 1024x768,
 //     but those named by scrollsOnASmallScreen;
+//   - a window with a narrow form stands in it only where its wide form, whose least width its
+//     table states, would not fit the screen's width, and that width is what the wide form
+//     needs;
 //   - the X server shows what the window draws (a window that stays black, or shows what lay
 //     there before, is not painted), and that is not one flat colour; a box the tour answers
 //     is painted within a second of its showing;
@@ -159,6 +162,7 @@ class DesktopTour {
     void checkCaptions(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkKeyboard(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkUnscrolled(const std::string& name, QWidget* top, QSize smallest);
+    void checkForm(const std::string& name, const win::Window& w, qtui::QtUi& ui, QWidget* top);
     void checkInFrame(const std::string& name, QWidget* top);
     void checkButtonsInView(const std::string& name, QWidget* top);
     void checkStrips(const std::string& name, QWidget* top);
