@@ -46,6 +46,7 @@
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "platform/window/layout_rules.hpp"
 #include "platform/window/pictures.hpp"
 #include "platform/window/user.hpp"
 #include "switchboard/switchboard.h"
@@ -748,8 +749,14 @@ DesktopTour::Places DesktopTour::placesIn(win::Window& w, qtui::QtUi& ui) {
     // Within the content, which a window that scrolls moves as a whole.
     const auto* scroll = top->findChild<QScrollArea*>();
     QWidget* frame = scroll != nullptr && scroll->widget() != nullptr ? scroll->widget() : top;
+    // The lines of a box of texts follow one another as the lines of one text do; nothing there
+    // takes a click, and the box itself keeps its place.
+    const std::set<win::ControlId> boxes = win::layout::gridsOfLines(w);
     for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
         QWidget* widget = ui.widget(w, id);
+        if (boxes.contains(win::layout::gridOf(w, id))) {
+            continue;
+        }
         if (widget != nullptr && widget != top && widget != frame && frame->isAncestorOf(widget) &&
             w.onFront(id) && widget->isVisible()) {
             out[id] = QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size());

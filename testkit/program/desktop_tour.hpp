@@ -8,7 +8,8 @@
 //   - no control in front in a window takes an Alt letter that a menu of the window's own bar
 //     takes too, or for a child window inside a frame a menu of the frame's (Alt and the
 //     letter would only move the focus between the two);
-//   - where keepsPlaces asks, no control moves between two steps (two ratings);
+//   - where keepsPlaces asks, no control moves between two steps (two ratings), but the lines
+//     within a box of lines, which follow one another as a text's lines do;
 //   - a window named by fitsWithoutScrolling shows all of its content without scrolling at
 //     the normal scale on a laptop's screen, and every other window on a screen of 1024x768,
 //     but those named by scrollsOnASmallScreen;

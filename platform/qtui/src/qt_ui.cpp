@@ -368,7 +368,7 @@ void layoutAll(Shown& s) {
             if (c.rect.width != win::kAuto) {
                 w->setFixedWidth(width);
             }
-            if (c.rect.height != win::kAuto) {
+            if (c.rect.height != win::kAuto && !holdLinesOfBox(s, id, w, height)) {
                 w->setFixedHeight(height);
             }
             continue;
