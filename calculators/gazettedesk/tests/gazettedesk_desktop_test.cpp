@@ -73,11 +73,22 @@ TEST_F(GazetteDeskDesktop, EveryTabAndChoiceFitsAndHoldsStill) {
     const std::string caption =
         "Quillmark's GazetteDesk (2020-11-06) -- Supports Rate Case of Jul 10, 2022";
     program::DesktopTour tour(caption);
+    std::string pallet;
     tour.fitsWithoutScrolling(caption, QSize(1024, 768))
         .then(caption,
-              [](win::Window& w, qtui::QtUi& ui) {
+              [&pallet](win::Window& w, qtui::QtUi& ui) {
                   const int screen = ui.topWidget(w)->screen()->geometry().width();
                   EXPECT_EQ(w.narrow(), screen < 1366) << screen;
+                  pallet = w.displayText(gazettedesk::kPalletPrice);
+                  // Another entry of the containers, in whichever form: its price is shown.
+                  EXPECT_TRUE(
+                      win::user::click(w, gazettedesk::radio(gazettedesk::kContainerEntry, 2)));
+              })
+        .then(caption,
+              [&pallet](win::Window& w, qtui::QtUi&) {
+                  const std::string now = w.displayText(gazettedesk::kPalletPrice);
+                  EXPECT_NE(now, pallet);
+                  EXPECT_NE(now.find('.'), std::string::npos) << now;
               })
         .holdsStillOnEveryTab(caption);
     EXPECT_EQ(tour.run(gazetteDeskProgram()), 0);
