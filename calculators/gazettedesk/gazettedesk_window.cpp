@@ -383,6 +383,20 @@ std::vector<ControlDef> layoutRows() {
     return rows;
 }
 
+// The window's least width in dialog units: the three columns of the Outside County tab with
+// the piece line's query beside them. On a narrower screen the queries of the piece lines go
+// under their prices, where the tabs leave room, the tabs take the Close button's column too,
+// and the mailing dates stand over the choices of all three columns.
+constexpr int kWideFormWidth = 706;
+
+win::NarrowForm narrowForm() {
+    return {.below = kWideFormWidth,
+            .moves = {{.label = kEffDate, .cell = {0, 0, 1, 3}},
+                      {.label = kSheet, .cell = {5, 0, 1, 4}},
+                      {.label = kPieceQuery, .parent = kOutsideTab, .cell = {2, 2, 1, 2}},
+                      {.label = kInCountyQuery, .parent = kWithinTab, .cell = {3, 2, 1, 2}}}};
+}
+
 std::string queryPart(const std::string& form) {
     return form.substr(0, form.find('$')).substr(0, kQueryWidth);
 }
@@ -419,6 +433,7 @@ void GazetteDeskWindow::build() {
         def.reserved = true;
     }
     window().add(rows);
+    window().setNarrowForm(narrowForm());
     window().disable(radio(kEffDate, kCalendarChoice));
     setCloseControl(kClose);
 }

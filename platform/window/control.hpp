@@ -130,6 +130,23 @@ struct ControlDef {
     bool windowList = false;  // a frame's Menu that lists its open child windows at its end
 };
 
+// Where one control of a window's table stands in the window's narrow form instead: in the
+// grid of another container (its label; "" for the window's own grid), at another cell.
+struct Move {
+    std::string label;
+    std::string parent{};
+    Cell cell{};
+};
+
+// A second arrangement of a window's table for a screen too narrow for its own: the table
+// gives its wide form, and this only what stands elsewhere in the narrow one. A backend takes
+// it, before it lays the window out, when the screen's available width is less than `below`
+// dialog units: the least width that the wide form's content needs.
+struct NarrowForm {
+    int below = 0;
+    std::vector<Move> moves{};
+};
+
 // The live state of one control. Owned by its Window; read it through the Window.
 struct Control {
     ControlId id = kNoControl;

@@ -134,6 +134,11 @@ std::vector<int> stripRows(const std::vector<int>& widths, int room);
 // buttons) keep their table order. A hidden control and what it holds are left out.
 std::vector<ControlId> tabOrder(const Window& w);
 
+// True when a window laid out on a screen whose available width is `availableWidth` dialog
+// units (less the window's frame) stands in its narrow form: it has one, not taken yet, and
+// that width is less than what its wide form needs.
+bool takesNarrowForm(const Window& w, int availableWidth);
+
 // Sizes in the backend's pixels.
 struct Size {
     int width = 0;

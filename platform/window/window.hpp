@@ -110,6 +110,15 @@ class Window {
     // grid there (over a control at the same cell); without one it follows the last row.
     ControlId create(ControlKind kind, Ref parent = kNoControl, Cell cell = {});
 
+    // The window's narrow form (none unless given), and whether the window stands in it.
+    // takeNarrowForm moves its controls, once, before a backend lays the window out; a move of
+    // an unknown control, or into a container that comes after the control in the table (a
+    // parent comes before its children), is a mistake in the table (std::logic_error).
+    void setNarrowForm(NarrowForm form) { narrowForm_ = std::move(form); }
+    const NarrowForm& narrowForm() const { return narrowForm_; }
+    void takeNarrowForm();
+    bool narrow() const { return narrow_; }
+
     // ---- Finding controls ---------------------------------------------------------------
     // kNoControl when there is no such control; an unknown label is reported (above).
     ControlId id(Ref ref) const;
@@ -349,6 +358,8 @@ class Window {
 
     std::string caption_;
     std::vector<Control> controls_;
+    NarrowForm narrowForm_;
+    bool narrow_ = false;
     std::unordered_map<std::string, ControlId> byLabel_;
     ControlId focus_ = kNoControl;
     ControlId firstField_ = kNoControl;

@@ -41,13 +41,13 @@ constexpr int kRatingWidth = 185;
 // A limit line of the rating keeps room for the longest weight ("Maximum Weight 1120.0000
 // Ounces"), so that the banner beside it stands still whatever the weights read.
 constexpr int kWeightLineWidth = 130;
-// The lines of the rating keep the height of two lines whatever their text, so that a longer
-// one moves nothing under it; what is longer still scrolls within its line (the window has no
-// height to spare at 1366x768: the lines stand without gaps between them). A failure and its
-// advice take three lines ("Error #20: Weight exceeds maximum of 3.5000. The weight is above
-// ..."), the note under them, which a failure leaves blank and a rating rarely fills beyond
-// one, takes one; the mailed item takes three, so that a blank stays under a description of
-// two.
+// The lines of the rating hold room for two lines each, and the box keeps the height of all of
+// them at their room whatever they read, so that nothing beside or under it moves; within it
+// each line takes only the lines of its text and the next follows it, as in one text, and what
+// is longer than its room scrolls within it (the window has no height to spare at 1366x768). A
+// failure and its advice take three lines ("Error #20: Weight exceeds maximum of 3.5000. The
+// weight is above ..."), the note under them, which a failure leaves blank and a rating rarely
+// fills beyond one, takes one; the mailed item takes three, the longest descriptions.
 constexpr int kRatingLineHeight = 16;
 constexpr int kThreeLines = 24;
 // The effective weight says how it was reached ("Pounds (DimWeight)"): one line across the

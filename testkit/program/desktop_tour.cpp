@@ -46,6 +46,7 @@
 #include "platform/runtime/fixed_text.hpp"
 #include "platform/runtime/picture.hpp"
 #include "platform/runtime/text.hpp"
+#include "platform/window/layout_rules.hpp"
 #include "platform/window/pictures.hpp"
 #include "platform/window/user.hpp"
 #include "switchboard/switchboard.h"
@@ -737,8 +738,14 @@ DesktopTour::Places DesktopTour::placesIn(win::Window& w, qtui::QtUi& ui) {
     // Within the content, which a window that scrolls moves as a whole.
     const auto* scroll = top->findChild<QScrollArea*>();
     QWidget* frame = scroll != nullptr && scroll->widget() != nullptr ? scroll->widget() : top;
+    // The lines of a box of texts follow one another as the lines of one text do; nothing there
+    // takes a click, and the box itself keeps its place.
+    const std::set<win::ControlId> boxes = win::layout::gridsOfLines(w);
     for (win::ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
         QWidget* widget = ui.widget(w, id);
+        if (boxes.contains(win::layout::gridOf(w, id))) {
+            continue;
+        }
         if (widget != nullptr && widget != top && widget != frame && frame->isAncestorOf(widget) &&
             w.onFront(id) && widget->isVisible()) {
             out[id] = QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size());
@@ -860,6 +867,7 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     checkPaint(w.caption(), top);
     checkIcon(w.caption(), top);
     checkFit(w.caption(), top);
+    checkForm(w.caption(), w, ui, top);
     checkTitleBar(w.caption(), top);
     if (const auto u = unscrolled_.find(w.caption()); u != unscrolled_.end()) {
         checkUnscrolled(w.caption(), top, u->second);
@@ -1141,6 +1149,26 @@ void DesktopTour::checkFit(const std::string& caption, QWidget* top) {
     }
     checkInFrame(caption, top);
     checkButtonsInView(caption, top);
+}
+
+// The width a table states for its wide form is what that form's content needs, give or take
+// the rounding of a few dialog units: more, and the narrow form would be taken on a screen
+// where the wide one fits; less, and the wide one would scroll sideways.
+void DesktopTour::checkForm(const std::string& caption, const win::Window& w, qtui::QtUi& ui,
+                            QWidget* top) {
+    const win::NarrowForm& form = w.narrowForm();
+    const auto* content = top->findChild<QScrollArea*>();
+    if (form.moves.empty() || w.narrow() || content == nullptr || content->widget() == nullptr) {
+        return;
+    }
+    constexpr int kSlack = 8;  // dialog units
+    const double du = ui.dialogUnit(w).first;
+    const int needs = static_cast<int>(content->widget()->minimumSizeHint().width() / du);
+    if (needs > form.below || needs < form.below - kSlack) {
+        fault(windowName(caption, top) + " needs " + std::to_string(needs) +
+              " dialog units across in its wide form, and its table says " +
+              std::to_string(form.below));
+    }
 }
 
 namespace {

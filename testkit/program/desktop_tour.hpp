@@ -8,10 +8,14 @@
 //   - no control in front in a window takes an Alt letter that a menu of the window's own bar
 //     takes too, or for a child window inside a frame a menu of the frame's (Alt and the
 //     letter would only move the focus between the two);
-//   - where keepsPlaces asks, no control moves between two steps (two ratings);
+//   - where keepsPlaces asks, no control moves between two steps (two ratings), but the lines
+//     within a box of lines, which follow one another as a text's lines do;
 //   - a window named by fitsWithoutScrolling shows all of its content without scrolling at
 //     the normal scale on a laptop's screen, and every other window on a screen of 1024x768,
 //     but those named by scrollsOnASmallScreen;
+//   - a window with a narrow form stands in it only where its wide form, whose least width its
+//     table states, would not fit the screen's width, and that width is what the wide form
+//     needs;
 //   - the X server shows what the window draws (a window that stays black, or shows what lay
 //     there before, is not painted), and that is not one flat colour; a box the tour answers
 //     is painted within a second of its showing;
@@ -159,6 +163,7 @@ class DesktopTour {
     void checkCaptions(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkKeyboard(const std::string& name, win::Window& w, qtui::QtUi& ui);
     void checkUnscrolled(const std::string& name, QWidget* top, QSize smallest);
+    void checkForm(const std::string& name, const win::Window& w, qtui::QtUi& ui, QWidget* top);
     void checkInFrame(const std::string& name, QWidget* top);
     void checkButtonsInView(const std::string& name, QWidget* top);
     void checkStrips(const std::string& name, QWidget* top);

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
+#include <QWidget>
+
 #include <filesystem>
 
 #include "calculators/gazettedesk/gazettedesk_program.hpp"
-#include "testkit/program/desktop_tour.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/window/user.hpp"
 #include "testkit/engine_rates.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
 
@@ -56,8 +59,7 @@ TEST_F(GazetteDeskDesktop, NoControlMovesBetweenAPricedDateAndOneWithoutARateCas
         };
     };
     program::DesktopTour tour(caption);
-    tour.scrollsOnASmallScreen(caption)
-        .keepsPlaces(caption, choose(gazettedesk::radio(gazettedesk::kEffDate, 2)),
+    tour.keepsPlaces(caption, choose(gazettedesk::radio(gazettedesk::kEffDate, 2)),
                      pick(rt::date(1, 1, 2016)))
         .keepsPlaces(caption, pick(rt::date(1, 1, 2016)), pick(rt::date(1, 15, 2021)));
     EXPECT_EQ(tour.run(gazetteDeskProgram([&picked](int32_t) { return picked; })), 0);
@@ -65,12 +67,30 @@ TEST_F(GazetteDeskDesktop, NoControlMovesBetweenAPricedDateAndOneWithoutARateCas
 }
 
 // Both tabs and every choice on them, Within County too: the window keeps its size and fits
-// the screen, and no label moves.
+// the screen, and no label moves; on a screen of 1024x768 too, where the window stands in its
+// narrow form, and on a laptop's in its wide one.
 TEST_F(GazetteDeskDesktop, EveryTabAndChoiceFitsAndHoldsStill) {
     const std::string caption =
         "Quillmark's GazetteDesk (2020-11-06) -- Supports Rate Case of Jul 10, 2022";
     program::DesktopTour tour(caption);
-    tour.fitsWithoutScrolling(caption).holdsStillOnEveryTab(caption);
+    std::string pallet;
+    tour.fitsWithoutScrolling(caption, QSize(1024, 768))
+        .then(caption,
+              [&pallet](win::Window& w, qtui::QtUi& ui) {
+                  const int screen = ui.topWidget(w)->screen()->geometry().width();
+                  EXPECT_EQ(w.narrow(), screen < 1366) << screen;
+                  pallet = w.displayText(gazettedesk::kPalletPrice);
+                  // Another entry of the containers, in whichever form: its price is shown.
+                  EXPECT_TRUE(
+                      win::user::click(w, gazettedesk::radio(gazettedesk::kContainerEntry, 2)));
+              })
+        .then(caption,
+              [&pallet](win::Window& w, qtui::QtUi&) {
+                  const std::string now = w.displayText(gazettedesk::kPalletPrice);
+                  EXPECT_NE(now, pallet);
+                  EXPECT_NE(now.find('.'), std::string::npos) << now;
+              })
+        .holdsStillOnEveryTab(caption);
     EXPECT_EQ(tour.run(gazetteDeskProgram()), 0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
 }

@@ -276,6 +276,42 @@ void growToContent(QWidget* top) {
     }
 }
 
+namespace {
+
+// The lines of a box stand as the lines of one text: what a short one leaves of its room goes
+// under the box's last line, so that the box, and everything beside and under it, keeps its
+// place.
+void keepSpareOfBox(Shown& s, ControlId box) {
+    QGridLayout* grid = gridAt(s, box);
+    if (grid == nullptr) {
+        return;
+    }
+    int spare = 0;
+    for (const ControlId child : s.window->children(box)) {
+        if (const auto* text = dynamic_cast<const WrappedText*>(s.at(child))) {
+            spare += text->spare();
+        }
+    }
+    const int last = static_cast<int>(layout::gridStretch(*s.window, box).rows.size()) - 1;
+    if (grid->rowMinimumHeight(last) != spare) {
+        grid->setRowMinimumHeight(last, spare);
+    }
+}
+
+}  // namespace
+
+bool holdLinesOfBox(Shown& s, ControlId id, QWidget* widget, int room) {
+    auto* text = dynamic_cast<WrappedText*>(widget);
+    const ControlId box = layout::gridOf(*s.window, id);
+    if (text == nullptr || box == layout::kWindowGrid ||
+        !layout::gridsOfLines(*s.window).contains(box)) {
+        return false;
+    }
+    text->holdLines(room, [&s, box] { keepSpareOfBox(s, box); });
+    keepSpareOfBox(s, box);
+    return true;
+}
+
 void applyGrowth(Shown& s) {
     const win::Window& w = *s.window;
     const size_t n = w.count();

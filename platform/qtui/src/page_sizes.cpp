@@ -106,6 +106,10 @@ std::string pageSignature(const win::Window& w, double du, double dv, const QStr
         const win::Control& c = w.control(static_cast<win::ControlId>(i));
         f.add(static_cast<int64_t>(c.kind));
         f.add(static_cast<int64_t>(c.parent));
+        // A window in its narrow form has the same controls in other cells.
+        for (const int n : {c.cell.row, c.cell.column, c.cell.rowSpan, c.cell.columnSpan}) {
+            f.add(static_cast<int64_t>(n));
+        }
         f.add(c.label);
         f.add(c.text);
         f.add(static_cast<int64_t>(c.hidden));

@@ -27,7 +27,8 @@ struct PageHints {
 using PageHintMap = std::map<win::ControlId, PageHints>;
 
 // What the hints of a window's pages depend on: its table as it was opened (kinds, names,
-// parents and texts of its controls), the pixels of its dialog units and the style's name.
+// parents, cells and texts of its controls), the pixels of its dialog units and the style's
+// name.
 std::string pageSignature(const win::Window& w, double du, double dv, const QString& style);
 
 // One file of kept page hints, a line for each window, the windows shown last at its end.

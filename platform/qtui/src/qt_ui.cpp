@@ -98,6 +98,19 @@ void makeFoot(Shown& s, QVBoxLayout& layout) {
     layout.addWidget(s.foot);
 }
 
+// A window whose own arrangement is wider than its screen stands in its narrow form, chosen
+// once, before anything is laid out, by the width of the screen it opens on. A child window
+// keeps its own: its frame's area, not the screen, gives its room.
+void chooseForm(Shown& s) {
+    if (s.sub != nullptr || s.du <= 0) {
+        return;
+    }
+    const int room = availableArea(s.top).width() - frameOf(s.top).width();
+    if (win::layout::takesNarrowForm(*s.window, static_cast<int>(room / s.du))) {
+        s.window->takeNarrowForm();
+    }
+}
+
 // The window's place and size as the model keeps them, in dialog units.
 void keepPlace(Shown& s) {
     const QWidget* outer = s.outer();
@@ -396,7 +409,7 @@ void layoutAll(Shown& s) {
             if (c.rect.width != win::kAuto) {
                 w->setFixedWidth(width);
             }
-            if (c.rect.height != win::kAuto) {
+            if (c.rect.height != win::kAuto && !holdLinesOfBox(s, id, w, height)) {
                 w->setFixedHeight(height);
             }
             continue;
@@ -761,7 +774,6 @@ void QtUi::opened(win::Window& w) {
     s.content = new Content();
     s.body->setWidget(s.content);
     layout->addWidget(s.body);
-    makeFoot(s, *layout);
     s.timer = new QTimer(s.top);
     QObject::connect(s.timer, &QTimer::timeout, [win = &w] { win->postTimer(); });
     shown_.push_back(std::move(owned));
@@ -772,6 +784,8 @@ void QtUi::opened(win::Window& w) {
         applyWindow(s, Prop::Caption);
         applyWindow(s, Prop::WindowBackground);
         applyWindow(s, Prop::WindowIcon);
+        chooseForm(s);
+        makeFoot(s, *layout);
         s.cells = win::layout::gridCells(w);
         planPages(s);
         for (size_t i = 1; i <= w.count(); ++i) {

@@ -251,6 +251,10 @@ void giveRoomBack(QMdiSubWindow& child);
 void growToContent(QWidget* top);
 // Row stretch, natural heights and entry widths by the model's layout rules.
 void applyGrowth(Shown& s);
+// A text of a fixed height in a box of lines takes the height of its lines, at most `room`
+// pixels, and its box keeps what it leaves empty under its last line: true for such a text,
+// false for a control that keeps its fixed height.
+bool holdLinesOfBox(Shown& s, win::ControlId id, QWidget* widget, int room);
 // Sizes the window as asked (the client area under menu bar and toolbars, in pixels) or to
 // its content, within the room its screen has; what does not fit scrolls.
 void fitWindow(Shown& s, std::optional<QSize> client);

@@ -258,7 +258,23 @@ int linesHeight(const QFontMetrics& fm, qsizetype n) {
 
 int WrappedText::heightForWidth(int width) const {
     const int around = 2 * margin() + frameWidth() * 2;
-    return linesHeight(fontMetrics(), linesAt(std::max(1, width - around)).size()) + around;
+    const int all =
+        linesHeight(fontMetrics(), linesAt(std::max(1, width - around)).size()) + around;
+    return room_ > 0 ? std::min(all, room_) : all;
+}
+
+void WrappedText::holdLines(int room, std::function<void()> spareChanged) {
+    if (room == room_ && spareChanged_) {
+        return;
+    }
+    room_ = room;
+    spareChanged_ = std::move(spareChanged);
+    toldSpare_ = -1;
+    relayout();
+}
+
+int WrappedText::spare() const {
+    return room_ > 0 ? room_ - maximumHeight() : 0;
 }
 
 QSize WrappedText::sizeHint() const {
@@ -294,6 +310,14 @@ QRect WrappedText::textRect() const {
 // The lines at the whole width, or, when they are taller than the label, at the width the
 // bar leaves them.
 void WrappedText::relayout() {
+    // A line of a box takes the height of its lines at its width, as a fixed height: the box's
+    // grid then needs no height for a width, which it would work out for the whole window.
+    if (room_ > 0) {
+        const int across = width() > 0 ? width() : sizeHint().width();
+        if (const int lines = heightForWidth(across); lines != maximumHeight()) {
+            setFixedHeight(lines);
+        }
+    }
     const QRect whole =
         contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
     const int line = fontMetrics().lineSpacing();
@@ -314,6 +338,10 @@ void WrappedText::relayout() {
     if (lines != lines_) {
         lines_ = lines;
         update();
+    }
+    if (spareChanged_ && spare() != toldSpare_) {
+        toldSpare_ = spare();
+        spareChanged_();
     }
 }
 

@@ -100,8 +100,15 @@ class WrappedText final : public QLabel {
     // The lines as painted at the label's width now.
     const QStringList& lines() const { return lines_; }
     bool scrolls() const;
+    // A line of a box of lines holds this many pixels for its text, but takes only the height
+    // of the lines it shows (what is longer scrolls within that room): the lines under it follow
+    // it, as the lines of one text. `spareChanged` is told whenever what it leaves of its room
+    // changes, so that its box can keep that much under its last line and its height with it.
+    void holdLines(int room, std::function<void()> spareChanged);
+    // The pixels of its room that its text leaves empty now (0 without a room).
+    int spare() const;
 
-    bool hasHeightForWidth() const override { return true; }
+    bool hasHeightForWidth() const override { return room_ == 0; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -121,6 +128,9 @@ class WrappedText final : public QLabel {
     QStringList lines_;
     QScrollBar* bar_;
     KeptWidth width_;
+    int room_ = 0;
+    std::function<void()> spareChanged_;
+    int toldSpare_ = -1;
 };
 
 // A line across its rectangle: horizontal when it is flat, vertical when it is thin.

@@ -239,6 +239,22 @@ TEST_F(PagesTest, KeptSizesServeOnlyTheSameTableAndABrokenFileServesNone) {
     }
 }
 
+// The sizes kept for a window in its wide form never serve it in its narrow one, where the
+// same controls stand in other cells.
+TEST(PageSizeFile, AWindowsNarrowFormHasSizesOfItsOwn) {
+    win::Window wide;
+    wide.add(table());
+    win::Window narrow;
+    narrow.add(table());
+    narrow.setNarrowForm(
+        {.below = 400, .moves = {{.label = "?E3B", .parent = "?T3", .cell = {0, 1}}}});
+    EXPECT_EQ(detail::pageSignature(wide, 2, 2, "fusion"),
+              detail::pageSignature(narrow, 2, 2, "fusion"));
+    narrow.takeNarrowForm();
+    EXPECT_NE(detail::pageSignature(wide, 2, 2, "fusion"),
+              detail::pageSignature(narrow, 2, 2, "fusion"));
+}
+
 TEST(PageSizeFile, KeepsTheLatestWindowsAndReadsOnlyWholeLines) {
     testkit::TempFolder folder;
     const PageSizeFile f(folder.file("deep/er/page-sizes"));

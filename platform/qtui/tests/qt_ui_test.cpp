@@ -27,6 +27,7 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <thread>
 
@@ -616,6 +617,71 @@ TEST_F(QtUiTest, ATextKeepsItsWordsWholeAndScrollsWhatItsHeightDoesNotHold) {
         }
         EXPECT_EQ(joined, c.text);
         EXPECT_EQ(qobject_cast<QLabel*>(note)->text().toStdString(), c.text);
+    }
+}
+
+// A box of lines reads as one text: a line that keeps room for three lines but shows one
+// leaves no blank lines between it and the next; a longer one pushes the next down, one too
+// long for its room scrolls within it. The box keeps its size whatever its lines read, so that
+// nothing beside or under it moves.
+TEST_F(QtUiTest, TheLinesOfABoxFollowOneAnotherAndTheBoxKeepsItsSize) {
+    Shown s({{.kind = ControlKind::Group, .label = "?BOX", .text = "Rating", .cell = {0, 0}},
+             {.kind = ControlKind::Text,
+              .label = "?ITEM",
+              .at = {.width = 185, .height = 24},
+              .parent = "?BOX",
+              .cell = {0, 0}},
+             {.kind = ControlKind::Text,
+              .label = "?QUERY",
+              .text = "Query Parameters:",
+              .at = {.width = 185, .height = 16},
+              .parent = "?BOX",
+              .cell = {1, 0}},
+             {.kind = ControlKind::String, .label = "?WEIGHT", .parent = "?BOX", .cell = {2, 0}},
+             {.kind = ControlKind::Button, .label = "?UNDER", .text = "Under", .cell = {1, 0}}});
+    win::Window& w = s.window();
+    QWidget* box = ui().widget(w, "?BOX");
+    QWidget* item = ui().widget(w, "?ITEM");
+    QWidget* query = ui().widget(w, "?QUERY");
+    QWidget* under = ui().widget(w, "?UNDER");
+    ASSERT_TRUE(box != nullptr && item != nullptr && query != nullptr && under != nullptr);
+    const int line = item->fontMetrics().lineSpacing();
+    const int room = static_cast<int>(std::lround(24 * ui().dialogUnit(w).second));
+    const std::string longer =
+        "Mailed item = Priority Mail Commercial Base: Large Envelope, Zone 4";
+    const struct {
+        std::string text;
+        bool oneLine;
+        bool scrolls;
+    } cases[] = {
+        {"Mailed item = Letter", true, false},
+        {longer, false, false},
+        {longer + ", " + longer + ", " + longer, false, true},
+        {"Mailed item = Letter", true, false},
+    };
+    std::optional<QSize> boxSize;
+    std::optional<QPoint> underAt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        w.setText("?ITEM", c.text);
+        pump();
+        boxSize = boxSize.value_or(box->size());
+        underAt = underAt.value_or(under->pos());
+        const std::optional<QtUi::TextLines> shown = ui().shownLines(w, "?ITEM");
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->lines.size() == 1, c.oneLine);
+        const int lines = static_cast<int>(shown->lines.size());
+        // Its lines, with no blank ones under them, or its whole room and a bar for the rest.
+        EXPECT_EQ(shown->scrolls, c.scrolls);
+        EXPECT_LE(item->height(), room);
+        if (!c.scrolls) {
+            EXPECT_LT(item->height(), (lines + 1) * line);
+        }
+        const int gap = query->y() - (item->y() + item->height());
+        EXPECT_GE(gap, 0);
+        EXPECT_LT(gap, line) << "a blank line under the item";
+        EXPECT_EQ(box->size(), *boxSize);
+        EXPECT_EQ(under->pos(), *underAt);
     }
 }
 

@@ -445,4 +445,9 @@ std::vector<ControlId> tabOrder(const Window& w) {
     return out;
 }
 
+bool takesNarrowForm(const Window& w, int availableWidth) {
+    const NarrowForm& form = w.narrowForm();
+    return !w.narrow() && !form.moves.empty() && availableWidth < form.below;
+}
+
 }  // namespace qm::win::layout

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <stdexcept>
 
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/text.hpp"
@@ -139,6 +140,28 @@ void Window::add(std::vector<ControlDef> defs) {
     for (ControlDef& d : defs) {
         add(std::move(d));
     }
+}
+
+void Window::takeNarrowForm() {
+    if (narrow_) {
+        return;
+    }
+    for (const Move& m : narrowForm_.moves) {
+        const ControlId moved = lookup(Ref(m.label));
+        const ControlId parent = m.parent.empty() ? kNoControl : lookup(Ref(m.parent));
+        if (moved == kNoControl || (!m.parent.empty() && parent == kNoControl)) {
+            throw std::logic_error("narrow form of " + caption_ + ": no control " +
+                                   (moved == kNoControl ? m.label : m.parent));
+        }
+        if (parent >= moved) {
+            throw std::logic_error("narrow form of " + caption_ + ": " + m.label +
+                                   " cannot go into " + m.parent + ", which comes after it");
+        }
+        Control& c = controls_[static_cast<size_t>(moved - 1)];
+        c.parent = parent;
+        c.cell = m.cell;
+    }
+    narrow_ = true;
 }
 
 ControlId Window::create(ControlKind kind, Ref parent, Cell cell) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 
 namespace qm::win::layout {
@@ -387,6 +388,99 @@ TEST(LayoutRules, TabGoesLeftToRightAndTopToBottomAsTheScreenReads) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(tabLabels(c.defs), c.order);
+    }
+}
+
+}  // namespace
+}  // namespace qm::win::layout
+
+namespace qm::win::layout {
+namespace {
+
+// Two halves side by side, the right one's prices and Close moved under the left one's list
+// when the screen is narrow, the right half as tall as the window then.
+std::vector<ControlDef> twoHalves() {
+    return {def(K::Entry, "?DATE", "", {0, 0}),         def(K::List, "?LIST", "", {1, 0}),
+            def(K::Group, "?RIGHT", "", {0, 1, 2, 1}),  def(K::Entry, "?WEIGHT", "?RIGHT", {0, 0}),
+            def(K::Group, "?PRICES", "?RIGHT", {1, 0}), def(K::Entry, "?PRICE", "?PRICES", {0, 0}),
+            def(K::Button, "?CLOSE", "?RIGHT", {2, 0})};
+}
+
+NarrowForm pricesUnderTheList() {
+    return {.below = 500,
+            .moves = {{.label = "?RIGHT", .cell = {0, 1, 4, 1}},
+                      {.label = "?PRICES", .cell = {2, 0}},
+                      {.label = "?CLOSE", .cell = {3, 0}}}};
+}
+
+std::vector<std::string> tabLabels(const Window& w) {
+    std::vector<std::string> out;
+    for (const ControlId id : tabOrder(w)) {
+        out.push_back(w.label(id));
+    }
+    return out;
+}
+
+// The form is chosen by the room the screen gives, once; a window without a narrow form keeps
+// its own whatever the screen.
+TEST(LayoutRules, AWindowTakesItsNarrowFormOnlyOnAScreenNarrowerThanItsWideForm) {
+    struct Case {
+        const char* what;
+        bool hasForm;
+        int room;
+        bool narrow;
+    };
+    const Case cases[] = {
+        {"a screen narrower than the wide form", true, 499, true},
+        {"a screen as wide as the wide form needs", true, 500, false},
+        {"a wider screen", true, 740, false},
+        {"no narrow form, a narrow screen", false, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        w.add(twoHalves());
+        if (c.hasForm) {
+            w.setNarrowForm(pricesUnderTheList());
+        }
+        EXPECT_EQ(takesNarrowForm(w, c.room), c.narrow);
+        if (c.narrow) {
+            w.takeNarrowForm();
+            EXPECT_TRUE(w.narrow());
+            EXPECT_FALSE(takesNarrowForm(w, c.room)) << "taken once";
+        }
+    }
+}
+
+// What moves takes its new container and cell, what it holds goes with it, and Tab follows the
+// arrangement the eye reads: the prices under the list now come after the list, before the
+// right half that stands beside them.
+TEST(LayoutRules, TheNarrowFormMovesItsControlsAndTabReadsThemWhereTheyStand) {
+    Window w;
+    w.add(twoHalves());
+    w.setNarrowForm(pricesUnderTheList());
+    EXPECT_EQ(tabLabels(w), (std::vector<std::string>{"?DATE", "?LIST", "?RIGHT", "?WEIGHT",
+                                                      "?PRICES", "?PRICE", "?CLOSE"}));
+    w.takeNarrowForm();
+    EXPECT_EQ(w.parent("?PRICES"), kNoControl);
+    EXPECT_EQ(w.parent("?PRICE"), w.id("?PRICES"));
+    EXPECT_EQ(gridCell(w, w.id("?CLOSE")).row, 3);
+    EXPECT_EQ(gridOf(w, w.id("?CLOSE")), kWindowGrid);
+    EXPECT_EQ(tabLabels(w), (std::vector<std::string>{"?DATE", "?LIST", "?PRICES", "?PRICE",
+                                                      "?CLOSE", "?RIGHT", "?WEIGHT"}));
+}
+
+TEST(LayoutRules, ANarrowFormThatNamesNoControlOrALaterParentIsAMistake) {
+    const std::vector<Move> wrong[] = {
+        {{.label = "?NOSUCH", .cell = {2, 0}}},
+        {{.label = "?CLOSE", .parent = "?NOSUCH", .cell = {0, 0}}},
+        {{.label = "?WEIGHT", .parent = "?PRICES", .cell = {1, 0}}},
+    };
+    for (const std::vector<Move>& moves : wrong) {
+        Window w;
+        w.add(twoHalves());
+        w.setNarrowForm({.below = 500, .moves = moves});
+        EXPECT_THROW(w.takeNarrowForm(), std::logic_error) << moves.front().label;
     }
 }
 
