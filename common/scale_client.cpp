@@ -65,6 +65,9 @@ std::string cScaleClient::PollScaleService() {
         }
     }
     M_STEELYARDISRUNNING = available ? 1 : 0;
+    if (available) {
+        sendHeld();
+    }
     return {};
 }
 
@@ -173,8 +176,18 @@ std::string cScaleClient::FormatWeight(std::string_view mainPart, std::string_vi
     }
 }
 
-void cScaleClient::send(std::string_view text) {
-    bridge_->sendText(kScaleService, text);
+bool cScaleClient::send(std::string_view text) {
+    return bridge_->sendText(kScaleService, text);
+}
+
+void cScaleClient::sendHeld() {
+    if (heldShow_) {
+        SetCustomization(*heldShow_);
+    }
+    if (!heldMode_.empty() && send(heldMode_)) {
+        heldMode_.clear();
+        yieldOnce();
+    }
 }
 
 void cScaleClient::ZeroScale() {
@@ -184,20 +197,24 @@ void cScaleClient::ZeroScale() {
 void cScaleClient::SetCustomization(BYTE code) {
     send("SetCustomization " + std::to_string(code));
     yieldOnce();
-    bridge_->signal(kScaleService, kShowInFront);
+    const bool shown = bridge_->signal(kScaleService, kShowInFront);
     yieldOnce();
     send("SetTopmost");
+    yieldOnce();
+    heldShow_ = shown ? std::nullopt : std::optional<BYTE>(code);
+}
+
+void cScaleClient::askMode(std::string text) {
+    heldMode_ = send(text) ? std::string() : std::move(text);
     yieldOnce();
 }
 
 void cScaleClient::RequirePrecisionScale() {
-    send("RequirePrecisionScale " + std::to_string(M_MYAPPCODENO));
-    yieldOnce();
+    askMode("RequirePrecisionScale " + std::to_string(M_MYAPPCODENO));
 }
 
 void cScaleClient::UnRequirePrecisionScale() {
-    send("UnRequirePrecisionScale " + std::to_string(M_MYAPPCODENO));
-    yieldOnce();
+    askMode("UnRequirePrecisionScale " + std::to_string(M_MYAPPCODENO));
 }
 
 void cScaleClient::UsePrimaryScale() {

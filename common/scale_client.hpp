@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -108,8 +109,9 @@ class ScaleBridge {
     virtual bool reading(BYTE n, SCALEREADING& out) = 0;
     // The first slot holding a scale, 0 when none.
     virtual BYTE firstScale() = 0;
-    virtual void sendText(LONG programCode, std::string_view text) = 0;
-    virtual void signal(LONG programCode, LONG signal) = 0;
+    // Both true when the program took it: false while it has not signed on (still starting).
+    virtual bool sendText(LONG programCode, std::string_view text) = 0;
+    virtual bool signal(LONG programCode, LONG signal) = 0;
 };
 
 class cScaleClient {
@@ -143,7 +145,12 @@ class cScaleClient {
     static std::string AwayText(const SCALEREADING& r);
 
     void ZeroScale();
+    // A request to show the service's window, or a scale mode, that the service was not there
+    // to take (a program's sign-on starts it, and a slow start outlasts the user's first
+    // click) is sent again at the first poll that finds the service publishing.
     void SetCustomization(BYTE code);
+    // The show request of a caller that has just started the service itself.
+    void showWhenRunning(BYTE code) { heldShow_ = code; }
     void RequirePrecisionScale();
     void UnRequirePrecisionScale();
 
@@ -175,7 +182,14 @@ class cScaleClient {
     SCALEREADING M_GRP_WEIGHTREADING{};
 
   private:
-    void send(std::string_view text);
+    bool send(std::string_view text);
+    void askMode(std::string text);
+    void sendHeld();
+
+    // What the service has yet to take: the customization of a show request, the text of
+    // the scale mode asked for last.
+    std::optional<BYTE> heldShow_;
+    std::string heldMode_;
 
     // The last status line StatusText made, uncut.
     std::string statusLine_;

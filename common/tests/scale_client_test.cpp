@@ -51,11 +51,14 @@ class FakeBridge : public ScaleBridge {
         }
         return 0;
     }
-    void sendText(LONG code, std::string_view text) override {
+    // The service takes what is sent only once it runs.
+    bool sendText(LONG code, std::string_view text) override {
         sent.push_back(std::to_string(code) + ":" + std::string(text));
+        return running;
     }
-    void signal(LONG code, LONG signal) override {
+    bool signal(LONG code, LONG signal) override {
         sent.push_back(std::to_string(code) + "!" + std::to_string(signal));
+        return running;
     }
 };
 
@@ -210,6 +213,45 @@ TEST(ScaleClient, CommandsGoToTheScaleService) {
                                         "20:UnRequirePrecisionScale 1004"}));
     c.client.M_STEELYARDWASRECOGNIZED = 1;
     c.client.UsePrimaryScale();  // no settings file: nothing saved, nothing fails
+}
+
+// A program's sign-on starts the scale service, and a slow start outlasts the user's first
+// Open Steelyard or scale mode: what the service was not there to take is sent once it
+// publishes, once, the mode as it was asked for last. A zero is not kept.
+TEST(ScaleClient, WhatTheStartingServiceMissedIsSentOnceItRuns) {
+    using Sent = std::vector<std::string>;
+    Client c;
+    c.client.Init("", 1004, 2);
+    c.client.SetCustomization(2);
+    c.client.RequirePrecisionScale();
+    c.client.UnRequirePrecisionScale();
+    c.client.ZeroScale();
+    c.bridge->sent.clear();
+    c.client.PollScaleService();
+    EXPECT_EQ(c.bridge->sent, (Sent{})) << "nothing is sent while it does not publish";
+    c.bridge->running = true;
+    c.client.PollScaleService();
+    EXPECT_EQ(c.bridge->sent, (Sent{"20:SetCustomization 2", "20!204", "20:SetTopmost",
+                                    "20:UnRequirePrecisionScale 1004"}));
+    c.bridge->sent.clear();
+    c.client.PollScaleService();
+    c.client.SetCustomization(0);
+    c.client.PollScaleService();
+    EXPECT_EQ(c.bridge->sent, (Sent{"20:SetCustomization 0", "20!204", "20:SetTopmost"}))
+        << "what it took is not sent again";
+}
+
+// A shell that has just started the service asks for its window once it publishes.
+TEST(ScaleClient, AServiceStartedToBeShownIsShownOnceItRuns) {
+    Client c;
+    c.client.showWhenRunning(3);
+    c.client.PollScaleService();
+    EXPECT_EQ(c.bridge->sent, (std::vector<std::string>{}));
+    c.bridge->running = true;
+    c.client.PollScaleService();
+    c.client.PollScaleService();
+    EXPECT_EQ(c.bridge->sent,
+              (std::vector<std::string>{"20:SetCustomization 3", "20!204", "20:SetTopmost"}));
 }
 
 TEST(ScaleClient, UnitsConvert) {

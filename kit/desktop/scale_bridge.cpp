@@ -24,11 +24,11 @@ class SwitchboardScaleBridge : public common::ScaleBridge {
         double maximum = 0;
         return BRIDGE_USER_GETFIRSTAVAILABLESCALE(name, sizeof name, &maximum);
     }
-    void sendText(common::LONG programCode, std::string_view text) override {
-        BRIDGE_SENDTEXTTOAPPLICATION(programCode, std::string(text).c_str());
+    bool sendText(common::LONG programCode, std::string_view text) override {
+        return BRIDGE_SENDTEXTTOAPPLICATION(programCode, std::string(text).c_str()) != 0;
     }
-    void signal(common::LONG programCode, common::LONG code) override {
-        BRIDGE_SIGNALTOAPPLICATION(programCode, code);
+    bool signal(common::LONG programCode, common::LONG code) override {
+        return BRIDGE_SIGNALTOAPPLICATION(programCode, code) != 0;
     }
 };
 

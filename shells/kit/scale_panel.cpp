@@ -105,10 +105,6 @@ void ScalePanel::refresh() {
     const bool running = client_.CheckScaleService(firstSeen) != 0;
     // Configure and Open Steelyard stay within reach while the scale service is away: they
     // start it again.
-    if (running && showWhenRunning_) {
-        showWhenRunning_ = false;
-        client_.SetCustomization(client_.M_CUSTOMIZATIONCODE);
-    }
     if (running && firstSeen != 0) {
         refreshChoice();  // it ends with a refresh of its own
         if (serviceSeen_) {
@@ -131,7 +127,9 @@ void ScalePanel::zero() {
 
 void ScalePanel::openScaleService() {
     if (client_.M_STEELYARDISRUNNING == 0 && startService_) {
-        showWhenRunning_ = startService_();
+        if (startService_()) {
+            client_.showWhenRunning(client_.M_CUSTOMIZATIONCODE);
+        }
         return;
     }
     client_.SetCustomization(client_.M_CUSTOMIZATIONCODE);

@@ -68,7 +68,6 @@ class ScalePanel {
     common::cScaleClient client_;
     std::function<void()> serviceSeen_;
     std::function<bool()> startService_;
-    bool showWhenRunning_ = false;  // started at the user's request: shown once it runs
     std::string reading_;
 };
 

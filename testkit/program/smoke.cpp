@@ -78,6 +78,17 @@ Smoke::Ready withinReach(const std::string& label) {
     return [label](const win::Window& w) { return !w.exists(label) || w.reachable(label); };
 }
 
+// Why a control is out of reach, in the words of a step that waited for it in vain.
+std::string outOfReach(const win::Window& w, const std::string& label) {
+    if (w.hidden(label)) {
+        return label + " is hidden";
+    }
+    if (!w.enabled(label)) {
+        return label + " is disabled";
+    }
+    return label + " is not on the tab in front";
+}
+
 }  // namespace
 
 // The moment between two turns of a repeated step: its layout done and drawn.
@@ -154,7 +165,8 @@ class Smoke::Driver {
             return "window '" + step.caption + "' never took the events queued for it";
         }
         if (step.ready && !step.ready(*w)) {
-            return "window '" + step.caption + "' never became ready for it";
+            return "window '" + step.caption + "' never became ready for it" +
+                   (step.label.empty() ? "" : " (" + outOfReach(*w, step.label) + ")");
         }
         return {};
     }
@@ -167,7 +179,16 @@ class Smoke::Driver {
 };
 
 Smoke& Smoke::add(std::string caption, Act act, Ready ready, bool hiddenToo) {
-    steps_.push_back(Step{std::move(caption), std::move(act), std::move(ready), hiddenToo});
+    steps_.push_back(Step{.caption = std::move(caption),
+                          .act = std::move(act),
+                          .ready = std::move(ready),
+                          .hiddenToo = hiddenToo});
+    return *this;
+}
+
+Smoke& Smoke::addFor(std::string label, std::string caption, Act act) {
+    add(std::move(caption), std::move(act), withinReach(label));
+    steps_.back().label = std::move(label);
     return *this;
 }
 
@@ -191,7 +212,7 @@ Smoke& Smoke::set(std::string caption, std::string label, std::string value) {
             problem("cannot set " + label + " to '" + value + "'");
         }
     };
-    return add(std::move(caption), std::move(act), withinReach(label));
+    return addFor(label, std::move(caption), std::move(act));
 }
 
 Smoke& Smoke::press(std::string caption, std::string label) {
@@ -206,7 +227,7 @@ Smoke& Smoke::press(std::string caption, std::string label) {
             problem("nothing to press at " + label);
         }
     };
-    return add(std::move(caption), std::move(act), withinReach(label));
+    return addFor(label, std::move(caption), std::move(act));
 }
 
 Smoke& Smoke::until(std::string caption, Ready ready) {

@@ -79,12 +79,14 @@ class Smoke {
         Act act;
         Ready ready;  // none: the window being shown is enough
         bool hiddenToo = false;
-        Again again{};  // a step that repeats (then act is unused)
+        Again again{};        // a step that repeats (then act is unused)
+        std::string label{};  // the control it sets or presses, named when it stays out of reach
     };
     class Driver;
 
     void problem(std::string text) { problems_.push_back(std::move(text)); }
     Smoke& add(std::string caption, Act act, Ready ready, bool hiddenToo = false);
+    Smoke& addFor(std::string label, std::string caption, Act act);
 
     std::vector<Step> steps_;
     std::vector<std::string> problems_;

@@ -67,12 +67,14 @@ bool ScriptedScale::reading(common::BYTE n, SCALEREADING& out) {
     return true;
 }
 
-void ScriptedScale::sendText(common::LONG programCode, std::string_view text) {
+bool ScriptedScale::sendText(common::LONG programCode, std::string_view text) {
     texts.push_back(std::to_string(programCode) + ":" + std::string(text));
+    return running_;
 }
 
-void ScriptedScale::signal(common::LONG programCode, common::LONG code) {
+bool ScriptedScale::signal(common::LONG programCode, common::LONG code) {
     sentSignals.push_back(std::to_string(programCode) + ":" + std::to_string(code));
+    return running_;
 }
 
 SCA publishedScaleArea(const std::string& weight, int32_t serviceWindow) {

@@ -43,8 +43,8 @@ class ScriptedScale final : public common::ScaleBridge {
     bool download() override { return running_; }
     bool reading(common::BYTE n, SCALEREADING& out) override;
     common::BYTE firstScale() override { return running_ && connected_ ? 1 : 0; }
-    void sendText(common::LONG programCode, std::string_view text) override;
-    void signal(common::LONG programCode, common::LONG code) override;
+    bool sendText(common::LONG programCode, std::string_view text) override;
+    bool signal(common::LONG programCode, common::LONG code) override;
 
   private:
     bool running_ = true;

@@ -206,6 +206,39 @@ TEST(ScaleCalculatorFrame, SendsTheScaleCommandsToTheScaleService) {
     EXPECT_EQ(run.ui().unscriptedCloses(), 0);
 }
 
+// The sign-on starts the scale service; on a slow machine the user's File > Open Steelyard
+// comes before it has signed on. Its window is shown, with the calculator's scale mode, once
+// it publishes, and only then.
+TEST(ScaleCalculatorFrame, OpenSteelyardBeforeTheServiceHasStartedShowsItOnceItRuns) {
+    using Sent = std::vector<std::string>;
+    CalculatorRun run;
+    auto scale = std::make_shared<ScriptedScale>();
+    scale->service(false);
+    ProbeTool tool(run.context(), scale);
+    run.step([&](win::Window& w) {
+        EXPECT_TRUE(w.disabled(frame::kOpenSteelyard));
+        scale->texts.clear();
+        ASSERT_TRUE(win::user::click(w, frame::kFileOpenSteelyard));
+    });
+    run.step([&](win::Window&) {
+        EXPECT_EQ(scale->sentSignals, Sent{"20:204"}) << "tried, and nobody took it";
+        scale->texts.clear();
+        scale->sentSignals.clear();
+        tool.refresh();
+        EXPECT_EQ(scale->sentSignals, Sent{});
+        scale->service(true);
+        tool.refresh();
+        EXPECT_EQ(scale->sentSignals, Sent{"20:204"});
+        EXPECT_EQ(scale->texts, (Sent{"20:SetCustomization 0", "20:SetTopmost",
+                                      "20:UnRequirePrecisionScale 1005"}));
+        tool.refresh();
+        EXPECT_EQ(scale->sentSignals, Sent{"20:204"}) << "shown once";
+    });
+    run.step([&](win::Window& w) { ASSERT_TRUE(win::user::click(w, frame::kExit)); });
+    EXPECT_EQ(run.run(tool), win::Level::Benign);
+    EXPECT_TRUE(run.ui().problems().empty());
+}
+
 TEST(ScaleCalculatorFrame, ReadingsThatAreNoWeight) {
     CalculatorRun run;
     auto scale = std::make_shared<ScriptedScale>();
@@ -252,8 +285,8 @@ class SettlingScale final : public common::ScaleBridge {
         return true;
     }
     common::BYTE firstScale() override { return 1; }
-    void sendText(common::LONG, std::string_view) override {}
-    void signal(common::LONG, common::LONG) override {}
+    bool sendText(common::LONG, std::string_view) override { return true; }
+    bool signal(common::LONG, common::LONG) override { return true; }
 
   private:
     int reads_ = 0;

@@ -651,7 +651,7 @@ TEST_F(ProgramTest, AStepWaitsUntilItsWindowIsReadyForIt) {
         {"so does one whose button stays out of reach",
          200,
          [c](Smoke& s, std::string&) { s.press(c, "?OK"); },
-         {"step 1: window 'Slow Demo' never became ready for it"},
+         {"step 1: window 'Slow Demo' never became ready for it (?OK is disabled)"},
          ""},
     };
     qtui::Desktop desktop;

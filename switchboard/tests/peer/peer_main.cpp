@@ -57,12 +57,13 @@ class LoadedScaleBridge : public qm::common::ScaleBridge {
         return call<decltype(BRIDGE_USER_GETFIRSTAVAILABLESCALE)>(
             "BRIDGE_USER_GETFIRSTAVAILABLESCALE")(name, sizeof name, &maximum);
     }
-    void sendText(qm::common::LONG programCode, std::string_view text) override {
-        call<decltype(BRIDGE_SENDTEXTTOAPPLICATION)>("BRIDGE_SENDTEXTTOAPPLICATION")(
-            programCode, std::string(text).c_str());
+    bool sendText(qm::common::LONG programCode, std::string_view text) override {
+        return call<decltype(BRIDGE_SENDTEXTTOAPPLICATION)>("BRIDGE_SENDTEXTTOAPPLICATION")(
+                   programCode, std::string(text).c_str()) != 0;
     }
-    void signal(qm::common::LONG programCode, qm::common::LONG code) override {
-        call<decltype(BRIDGE_SIGNALTOAPPLICATION)>("BRIDGE_SIGNALTOAPPLICATION")(programCode, code);
+    bool signal(qm::common::LONG programCode, qm::common::LONG code) override {
+        return call<decltype(BRIDGE_SIGNALTOAPPLICATION)>("BRIDGE_SIGNALTOAPPLICATION")(programCode,
+                                                                                        code) != 0;
     }
 };
 

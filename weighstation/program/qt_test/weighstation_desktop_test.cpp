@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "testkit/program/desktop_tour.hpp"
 #include "platform/profile/profile.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
 #include "tools/scalesim/scale_sim.hpp"
@@ -97,7 +97,12 @@ TEST(WeighStationDesktop, TheDialogGrowsForTheScaleItFinds) {
             auto* box = qobject_cast<QComboBox*>(ui.widget(w, list));
             ASSERT_NE(box, nullptr) << list;
             const int i = box->findText(text, Qt::MatchContains);
-            ASSERT_GE(i, 0) << text;
+            std::string rows;
+            for (int r = 0; r < box->count(); ++r) {
+                rows += " '" + box->itemText(r).toStdString() + "'";
+            }
+            ASSERT_GE(i, 0) << text << " is not among" << rows << "; the dialog says '"
+                            << w.text("?LOC:ERRORMESSAGE") << "'";
             box->setCurrentIndex(i);
             emit box->activated(i);
         };
