@@ -904,6 +904,8 @@ TEST(ShellScalePanel, DISABLED_ShowsThePublishedReading) {
     std::optional<calculators::testing::PublisherProcess> service;
     run.step([&](win::Window& win) {
         EXPECT_EQ(win.text(panel::kModel), "");
+        // No scale, no title: its line does not stand empty in the panel.
+        EXPECT_TRUE(win.hidden(panel::kTitle));
         service.emplace("ShellScaleOtherProcess.DISABLED_Publishes", std::vector<std::string>{});
         ASSERT_TRUE(service->published());
         EXPECT_TRUE(win::HeadlessUi::fireTimer(win));
@@ -916,6 +918,7 @@ TEST(ShellScalePanel, DISABLED_ShowsThePublishedReading) {
         EXPECT_EQ(win.text(panel::kModel), "Model KN R358");
         EXPECT_EQ(win.fontColour(panel::kModel), 0xFF0000);
         EXPECT_EQ(win.text(panel::kTitle), "Front desk");
+        EXPECT_FALSE(win.hidden(panel::kTitle));
         EXPECT_EQ(win.choice(panel::kSelect), 1);
         win::user::closeBox(win);
     });
