@@ -250,6 +250,12 @@ std::string cScaleClient::ScaleTitle() const {
     return M_PRIMARYSCALENUMBER == 0 ? std::string() : M_GRP_WEIGHTREADING.SCALETITLE.str();
 }
 
+void cScaleClient::showTitle(win::Window& window, std::string_view titleLabel) const {
+    const std::string title = ScaleTitle();
+    window.setHidden(titleLabel, rt::clip(title).empty());
+    window.setText(titleLabel, title);
+}
+
 std::string cScaleClient::ModelText() const {
     if (M_PRIMARYSCALENUMBER == 0 || M_GRP_WEIGHTREADING.SCALEMODELDESCR.blank()) {
         return {};

@@ -164,6 +164,9 @@ class cScaleClient {
 
     BYTE CanZeroScale() const;
     std::string ScaleTitle() const;
+    // The scale's title into the window's title line, which stands only while there is a
+    // title: an empty line would leave an empty band in the scale panel.
+    void showTitle(win::Window& window, std::string_view titleLabel) const;
     std::string ModelText() const;
     void GetScaleProperties(GSP& group) const;
     static void ConvertUnits(GCW& group);

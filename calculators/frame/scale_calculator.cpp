@@ -173,9 +173,10 @@ win::Level ScaleCalculatorWindow::Init() {
         return win::Level::Cancel;
     }
     Open();
-    for (const char* blank : {kModel, kScaleTitle, kStatus1, kStatus2, kStatus3, kStatus1A}) {
+    for (const char* blank : {kModel, kStatus1, kStatus2, kStatus3, kStatus1A}) {
         window().setText(blank, "");
     }
+    scale_.showTitle(window(), kScaleTitle);
     initialSettings();
     startScaleChoice();
     afterScaleChoice();
@@ -283,7 +284,7 @@ void ScaleCalculatorWindow::refresh() {
 void ScaleCalculatorWindow::showScaleTexts() {
     window().setDisabled(kZero, (properties_.SCALEPROPERTIES & scale::property::kCanZero) == 0);
     window().setText(kModel, scale_.ModelText());
-    window().setText(kScaleTitle, scale_.ScaleTitle());
+    scale_.showTitle(window(), kScaleTitle);
     window().setFontColour(kModel, scale_.CurrentScaleNumber() != 0 ? kBlue : kGrey);
 }
 

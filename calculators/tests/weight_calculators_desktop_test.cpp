@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <filesystem>
 
 #include "calculators/frame/calculator_program.hpp"
@@ -13,8 +14,8 @@
 #include "calculators/massreckoner/massreckoner_window.hpp"
 #include "calculators/piecetally/piecetally_window.hpp"
 #include "calculators/unitswap/unitswap_window.hpp"
-#include "testkit/program/desktop_tour.hpp"
 #include "platform/qtui/qt_ui.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
 
@@ -27,6 +28,31 @@ template <class Tool>
 program::ProgramSpec programOf(const CalculatorIdentity& identity,
                                std::shared_ptr<testing::ScriptedScale> scale) {
     return calculatorProgram<Tool>(identity, std::move(scale));
+}
+
+// The scale panel's lines below the scale choice as the screen shows them: the height free
+// between the choice and the status line, and the title's line when it stands.
+struct PanelLines {
+    int freeBelowChoice = -1;
+    bool titleShown = false;
+    bool titleWhole = false;
+};
+
+PanelLines panelLines(win::Window& w, qtui::QtUi& ui) {
+    PanelLines out;
+    QWidget* choice = ui.widget(w, frame::kPrimaryRadio);
+    QWidget* status = ui.widget(w, frame::kScaleStatus);
+    QWidget* title = ui.widget(w, frame::kScaleTitle);
+    if (choice == nullptr || status == nullptr || title == nullptr) {
+        return out;
+    }
+    const int choiceBottom = choice->mapTo(choice->window(), QPoint(0, choice->height())).y();
+    out.titleShown = title->isVisible();
+    const QWidget* below = out.titleShown ? title : status;
+    out.freeBelowChoice = below->mapTo(below->window(), QPoint(0, 0)).y() - choiceBottom;
+    out.titleWhole = title->fontMetrics().horizontalAdvance(QString::fromStdString(
+                         w.text(frame::kScaleTitle))) <= title->contentsRect().width();
+    return out;
 }
 
 void tour(const CalculatorIdentity& identity, MakeProgram make,
@@ -61,9 +87,29 @@ void tour(const CalculatorIdentity& identity, MakeProgram make,
                 .until(identity.title, shows(frame::kScaleStatus, ""));
         })
         .screenshot(QM_SCREENSHOT_DIR "/" + identity.name + ".png");
+    // The scale's title stands under the scale choice while there is one; without a title no
+    // empty line is left in its place.
+    PanelLines titled;
+    PanelLines untitled;
+    t.then(identity.title, [&](win::Window& w, qtui::QtUi& ui) { titled = panelLines(w, ui); })
+        .then(identity.title, [&](win::Window&, qtui::QtUi&) { scale->title(""); })
+        .steps([&](program::Smoke& s) {
+            s.until(identity.title,
+                    [](const win::Window& w) { return w.hidden(frame::kScaleTitle); });
+        })
+        .then(identity.title, [&](win::Window& w, qtui::QtUi& ui) { untitled = panelLines(w, ui); })
+        .look(identity.title);
     EXPECT_EQ(t.run(make(scale)), 0);
+    EXPECT_TRUE(titled.titleShown);
+    EXPECT_TRUE(titled.titleWhole);
+    EXPECT_FALSE(untitled.titleShown);
+    // No more than the spacing between two lines: an empty line would be a text's height.
+    EXPECT_GE(untitled.freeBelowChoice, 0);
+    EXPECT_LT(untitled.freeBelowChoice, titled.freeBelowChoice + 8);
+    EXPECT_LT(untitled.freeBelowChoice, 12);
     EXPECT_EQ(t.faults(), std::vector<std::string>{});
-    EXPECT_EQ(t.seen(), (std::vector<std::string>{identity.title, identity.title, identity.title}));
+    EXPECT_EQ(t.seen(), (std::vector<std::string>{identity.title, identity.title, identity.title,
+                                                  identity.title}));
     EXPECT_EQ(tabs, clickable);
 }
 

@@ -40,7 +40,6 @@
 
 #include "common/data_file_problem.hpp"
 #include "common/gen_lib.hpp"
-#include "testkit/program/smoke.hpp"
 #include "packaging/tests/document_paths.hpp"
 #include "packaging/tests/other_user.hpp"
 #include "platform/net/loopback_server.hpp"
@@ -60,6 +59,7 @@
 #include "tariffcore/tariffcore.h"
 #include "testkit/files.hpp"
 #include "testkit/process.hpp"
+#include "testkit/program/smoke.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/rate_query.hpp"
 #include "testkit/temp_folder.hpp"
@@ -1928,7 +1928,8 @@ TEST(InstalledShell, DISABLED_ShowsAnUnreachablePageUntilTheSessionEnds) {
                            notice = w->property("notice").toString();
                        }
                    }
-                   return !notice.isEmpty();
+                   // The window says that it loads the page before it says why it could not.
+                   return notice.startsWith("The page could not be loaded");
                })
         .then(title, [](win::Window&, qtui::QtUi&) { ::raise(SIGTERM); });
     EXPECT_EQ(smoke.run(shellProgram(shell)), program::kExitOk);

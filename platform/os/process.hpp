@@ -55,8 +55,10 @@ class Process {
 int32_t sessionId();
 
 // Opens a document or web address with the desktop's opener (xdg-open, the target as its
-// one argument). True when the opener could be started; what it then does is its own affair.
-// A refusal that names no error of its own leaves the no-association error.
+// one argument). True when the opener started and did not end at once with an error (it
+// found no program for the target: no-association error); what the program it starts then
+// does is its own affair. It waits for the opener's verdict up to two seconds. A refusal that
+// names no error of its own leaves the no-association error.
 bool openDocument(const std::string& target);
 
 // Replaces the opener (tests, so that nothing really opens). An empty function restores the

@@ -65,9 +65,10 @@ std::vector<ControlDef> ScalePanel::rows() {
 }
 
 void ScalePanel::start() {
-    for (const char* blank : {kModel, kTitle, kStatus}) {
+    for (const char* blank : {kModel, kStatus}) {
         window_.setText(blank, "");
     }
+    client_.showTitle(window_, kTitle);
     window_.setChoice(kSelect, 1);
     window_.disable(kPrimary);
     window_.disable(kOther);
@@ -115,7 +116,7 @@ void ScalePanel::refresh() {
     client_.ShowReading(window_, {&reading_, window_.id(kReading), window_.id(kStatus)});
     window_.setDisabled(kZero, client_.CanZeroScale() == 0);
     window_.setText(kModel, client_.ModelText());
-    window_.setText(kTitle, client_.ScaleTitle());
+    client_.showTitle(window_, kTitle);
     window_.setFontColour(kModel, client_.PrimaryScaleNumber() != 0 ? kBlue : kGrey);
 }
 

@@ -128,7 +128,9 @@ win::Level ShellWindow::Init() {
     fillIdentity();
     links_.emplace(
         shellLinkIdentity(shell_, pig_, start_.dataFolder, programFolderOf(services_)),
-        readSupportSites(profile::joinPath(context_.settingsFolder(), kCoreSettingsFile)),
+        [file = profile::joinPath(context_.settingsFolder(), kCoreSettingsFile)] {
+            return readSupportSites(file);
+        },
         *services_.starter, *services_.viewer,
         [identity = services_.identity] { return identity->customerDetails(); });
     bool fatal = false;

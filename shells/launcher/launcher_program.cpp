@@ -38,9 +38,11 @@ int runLauncher(int argc, char** argv, const LauncherSpec& spec) {
     const std::string folder = common::cGenLib().AppExecDir(0);
     const std::shared_ptr<ProcessStarter> starter = systemStarter();
     support::ModulePageViewer viewer;
-    ShellLinks links(launcherIdentity(spec, folder), readSupportSites(), *starter, viewer, [] {
-        return custsettings::readCustomerDetails(custsettings::ShelfFolders::fromInstallSettings());
-    });
+    ShellLinks links(launcherIdentity(spec, folder), SitesSource([] { return readSupportSites(); }),
+                     *starter, viewer, [] {
+                         return custsettings::readCustomerDetails(
+                             custsettings::ShelfFolders::fromInstallSettings());
+                     });
     Launcher launcher(spec, {.starter = *starter, .links = links, .programFolder = folder});
     return program::run(argc, argv, launcher.program());
 }

@@ -8,13 +8,19 @@
 
 namespace qm::shells {
 
-ShellLinks::ShellLinks(LinkIdentity identity, SupportSites sites, ProcessStarter& starter,
+ShellLinks::ShellLinks(LinkIdentity identity, SitesSource sites, ProcessStarter& starter,
                        PageViewer& viewer, CustomerSource customer)
     : identity_(std::move(identity)),
       sites_(std::move(sites)),
       starter_(starter),
       viewer_(viewer),
       customer_(std::move(customer)) {}
+
+ShellLinks::ShellLinks(LinkIdentity identity, SupportSites sites, ProcessStarter& starter,
+                       PageViewer& viewer, CustomerSource customer)
+    : ShellLinks(
+          std::move(identity), [sites = std::move(sites)] { return sites; }, starter, viewer,
+          std::move(customer)) {}
 
 GCI ShellLinks::customer() const {
     GCI details{};
@@ -30,8 +36,8 @@ constexpr rt::Buttons kOk = static_cast<rt::Buttons>(rt::Button::Ok);
 
 }  // namespace
 
-void ShellLinks::showPage(const PageRequest& page) {
-    if (sites_.systemBrowser) {
+void ShellLinks::showPage(const PageRequest& page, const SupportSites& sites) {
+    if (sites.systemBrowser) {
         showInBrowser(page, {});
         return;
     }
@@ -62,25 +68,28 @@ void ShellLinks::showInBrowser(const PageRequest& page, const std::string& why) 
 }
 
 void ShellLinks::openRemoteSupport() {
-    showPage(remoteSupportPage(sites_, customer()));
+    const SupportSites sites = sites_();
+    showPage(remoteSupportPage(sites, customer()), sites);
 }
 
 void ShellLinks::openLatestVersion() {
-    showPage(latestVersionPage(sites_, identity_));
+    const SupportSites sites = sites_();
+    showPage(latestVersionPage(sites, identity_), sites);
 }
 
 void ShellLinks::openKnowledgeBase() {
-    openAddress(starter_, knowledgeBaseAddress(sites_, identity_), "Search Knowledge Base");
+    openAddress(starter_, knowledgeBaseAddress(sites_(), identity_), "Search Knowledge Base");
 }
 
 void ShellLinks::openQuestionForm() {
-    showPage(questionFormPage(sites_, identity_, customer()));
+    const SupportSites sites = sites_();
+    showPage(questionFormPage(sites, identity_, customer()), sites);
 }
 
 bool ShellLinks::openReference(Reference reference) {
     const ReferenceEntry& entry = referenceEntry(reference);
     const std::string caption(entry.caption);
-    const std::string online = webAddress(sites_.makerSite, entry.onlinePath);
+    const std::string online = webAddress(sites_().makerSite, entry.onlinePath);
     if (entry.file.empty()) {
         return openAddress(starter_, online, caption);
     }
@@ -106,7 +115,8 @@ bool ShellLinks::openUserGuide() {
     }
     // The guide is a page like the support pages: where the program cannot show pages itself
     // (the web engine ends a program run as root), it goes to the system's browser.
-    showPage({.caption = identity_.productName + " User's Guide", .address = fileAddress(file)});
+    showPage({.caption = identity_.productName + " User's Guide", .address = fileAddress(file)},
+             sites_());
     return true;
 }
 

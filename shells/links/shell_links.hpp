@@ -21,9 +21,16 @@ namespace qm::shells {
 // library, the launchers the customer settings file).
 using CustomerSource = std::function<GCI()>;
 
+// The sites' settings, read when a page opens, so that a host the user has just set is the
+// one the next page goes to.
+using SitesSource = std::function<SupportSites()>;
+
 class ShellLinks {
   public:
     // starter and viewer must outlive the object.
+    ShellLinks(LinkIdentity identity, SitesSource sites, ProcessStarter& starter,
+               PageViewer& viewer, CustomerSource customer);
+    // The same with sites that do not change.
     ShellLinks(LinkIdentity identity, SupportSites sites, ProcessStarter& starter,
                PageViewer& viewer, CustomerSource customer);
 
@@ -44,14 +51,14 @@ class ShellLinks {
     const LinkIdentity& identity() const { return identity_; }
 
   private:
-    void showPage(const PageRequest& page);
+    void showPage(const PageRequest& page, const SupportSites& sites);
     // The page in the system's browser, after why the program does not show it itself (when
     // there is a reason); one box says what happens, and the address when no browser starts.
     void showInBrowser(const PageRequest& page, const std::string& why);
     GCI customer() const;
 
     LinkIdentity identity_;
-    SupportSites sites_;
+    SitesSource sites_;
     ProcessStarter& starter_;
     PageViewer& viewer_;
     CustomerSource customer_;

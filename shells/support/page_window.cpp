@@ -12,8 +12,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -55,6 +57,57 @@ bool loopbackHost(const QString& host) {
            host.compare("localhost", Qt::CaseInsensitive) == 0;
 }
 
+// Why a load failed, in the user's words: the engine's own text names its error codes.
+QString failureReason(const QWebEngineLoadingInfo& info) {
+    // The network layer's error numbers that a user can act on.
+    constexpr int kAborted = -3;  // what the engine says of an answer it turns into a file
+    constexpr int kTimedOut = -7;
+    constexpr int kConnectionClosed = -100;
+    constexpr int kConnectionReset = -101;
+    constexpr int kConnectionRefused = -102;
+    constexpr int kNameNotResolved = -105;
+    constexpr int kDisconnected = -106;
+    constexpr int kConnectionTimedOut = -118;
+    constexpr int kEmptyResponse = -324;
+    switch (info.errorDomain()) {
+        case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+            return PageWindow::tr("the site answered with an error, HTTP %1").arg(info.errorCode());
+        case QWebEngineLoadingInfo::CertificateErrorDomain:
+            return PageWindow::tr("the site's certificate is not valid");
+        case QWebEngineLoadingInfo::DnsErrorDomain:
+            return PageWindow::tr(
+                "the site's name is not known; check the address in the settings");
+        default:
+            break;
+    }
+    switch (info.errorCode()) {
+        case kAborted:
+            return PageWindow::tr("the site's answer is not a web page");
+        case kConnectionRefused:
+            return PageWindow::tr(
+                "nothing answers there, the connection was refused; the site may be down");
+        case kNameNotResolved:
+            return PageWindow::tr(
+                "the site's name is not known; check the address in the settings");
+        case kDisconnected:
+            return PageWindow::tr("this computer is not connected to a network");
+        case kTimedOut:
+        case kConnectionTimedOut:
+            return PageWindow::tr("the site did not answer in time");
+        case kConnectionClosed:
+        case kConnectionReset:
+        case kEmptyResponse:
+            return PageWindow::tr("the site closed the connection without an answer");
+        default:
+            return info.errorString();
+    }
+}
+
+QString seconds(std::chrono::milliseconds limit) {
+    const long long whole = std::max<long long>(1, (limit.count() + 999) / 1000);
+    return whole == 1 ? PageWindow::tr("1 second") : PageWindow::tr("%1 seconds").arg(whole);
+}
+
 QString requestJson(const PageRequest& request) {
     QJsonArray fields;
     for (const FormField& f : request.fields) {
@@ -86,8 +139,10 @@ struct PageWindow::State {
     QTimer limit;
     QWebChannel channel;
     std::unique_ptr<FillChannel> fill;
-    QString failure;       // why the last load failed, as the engine says it
-    bool decided = false;  // the fill was done or given up
+    QString failure;        // why the last load failed, in the user's words
+    QString notAPage;       // the answer's type, when it was something else than a page
+    bool decided = false;   // the fill was done or given up
+    bool answered = false;  // a load has ended, well or not
     std::function<void(FillOutcome, int)> toldOutcome;
     std::function<void(bool)> toldLoaded;
 };
@@ -123,10 +178,25 @@ PageWindow::PageWindow(PageRequest request, QWidget* parent)
     // reported the end of the load (loadFinished), so the end is taken from here.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& i) {
         if (i.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
-            state_->failure = i.errorString();
+            state_->failure =
+                state_->notAPage.isEmpty()
+                    ? failureReason(i)
+                    : tr("the site's answer is not a web page (%1)").arg(state_->notAPage);
             loaded(i.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
         }
     });
+    // An answer the engine cannot show (a file, a program's data) would be saved somewhere
+    // the user never asked for; it is refused and said instead.
+    connect(page->profile(), &QWebEngineProfile::downloadRequested, this,
+            [this, page](QWebEngineDownloadRequest* download) {
+                if (download->page() == page) {
+                    state_->notAPage = download->mimeType();
+                    download->cancel();
+                    if (state_->answered) {
+                        notAPage();
+                    }
+                }
+            });
     if (!state_->request.form.empty()) {
         state_->fill = std::make_unique<FillChannel>(
             requestJson(state_->request), [this](int n) { finish(FillOutcome::Filled, n, {}); });
@@ -143,11 +213,12 @@ PageWindow::PageWindow(PageRequest request, QWidget* parent)
             page->scripts().insert(script);
         }
     }
-    if (!state_->request.form.empty()) {
-        state_->limit.setSingleShot(true);
-        connect(&state_->limit, &QTimer::timeout, this, [this] { timedOut(); });
-        state_->limit.start(static_cast<int>(state_->request.loadLimit.count()));
-    }
+    // Until the site answers, the window says what it waits for, and after the page's limit
+    // that it has waited that long.
+    state_->limit.setSingleShot(true);
+    connect(&state_->limit, &QTimer::timeout, this, [this] { timedOut(); });
+    state_->limit.start(static_cast<int>(state_->request.loadLimit.count()));
+    setNotice(tr("Loading %1 ...").arg(QString::fromStdString(state_->request.address)));
     state_->view->load(QUrl(QString::fromStdString(state_->request.address)));
 }
 
@@ -169,7 +240,30 @@ QString PageWindow::notice() const {
     return state_->notice->text();
 }
 
+// The engine tells what the answer was only after it has ended the load, or before: the
+// notice names it either way.
+void PageWindow::notAPage() {
+    state_->failure = tr("the site's answer is not a web page (%1)").arg(state_->notAPage);
+    setNotice(loadFailure());
+}
+
+void PageWindow::setNotice(const QString& text) {
+    state_->notice->setText(text);
+    state_->notice->setVisible(!text.isEmpty());
+}
+
 void PageWindow::loaded(bool ok) {
+    const bool first = !state_->answered;
+    state_->answered = true;
+    if (state_->decided && first) {
+        // The end of a load that its limit had given up: a page without details to fill has
+        // nothing left to say once it came; one that failed says why.
+        if (!ok) {
+            setNotice(loadFailure());
+        } else if (state_->request.form.empty()) {
+            setNotice({});
+        }
+    }
     if (!state_->decided) {
         const std::string at = state_->view->url().toString().toStdString();
         if (!ok) {
@@ -201,11 +295,18 @@ QString PageWindow::loadFailure() const {
 }
 
 void PageWindow::timedOut() {
-    if (!state_->decided) {
-        finish(FillOutcome::TimedOut, 0,
-               tr("The page did not finish loading in time; your details were not filled in. "
-                  "Please enter them yourself."));
+    if (state_->decided) {
+        return;
     }
+    const QString waited = tr("The site has not answered within %1: %2.")
+                               .arg(seconds(state_->request.loadLimit),
+                                    QString::fromStdString(state_->request.address));
+    finish(FillOutcome::TimedOut, 0,
+           state_->request.form.empty()
+               ? waited + " " + tr("The page still comes if the site answers later.")
+               : waited + " " +
+                     tr("The page did not finish loading in time; your details were not "
+                        "filled in. Please enter them yourself."));
 }
 
 void PageWindow::finish(FillOutcome outcome, int fieldsSet, const QString& notice) {
@@ -214,9 +315,8 @@ void PageWindow::finish(FillOutcome outcome, int fieldsSet, const QString& notic
     }
     state_->decided = true;
     state_->limit.stop();
-    if (!notice.isEmpty()) {
-        state_->notice->setText(notice);
-        state_->notice->show();
+    if (!notice.isEmpty() || state_->answered) {
+        setNotice(notice);
     }
     if (state_->toldOutcome) {
         state_->toldOutcome(outcome, fieldsSet);

@@ -5,8 +5,10 @@
 // https (or a page on this machine's loopback interface), the same scheme, host and port. The
 // values reach the page as JSON data through a web channel, read by a fixed script that runs
 // in a script world of its own, so no value is ever part of a script's text and the page's own
-// scripts cannot reach the channel. A page that has not loaded within its limit, fails to load
-// or ends up elsewhere is left unfilled, and the window says so.
+// scripts cannot reach the channel. While the page loads the window says what it waits for; a
+// page that has not loaded within its limit, fails to load (in words: refused, an error of the
+// site, an answer that is not a page) or ends up elsewhere is left unfilled, and the window
+// says so.
 //
 //   auto* w = new PageWindow(request);   // deletes itself when closed
 //   w->show();
@@ -28,7 +30,7 @@ namespace qm::shells::support {
 enum class FillOutcome {
     Filled,         // the page loaded in time and the fields were set
     NothingToFill,  // the page loaded in time; it has no form to fill
-    TimedOut,       // not loaded within the limit: left unfilled
+    TimedOut,       // not loaded within the limit: left unfilled (the window says so)
     LoadFailed,     // the page did not load
     Elsewhere,      // the page came from another address than the one asked for
 };
@@ -59,6 +61,8 @@ class PageWindow : public QWidget {
     struct State;
     void loaded(bool ok);
     void timedOut();
+    void setNotice(const QString& text);
+    void notAPage();
     // The notice of a page that did not load: its address and why.
     QString loadFailure() const;
     void finish(FillOutcome outcome, int fieldsSet, const QString& notice);

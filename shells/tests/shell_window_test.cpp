@@ -523,6 +523,38 @@ TEST(ShellWindow, EveryEntryStartsOrOpensWhatItsShellAndEditionSay) {
     }
 }
 
+// The maker's site is a setting a user may change while the shell runs (pointing it at a
+// test site, say): the pages in the shell's window and those in the browser both go to the
+// site set last, from the next press on.
+TEST(ShellWindow, TheMakersSiteSetWhileTheShellRunsIsTheOneItsItemsOpen) {
+    CalculatorRun run;
+    Workstation ws(false, false);
+    ShellWindow w(concierge(), ws.start(0), run.context(), ws.services());
+    const std::string settings = run.context().settingsFolder() + "/CoreData707.ini";
+    const auto site = [&](const std::string& host) {
+        profile::QMINI_PUT({.section = "WebSites", .key = "MakerSite", .file = settings}, host);
+    };
+    const std::string latest =
+        "/LatestVersion/LatestVersionForQMKProducts.asp?"
+        "CONCIERGEBuildVersion=20.22.07.10";
+    const std::string update = "/softwareupdates/Concierge.asp";
+    for (const std::string host : {"http://127.0.0.1:8001", "http://127.0.0.1:8002"}) {
+        run.step([&, host](win::Window& win) {
+            site(host);
+            ws.out.take();
+            EXPECT_TRUE(press(win, "?HELPCHECKFORUPDATES"));
+        });
+        run.step([&, host](win::Window& win) {
+            EXPECT_TRUE(press(win, "?HELPUPDATEPROGRAMFULLDOWNLOAD"));
+        });
+        run.step([&, host](win::Window&) {
+            EXPECT_EQ(ws.out.take(), (Journal{"show " + host + latest, "open " + host + update}));
+        });
+    }
+    run.step([&](win::Window& win) { win::user::closeBox(win); });
+    EXPECT_EQ(run.run(w), win::Level::Benign);
+}
+
 // On a machine where no browser can be started, every item that opens an address, whichever
 // way it gets there (a page, a product's fallback page, a manual, a support page sent to the
 // system's browser), says so in a box that gives the whole address, captioned with the item.
@@ -904,6 +936,8 @@ TEST(ShellScalePanel, DISABLED_ShowsThePublishedReading) {
     std::optional<calculators::testing::PublisherProcess> service;
     run.step([&](win::Window& win) {
         EXPECT_EQ(win.text(panel::kModel), "");
+        // No scale, no title: its line does not stand empty in the panel.
+        EXPECT_TRUE(win.hidden(panel::kTitle));
         service.emplace("ShellScaleOtherProcess.DISABLED_Publishes", std::vector<std::string>{});
         ASSERT_TRUE(service->published());
         EXPECT_TRUE(win::HeadlessUi::fireTimer(win));
@@ -916,6 +950,7 @@ TEST(ShellScalePanel, DISABLED_ShowsThePublishedReading) {
         EXPECT_EQ(win.text(panel::kModel), "Model KN R358");
         EXPECT_EQ(win.fontColour(panel::kModel), 0xFF0000);
         EXPECT_EQ(win.text(panel::kTitle), "Front desk");
+        EXPECT_FALSE(win.hidden(panel::kTitle));
         EXPECT_EQ(win.choice(panel::kSelect), 1);
         win::user::closeBox(win);
     });

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <memory>
 
 #include "testkit/program/desktop_tour.hpp"
@@ -39,11 +40,28 @@ TEST(TetherDesktop, TheAboutBox) {
     const common::cProdLocator products;
     const std::string caption = "  About Concierge";
     program::DesktopTour tour(caption);
+    // The lines the box is opened for stand whole, the suite's build date among them.
+    std::vector<std::string> cut;
+    tour.then(caption, [&](win::Window& w, qtui::QtUi& ui) {
+        for (const char* label :
+             {"?LOC:PROGNAME:2", "?LOC:SUITEBUILD", "?LOC:PROGVERSION", "?LOC:COPYRIGHT"}) {
+            const auto* l = qobject_cast<const QLabel*>(ui.widget(w, label));
+            ASSERT_NE(l, nullptr) << label;
+            ASSERT_FALSE(l->text().isEmpty()) << label;
+            const int needs = l->fontMetrics().horizontalAdvance(l->text());
+            if (needs > l->contentsRect().width() - 2 * l->margin()) {
+                cut.push_back(std::string(label) + " '" + l->text().toStdString() + "' needs " +
+                              std::to_string(needs) + " px of " +
+                              std::to_string(l->contentsRect().width()));
+            }
+        }
+    });
     EXPECT_EQ(
         tour.run(program::windowAlone([&] { return std::make_unique<AboutBox>(id, products); })),
         0);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
     EXPECT_EQ(tour.seen(), std::vector<std::string>{caption});
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 }  // namespace

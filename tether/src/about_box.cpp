@@ -113,9 +113,19 @@ win::Level AboutBox::Init() {
     window().setCaption("  About " + identity_.name());
     window().add(aboutControls());
     setCloseControl("?CLOSE");
-    Open();
     const std::string licence = identity_.licencePath();
     licence_ = !licence.empty() && os::exists(licence);
+    // The texts stand before the window opens, so that it opens as wide as they need: a text
+    // set later keeps to the width its place had, and the version and the build date are what
+    // the box is opened for.
+    window().setText("?LOC:PROGNAME:2", identity_.displayName());
+    window().setText("?LOC:PROGVERSION", "Version: " + identity_.formattedVersion(false));
+    window().setText("?LOC:SUITEBUILD", common::suiteBuild());
+    window().setText("?LOC:COPYRIGHT", copyrightLine(rt::year(rt::today())));
+    window().setText("?LOC:BOILERPLATE", legalStatement(licence_));
+    window().setText("?LOC:PHONE", "Tel. " + std::string(maker::kPhone));
+    window().setText("?LOC:FAX", "FAX " + std::string(maker::kFax));
+    Open();
     window().setHidden("?BTNLICENSEAGREEMENT", !licence_);
     const std::string program = programNotes();
     const std::string data = dataNotes();
@@ -127,13 +137,6 @@ win::Level AboutBox::Init() {
     window().setHidden("?BTNPROGRAMREADME", !programNotes_);
     window().setHidden("?BTNDATAREADME", !dataNotes_);
     window().setHidden("?TAB2", !more && !programNotes_ && !dataNotes_);
-    window().setText("?LOC:PROGNAME:2", identity_.displayName());
-    window().setText("?LOC:PROGVERSION", "Version: " + identity_.formattedVersion(false));
-    window().setText("?LOC:SUITEBUILD", common::suiteBuild());
-    window().setText("?LOC:COPYRIGHT", copyrightLine(rt::year(rt::today())));
-    window().setText("?LOC:BOILERPLATE", legalStatement(licence_));
-    window().setText("?LOC:PHONE", "Tel. " + std::string(maker::kPhone));
-    window().setText("?LOC:FAX", "FAX " + std::string(maker::kFax));
     return win::Level::Benign;
 }
 

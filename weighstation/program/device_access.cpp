@@ -37,6 +37,12 @@ std::string serialPermissionText(int port, const std::string& device) {
             return head + "It is a pseudo-terminal of user " + owner +
                    " (a scale simulator): start the simulator as yourself.";
         }
+        // The super-user's group opens every file it owns: nobody is told to join it.
+        if (st.st_gid == 0) {
+            return head + "The port belongs to user " + owner + " and group " + grp +
+                   ", which no user should join: have the administrator give it to the dialout "
+                   "group, then run \"sudo adduser $USER dialout\" and log out and in again.";
+        }
         if (grp != "dialout") {
             return head + "The port belongs to user " + owner + " and group " + grp +
                    ": run \"sudo adduser $USER " + grp +

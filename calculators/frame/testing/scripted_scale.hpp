@@ -34,6 +34,8 @@ class ScriptedScale final : public common::ScaleBridge {
     // The scale went away from the scale service (unplugged), which names its device.
     void goesAway(const std::string& device);
     void properties(int32_t bits) { reading_.SCALEPROPERTIES = bits; }
+    // The title the scale was given when it was set up ("Front desk"; "" for none).
+    void title(const std::string& text) { reading_.SCALETITLE = text; }
     void noScale();
     void service(bool running) { running_ = running; }
 

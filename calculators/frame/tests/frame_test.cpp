@@ -102,6 +102,8 @@ TEST(ScaleCalculatorFrame, ShowsWhatAnotherProcessPublishes) {
         EXPECT_TRUE(w.disabled(frame::kConfigure));
         EXPECT_TRUE(w.disabled(frame::kOpenSteelyard));
         EXPECT_FALSE(tool.weightValid());
+        // No scale, no title: its line does not stand empty in the panel.
+        EXPECT_TRUE(w.hidden(frame::kScaleTitle));
         testing::PublisherProcess service("FrameOtherProcess.DISABLED_Acts",
                                           {"QM_PUBLISH_WEIGHT=2.35"});
         ASSERT_TRUE(service.published());
@@ -114,6 +116,7 @@ TEST(ScaleCalculatorFrame, ShowsWhatAnotherProcessPublishes) {
         EXPECT_EQ(w.text(frame::kModel), "Model KN R358");
         EXPECT_EQ(w.fontColour(frame::kModel), 0xFF0000);
         EXPECT_EQ(w.text(frame::kScaleTitle), "Front desk");
+        EXPECT_FALSE(w.hidden(frame::kScaleTitle));
         EXPECT_TRUE(w.enabled(frame::kZero));
         EXPECT_TRUE(w.enabled(frame::kPrimaryRadio));
         EXPECT_TRUE(w.disabled(frame::kOtherRadio));

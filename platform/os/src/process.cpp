@@ -54,9 +54,21 @@ bool reapNow(pid_t pid, int& status) {
 std::mutex gOpenerMutex;
 DocumentOpener gOpener;
 
+// The desktop's opener that finds no program for the target (no browser, no viewer) ends at
+// once with an error of its own; one that found a program hands over to it, or runs it in its
+// stead for as long as the program runs. The opener's verdict is awaited only that long.
+constexpr std::chrono::milliseconds kOpenerVerdict{2000};
+
 bool defaultOpener(const std::string& target) {
     auto p = Process::start({"xdg-open", target});
-    return p.has_value();  // the object reaps the opener in the background when it ends
+    if (!p) {
+        return false;
+    }
+    if (p->wait(kOpenerVerdict) == WaitResult::Exited && p->exitCode().value_or(0) != 0) {
+        setLastError(err::kNoAssociation);
+        return false;
+    }
+    return true;  // the object reaps an opener still running in the background when it ends
 }
 
 }  // namespace

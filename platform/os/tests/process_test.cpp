@@ -6,6 +6,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/os/error.hpp"
 #include "platform/runtime/file_replace.hpp"
 #include "testkit/temp_folder.hpp"
@@ -103,4 +106,46 @@ TEST(OsProcess, DocumentsGoToTheReplaceableOpener) {
     os::setDocumentOpener(std::move(old));
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], "http://example.com/a b");
+}
+
+// The desktop's own opener, as it ends: started and ended well, started and found no program
+// for the address (xdg-open's exit 3, with or without a browser setting), still running (it
+// runs the browser it found), or not installed at all. Only a started opener that did not give
+// up counts as opened.
+TEST(OsProcess, TheDesktopsOpenerThatFindsNoProgramIsARefusal) {
+    const qm::testkit::TempFolder bin;
+    const std::string opener = bin.file("xdg-open");
+    const std::string log = bin.file("opened");
+    const char* path = std::getenv("PATH");
+    const std::string oldPath = path != nullptr ? path : "";
+    struct Case {
+        const char* name;
+        std::string script;  // "": no opener on the path
+        bool opened;
+    };
+    const Case cases[] = {
+        {"hands over", "printf '%s|' \"$@\" >> " + log + "\nexit 0\n", true},
+        {"finds no program", "printf '%s|' \"$@\" >> " + log + "\nexit 3\n", false},
+        {"runs the browser", "printf '%s|' \"$@\" >> " + log + "\nexec /bin/sleep 3\n", true},
+        {"not installed", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(opener);
+        std::filesystem::remove(log);
+        if (!c.script.empty()) {
+            ASSERT_TRUE(qm::rt::replaceFile(opener, "#!/bin/sh\n" + c.script, 0700));
+        }
+        ::setenv("PATH", bin.path().c_str(), 1);
+        const bool opened = os::openDocument("http://127.0.0.1:9/a b");
+        ::setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_EQ(opened, c.opened);
+        if (!opened) {
+            EXPECT_EQ(os::lastError(),
+                      c.script.empty() ? os::err::kFileNotFound : os::err::kNoAssociation);
+        }
+        if (!c.script.empty()) {
+            EXPECT_EQ(readText(log), "http://127.0.0.1:9/a b|");
+        }
+    }
 }

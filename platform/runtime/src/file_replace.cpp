@@ -175,11 +175,18 @@ std::string folderFault(const std::string& folder) {
                    : std::string("may not be written: ") + std::strerror(errno);
     }
     std::string fault = std::string("cannot be used: ") + std::strerror(errno);
-    const size_t slash = folder.find_last_of('/');
-    const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
-    if (slash != std::string::npos && ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        ::access(parent.c_str(), W_OK | X_OK) != 0) {
-        fault += ", and it cannot be made in " + parent + ": " + std::strerror(errno);
+    // The missing folders would be made in the nearest folder above them that is there (a
+    // read-only home under a settings folder two levels down).
+    std::string parent = folder;
+    for (size_t slash = parent.find_last_of('/'); slash != std::string::npos && parent != "/";
+         slash = parent.find_last_of('/')) {
+        parent = slash == 0 ? "/" : parent.substr(0, slash);
+        if (::stat(parent.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode) && ::access(parent.c_str(), W_OK | X_OK) != 0) {
+                fault += ", and it cannot be made in " + parent + ": " + std::strerror(errno);
+            }
+            break;
+        }
     }
     return fault;
 }

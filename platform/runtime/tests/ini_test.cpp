@@ -437,6 +437,42 @@ TEST(Ini, SettingsThatCannotBeSavedNameTheFolderAndTheReason) {
     }
 }
 
+// A folder that cannot be made is named with the folder above it that refuses it, however
+// many levels are missing between them (a read-only home under ~/.local/share/quillmark). The
+// refusal is a user's: the super-user is let in everywhere, so the child becomes nobody.
+TEST(FileReplace, AFolderThatCannotBeMadeNamesTheFolderAboveThatRefusesIt) {
+    TempFolder dir;
+    const std::string home = dir.file("home");
+    std::filesystem::create_directory(home);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(home, std::filesystem::perms(0555));
+    // A folder the user may write, whatever user runs the test.
+    const std::string free = dir.file("free");
+    std::filesystem::create_directory(free);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(free.c_str(), 65534, 65534), 0);
+    }
+    const std::string refused = ", and it cannot be made in " + home + ": Permission denied";
+    const struct {
+        std::string folder;
+        std::string fault;
+    } cases[] = {
+        {home + "/quillmark", "cannot be used: No such file or directory" + refused},
+        {home + "/.local/share/quillmark", "cannot be used: No such file or directory" + refused},
+        {free + "/.local/share/quillmark", "cannot be used: No such file or directory"},
+        {home, "may not be written: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        const int status = qm::testkit::inChild([&] {
+            if (::geteuid() == 0 && ::setuid(65534) != 0) {
+                return 3;
+            }
+            return qm::rt::folderFault(c.folder) == c.fault ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << c.folder << ": " << qm::rt::folderFault(c.folder);
+    }
+}
+
 TEST(FileReplace, OnlyRegularFilesOfBoundedSizeAreReadWhole) {
     TempFolder dir;
     std::string out = "stale";

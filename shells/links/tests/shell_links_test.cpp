@@ -260,3 +260,50 @@ TEST(ProcessStarter, ArgumentsReachTheProgramAsTheyAreAndDocumentsGoToTheOpener)
 
 }  // namespace
 }  // namespace qm::shells
+
+namespace qm::shells {
+namespace {
+
+// The sites are settings that a user may change while the program runs: every page and
+// address opened after the change goes to the host he set, whichever item opens it.
+TEST_F(Links, EveryPageGoesToTheSiteSetJustBefore) {
+    const std::string file = dir.file("CoreData707.ini");
+    const auto setSites = [&](const std::string& maker, const std::string& portal) {
+        testkit::writeFile(file,
+                           "[WebSites]\nMakerSite=" + maker + "\nSupportPortal=" + portal + "\n");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ShellLinks&)> open;
+        const char* host;  // the site's host that the page names, as it was set last
+    };
+    const Case cases[] = {
+        {"check for updates", [](ShellLinks& l) { l.openLatestVersion(); }, "maker"},
+        {"support session", [](ShellLinks& l) { l.openRemoteSupport(); }, "maker"},
+        {"question form", [](ShellLinks& l) { l.openQuestionForm(); }, "portal"},
+        {"knowledge base", [](ShellLinks& l) { l.openKnowledgeBase(); }, "portal"},
+        {"online manual", [](ShellLinks& l) { l.openReference(Reference::DmmOnline); }, "maker"},
+    };
+    ShellLinks l(
+        identity(), [&] { return readSupportSites(file); }, starter, viewer, [] { return GCI{}; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string round : {"first", "second"}) {
+            setSites("http://127.0.0.1:8001/" + round + "-maker",
+                     "http://127.0.0.1:8002/" + round + "-portal");
+            viewer.shown.clear();
+            starter.opened.clear();
+            c.open(l);
+            const std::string address = viewer.shown.empty()
+                                            ? (starter.opened.empty() ? "" : starter.opened.back())
+                                            : viewer.shown.back().address;
+            EXPECT_TRUE(address.starts_with(
+                "http://127.0.0.1:800" + std::string(c.host == std::string("maker") ? "1/" : "2/") +
+                round + "-" + c.host + "/"))
+                << address;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qm::shells

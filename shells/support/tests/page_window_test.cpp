@@ -208,30 +208,102 @@ TEST(PageWindow, APageLateForItsLimitIsLeftUnfilled) {
     EXPECT_EQ(*watched.outcome, FillOutcome::TimedOut);
 }
 
-// The window says which page did not load and why, in its own notice (the engine draws no
-// page of its own for it), and speaks of details left out only where the page has a form.
-TEST(PageWindow, APageThatDoesNotLoadIsNotFilled) {
+// Every way the site can answer, for a page with a form to fill and one without: the window
+// says, in words, what it waits for and what became of it (the engine draws no page of its own
+// for a failure), and speaks of details left out only where the page has a form.
+TEST(PageWindow, SaysWhatBecameOfEachAnswerOfTheSite) {
     app();
-    const std::string address =
-        "http://127.0.0.1:" + std::to_string(net::unusedLoopbackPort()) + "/ask.php";
-    PageRequest plain = ask(address, {});
-    plain.form.clear();
-    for (const PageRequest& request : {ask(address, {{"p_icf_11", "Pat"}}), plain}) {
-        SCOPED_TRACE(request.form);
-        Watched watched;
-        std::unique_ptr<PageWindow> w(open(request, watched));
-        ASSERT_TRUE(spinUntil([&] { return watched.outcome.has_value(); }));
-        EXPECT_EQ(*watched.outcome, FillOutcome::LoadFailed);
-        const std::string notice = w->notice().toStdString();
-        EXPECT_TRUE(notice.starts_with("The page could not be loaded: " + address + " ("))
-            << notice;
-        EXPECT_NE(notice.find("ERR_CONNECTION_REFUSED"), std::string::npos) << notice;
-        EXPECT_EQ(notice.find("filled in") != std::string::npos, !request.form.empty()) << notice;
-        std::optional<QString> shown;
-        w->view().page()->toPlainText([&](const QString& text) { shown = text; });
-        ASSERT_TRUE(spinUntil([&] { return shown.has_value(); }));
-        EXPECT_EQ(shown->trimmed().toStdString(), "");
+    struct Case {
+        const char* name;
+        net::Reply reply;
+        bool serve = true;  // false: nothing listens at the address
+        FillOutcome plainOutcome;
+        std::string said;  // what the notice names, besides the address ("": nothing to say)
+    };
+    const auto page = [](int status, std::string type) {
+        return net::Reply{.status = status, .contentType = std::move(type), .body = kForm};
+    };
+    const Case cases[] = {
+        {"answered", page(200, "text/html"), true, FillOutcome::NothingToFill, ""},
+        {"refused", {}, false, FillOutcome::LoadFailed, "the connection was refused"},
+        {"site error", page(500, "text/html"), true, FillOutcome::LoadFailed,
+         "the site answered with an error, HTTP 500"},
+        {"no such page", page(404, "text/html"), true, FillOutcome::LoadFailed, "HTTP 404"},
+        {"not a page", page(200, "application/octet-stream"), true, FillOutcome::LoadFailed,
+         "the site's answer is not a web page (application/octet-stream)"},
+    };
+    for (const Case& c : cases) {
+        std::optional<net::LoopbackServer> server;
+        std::string address =
+            "http://127.0.0.1:" + std::to_string(net::unusedLoopbackPort()) + "/ask.php";
+        if (c.serve) {
+            server.emplace([&c](const net::ServedRequest&) { return c.reply; });
+            address = server->url("/ask.php");
+        }
+        PageRequest plain = ask(address, {});
+        plain.form.clear();
+        for (const PageRequest& request : {ask(address, {{"p_icf_11", "Pat"}}), plain}) {
+            SCOPED_TRACE(std::string(c.name) + (request.form.empty() ? ", no form" : ", form"));
+            Watched watched;
+            std::unique_ptr<PageWindow> w(open(request, watched));
+            ASSERT_TRUE(spinUntil([&] { return watched.outcome.has_value(); }));
+            const bool form = !request.form.empty();
+            const FillOutcome expected = form && c.plainOutcome == FillOutcome::NothingToFill
+                                             ? FillOutcome::Filled
+                                             : c.plainOutcome;
+            EXPECT_EQ(*watched.outcome, expected);
+            // What the answer was may come after its end.
+            spinUntil([&] { return w->notice().contains(QString::fromStdString(c.said)); });
+            const std::string notice = w->notice().toStdString();
+            if (c.said.empty()) {
+                EXPECT_EQ(notice, "");
+                continue;
+            }
+            EXPECT_TRUE(notice.starts_with("The page could not be loaded: " + address + " ("))
+                << notice;
+            EXPECT_NE(notice.find(c.said), std::string::npos) << notice;
+            EXPECT_EQ(notice.find("ERR_"), std::string::npos) << notice;
+            EXPECT_EQ(notice.find("filled in") != std::string::npos, form) << notice;
+        }
     }
+}
+
+// A site that takes its time: the window says what it waits for from the start, that it has
+// waited the page's limit once that has passed, and the page still comes afterwards.
+TEST(PageWindow, SaysItWaitsForASlowSiteAndShowsThePageWhenItComes) {
+    app();
+    std::mutex m;
+    std::condition_variable released;
+    bool release = false;
+    net::LoopbackServer server([&](const net::ServedRequest& r) {
+        if (r.path == "/late") {
+            std::unique_lock lock(m);
+            released.wait(lock, [&] { return release; });
+        }
+        return net::Reply{.contentType = "text/html", .body = "<p>Latest version</p>"};
+    });
+    PageRequest request{.caption = "Check for Updates",
+                        .address = server.url("/late"),
+                        .loadLimit = std::chrono::milliseconds(1000)};
+    Watched watched;
+    std::unique_ptr<PageWindow> w(open(request, watched));
+    EXPECT_EQ(w->notice().toStdString(), "Loading " + request.address + " ...");
+    ASSERT_TRUE(spinUntil([&] { return watched.outcome.has_value(); }));
+    EXPECT_EQ(*watched.outcome, FillOutcome::TimedOut);
+    EXPECT_EQ(w->notice().toStdString(),
+              "The site has not answered within 1 second: " + request.address +
+                  ". The page still comes if the site answers later.");
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(spinUntil([&] { return watched.loads > 0; }));
+    EXPECT_EQ(w->notice().toStdString(), "");
+    std::optional<QString> shown;
+    w->view().page()->toPlainText([&](const QString& text) { shown = text; });
+    ASSERT_TRUE(spinUntil([&] { return shown.has_value(); }));
+    EXPECT_EQ(shown->trimmed().toStdString(), "Latest version");
 }
 
 TEST(PageWindow, OnlyTheAddressAskedForOverHttpsOrLoopbackIsFilled) {

@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "testkit/fake_hid.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/serial/port_names.hpp"
 #include "platform/serial/pty.hpp"
 #include "platform/window/headless.hpp"
 #include "platform/window/user.hpp"
+#include "testkit/fake_hid.hpp"
 #include "testkit/files.hpp"
 #include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
@@ -113,10 +113,23 @@ TEST(DeviceAccess, TheAdviceFollowsTheDevicesOwnerAndGroup) {
     const std::string simulator = st::serialPermissionText(2, pty.portPath());
     EXPECT_NE(simulator.find("pseudo-terminal of user"), std::string::npos) << simulator;
     EXPECT_EQ(simulator.find("dialout"), std::string::npos) << simulator;
+    // A port of another group: join that group. A port of the super-user's group: nobody is
+    // told to join it, the administrator is asked for the dialout group instead.
     qm::testkit::TempFolder dir;
     const std::string other = dir.file("ttyX");
     qm::testkit::writeFile(other, "");
-    const group* gr = ::getgrgid(::getgid());
+    if (::getgid() == 0) {
+        const std::string text = st::serialPermissionText(4, other);
+        EXPECT_EQ(text.find("adduser $USER root"), std::string::npos) << text;
+        EXPECT_NE(text.find("which no user should join: have the administrator give it to the "
+                            "dialout group"),
+                  std::string::npos)
+            << text;
+        ASSERT_EQ(::chown(other.c_str(), static_cast<uid_t>(-1), 65534), 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(other.c_str(), &st), 0);
+    const group* gr = ::getgrgid(st.st_gid);
     ASSERT_NE(gr, nullptr);
     const std::string text = st::serialPermissionText(4, other);
     EXPECT_NE(text.find("sudo adduser $USER " + std::string(gr->gr_name)), std::string::npos)
