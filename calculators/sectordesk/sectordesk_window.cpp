@@ -22,6 +22,9 @@ constexpr win::Colour kBlue = 0xFF0000;
 constexpr win::Colour kRed = 0x0000FF;
 constexpr win::Colour kBlack = 0x000000;
 constexpr size_t kZipWidth = 5;
+// A ZIP Code entry holds five characters, as the ZIP Code it stands for: a longer text typed
+// or pasted would be shown whole and computed cut.
+constexpr const char* kZipPicture = "@s5";
 constexpr const char* kCallerName = "SectorDesk";
 
 int32_t militaryChange() {
@@ -41,6 +44,7 @@ std::vector<win::ControlDef> layoutRows() {
          .label = kFromZip,
          .at = entry,
          .cell = {0, 1},
+         .picture = kZipPicture,
          .immediate = true},
         {.kind = ControlKind::Button, .label = kFromChart, .cell = {0, 2}},
         {.kind = ControlKind::String, .label = kFromCity, .cell = {1, 0, 1, 3}},
@@ -49,6 +53,7 @@ std::vector<win::ControlDef> layoutRows() {
          .label = kToZip,
          .at = entry,
          .cell = {2, 1},
+         .picture = kZipPicture,
          .immediate = true},
         {.kind = ControlKind::Button, .label = kToChart, .cell = {2, 2}},
         {.kind = ControlKind::String, .label = kToCity, .cell = {3, 0, 1, 3}},

@@ -141,6 +141,11 @@ class Window {
     void setText(Ref ref, std::string text);
     Value value(Ref ref) const { return control(ref).value; }
     void setValue(Ref ref, Value value);
+    // setValue for a routine that writes back what a field holds while the user acts on
+    // another control (a tab's routine showing the stored weight again): a refused text stays,
+    // with its refusal, where the value is the one the field held, so that nothing is rated
+    // until the user corrects it. Any other value replaces it as setValue does.
+    void refreshValue(Ref ref, Value value);
     // What the user sees: the value through the picture for entries, spin boxes and strings
     // with a picture (an entry's refused text while it holds one), else the text.
     std::string displayText(Ref ref) const;
@@ -152,7 +157,8 @@ class Window {
     // What the user knows a field by: the caption of the prompt before it, without its Alt
     // mark and trailing colon or dots ("&Zone" is "Zone"); empty when no prompt names it.
     std::string fieldName(Ref ref) const;
-    // The first entry or spin box that holds a refused text, or kNoControl.
+    // The first shown entry or spin box that holds a refused text, or kNoControl. A hidden one
+    // keeps its text for when it is shown again, but nothing is taken from it meanwhile.
     ControlId refusedField() const;
 
     bool hidden(Ref ref) const { return control(ref).hidden; }

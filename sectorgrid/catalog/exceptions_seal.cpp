@@ -41,18 +41,19 @@ std::string sealExceptions(std::string_view text) {
     return out;
 }
 
-std::optional<std::string_view> exceptionsUnderSeal(std::string_view file) {
+rt::Result<std::string_view> exceptionsUnderSeal(std::string_view file) {
     if (!file.starts_with(kMark.front())) {
-        return file;
+        return rt::Failure{.text = "is not as its builder made it: its first line is no seal"};
     }
+    const rt::Failure damaged{.text = "is damaged: its content differs from what its builder made"};
     const size_t lineSize = kMark.size() + kDigits + kLineEnd.size();
     if (file.size() < lineSize || !file.starts_with(kMark) ||
         file.substr(kMark.size() + kDigits, kLineEnd.size()) != kLineEnd) {
-        return std::nullopt;
+        return damaged;
     }
     const std::string_view text = file.substr(lineSize);
     if (file.substr(kMark.size(), kDigits) != hexOf(digestOf(text))) {
-        return std::nullopt;
+        return damaged;
     }
     return text;
 }

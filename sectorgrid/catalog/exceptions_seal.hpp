@@ -3,24 +3,26 @@
 // followed by sixteen hexadecimal digits, the digest of every byte after that line, and CR LF.
 // A text file holds no header of its own to keep it in, and without one a damaged file reads
 // as another sound one ("Set 1" made "Set 0" or cut to "Set" is a set without exceptions).
-// No line of an exceptions file otherwise starts with '#', so a file without the seal line
-// (one written by hand) is read as it stands.
+// A file without the seal line is refused as well: the builder never writes one, and "Set 0",
+// "Set" or "Set\0 1" in place of the shipped file would otherwise read as a sound file that
+// holds no exceptions.
 //
 //   const std::string file = sealExceptions("Set 1\r\n");     // the builder
 //   if (auto text = exceptionsUnderSeal(file)) parse(*text);   // a reader
-//   else ...                                                   // damaged
+//   else say(text.failure().text);                             // "is damaged: ..."
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/runtime/result.hpp"
 
 namespace qm::zones {
 
 // The text with its seal line before it.
 std::string sealExceptions(std::string_view text);
 
-// The text under the file's seal line; the whole text when it has none. Nullopt when it starts
-// as a sealed file does but the seal line is not whole, or the text no longer matches it.
-std::optional<std::string_view> exceptionsUnderSeal(std::string_view file);
+// The text under the file's seal line. A failure, whose text completes "The file ...", when the
+// file has no seal line, the line is not whole, or the text no longer matches it.
+rt::Result<std::string_view> exceptionsUnderSeal(std::string_view file);
 
 }  // namespace qm::zones

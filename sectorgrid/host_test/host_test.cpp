@@ -17,6 +17,7 @@
 #include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/hooks.hpp"
 #include "platform/runtime/queue.hpp"
+#include "sectorgrid/catalog/exceptions_seal.hpp"
 #include "sectorgrid/sectorgrid.h"
 #include "sectorgrid/zone_query.hpp"
 #include "testkit/library.hpp"
@@ -37,8 +38,9 @@ void writeZoneFiles(const qm::testkit::TempFolder& folder) {
     data.matrices.push_back(row);
     data.publications.push_back({1, 1, 1, qm::rt::date(8, 1, 2019)});
     ASSERT_TRUE(qm::zonebuild::writeZoneFile(folder.file("ZoneChart.tps"), data).ok());
-    ASSERT_TRUE(qm::rt::replaceFile(folder.file("ZcExceptions.txt"),
-                                    "Set 1\r\n6060060699900009001007\r\n", 0644));
+    ASSERT_TRUE(qm::rt::replaceFile(
+        folder.file("ZcExceptions.txt"),
+        qm::zones::sealExceptions("Set 1\r\n6060060699900009001007\r\n"), 0644));
 }
 
 using qm::testkit::symbol;

@@ -248,10 +248,13 @@ uint8_t ZoneLibrary::loadExceptions() {
         rt::ReadResult::Ok) {
         return 1;
     }
-    const std::optional<std::string_view> underSeal = zones::exceptionsUnderSeal(text);
+    // An empty file is said to be empty rather than to lack its seal.
+    const rt::Result<std::string_view> underSeal =
+        text.empty() ? rt::Result<std::string_view>(std::string_view())
+                     : zones::exceptionsUnderSeal(text);
     if (!underSeal) {
-        exceptionsFault_ = "is damaged: its content differs from what its builder made";
-        trace("): Exception File refused: damaged");
+        exceptionsFault_ = underSeal.failure().text;
+        trace("): Exception File refused: " + exceptionsFault_);
         return 1;
     }
     std::string wrongLine;

@@ -31,6 +31,7 @@ using fixture::exceptionLine;
 using fixture::LoadedFiles;
 using fixture::loadLibrary;
 using fixture::TraceLog;
+using fixture::writeSealedExceptions;
 using fixture::ZoneFiles;
 
 ZoneFiles smallFiles() {
@@ -123,8 +124,8 @@ TEST(ZoneDataLoad, TracesTheLoadInOrder) {
 
 TEST(ZoneExceptionRecovery, NewExceptionsWritesTheStoredCopyBeforeLoading) {
     ZoneFiles f = smallFiles();
-    f.data.storedExceptions = {{"ZcExceptions.txt", f.exceptions}, {"other", "Set 9\r\n"}};
-    const std::string text = f.exceptions;
+    const std::string text = zones::sealExceptions(f.exceptions);
+    f.data.storedExceptions = {{"ZcExceptions.txt", text}, {"other", "Set 9\r\n"}};
     f.exceptions.clear();
     TraceLog log;
     LoadedFiles lf(f, {"/NewExceptions"});
@@ -135,7 +136,7 @@ TEST(ZoneExceptionRecovery, NewExceptionsWritesTheStoredCopyBeforeLoading) {
 
 TEST(ZoneExceptionRecovery, WithoutTheSwitchNothingIsRecovered) {
     ZoneFiles f = smallFiles();
-    f.data.storedExceptions = {{"ZcExceptions.txt", f.exceptions}};
+    f.data.storedExceptions = {{"ZcExceptions.txt", zones::sealExceptions(f.exceptions)}};
     f.exceptions.clear();
     TraceLog log;
     LoadedFiles lf(f);
@@ -160,7 +161,7 @@ TEST(ZoneExceptionRecovery, AnEmptyOrMissingCopyAndAFailedWriteAreTracedAndTheLo
     }
     testkit::TempFolder program;
     ZoneFiles f = smallFiles();
-    f.data.storedExceptions = {{"ZcExceptions.txt", f.exceptions}};
+    f.data.storedExceptions = {{"ZcExceptions.txt", zones::sealExceptions(f.exceptions)}};
     f.exceptions.clear();
     f.writeTo(program.path().string());
     // With every file limited to no bytes at all the recovered copy cannot be written.
@@ -220,9 +221,9 @@ TEST(ZoneExceptionFile, ReloadingReplacesTheQueueAndAnEmptyFileLoadsNothing) {
     LoadedFiles lf(smallFiles());
     ASSERT_EQ(lf.library->exceptionCount(), 1u);
     const std::string path = lf.dir.file("ZcExceptions.txt");
-    testkit::writeFile(path, "Set 1\r\n" +
-                                 exceptionLine("60600", "60699", "90000", "90099", " 3", "01") +
-                                 exceptionLine("60600", "60699", "90000", "90099", " 4", "02"));
+    writeSealedExceptions(path, "Set 1\r\n" +
+                                    exceptionLine("60600", "60699", "90000", "90099", " 3", "01") +
+                                    exceptionLine("60600", "60699", "90000", "90099", " 4", "02"));
     EXPECT_EQ(lf.library->loadQueueFromText(), 0);
     EXPECT_EQ(lf.library->exceptionCount(), 2u);
     testkit::writeFile(path, "");
@@ -246,8 +247,8 @@ TEST(ZoneExceptionFile, EveryThreadComputesWithTheTablesInForceAtItsCall) {
     ASSERT_EQ(+lf.compute("60601", "90001").ZONE, 3);
     ASSERT_EQ(zoneOnOtherThread(), 3);
     const std::string path = lf.dir.file("ZcExceptions.txt");
-    testkit::writeFile(path,
-                       "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 6", "01"));
+    writeSealedExceptions(
+        path, "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 6", "01"));
     std::thread([&] { EXPECT_EQ(lf.library->loadQueueFromText(), 0); }).join();
     EXPECT_EQ(+lf.compute("60601", "90001").ZONE, 6) << "the reload made on another thread";
     EXPECT_EQ(zoneOnOtherThread(), 6);
@@ -363,7 +364,7 @@ TEST(ZoneDataProblems, AFileThatCannotServeIsNamedNotTheZipCode) {
         SCOPED_TRACE(c.name);
         testkit::TempFolder program;
         c.make(program.file("ZoneChart.tps"));
-        testkit::writeFile(program.file("ZcExceptions.txt"), "Set 1\r\n");
+        writeSealedExceptions(program.file("ZcExceptions.txt"), "Set 1\r\n");
         auto lib = loadLibrary(program.path().string());
         const std::string named =
             "The zone data file " + program.file("ZoneChart.tps") + " " + c.fault;
@@ -392,8 +393,9 @@ TEST(ZoneDataProblems, AFileThatCannotServeIsNamedNotTheZipCode) {
 // damaged copy otherwise reads as a sound one ("Set 0", "Set", "Set\0 1").
 TEST(ZoneDataProblems, EveryDamageOfTheBuildersExceptionsFileIsRefused) {
     const std::string built = zonebuild::shippedExceptionsText();
-    const std::string withExceptions = zones::sealExceptions(
-        "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 3", "01"));
+    const std::string oneException =
+        "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 3", "01");
+    const std::string withExceptions = zones::sealExceptions(oneException);
     struct Damaged {
         std::string name;
         std::string text;
@@ -416,7 +418,7 @@ TEST(ZoneDataProblems, EveryDamageOfTheBuildersExceptionsFileIsRefused) {
         cases.push_back({"a line more", sound + "Set 2\r\n"});
     }
     ZoneFiles f = smallFiles();
-    f.exceptions = withExceptions;
+    f.exceptions = oneException;
     LoadedFiles lf(f);
     ASSERT_EQ(lf.library->exceptionsFault(), "");
     ASSERT_EQ(lf.library->exceptionCount(), 1u) << "the sealed file as its builder writes it";
@@ -445,18 +447,32 @@ TEST(ZoneDataProblems, AnExceptionsFileThatIsMissingOrNoneIsNamedAndLoadsNothing
         std::optional<std::string> text;  // none: no file
         std::string fault;
     };
+    const std::string unsealed = "is not as its builder made it: its first line is no seal";
     const Case cases[] = {
         {"missing", std::nullopt, "is missing"},
-        {"random bytes", random, "is no zone exceptions file (line "},  // the line varies
+        {"random bytes", random, unsealed},
+        {"random bytes under a seal", zones::sealExceptions(random),
+         "is no zone exceptions file (line "},  // the line varies
         {"a line of words",
-         "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 3", "01") +
-             "these are no exceptions\r\n",
+         zones::sealExceptions("Set 1\r\n" +
+                               exceptionLine("60600", "60699", "90000", "90099", " 3", "01") +
+                               "these are no exceptions\r\n"),
          "is no zone exceptions file (line 3 holds no ZIP Code ranges)"},
         {"empty", std::string(), "is empty"},
-        {"no exceptions", std::string("Set 1\r\n"), ""},
+        {"nothing under its seal", zones::sealExceptions(""), "is empty"},
+        {"no exceptions", zones::sealExceptions("Set 1\r\n"), ""},
         {"as its builder writes it", zonebuild::shippedExceptionsText(), ""},
         {"a damaged seal", "#Seal 0123456789abcdef\r\nSet 1\r\n",
          "is damaged: its content differs from what its builder made"},
+        // Forms the builder never writes, each of which would read as a sound file without
+        // exceptions, as the shipped one is.
+        {"set 1 without its seal", std::string("Set 1\r\n"), unsealed},
+        {"set 0 without its seal", std::string("Set 0\r\n"), unsealed},
+        {"a set cut short", std::string("Set"), unsealed},
+        {"a NUL in the set line", std::string("Set\0 1\r\n", 8), unsealed},
+        {"a mistyped set line", std::string("Sxt 1\r\n"), unsealed},
+        {"exceptions without their seal",
+         "Set 1\r\n" + exceptionLine("60600", "60699", "90000", "90099", " 3", "01"), unsealed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/file_replace.hpp"
 #include "platform/runtime/hooks.hpp"
+#include "sectorgrid/catalog/exceptions_seal.hpp"
 #include "sectorgrid/src/zone_library.hpp"
 #include "testkit/temp_folder.hpp"
 #include "tools/zonebuild/zone_build.hpp"
@@ -49,17 +50,24 @@ class ZoneFiles {
         return data.matrices.back();
     }
 
-    // Writes ZoneChart.tps (and the exceptions file when given) into the folder.
+    // Writes ZoneChart.tps (and the exceptions file when given, sealed as its builder seals
+    // it) into the folder.
     void writeTo(const std::string& folder) const {
         ASSERT_TRUE(zonebuild::writeZoneFile(folder + "/ZoneChart.tps", data).ok());
         if (!exceptions.empty()) {
-            ASSERT_TRUE(rt::replaceFile(folder + "/ZcExceptions.txt", exceptions, 0644));
+            ASSERT_TRUE(rt::replaceFile(folder + "/ZcExceptions.txt",
+                                        zones::sealExceptions(exceptions), 0644));
         }
     }
 
     zonebuild::ZoneData data;
-    std::string exceptions;  // the text of ZcExceptions.txt; none written when empty
+    std::string exceptions;  // the text of ZcExceptions.txt under its seal; none when empty
 };
+
+// Writes an exceptions file as the zone builder writes it: the text under its seal line.
+inline void writeSealedExceptions(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(rt::replaceFile(path, zones::sealExceptions(text), 0644));
+}
 
 // One exception line in its columns.
 inline std::string exceptionLine(const char* origStart, const char* origEnd, const char* destStart,

@@ -157,9 +157,9 @@ bool OptionRoutines::beginTab(const TabFrame& tab) {
     if (tab.dimMode != 0) {
         const std::array<double, 3>& set =
             tab.dimMode == dim_mode::kCubic ? s_.cubicSet : s_.dimWeightSet;
-        w_.setValue(label::kLength, set[0]);
-        w_.setValue(label::kWidth, set[1]);
-        w_.setValue(label::kHeight, set[2]);
+        w_.refreshValue(label::kLength, set[0]);
+        w_.refreshValue(label::kWidth, set[1]);
+        w_.refreshValue(label::kHeight, set[2]);
     }
     if (tab.pm == PmFamily::Commercial) {
         s_.lastPmCommercial = 1;
@@ -345,7 +345,7 @@ bool OptionRoutines::applyWeightUnit() {
     const bool pounds = unit == static_cast<int>(Unit::Pounds);
     const bool ounces = unit == static_cast<int>(Unit::Ounces);
     if (pounds || ounces) {
-        w_.setValue(label::kWeightEntry, pounds ? s_.weightLbs : s_.weightOz);
+        w_.refreshValue(label::kWeightEntry, pounds ? s_.weightLbs : s_.weightOz);
         w_.setText(label::kWeightPrompt, pounds ? "In Pounds" : "In Ounces");
     } else {
         w_.setValue(label::kWeightEntry, 0);

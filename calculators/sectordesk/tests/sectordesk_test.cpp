@@ -10,6 +10,7 @@
 #include "calculators/sectordesk/tests/fixture_zones.hpp"
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/hook_recorder.hpp"
+#include "platform/window/pictures.hpp"
 #include "platform/window/user.hpp"
 #include "testkit/labels.hpp"
 #include "testkit/process.hpp"
@@ -205,6 +206,25 @@ TEST_F(SectorDesk, TypingPaddingAndCharts) {
     EXPECT_EQ(zones.charts, (std::vector<std::string>{"03/01/2022 SectorDesk 501",
                                                       "03/01/2022 SectorDesk 60601"}));
     EXPECT_TRUE(run.ui().problems().empty());
+}
+
+// A ZIP Code entry holds what the zone is computed from: a longer text, typed or pasted, is
+// cut to the five characters of a ZIP Code in the entry as well.
+TEST_F(SectorDesk, AZipCodeEntryHoldsNoMoreThanTheFiveCharactersItIsComputedFrom) {
+    for (const char* zip : {kFromZip, kToZip}) {
+        run.step([zip](win::Window& w) { ASSERT_TRUE(win::user::enter(w, zip, "9000199")); });
+        run.step([zip](win::Window& w) {
+            SCOPED_TRACE(zip);
+            EXPECT_EQ(w.displayText(zip), "90001");
+            EXPECT_EQ(w.value(zip).text(), "90001");
+            EXPECT_EQ(win::pictureLength(w.control(zip).picture), 5U);
+        });
+    }
+    run.step([](win::Window& w) {
+        EXPECT_EQ(w.text(kFromCity), "LOS ANGELES, ST");
+        EXPECT_EQ(w.text(kToCity), "LOS ANGELES, ST");
+    });
+    EXPECT_EQ(run.run(desk), win::Level::Benign);
 }
 
 TEST_F(SectorDesk, TheEarliestMailingDateHoldsForTheFieldAndTheCalendar) {

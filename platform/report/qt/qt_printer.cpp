@@ -309,14 +309,31 @@ std::vector<std::pair<std::string, std::string>> jobOptions(QPrinter& queue) {
 // What the printing system said to a job handed to it: its number, or why it took none.
 struct Handed {
     int job = 0;
-    bool gone = false;  // the queue is no longer set up
+    bool gone = false;     // the queue is no longer set up
+    bool stopped = false;  // the queue is stopped (cupsdisable): a job would wait there unsaid
     std::string refusal;
 };
+
+// The printing system's state value of a stopped queue (IPP's printer-state).
+constexpr std::string_view kStoppedState = "5";
 
 // Hands a PDF file to a queue. The printing system refuses a job a queue does not accept
 // (cupsreject) or for a queue that is gone; Qt's own print engine drops that answer.
 Handed handToQueue(const std::string& queue, const std::string& pdf, const std::string& title,
                    const std::vector<std::pair<std::string, std::string>>& options) {
+    // A stopped queue takes a job without a word and holds it until someone starts the queue
+    // again: the user would wait for a printout that does not come.
+    if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr)) {
+        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+        const char* message =
+            cupsGetOption("printer-state-message", dest->num_options, dest->options);
+        const bool stopped = state != nullptr && state == kStoppedState;
+        const std::string why = message != nullptr ? message : "";
+        cupsFreeDests(1, dest);
+        if (stopped) {
+            return {.job = 0, .gone = false, .stopped = true, .refusal = why};
+        }
+    }
     JobOptions list;
     for (const auto& [name, value] : options) {
         list.add(name, value);
@@ -324,7 +341,7 @@ Handed handToQueue(const std::string& queue, const std::string& pdf, const std::
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), pdf.c_str(), title.c_str(),
                                    list.count(), list.options());
     if (job > 0) {
-        return {.job = job, .gone = false, .refusal = {}};
+        return {.job = job, .gone = false, .stopped = false, .refusal = {}};
     }
     const std::string why = cupsLastErrorString() != nullptr ? cupsLastErrorString() : "";
     // For a queue that is gone the library says only what the system call said ("No such
@@ -332,7 +349,10 @@ Handed handToQueue(const std::string& queue, const std::string& pdf, const std::
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
     const bool gone = dest == nullptr;
     cupsFreeDests(gone ? 0 : 1, dest);
-    return {.job = 0, .gone = gone, .refusal = why.empty() ? "the printing system took no job" : why};
+    return {.job = 0,
+            .gone = gone,
+            .stopped = false,
+            .refusal = why.empty() ? "the printing system took no job" : why};
 }
 
 // What the box says of a queue that is no longer set up.
@@ -579,6 +599,11 @@ bool QtPrinter::send(QPrinter& queue, const Document& doc) {
     }
     if (handed->gone) {
         return savePdf(doc, noLongerSetUp(name));
+    }
+    if (handed->stopped) {
+        return savePdf(doc, "The printer " + name + " is stopped" +
+                                (handed->refusal.empty() ? "" : " (" + handed->refusal + ")") +
+                                " and would hold the report until it is started again");
     }
     if (handed->job == 0) {
         return savePdf(

@@ -519,10 +519,11 @@ class PrivatePrintingSystem {
     bool ready_ = false;
 };
 
-// A queue that refuses jobs (cupsreject), or that was removed while the dialog was open, takes
-// no job: the box says that the report did not reach it, and why, and the report is kept as
-// a PDF file. The printing system is asked itself, since Qt's print engine drops its answer.
-// Accepting again, the queue takes the next job.
+// A queue that refuses jobs (cupsreject), that is stopped (cupsdisable: it would hold the job
+// unsaid) or that was removed while the dialog was open, takes no job: the box says that the
+// report did not reach it, and why, and the report is kept as a PDF file. The printing system is
+// asked itself, since Qt's print engine drops its answer. Accepting again, the queue takes the next
+// job.
 TEST_F(QtPrinterTest, AJobAQueueRefusesIsSaidAndKeptAsAPdfAndTheNextOneAfterItPrints) {
     if (!PrivatePrintingSystem::available()) {
         GTEST_SKIP() << "the printing system (cupsd, lpadmin) is not installed";
@@ -544,6 +545,8 @@ TEST_F(QtPrinterTest, AJobAQueueRefusesIsSaidAndKeptAsAPdfAndTheNextOneAfterItPr
         {"accepting", nullptr, true, nullptr},
         {"refusing", "cupsreject Office", false, "Destination \"Office\" is not accepting jobs."},
         {"accepting again", "cupsaccept Office", true, nullptr},
+        {"stopped", "cupsdisable Office", false, "The printer Office is stopped"},
+        {"started again", "cupsenable Office", true, nullptr},
         {"removed", "lpadmin -x Office", false, nullptr},
     };
     size_t jobs = 0;
@@ -562,8 +565,10 @@ TEST_F(QtPrinterTest, AJobAQueueRefusesIsSaidAndKeptAsAPdfAndTheNextOneAfterItPr
         }
         ASSERT_EQ(rec.messages().size(), 1u);
         const std::string text = rec.messages()[0].text;
+        const std::string what = step.what;
         const std::string why =
-            step.said != nullptr
+            what == "stopped" ? std::string(step.said)
+            : step.said != nullptr
                 ? std::string("The report did not reach the printer Office (") + step.said
                 : "The printer Office is no longer set up";
         EXPECT_TRUE(text.starts_with(why)) << text;
@@ -571,8 +576,8 @@ TEST_F(QtPrinterTest, AJobAQueueRefusesIsSaidAndKeptAsAPdfAndTheNextOneAfterItPr
             << text;
         ASSERT_FALSE(printer.lastPdf().empty());
         EXPECT_TRUE(std::filesystem::exists(printer.lastPdf()));
-        if (std::string(step.what) != "removed") {
-            EXPECT_EQ(cups.jobs(), jobs) << "a refused job is listed";
+        if (what != "removed") {
+            EXPECT_EQ(cups.jobs(), jobs) << "a refused job is listed, a stopped queue given none";
         }
     }
 }

@@ -282,6 +282,13 @@ void Window::setValue(Ref ref, Value value) {
     }
 }
 
+void Window::refreshValue(Ref ref, Value value) {
+    if (const Control* c = find(ref); c != nullptr && !c->refusal.empty() && c->value == value) {
+        return;
+    }
+    setValue(ref, std::move(value));
+}
+
 // A drop list shows the row whose text is its value (trailing blanks do not count), or none.
 void Window::syncDropRow(Control& c) const {
     if (c.kind != ControlKind::DropList) {
@@ -343,7 +350,7 @@ std::string Window::fieldName(Ref ref) const {
 
 ControlId Window::refusedField() const {
     for (const Control& c : controls_) {
-        if (!c.refusal.empty()) {
+        if (!c.refusal.empty() && shown(c.id)) {
             return c.id;
         }
     }

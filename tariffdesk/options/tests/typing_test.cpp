@@ -2,6 +2,7 @@
 // rated, the focus follows the user's Tab between entries, and the result lines belong to the
 // piece on the screen.
 
+#include <functional>
 #include <string>
 
 #include "tariffdesk/options/extras.hpp"
@@ -196,6 +197,91 @@ TEST_F(Typing, EveryEntryRefusesAtOnceWhereverTheUserGoesAndTakesTheNextText) {
             run(day(3, 1, 2022), steps);
         }
     }
+}
+
+// A refused text stays refused while the user changes something else that reruns the tab's
+// routine (the zone on commercial Priority Mail, the piece, the weight unit it already has):
+// the routine shows the stored value again, which must not put back the value the user
+// replaced and rate with it.
+TEST_F(Typing, ARefusedEntryStaysRefusedWhateverElseTheUserChanges) {
+    struct Elsewhere {
+        const char* name;
+        Step act;
+    };
+    const std::vector<Elsewhere> actions = {
+        {"a zone typed", [](Desk& d) { enter(d, "?NZONE", "6"); }},
+        {"the piece it has chosen again", [](Desk& d) { radio(d, "?OPT_C_PM:PIECE", 3); }},
+        {"the unit it has chosen again", [](Desk& d) { radio(d, "?OPTWEIGHT", 1); }},
+        {"the tab chosen again", [](Desk& d) { tab(d, "?SHEETCOMMERCIAL", 2); }},
+    };
+    const char* entries[] = {"?NWEIGHTINPUT", "?DIM:LENGTH",           "?DIM:WIDTH",
+                             "?DIM:HEIGHT",   "?REXSVC:DECLAREDVALUE", "?REXSVC:CODAMOUNT"};
+    // A commercial Priority Mail parcel, priced by its sizes.
+    const Step parcel = [](Desk& d) {
+        tab(d, "?SHEETGENERAL", 2);
+        tab(d, "?SHEETCOMMERCIAL", 2);
+        radio(d, "?OPT_C_PM:PIECE", 3);
+    };
+    for (const char* field : entries) {
+        for (const Elsewhere& elsewhere : actions) {
+            SCOPED_TRACE(std::string(field) + ", then " + elsewhere.name);
+            const Step refuse = [field](Desk& d) {
+                ASSERT_TRUE(rated(d)) << d.window().text("?PROMPT:ERRMSG");
+                ASSERT_TRUE(reachable(d, field));
+                enter(d, field, "abc");
+            };
+            const Step goElsewhere = [field, &elsewhere](Desk& d) {
+                ASSERT_NE(d.window().refusal(field), "");
+                elsewhere.act(d);
+            };
+            const Step stillRefused = [field](Desk& d) {
+                const win::Window& w = d.window();
+                EXPECT_EQ(w.displayText(field), "abc");
+                EXPECT_EQ(w.refusedField(), w.id(field));
+                const std::string named = w.fieldName(field) + ": \"abc\"";
+                EXPECT_EQ(w.text("?PROMPT:ERRMSG").rfind(named, 0), 0U) << w.text("?PROMPT:ERRMSG");
+                EXPECT_EQ(w.text("?SPOSTAGE"), "N/A");
+                enter(d, field, "2");
+            };
+            const Step corrected = [field](Desk& d) {
+                EXPECT_EQ(d.window().refusedField(), win::kNoControl);
+                EXPECT_EQ(d.window().displayText(field).rfind('2', 0), 0U)
+                    << d.window().displayText(field);
+                EXPECT_NE(d.window().text("?SPOSTAGE"), "N/A") << d.window().text("?PROMPT:ERRMSG");
+            };
+            run(day(3, 1, 2022), {parcel, refuse, goElsewhere, stillRefused, corrected});
+        }
+    }
+}
+
+// A refused size that a piece without sizes hides prices nothing and so holds nothing up; it
+// is refused again, as it was left, when the sizes come back.
+TEST_F(Typing, ARefusedEntryThatIsHiddenHoldsNothingUpAndIsRefusedWhenItComesBack) {
+    run(day(3, 1, 2022), {[](Desk& d) {
+                              tab(d, "?SHEETGENERAL", 2);
+                              tab(d, "?SHEETCOMMERCIAL", 2);
+                              radio(d, "?OPT_C_PM:PIECE", 3);
+                          },
+                          [](Desk& d) { enter(d, "?DIM:LENGTH", "abc"); },
+                          [](Desk& d) {
+                              ASSERT_EQ(d.window().text("?SPOSTAGE"), "N/A");
+                              radio(d, "?OPT_C_PM:PIECE", 1);  // a letter
+                          },
+                          [](Desk& d) {
+                              const win::Window& w = d.window();
+                              EXPECT_FALSE(w.shown("?DIM:LENGTH"));
+                              EXPECT_EQ(w.refusedField(), win::kNoControl);
+                              EXPECT_TRUE(rated(d)) << w.text("?PROMPT:ERRMSG");
+                              radio(d, "?OPT_C_PM:PIECE", 3);
+                          },
+                          [](Desk& d) {
+                              const win::Window& w = d.window();
+                              EXPECT_EQ(w.displayText("?DIM:LENGTH"), "abc");
+                              EXPECT_EQ(w.refusedField(), w.id("?DIM:LENGTH"));
+                              EXPECT_EQ(w.text("?SPOSTAGE"), "N/A");
+                              EXPECT_EQ(w.text("?PROMPT:ERRMSG").rfind("Length: \"abc\"", 0), 0U)
+                                  << w.text("?PROMPT:ERRMSG");
+                          }});
 }
 
 TEST_F(Typing, AFailedRatingShowsItsBannerWithoutTakingTheFocus) {
