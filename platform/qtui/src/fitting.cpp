@@ -423,6 +423,22 @@ std::optional<QSize> knownFrame(const Shown& s) {
     return QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
+// Asks the window manager for the frame's corner at a pixel. A request for the very place the
+// client window stands at is taken by some managers (openbox) for a move to where it already
+// is, the place compared under the window's own gravity and not the request's: the frame
+// first steps a pixel aside, toward the middle of the screen, so that the request moves it.
+void askFrameAt(const Shown& s, QPoint pixel) {
+    if (const std::optional<ManagedFrame> frame = managedFrame(s.top)) {
+        const QPoint client = frame->corner + QPoint(frame->extents.left(), frame->extents.top());
+        if (client == pixel) {
+            const int aside =
+                pixel.y() > desktopPixels(s, availableArea(s.top).topLeft()).y() ? -1 : 1;
+            askFrameCorner(s.top, pixel + QPoint(0, aside));
+        }
+    }
+    askFrameCorner(s.top, pixel);
+}
+
 }  // namespace
 
 void keepOnScreen(Shown& s) {
@@ -503,7 +519,7 @@ void placeFrameAtPixel(Shown& s, QPoint pixel) {
         return;
     }
     if (!standsAt(s, pixel)) {
-        askFrameCorner(s.top, pixel);
+        askFrameAt(s, pixel);
     }
     watchFraming(s);
 }
@@ -511,7 +527,7 @@ void placeFrameAtPixel(Shown& s, QPoint pixel) {
 void keepAskedPlace(Shown& s) {
     // Only while the layer waits for the frame: once a watch gave up, no manager answers.
     if (s.sub == nullptr && s.askedAt && s.framing != nullptr && shownNative(s) != nullptr) {
-        askFrameCorner(s.top, *s.askedAt);
+        askFrameAt(s, *s.askedAt);
     }
 }
 
@@ -542,7 +558,7 @@ void watchFraming(Shown& s) {
         // made before it framed the window, or framed it where it stood before the manager
         // started. It is asked again until it stands at its place.
         if (framed && sp->askedAt && !standsAt(*sp, *sp->askedAt) && !last) {
-            askFrameCorner(sp->top, *sp->askedAt);
+            askFrameAt(*sp, *sp->askedAt);
             return;
         }
         watch->stop();
