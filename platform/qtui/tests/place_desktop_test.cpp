@@ -138,6 +138,37 @@ TEST_F(PlaceUnderAWindowManager, AWindowPutAtAPixelComesBackToItOpeningAfterOpen
     }
 }
 
+// A window that stands at a pixel of the desktop's, also one within a pixel of the window's at
+// a larger scale, stays there when its program gives it another size, and again another.
+TEST_F(PlaceUnderAWindowManager, AWindowAtAPixelStaysThereAsItsProgramResizesIt) {
+    std::pair<double, double> unit;
+    qreal ratio = 1;
+    {
+        testkit::OpenedWindow first(controls, {60, 40, 120, 60});
+        QWidget* top = ui.topWidget(first.window());
+        ASSERT_TRUE(testkit::framed(top));
+        unit = ui.dialogUnit(first.window());
+        ratio = top->devicePixelRatioF();
+    }
+    for (const QPoint pixel : {QPoint(274, 0), QPoint(275, 1), QPoint(8, 22)}) {
+        const QPointF inWindow = QPointF(pixel) / ratio;
+        const win::Rect kept{static_cast<int>(std::lround(inWindow.x() / unit.first)),
+                             static_cast<int>(std::lround(inWindow.y() / unit.second)), 120, 60};
+        testkit::OpenedWindow w(controls, kept, win::PixelPlace{pixel.x(), pixel.y()});
+        QWidget* top = ui.topWidget(w.window());
+        ASSERT_TRUE(testkit::framed(top));
+        EXPECT_EQ(frameOnTheServer(top), pixel) << "opened";
+        for (const auto& [width, height] : {std::pair{160, 80}, std::pair{130, 70}}) {
+            const QSize before = top->size();
+            w.window().setWindowSize(width, height);
+            testkit::drain(w.window());
+            testkit::pump(300);
+            ASSERT_NE(top->size(), before) << "not resized";
+            EXPECT_EQ(frameOnTheServer(top), pixel) << "resized to " << width << "x" << height;
+        }
+    }
+}
+
 // A place an earlier build kept in the window's own pixels brings the window back to the
 // desktop's pixel that the window's covers, and is kept in the desktop's pixels from then on.
 TEST_F(PlaceUnderAWindowManager, APlaceKeptInTheWindowsOwnPixelsIsReckonedInTheDesktopsOnce) {
