@@ -459,18 +459,25 @@ std::optional<QSize> knownFrame(const Shown& s) {
     return QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
-// Asks the window manager for the frame's corner at a pixel. A request for the very place the
-// client window stands at is taken by some managers (openbox) for a move to where it already
-// is, the place compared under the window's own gravity and not the request's: the frame
-// first steps a pixel aside, toward the middle of the screen, so that the request moves it.
-void askFrameAt(const Shown& s, QPoint pixel) {
-    if (const std::optional<ManagedFrame> frame = managedFrame(s.top)) {
-        const QPoint client = frame->corner + QPoint(frame->extents.left(), frame->extents.top());
-        if (client == pixel) {
-            const int aside =
-                pixel.y() > desktopPixels(s, availableArea(s.top).topLeft()).y() ? -1 : 1;
-            askFrameCorner(s.top, pixel + QPoint(0, aside));
-        }
+// Asks for the frame's corner at a pixel. A window that no manager has framed (none runs, or
+// it has not got to the window yet) is moved by the toolkit's own request for its frame's
+// place, which the X server or the manager that frames it later takes, to the window's pixel;
+// the watch mends the rest once a manager has framed it. A framed window's manager is asked
+// for the very pixel. A request for the place the client window stands at is taken by some
+// managers (openbox) for a move to where it already is, the place compared under the
+// window's own gravity and not the request's: the frame first steps a pixel aside, toward the
+// middle of the screen, so that the request moves it.
+void askFrameAt(const Shown& s, QWindow& native, QPoint pixel) {
+    const std::optional<ManagedFrame> frame = managedFrame(s.top);
+    if (!frame) {
+        const qreal ratio = pixelRatio(s);
+        native.setFramePosition(QPoint(qRound(pixel.x() / ratio), qRound(pixel.y() / ratio)));
+        return;
+    }
+    const QPoint client = frame->corner + QPoint(frame->extents.left(), frame->extents.top());
+    if (client == pixel) {
+        const int aside = pixel.y() > desktopPixels(s, availableArea(s.top).topLeft()).y() ? -1 : 1;
+        askFrameCorner(s.top, pixel + QPoint(0, aside));
     }
     askFrameCorner(s.top, pixel);
 }
@@ -546,7 +553,8 @@ void placeFrameAtPixel(Shown& s, QPoint pixel) {
         return;
     }
     s.askedAt = pixel;
-    if (shownNative(s) == nullptr) {
+    QWindow* native = shownNative(s);
+    if (native == nullptr) {
         // Qt takes the place of a window not yet shown as its frame's, and asks the desktop
         // for it so when it shows the window: to the window's pixel, which the watch mends
         // once the manager has framed it.
@@ -555,15 +563,17 @@ void placeFrameAtPixel(Shown& s, QPoint pixel) {
         return;
     }
     if (!standsAt(s, pixel)) {
-        askFrameAt(s, pixel);
+        askFrameAt(s, *native, pixel);
     }
     watchFraming(s);
 }
 
 void keepAskedPlace(Shown& s) {
     // Only while the layer waits for the frame: once a watch gave up, no manager answers.
-    if (s.sub == nullptr && s.askedAt && s.framing != nullptr && shownNative(s) != nullptr) {
-        askFrameAt(s, *s.askedAt);
+    QWindow* native =
+        s.sub == nullptr && s.askedAt && s.framing != nullptr ? shownNative(s) : nullptr;
+    if (native != nullptr) {
+        askFrameAt(s, *native, *s.askedAt);
     }
 }
 
@@ -594,7 +604,7 @@ void watchFraming(Shown& s) {
         // made before it framed the window, or framed it where it stood before the manager
         // started. It is asked again until it stands at its place.
         if (framed && sp->askedAt && !standsAt(*sp, *sp->askedAt) && !last) {
-            askFrameAt(*sp, *sp->askedAt);
+            askFrameAt(*sp, *native, *sp->askedAt);
             return;
         }
         watch->stop();

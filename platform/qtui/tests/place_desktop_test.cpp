@@ -169,6 +169,41 @@ TEST_F(PlaceUnderAWindowManager, AWindowAtAPixelStaysThereAsItsProgramResizesIt)
     }
 }
 
+// A desktop that no window manager runs on: the X server itself takes a window's place.
+class PlaceWithoutAWindowManager : public ::testing::Test {
+  protected:
+    QApplication& app = testkit::desktopApp();
+    testkit::TempEnv env;
+    const std::string home = env.desktopHome();
+    Desktop desktop;
+    QtUi& ui = desktop.ui();
+    const std::vector<win::ControlDef> controls{
+        {.kind = ControlKind::Button, .label = "?OK", .text = "OK"}};
+};
+
+// A shown window that its program moves stands where it was put, and one put reaching over
+// the screen's edge is kept on the screen, though no manager answers a request for its frame.
+TEST_F(PlaceWithoutAWindowManager, AShownWindowMovedByItsProgramStandsThereOnTheScreen) {
+    testkit::OpenedWindow w(controls, {10, 10, 120, 60});
+    QWidget* top = ui.topWidget(w.window());
+    testkit::pump(300);
+    ASSERT_TRUE(top->isVisible());
+    const std::pair<double, double> unit = ui.dialogUnit(w.window());
+    const QPoint wanted(static_cast<int>(std::lround(50 * unit.first)),
+                        static_cast<int>(std::lround(30 * unit.second)));
+    w.window().setWindowRect({50, 30, 120, 60});
+    testkit::drain(w.window());
+    testkit::pump(300);
+    EXPECT_EQ(top->geometry().topLeft(), wanted);
+
+    w.window().setWindowRect({5000, 30, 120, 60});
+    testkit::drain(w.window());
+    testkit::pump(300);
+    const QRect screen = top->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(top->geometry()))
+        << "at " << top->geometry().x() << "," << top->geometry().y();
+}
+
 // A place an earlier build kept in the window's own pixels brings the window back to the
 // desktop's pixel that the window's covers, and is kept in the desktop's pixels from then on.
 TEST_F(PlaceUnderAWindowManager, APlaceKeptInTheWindowsOwnPixelsIsReckonedInTheDesktopsOnce) {
