@@ -38,9 +38,9 @@ std::string plainCaption(std::string_view caption);
 // Every captioned control takes a letter (buttons, check boxes, radios, groups, tabs, the
 // prompt that labels an entry, menus and their items): one its caption marks and keeps, else
 // the first letter of its caption that no control in front with it holds: buttons and tabs
-// first, then prompts, check boxes and groups, the radios last. Where none is free a control
-// that took one of its letters moves to another of its own. Menus of the bar share their
-// letters with the window's controls; the items of one menu among themselves. A control all
+// first, then prompts, check boxes and groups, the radios last. Where none is free the
+// controls that took its letters move to others of their own where they can. Menus of the bar share
+// their letters with the window's controls; the items of one menu among themselves. A control all
 // of whose caption's letters are held goes without.
 //
 //   const Mnemonics m(w);
@@ -72,7 +72,7 @@ class Mnemonics {
     // The controls in front with the control that hold the letter.
     std::vector<ControlId> holders(const Window& w, ControlId id, char l) const;
     bool takeFree(const Window& w, ControlId id);
-    void takeFromAnother(const Window& w, ControlId id);
+    bool takeFromAnother(const Window& w, ControlId id, std::vector<ControlId>& asked);
     bool free(const Window& w, ControlId id, char l) const;
     const Window& w_;
     std::string reserved_;  // the frame's menus' letters

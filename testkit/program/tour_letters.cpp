@@ -17,6 +17,7 @@
 #include <QShortcutEvent>
 #include <QTabBar>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -130,6 +131,25 @@ QMenuBar* menuBarOver(const QWidget* top) {
     return nullptr;
 }
 
+// A radio whose group, or a radio beside it, shows a letter: that letter and the arrow keys
+// reach it.
+bool reachedBeside(const QWidget* top, const QWidget* w) {
+    if (qobject_cast<const QRadioButton*>(w) == nullptr) {
+        return false;
+    }
+    for (const QWidget* p = w->parentWidget(); p != nullptr && p != top; p = p->parentWidget()) {
+        if (const auto* g = qobject_cast<const QGroupBox*>(p);
+            g != nullptr && !letterOf(g->title()).isNull()) {
+            return true;
+        }
+    }
+    const QList<QRadioButton*> beside =
+        w->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(beside.begin(), beside.end(), [&](const QRadioButton* r) {
+        return r != w && r->isVisibleTo(top) && !letterOf(r->text()).isNull();
+    });
+}
+
 // The menus whose letters must differ among themselves: the bar's, then each menu's items.
 std::vector<std::pair<std::string, std::vector<QAction*>>> menusOf(QMenuBar* bar) {
     std::vector<std::pair<std::string, std::vector<QAction*>>> out;
@@ -170,6 +190,35 @@ class Letters {
     QWidget* top_;
 };
 
+// Whether the captions in front could each show a letter of its own, whatever the program's
+// texts mark: a matching of captions to letters (Kuhn's augmenting paths) that holds them all.
+// Where none does, the window has more captions than their letters can serve, and which of
+// them go without is the layer's choice.
+bool everyOneCouldHaveOne(const std::vector<QString>& captions, const std::set<QChar>& others) {
+    std::map<QChar, size_t> holder;
+    const std::function<bool(size_t, std::set<QChar>&)> place = [&](size_t i,
+                                                                    std::set<QChar>& seen) {
+        for (const QChar c : captions[i]) {
+            const QChar l = c.toUpper();
+            if (!c.isLetterOrNumber() || others.contains(l) || !seen.insert(l).second) {
+                continue;
+            }
+            if (const auto at = holder.find(l); at == holder.end() || place(at->second, seen)) {
+                holder[l] = i;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (size_t i = 0; i < captions.size(); ++i) {
+        std::set<QChar> seen;
+        if (!place(i, seen)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Alt and a letter that two controls in front take, or a menu of the window's bar (or of its
 // frame's bar for a child window) and a control in front, would only move the focus between
 // them: the typing meant for one field goes into the other.
@@ -191,6 +240,24 @@ void Letters::checkTakers() {
             own.emplace(t.letter, t.read);
         }
     }
+    // The radios a letter beside them reaches need none; the menus of the bar keep theirs.
+    // The controls off the page in front count too: a control outside a sheet stands in front
+    // with every page of it, and its letter must be none of theirs.
+    std::vector<QString> captions;
+    for (const Taker& t : takersIn(top_, false)) {
+        if (!t.letter.isNull() || !reachedBeside(top_, t.widget)) {
+            captions.push_back(t.read);
+        }
+    }
+    std::set<QChar> bars;
+    if (bar != nullptr) {
+        for (const QAction* menu : bar->actions()) {
+            if (menu->isVisible()) {
+                bars.insert(letterOf(menu->text()));
+            }
+        }
+    }
+    const bool couldAll = everyOneCouldHaveOne(captions, bars);
     for (const Taker& t : takers) {
         if (!t.letter.isNull()) {
             continue;
@@ -201,6 +268,9 @@ void Letters::checkTakers() {
         if (free != t.read.end()) {
             fault("its '" + t.read.toStdString() + "' has no Alt letter, though Alt+" +
                   QString(free->toUpper()).toStdString() + " is free");
+        } else if (!reachedBeside(top_, t.widget) && couldAll) {
+            fault("its '" + t.read.toStdString() +
+                  "' has no Alt letter, though every caption in front could have one of its own");
         }
     }
     for (auto it = own.begin(); it != own.end(); it = own.upper_bound(it->first)) {

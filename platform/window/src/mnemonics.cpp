@@ -25,6 +25,16 @@ std::vector<std::pair<ControlId, ControlId>> tabsAround(const Window& w, Control
     return out;
 }
 
+// The control or a group, tab or sheet that holds it is hidden.
+bool hiddenIn(const Window& w, ControlId id) {
+    for (ControlId at = id; at != kNoControl; at = w.parent(at)) {
+        if (w.control(at).hidden) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Both can stand in front at once: no sheet shows one on a tab and the other on another.
 bool together(const Window& w, ControlId a, ControlId b) {
     const auto aroundA = tabsAround(w, a);
@@ -175,18 +185,26 @@ Mnemonics::Mnemonics(const Window& w) : w_(w), letters_(w.count(), 0) {
 // letter, unless it is a button and the earlier one is not.
 void Mnemonics::markKept(const Window& w) {
     const auto isButton = [&w](ControlId id) { return w.kind(id) == ControlKind::Button; };
+    const auto hidden = [&w](ControlId id) { return hiddenIn(w, id); };
+    // A hidden control (the postmaster's phone where the user is no postmaster) is not in
+    // front: the shown controls' marks come first.
+    std::vector<ControlId> order;
     for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        order.push_back(id);
+    }
+    std::stable_partition(order.begin(), order.end(), [&](ControlId id) { return !hidden(id); });
+    for (const ControlId id : order) {
         const char letter = takesLetter(w, id) ? markedLetter(w.control(id).text) : 0;
         if (letter == 0) {
             continue;
         }
         bool yields = false;
         std::vector<ControlId> beaten;
-        for (ControlId held = 1; held < id; ++held) {
+        for (ControlId held = 1; static_cast<size_t>(held) <= w.count(); ++held) {
             if (letters_[static_cast<size_t>(held - 1)] != letter || !meet(w, held, id, true)) {
                 continue;
             }
-            if (isButton(held) || !isButton(id)) {
+            if ((hidden(id) && !hidden(held)) || isButton(held) || !isButton(id)) {
                 yields = true;
             } else {
                 beaten.push_back(held);
@@ -252,14 +270,15 @@ void Mnemonics::assignFree(const Window& w) {
     // Hidden controls (a debug display, a button shown for one unit only) choose last.
     std::vector<std::pair<size_t, ControlId>> order;
     for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
-        const size_t hidden = w.control(id).hidden ? 1000 : 0;
+        const size_t hidden = hiddenIn(w, id) ? 1000 : 0;
         order.emplace_back(hidden + 10 * rankOf(w, id) + tabsAround(w, id).size(), id);
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [rank, id] : order) {
         if (letters_[static_cast<size_t>(id - 1)] == 0 && takesLetter(w, id) && !takeFree(w, id)) {
-            takeFromAnother(w, id);
+            std::vector<ControlId> asked;
+            takeFromAnother(w, id, asked);
         }
     }
 }
@@ -290,25 +309,40 @@ bool Mnemonics::takeFree(const Window& w, ControlId id) {
     return false;
 }
 
-void Mnemonics::takeFromAnother(const Window& w, ControlId id) {
+// An augmenting path: the control takes a letter its holders can give up, each holder taking
+// a free letter of its own or, in turn, one of other holders'; each control is asked once. A
+// letter a caption marks stays with it.
+bool Mnemonics::takeFromAnother(const Window& w, ControlId id, std::vector<ControlId>& asked) {
+    asked.push_back(id);
+    const auto markedBy = [&w](ControlId other, char l) {
+        return markedLetter(w.control(other).text) == l;
+    };
     for (char c : plainCaption(w.control(id).text)) {
+        const char l = upper(c);
         const std::vector<ControlId> held =
-            isLetter(c) ? holders(w, id, upper(c)) : std::vector<ControlId>{};
-        if (held.size() != 1 || markedLetter(w.control(held[0]).text) == upper(c)) {
-            continue;  // a letter its caption marks stays with it
-        }
-        const ControlId other = held[0];
-        if (scopeOf(w, id, false) == kNoControl && reserved_.find(upper(c)) != std::string::npos) {
+            isLetter(c) ? holders(w, id, l) : std::vector<ControlId>{};
+        const bool stays = std::any_of(held.begin(), held.end(), [&](ControlId other) {
+            return markedBy(other, l) ||
+                   std::find(asked.begin(), asked.end(), other) != asked.end();
+        });
+        if (held.empty() || stays ||
+            (scopeOf(w, id, false) == kNoControl && reserved_.find(l) != std::string::npos)) {
             continue;
         }
-        letters_[static_cast<size_t>(other - 1)] = 0;
-        letters_[static_cast<size_t>(id - 1)] = upper(c);
-        if (takeFree(w, other)) {
-            return;
+        const std::vector<char> before = letters_;
+        for (const ControlId other : held) {
+            letters_[static_cast<size_t>(other - 1)] = 0;
         }
-        letters_[static_cast<size_t>(other - 1)] = upper(c);
-        letters_[static_cast<size_t>(id - 1)] = 0;
+        letters_[static_cast<size_t>(id - 1)] = l;
+        const bool moved = std::all_of(held.begin(), held.end(), [&](ControlId other) {
+            return takeFree(w, other) || takeFromAnother(w, other, asked);
+        });
+        if (moved) {
+            return true;
+        }
+        letters_ = before;
     }
+    return false;
 }
 
 // The frame's menus keep their letters, but for one a caption of the child marks: that menu

@@ -254,7 +254,8 @@ TEST(DesktopTourTest, FindsAnAltLetterTakenTwiceInAWindow) {
 }
 
 // Every captioned control the layer shows takes a letter; a widget that shows its caption
-// without one while a letter of it is free is named, one whose letters are all taken is not.
+// without one is named where a letter of it is free, or where every caption in front could
+// have a letter of its own; one of more captions than their letters can serve is not.
 TEST(DesktopTourTest, FindsACaptionedControlWithoutAnAltLetter) {
     EXPECT_EQ(faultsOf({
                   {.kind = ControlKind::Button, .label = "?RESET1", .text = "Reset Group"},
@@ -263,10 +264,24 @@ TEST(DesktopTourTest, FindsACaptionedControlWithoutAnAltLetter) {
                   {.kind = ControlKind::Check, .label = "?NO", .text = "No"},
               }),
               std::vector<std::string>{});
-    const std::vector<std::string> faults = faultsWithButtons({"&Open", "&No", "On", "Calendar"});
+    // Three captions of the letters N and O: one goes without, whichever it is.
+    const std::vector<std::string> faults = faultsWithButtons({"&No", "&On", "No", "Calendar"});
     EXPECT_TRUE(names(faults, "its 'Calendar' has no Alt letter, though Alt+"))
         << ::testing::PrintToString(faults);
-    EXPECT_FALSE(names(faults, "its 'On' has no Alt letter")) << ::testing::PrintToString(faults);
+    EXPECT_FALSE(names(faults, "its 'No' has no Alt letter")) << ::testing::PrintToString(faults);
+    // Port's letters are marked for others, though Password could give up its P: the window's
+    // texts must change.
+    std::vector<ControlDef> setup;
+    for (const char* prompt : {"&Password:", "&Resource:", "&Port:", "&Time Out:"}) {
+        setup.push_back({.kind = ControlKind::Prompt, .text = prompt});
+        setup.push_back({.kind = ControlKind::Entry,
+                         .label = std::string("?") + (prompt + 1),
+                         .picture = "@s20"});
+    }
+    setup.push_back({.kind = ControlKind::Button, .label = "?OK", .text = "&OK"});
+    const std::vector<std::string> marked = faultsOf(setup);
+    EXPECT_TRUE(names(marked, "its 'Port:' has no Alt letter, though every caption in front"))
+        << ::testing::PrintToString(marked);
 }
 
 // The letter a caption shows is typed with Alt on the X server: a button it does not press, or
