@@ -132,7 +132,7 @@ struct ControlDef {
 
 // Where one control of a window's table stands in the window's narrow form instead: in the
 // grid of another container (its label; "" for the window's own grid), at another cell.
-struct Move {
+struct FormMove {
     std::string label;
     std::string parent{};
     Cell cell{};
@@ -144,7 +144,7 @@ struct Move {
 // dialog units: the least width that the wide form's content needs.
 struct NarrowForm {
     int below = 0;
-    std::vector<Move> moves{};
+    std::vector<FormMove> moves{};
 };
 
 // The live state of one control. Owned by its Window; read it through the Window.

@@ -146,7 +146,7 @@ void Window::takeNarrowForm() {
     if (narrow_) {
         return;
     }
-    for (const Move& m : narrowForm_.moves) {
+    for (const FormMove& m : narrowForm_.moves) {
         const ControlId moved = lookup(Ref(m.label));
         const ControlId parent = m.parent.empty() ? kNoControl : lookup(Ref(m.parent));
         if (moved == kNoControl || (!m.parent.empty() && parent == kNoControl)) {

@@ -471,12 +471,12 @@ TEST(LayoutRules, TheNarrowFormMovesItsControlsAndTabReadsThemWhereTheyStand) {
 }
 
 TEST(LayoutRules, ANarrowFormThatNamesNoControlOrALaterParentIsAMistake) {
-    const std::vector<Move> wrong[] = {
+    const std::vector<FormMove> wrong[] = {
         {{.label = "?NOSUCH", .cell = {2, 0}}},
         {{.label = "?CLOSE", .parent = "?NOSUCH", .cell = {0, 0}}},
         {{.label = "?WEIGHT", .parent = "?PRICES", .cell = {1, 0}}},
     };
-    for (const std::vector<Move>& moves : wrong) {
+    for (const std::vector<FormMove>& moves : wrong) {
         Window w;
         w.add(twoHalves());
         w.setNarrowForm({.below = 500, .moves = moves});
