@@ -178,6 +178,10 @@ class Smoke::Driver {
     bool busy_ = false;
 };
 
+std::chrono::milliseconds Smoke::defaultPatience() {
+    return std::chrono::milliseconds(5000) * QM_TEST_SLOWDOWN;
+}
+
 Smoke& Smoke::add(std::string caption, Act act, Ready ready, bool hiddenToo) {
     steps_.push_back(Step{.caption = std::move(caption),
                           .act = std::move(act),

@@ -69,11 +69,15 @@ class Smoke {
     // Screenshots that were saved.
     const std::vector<std::string>& screenshots() const { return saved_; }
 
-    // How long a step waits for its window, and the pause after each step.
-    std::chrono::milliseconds patience{5000};
+    // How long a step waits for its window (5 s, longer in a build whose programs run
+    // slower: under the sanitizers a reply that crosses a serial line, say, takes several
+    // times as long), and the pause after each step.
+    std::chrono::milliseconds patience = defaultPatience();
     std::chrono::milliseconds pause{100};
 
   private:
+    static std::chrono::milliseconds defaultPatience();
+
     struct Step {
         std::string caption;
         Act act;
