@@ -72,7 +72,8 @@ namespace fs = std::filesystem;
 constexpr const char* kChildMark = "QM_INSTALLED_HOST_CHILD";
 
 // What the build's program folder holds that is not installed: the builders of the data files,
-// the scale simulator the tests talk to, and libraries that only tests load.
+// the scale simulator and the maker's site stand-in the tests talk to, and libraries that only
+// tests load.
 // How long a program may take to show a window: longer under the sanitizers, where programs run
 // several times slower.
 constexpr std::chrono::seconds patience(std::chrono::seconds plain) {
@@ -80,7 +81,7 @@ constexpr std::chrono::seconds patience(std::chrono::seconds plain) {
 }
 
 const std::set<std::string> kBuildOnly = {"ratebuild", "zonebuild", "countrybuild", "ScaleSim",
-                                          "iconrender", "libqm_load_probe.so",
+                                          "MakerSiteStandIn", "iconrender", "libqm_load_probe.so",
                                           "libqm_shared_state_probe.so", "qm_exit_host",
                                           // the bridge's module list and the customer file,
                                           // which programs run from the build's folder keep in

@@ -12,6 +12,8 @@
 //
 // The handler runs on the connection's thread; it may be called on several threads at once.
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -93,6 +95,21 @@ class LoopbackServer {
     void reapFinished();
     std::vector<Worker> workers_;
     std::thread acceptor_;
+};
+
+// For a stand-in program that serves until it is interrupted: the interrupt and termination
+// signals are held back from every thread started after this (the server's), and the calling
+// thread waits for one of them.
+//   const qm::net::Interrupts interrupts;   // before the server starts
+//   auto server = start(); ...; interrupts.wait();
+class Interrupts {
+  public:
+    Interrupts();
+    // Returns once SIGINT or SIGTERM has come.
+    void wait() const;
+
+  private:
+    sigset_t set_{};
 };
 
 // A loopback port on which nothing listens now (taken and let go), for refused connections.

@@ -544,7 +544,7 @@ TEST(ShellWindow, TheMakersSiteSetWhileTheShellRunsIsTheOneItsItemsOpen) {
             ws.out.take();
             EXPECT_TRUE(press(win, "?HELPCHECKFORUPDATES"));
         });
-        run.step([&, host](win::Window& win) {
+        run.step([&](win::Window& win) {
             EXPECT_TRUE(press(win, "?HELPUPDATEPROGRAMFULLDOWNLOAD"));
         });
         run.step([&, host](win::Window&) {

@@ -1,7 +1,6 @@
 // WebToolsStandIn [port]: serves the stand-in of the web-tools interface on 127.0.0.1 until
 // it is interrupted. Without a port it takes a free one; either way it prints its address.
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,11 +12,7 @@ int main(int argc, char** argv) {
     if (qm::common::answerAboutRequest(argc, argv, QM_PROGRAM_ABOUT)) {
         return 0;
     }
-    sigset_t wanted;
-    sigemptyset(&wanted);
-    sigaddset(&wanted, SIGINT);
-    sigaddset(&wanted, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &wanted, nullptr);  // before the server's threads start
+    const qm::net::Interrupts interrupts;  // before the server's threads start
     const long port = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
     if (port < 0 || port > 65535) {
         std::fprintf(stderr, "usage: %s [port]\n", argv[0]);
@@ -27,8 +22,7 @@ int main(int argc, char** argv) {
         const auto server = qm::webtools::standin::start(static_cast<uint16_t>(port));
         std::printf("Web-tools stand-in: host http://127.0.0.1 port %u\n", server->port());
         std::fflush(stdout);
-        int signal = 0;
-        sigwait(&wanted, &signal);
+        interrupts.wait();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -277,4 +277,16 @@ uint16_t unusedLoopbackPort() {
     return ntohs(addr.sin_port);
 }
 
+Interrupts::Interrupts() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+}
+
+void Interrupts::wait() const {
+    int signal = 0;
+    sigwait(&set_, &signal);
+}
+
 }  // namespace qm::net

@@ -16,6 +16,8 @@
 #include <optional>
 
 #include "platform/net/loopback_server.hpp"
+#include "shells/links/support_pages.hpp"
+#include "shells/standin/maker_site.hpp"
 #include "testkit/qt_app.hpp"
 
 namespace qm::shells::support {
@@ -304,6 +306,78 @@ TEST(PageWindow, SaysItWaitsForASlowSiteAndShowsThePageWhenItComes) {
     w->view().page()->toPlainText([&](const QString& text) { shown = text; });
     ASSERT_TRUE(spinUntil([&] { return shown.has_value(); }));
     EXPECT_EQ(shown->trimmed().toStdString(), "Latest version");
+}
+
+// Each online item that shows its page in a window, as the shells and launchers make its
+// request, against the maker's site: serving its pages, failing every one, or not there at all.
+TEST(PageWindow, EveryOnlineItemAgainstTheMakersSite) {
+    app();
+    GCI customer{};
+    customer.CONTACT = "Pat Doe";
+    customer.COMPANY = "Acme";
+    const LinkIdentity identity{.productName = "Concierge",
+                                .versionKey = "CONCIERGEBuildVersion",
+                                .version = "20.22.07",
+                                .buildNumber = 10,
+                                .productLevel = 28};
+    struct Item {
+        const char* name;
+        std::function<PageRequest(const SupportSites&)> page;
+        int fields;           // what a served page gets filled
+        const char* heading;  // what the served page shows first
+    };
+    const Item items[] = {
+        {"Check for Updates", [&](const SupportSites& s) { return latestVersionPage(s, identity); },
+         0, "Latest Version"},
+        {"Join a Support Session",
+         [&](const SupportSites& s) { return remoteSupportPage(s, customer); }, 3,
+         "Join a Support Session"},
+        {"Submit a Question Online",
+         [&](const SupportSites& s) { return questionFormPage(s, identity, customer); }, 4,
+         "Submit a Question"},
+    };
+    struct Site {
+        const char* name;
+        std::optional<standin::Answers> answers;  // none: nothing listens
+        std::string said;                         // in the notice; "": the page is shown
+    };
+    const Site sites[] = {
+        {"serving", standin::Answers::Pages, ""},
+        {"failing", standin::Answers::Errors, "the site answered with an error, HTTP 500"},
+        {"not there", std::nullopt, "the connection was refused"},
+    };
+    for (const Site& site : sites) {
+        std::unique_ptr<net::LoopbackServer> server;
+        std::string host = "http://127.0.0.1:" + std::to_string(net::unusedLoopbackPort());
+        if (site.answers) {
+            server = standin::startMakerSite(0, *site.answers);
+            host = "http://127.0.0.1:" + std::to_string(server->port());
+        }
+        for (const Item& item : items) {
+            SCOPED_TRACE(std::string(item.name) + ", site " + site.name);
+            PageRequest request = item.page({.makerSite = host, .supportPortal = host});
+            request.loadLimit = std::chrono::milliseconds(20000);
+            Watched watched;
+            std::unique_ptr<PageWindow> w(open(request, watched));
+            ASSERT_TRUE(spinUntil([&] { return watched.outcome.has_value(); }));
+            const std::string notice = w->notice().toStdString();
+            if (site.said.empty()) {
+                EXPECT_EQ(*watched.outcome,
+                          item.fields > 0 ? FillOutcome::Filled : FillOutcome::NothingToFill);
+                EXPECT_EQ(watched.set, item.fields);
+                EXPECT_EQ(notice, "");
+                std::optional<QString> shown;
+                w->view().page()->toPlainText([&](const QString& text) { shown = text; });
+                ASSERT_TRUE(spinUntil([&] { return shown.has_value(); }));
+                EXPECT_TRUE(shown->startsWith(item.heading)) << shown->toStdString();
+            } else {
+                EXPECT_EQ(*watched.outcome, FillOutcome::LoadFailed);
+                EXPECT_TRUE(notice.starts_with("The page could not be loaded: " + request.address))
+                    << notice;
+                EXPECT_NE(notice.find(site.said), std::string::npos) << notice;
+            }
+        }
+    }
 }
 
 TEST(PageWindow, OnlyTheAddressAskedForOverHttpsOrLoopbackIsFilled) {
