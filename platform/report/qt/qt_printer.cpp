@@ -181,24 +181,31 @@ std::optional<QPageSize> paperNamed(std::string name) {
     return std::nullopt;
 }
 
-// The socket of the local scheduler, from CUPS_SERVER when that names one.
-std::string schedulerSocket() {
+// The socket of the local scheduler: the one CUPS_SERVER names, or the system's own.
+struct SchedulerSocket {
+    std::string path;
+    bool named = false;  // by CUPS_SERVER
+};
+
+SchedulerSocket schedulerSocket() {
     const char* server = std::getenv("CUPS_SERVER");
     if (server != nullptr && server[0] == '/') {
-        return server;
+        return {.path = server, .named = true};
     }
-    return "/run/cups/cups.sock";
+    return {.path = "/run/cups/cups.sock", .named = false};
 }
 
-// Where the scheduler keeps the queues it was given: there once a printer was set up.
+// Where the system's scheduler keeps the queues it was given: there once a printer was set up.
 constexpr const char* kQueuesFile = "/etc/cups/printers.conf";
 
-// The scheduler has stopped: its socket file is there but nobody listens on it, or it is gone
-// while printers are set up.
-bool refused(const std::string& path) {
+// The scheduler has stopped: its socket file is there but nobody listens on it, or it is gone,
+// where CUPS_SERVER names it or the system has printers set up (the system's queues say
+// nothing of a scheduler that CUPS_SERVER names).
+bool refused(const SchedulerSocket& socket) {
+    const std::string& path = socket.path;
     std::error_code ec;
     if (!std::filesystem::is_socket(path, ec)) {
-        return std::filesystem::file_size(kQueuesFile, ec) > 0 && !ec;
+        return socket.named || (std::filesystem::file_size(kQueuesFile, ec) > 0 && !ec);
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

@@ -366,6 +366,16 @@ TEST(PrinterSurvey, ThePrintingSystemsAnswerOrItsSilence) {
     release->set_value();
 }
 
+// A scheduler that CUPS_SERVER names and that has stopped (its socket gone) does not answer,
+// whatever queues the system's own scheduler was given: a job is not said to have lost its
+// printer.
+TEST_F(QtPrinterTest, ASchedulerNamedByTheEnvironmentThatHasStoppedDoesNotAnswer) {
+    testkit::ScopedEnv env;
+    env.set("CUPS_SERVER", (dir / "gone" / "cups.sock").string());
+    EXPECT_EQ(surveyPrinters(systemQueues(), std::chrono::milliseconds(2000)).state,
+              PrinterSurvey::State::NotAnswering);
+}
+
 // A printing system that does not answer: the job is saved as a PDF file on the system's paper,
 // and the box says that the printing system does not answer, and where the file is.
 TEST_F(QtPrinterTest, APrintingSystemThatDoesNotAnswerIsNamedAndTheJobKeptAsAPdf) {
