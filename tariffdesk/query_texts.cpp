@@ -405,7 +405,6 @@ constexpr CodeText kAdvice[] = {
     {-13, "This sort level is not priced for the piece: choose another sort."},
     {-14, "This entry is not priced for the piece: choose another entry."},
     {-15, "This entry is not priced for the piece: choose another entry."},
-    {-16, "The piece is priced by zone: give a zone from 1 to 9."},
     {-17, kReinstall},
     {-18, kReinstall},
     {-19, "The weight is below the piece's minimum: type at least the minimum weight."},
@@ -450,6 +449,19 @@ std::string weightAdvice(const TYPRTQUERYDATA& q) {
     return "Type the weight as a number of 0 or more.";
 }
 
+// A zone the table has no column for. Within 1 to 9 it is the piece's class or entry that is not
+// priced there (a destination entry is priced in its nearer zones only): asking for a zone
+// from 1 to 9 would ask for the one given.
+std::string zoneAdvice(const TYPRTQUERYDATA& q) {
+    constexpr int kNearest = 1;
+    constexpr int kFarthest = 9;
+    if (q.I_ZONE >= kNearest && q.I_ZONE <= kFarthest) {
+        return "The piece is not priced in zone " + std::to_string(q.I_ZONE) +
+               ": give another zone, or choose another entry or class.";
+    }
+    return "The piece is priced by zone: give a zone from 1 to 9.";
+}
+
 // A rating that succeeded without a price: the rate data has none for the choices.
 std::string missingPriceAdvice(const TYPRTQUERYDATA& q) {
     const bool piece = (q.O_STATUSINDICATORSA & tariff::status::kNoPiecePrice) != 0;
@@ -480,6 +492,9 @@ std::string adviceText(const TYPRTQUERYDATA& query) {
     }
     if (code == tariff::result::kBadWeight) {
         return weightAdvice(query);
+    }
+    if (code == tariff::result::kBadZone) {
+        return zoneAdvice(query);
     }
     if (const CodeText* row = findCode(kAdvice, code)) {
         return std::string(row->text);

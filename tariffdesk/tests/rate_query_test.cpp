@@ -136,6 +136,30 @@ TEST_F(RateQueryTest, CompletionCodesAsTexts) {
     EXPECT_EQ(completionText(q.group()), "Error #3: Bad weight -- Ounces 3.46");
 }
 
+// A zone the piece is not priced in: the advice never asks for the zone that was given.
+TEST_F(RateQueryTest, TheAdviceForABadZoneNamesWhatToChange) {
+    struct Case {
+        int16_t zone;
+        std::string advice;
+    } cases[] = {
+        {8,
+         "The piece is not priced in zone 8: give another zone, or choose another entry or "
+         "class."},
+        {1,
+         "The piece is not priced in zone 1: give another zone, or choose another entry or "
+         "class."},
+        {0, "The piece is priced by zone: give a zone from 1 to 9."},
+        {12, "The piece is priced by zone: give a zone from 1 to 9."},
+    };
+    for (const Case& c : cases) {
+        mediaMail();
+        TYPRTQUERYDATA& g = q.group();
+        g.I_ZONE = c.zone;
+        g.H_COMPLETIONCODE = tariff::result::kBadZone;
+        EXPECT_EQ(adviceText(g), c.advice) << c.zone;
+    }
+}
+
 TEST_F(RateQueryTest, RatingTwiceLeavesNoQueueAndAskingForATableTwiceLeavesOne) {
     mediaMail();
     ASSERT_TRUE(q.Compute());

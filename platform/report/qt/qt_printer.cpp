@@ -181,24 +181,31 @@ std::optional<QPageSize> paperNamed(std::string name) {
     return std::nullopt;
 }
 
-// The socket of the local scheduler, from CUPS_SERVER when that names one.
-std::string schedulerSocket() {
+// The socket of the local scheduler: the one CUPS_SERVER names, or the system's own.
+struct SchedulerSocket {
+    std::string path;
+    bool named = false;  // by CUPS_SERVER
+};
+
+SchedulerSocket schedulerSocket() {
     const char* server = std::getenv("CUPS_SERVER");
     if (server != nullptr && server[0] == '/') {
-        return server;
+        return {.path = server, .named = true};
     }
-    return "/run/cups/cups.sock";
+    return {.path = "/run/cups/cups.sock", .named = false};
 }
 
-// Where the scheduler keeps the queues it was given: there once a printer was set up.
+// Where the system's scheduler keeps the queues it was given: there once a printer was set up.
 constexpr const char* kQueuesFile = "/etc/cups/printers.conf";
 
-// The scheduler has stopped: its socket file is there but nobody listens on it, or it is gone
-// while printers are set up.
-bool refused(const std::string& path) {
+// The scheduler has stopped: its socket file is there but nobody listens on it, or it is gone,
+// where CUPS_SERVER names it or the system has printers set up (the system's queues say
+// nothing of a scheduler that CUPS_SERVER names).
+bool refused(const SchedulerSocket& socket) {
+    const std::string& path = socket.path;
     std::error_code ec;
     if (!std::filesystem::is_socket(path, ec)) {
-        return std::filesystem::file_size(kQueuesFile, ec) > 0 && !ec;
+        return socket.named || (std::filesystem::file_size(kQueuesFile, ec) > 0 && !ec);
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -355,6 +362,10 @@ Handed handToQueue(const std::string& queue, const std::string& pdf, const std::
             .refusal = why.empty() ? "the printing system took no job" : why};
 }
 
+// What the box says when the printing system stopped answering while the job was prepared.
+constexpr const char* kUnansweredJob =
+    "The printing system does not answer, and the report could not be printed";
+
 // What the box says of a queue that is no longer set up.
 std::string noLongerSetUp(const std::string& name) {
     return "The printer " + (name.empty() ? "" : name + " ") + "is no longer set up";
@@ -458,6 +469,39 @@ QtPrinter::QtPrinter(std::string pdfFolder, System system)
 
 QtPrinter::~QtPrinter() = default;
 
+namespace {
+
+// A dialog of the printing system whose OK first makes sure that the system answers: Qt's own
+// OK asks the printing system on the window thread, and a scheduler that stopped answering
+// while the dialog was open (a paused one) would hold the window for a minute and more.
+// Unanswered, the dialog closes as cancelled, and unanswered() says why.
+template <class Dialog>
+class AnsweringDialog final : public Dialog {
+  public:
+    AnsweringDialog(QPrinter* printer, QWidget* owner, std::function<bool()> answers)
+        : Dialog(printer, owner), answers_(std::move(answers)) {}
+    bool unanswered() const { return unanswered_; }
+    void accept() override {
+        if (!answers_()) {
+            unanswered_ = true;
+            Dialog::reject();
+            return;
+        }
+        Dialog::accept();
+    }
+
+  private:
+    std::function<bool()> answers_;
+    bool unanswered_ = false;
+};
+
+}  // namespace
+
+bool QtPrinter::answers() const {
+    return surveyPrinters(system_.queues, system_.patience).state !=
+           PrinterSurvey::State::NotAnswering;
+}
+
 bool QtPrinter::pageSetup() {
     // A printer is made on the window thread and asks the printing system for its default
     // queue: a system that does not answer would hold the window for as long.
@@ -470,8 +514,14 @@ bool QtPrinter::pageSetup() {
     if (!chosen_) {
         chosen_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
-    QPageSetupDialog dialog(chosen_.get(), qtui::dialogOwner());
+    AnsweringDialog<QPageSetupDialog> dialog(chosen_.get(), qtui::dialogOwner(),
+                                             [this] { return answers(); });
     if (dialog.exec() != QDialog::Accepted) {
+        if (dialog.unanswered()) {
+            rt::message("The printing system does not answer, so the paper was not changed.",
+                        "Print Setup", static_cast<rt::Buttons>(rt::Button::Ok),
+                        rt::Icon::Exclamation);
+        }
         return false;
     }
     paper_ = chosen_->pageLayout().pageSize();
@@ -543,11 +593,15 @@ bool QtPrinter::print(const Document& doc) {
     }
     setUp(*chosen_, doc, paper_.value_or(systemPaper(system_.papersizeFile)));
     forgetLastChoices(*chosen_);
-    QPrintDialog dialog(chosen_.get(), qtui::dialogOwner());
+    AnsweringDialog<QPrintDialog> dialog(chosen_.get(), qtui::dialogOwner(),
+                                         [this] { return answers(); });
     dialog.setWindowTitle(QString::fromStdString(doc.title));
     dialog.setMinMax(1, static_cast<int>(doc.pages.size()));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, doc.pages.size() > 1);
-    return dialog.exec() == QDialog::Accepted && send(*chosen_, doc);
+    if (dialog.exec() != QDialog::Accepted) {
+        return dialog.unanswered() && savePdf(doc, kUnansweredJob);
+    }
+    return send(*chosen_, doc);
 }
 
 bool QtPrinter::send(QPrinter& queue, const Document& doc) {
@@ -560,9 +614,7 @@ bool QtPrinter::send(QPrinter& queue, const Document& doc) {
     const std::string name = queue.printerName().toStdString();
     const PrinterSurvey now = surveyPrinters(system_.queues, system_.patience);
     if (now.state == PrinterSurvey::State::NotAnswering) {
-        return savePdf(doc,
-                       "The printing system does not answer, and the report could not be "
-                       "printed");
+        return savePdf(doc, kUnansweredJob);
     }
     if (std::find(now.queues.begin(), now.queues.end(), name) == now.queues.end()) {
         return savePdf(doc, noLongerSetUp(name));
@@ -593,9 +645,7 @@ bool QtPrinter::send(QPrinter& queue, const Document& doc) {
             }
         });
     if (!handed) {
-        return savePdf(doc,
-                       "The printing system does not answer, and the report could not be "
-                       "printed");
+        return savePdf(doc, kUnansweredJob);
     }
     if (handed->gone) {
         return savePdf(doc, noLongerSetUp(name));

@@ -88,6 +88,8 @@ class QtPrinter final : public Printer {
     bool send(QPrinter& queue, const Document& doc);
 
   private:
+    // The printing system answers within the patience given.
+    bool answers() const;
     bool savePdf(const Document& doc, const std::string& why);
     std::string pdfFolder_;
     System system_;

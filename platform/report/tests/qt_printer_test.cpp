@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -29,6 +32,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
 
@@ -362,6 +366,16 @@ TEST(PrinterSurvey, ThePrintingSystemsAnswerOrItsSilence) {
     release->set_value();
 }
 
+// A scheduler that CUPS_SERVER names and that has stopped (its socket gone) does not answer,
+// whatever queues the system's own scheduler was given: a job is not said to have lost its
+// printer.
+TEST_F(QtPrinterTest, ASchedulerNamedByTheEnvironmentThatHasStoppedDoesNotAnswer) {
+    testkit::ScopedEnv env;
+    env.set("CUPS_SERVER", (dir / "gone" / "cups.sock").string());
+    EXPECT_EQ(surveyPrinters(systemQueues(), std::chrono::milliseconds(2000)).state,
+              PrinterSurvey::State::NotAnswering);
+}
+
 // A printing system that does not answer: the job is saved as a PDF file on the system's paper,
 // and the box says that the printing system does not answer, and where the file is.
 TEST_F(QtPrinterTest, APrintingSystemThatDoesNotAnswerIsNamedAndTheJobKeptAsAPdf) {
@@ -498,6 +512,8 @@ class PrivatePrintingSystem {
                !run("command -v lpadmin cupsreject cupsaccept lpstat 2>/dev/null").empty();
     }
     bool ready() const { return ready_; }
+    // Pauses (SIGSTOP) or wakes (SIGCONT) the scheduler.
+    bool signal(int sig) { return scheduler_ && scheduler_->signal(sig); }
     // Runs one of the printing system's tools against this scheduler.
     bool admin(const std::string& command) const {
         return std::system(
@@ -580,6 +596,50 @@ TEST_F(QtPrinterTest, AJobAQueueRefusesIsSaidAndKeptAsAPdfAndTheNextOneAfterItPr
             EXPECT_EQ(cups.jobs(), jobs) << "a refused job is listed, a stopped queue given none";
         }
     }
+}
+
+// A scheduler paused while the print dialog is open: the dialog's OK asks it on the window
+// thread, where it would hold the window until the scheduler is woken. The OK waits no longer
+// than the patience given; the box says so and the report is kept as a PDF. The scheduler is
+// woken after a while in any case, so that a print it holds ends as well.
+TEST_F(QtPrinterTest, ASchedulerPausedWhileTheDialogIsOpenHoldsNeitherItsOkNorTheWindow) {
+    if (!PrivatePrintingSystem::available()) {
+        GTEST_SKIP() << "the printing system (cupsd, lpadmin) is not installed";
+    }
+    PrivatePrintingSystem cups;
+    ASSERT_TRUE(cups.ready());
+    QtPrinter printer(dir.string(), {.patience = std::chrono::milliseconds(500)});
+    std::function<void()> pauseAndPressOk;
+    pauseAndPressOk = [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            QTimer::singleShot(50, qApp, pauseAndPressOk);
+            return;
+        }
+        EXPECT_TRUE(cups.signal(SIGSTOP));
+        dialog->accept();
+    };
+    QTimer::singleShot(50, qApp, pauseAndPressOk);
+    std::atomic<bool> printed = false;
+    std::atomic<bool> wokenFirst = false;
+    std::thread waker([&] {
+        for (int i = 0; i < 200 && !printed; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        wokenFirst = !printed;
+        cups.signal(SIGCONT);
+    });
+    rt::HookRecorder rec;
+    EXPECT_TRUE(printer.print(twoPages()));
+    printed = true;
+    waker.join();
+    EXPECT_FALSE(wokenFirst) << "the OK waited for the scheduler";
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_TRUE(rec.messages()[0].text.starts_with(
+        "The printing system does not answer, and the report could not be printed"))
+        << rec.messages()[0].text;
+    EXPECT_TRUE(std::filesystem::exists(printer.lastPdf()));
+    EXPECT_EQ(cups.jobs(), 0u);
 }
 
 // The pages chosen in the print dialog are the pages printed; the next print starts again on
