@@ -1,9 +1,13 @@
 #include "testkit/temp_folder.hpp"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "platform/runtime/ini.hpp"
+#include "testkit/process.hpp"
 
 namespace qm::testkit {
 
@@ -67,6 +71,18 @@ std::string TempEnv::desktopHome() {
     std::filesystem::create_directories(home + "/Documents");
     set("HOME", home);
     return home + "/Documents";
+}
+
+std::string TempEnv::ownPrivateFolder() {
+    const std::string folder = path("private");
+    fs::create_directories(folder);
+    fs::create_directories(settings());
+    const std::string ini = settings() + "/QMKInstall.Ini";
+    fs::copy_file(binFile("QMKInstall.Ini"), ini, fs::copy_options::overwrite_existing);
+    if (!rt::iniWrite(ini, "Quillmark", "PrivateDir", folder)) {
+        ADD_FAILURE() << "the private folder could not be named in " << ini;
+    }
+    return folder;
 }
 
 }  // namespace qm::testkit

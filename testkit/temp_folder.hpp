@@ -70,6 +70,13 @@ class TempEnv {
     // Documents folder.
     std::string desktopHome();
 
+    // Gives the build's programs that the test starts a private folder of the test's own,
+    // path("private"), made here: the install INI of the settings folder, which they read
+    // before the one beside them, becomes the build's with only PrivateDir changed. Without
+    // it they keep the calculators' window places and the launch settings in the build's
+    // bin/Private, which every test that starts them at the same time shares. The folder.
+    std::string ownPrivateFolder();
+
     // Sets (or with nullopt unsets) a further variable until the object goes.
     void set(const std::string& name, std::optional<std::string> value) {
         env_.set(name, std::move(value));

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/gen_lib.hpp"
+#include "platform/runtime/ini.hpp"
 #include "testkit/files.hpp"
 #include "testkit/process.hpp"
 #include "testkit/rate_cases.hpp"
@@ -54,6 +56,30 @@ TEST(TestKit, FoldersAndVariablesGoWithTheirObjects) {
     EXPECT_STREQ(std::getenv("QM_TESTKIT_PROBE"), "before");
     EXPECT_EQ(readFileIfAny(root + "/x"), std::nullopt);
     ::unsetenv("QM_TESTKIT_PROBE");
+}
+
+// The build's programs that a test starts keep what they keep privately in the test's own
+// folder, and find everything else where the build's install settings say.
+TEST(TestKit, AnOwnPrivateFolderChangesOnlyThePrivateFolderOfTheBuildsInstallSettings) {
+    TempEnv env;
+    const std::string folder = env.ownPrivateFolder();
+    EXPECT_EQ(folder, env.path("private"));
+    EXPECT_TRUE(fs::is_directory(folder));
+    const qm::common::cGenLib lib;
+    const std::string ini = env.settings() + "/QMKInstall.Ini";
+    EXPECT_EQ(lib.InstallIniPath(), ini);
+    EXPECT_EQ(lib.QmPrivDir(0), folder);
+    const std::string build = binFile("QMKInstall.Ini");
+    EXPECT_EQ(qm::rt::iniRead(build, "Quillmark", "PrivateDir"), binFile("Private"))
+        << "the build's own file stays as it was";
+    for (const char* key : {"Cabinet", "NetCabinet", "Tools707Data", "WeighStationProgPath"}) {
+        const std::string value = qm::rt::iniRead(build, "Quillmark", key);
+        EXPECT_FALSE(value.empty()) << key;
+        EXPECT_EQ(qm::rt::iniRead(ini, "Quillmark", key), value) << key;
+    }
+    // A second call (a fixture over another) leaves the one folder named.
+    EXPECT_EQ(env.ownPrivateFolder(), folder);
+    EXPECT_EQ(qm::common::cGenLib().QmPrivDir(0), folder);
 }
 
 TEST(TestKit, ProgramsSeeTheirVariablesAndGiveTheirExitCode) {

@@ -12,15 +12,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testkit/files.hpp"
 #include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
@@ -65,27 +62,15 @@ class Desktop {
         env_.desktopHome();
         env_.set("DISPLAY", server_.display());
         env_.set("QT_QPA_PLATFORM", "xcb");
-        ownPrivateFolder();
+        // The scale calculators keep their windows' places in the private folder: desktops at
+        // the same time would move each other's windows.
+        env_.ownPrivateFolder();
         windows_.emplace(server_.display());
     }
     bool running() const { return server_.running(); }
     testkit::XWindows& windows() { return *windows_; }
 
   private:
-    // The scale calculators keep their windows' places in the private folder that the install
-    // INI names, which for the build's programs is one beside them: desktops at the same time
-    // would move each other's windows. Each desktop's programs get a folder of its own, by an
-    // install INI in the desktop's settings folder that is the build's with that one changed.
-    void ownPrivateFolder() {
-        const std::string folder = env_.path("private");
-        std::filesystem::create_directories(folder);
-        std::filesystem::create_directories(env_.settings());
-        const std::regex privateDir("^PrivateDir=.*$", std::regex::multiline);
-        testkit::writeFile(env_.settings() + "/QMKInstall.Ini",
-                           std::regex_replace(testkit::readFile(testkit::binFile("QMKInstall.Ini")),
-                                              privateDir, "PrivateDir=" + folder));
-    }
-
     testkit::TempEnv env_;
     testkit::XServer server_;
     std::optional<testkit::XWindows> windows_;
