@@ -2,8 +2,10 @@
 // The program's settings object as windows use it: each window procedure keeps its window's
 // place and size in the program's settings INI, in a section named after the procedure
 // ("Main", "Tariff:ShowRateTable"). Values are dialog units (X, Y, Width, Height), with the
-// pixels the place stands for where the backend measured them (XPixels, YPixels), so that the
-// window comes back to the pixel where it was.
+// desktop's pixels the place stands for where the backend measured them (XDevicePixels,
+// YDevicePixels), so that the window comes back to the pixel where it was. Earlier builds kept
+// the window's pixels instead (XPixels, YPixels): read where the desktop's are missing, they
+// are reckoned over once, and the next update replaces them.
 
 #include <string>
 #include <string_view>

@@ -92,11 +92,16 @@ struct Extent {
     friend bool operator==(const Extent&, const Extent&) = default;
 };
 
-// A window's place in the backend's pixels (its frame's corner on the screen, a child's in its
-// frame's area), where it was measured.
+// A window's place in the desktop's own pixels, where the backend measured it: a window's frame
+// corner where the desktop has it, a child window's corner in its frame's area. At a larger
+// scale one of the window's pixels covers several of the desktop's, and a place in the
+// window's pixels would bring a window back up to a pixel from where it was. A place kept by
+// an earlier build is in the window's pixels (`windowPixels`); the backend reckons it over
+// once, when it puts the window back.
 struct PixelPlace {
     int x = 0;
     int y = 0;
+    bool windowPixels = false;
     friend bool operator==(const PixelPlace&, const PixelPlace&) = default;
 };
 

@@ -12,12 +12,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testkit/files.hpp"
 #include "testkit/process.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
@@ -62,12 +65,27 @@ class Desktop {
         env_.desktopHome();
         env_.set("DISPLAY", server_.display());
         env_.set("QT_QPA_PLATFORM", "xcb");
+        ownPrivateFolder();
         windows_.emplace(server_.display());
     }
     bool running() const { return server_.running(); }
     testkit::XWindows& windows() { return *windows_; }
 
   private:
+    // The scale calculators keep their windows' places in the private folder that the install
+    // INI names, which for the build's programs is one beside them: desktops at the same time
+    // would move each other's windows. Each desktop's programs get a folder of its own, by an
+    // install INI in the desktop's settings folder that is the build's with that one changed.
+    void ownPrivateFolder() {
+        const std::string folder = env_.path("private");
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(env_.settings());
+        const std::regex privateDir("^PrivateDir=.*$", std::regex::multiline);
+        testkit::writeFile(env_.settings() + "/QMKInstall.Ini",
+                           std::regex_replace(testkit::readFile(testkit::binFile("QMKInstall.Ini")),
+                                              privateDir, "PrivateDir=" + folder));
+    }
+
     testkit::TempEnv env_;
     testkit::XServer server_;
     std::optional<testkit::XWindows> windows_;
@@ -153,7 +171,8 @@ std::optional<QRect> settledFrame(testkit::XWindows& x, Id window) {
 }
 
 // A window closed where the user put it comes back there to the pixel, start after start: at
-// the top edge of the screen, at its left edge, and at places between two dialog units.
+// the top edge of the screen, at its left edge, and at places between two dialog units, to the
+// desktop's pixel at a larger scale too.
 TEST_P(WindowStart, ItsWindowComesBackWhereItClosedToThePixel) {
     const Program& p = GetParam();
     Desktop desktop;
@@ -175,33 +194,22 @@ TEST_P(WindowStart, ItsWindowComesBackWhereItClosedToThePixel) {
             const auto first = settledFrame(x, *window);
             ASSERT_TRUE(first);
             // As far as the whole frame stays on the screen (a window as wide as the screen
-            // stands at its left edge), in whole pixels of the program's (the screen's pixels
-            // at the desktop's scale).
-            const int step = std::max(1, static_cast<int>(std::lround(scale)));
+            // stands at its left edge), in the desktop's pixels: at a larger scale also at one
+            // that lies within a pixel of the program's.
             const int roomAcross = static_cast<int>(std::lround(screen.width * scale));
             const int roomDown = static_cast<int>(std::lround(screen.height * scale));
-            left = step * std::max(0, std::min(wantedLeft, (roomAcross - first->width()) / step));
-            top = step * std::max(0, std::min(wantedTop, (roomDown - first->height()) / step));
+            left = std::max(0, std::min(wantedLeft, roomAcross - first->width()));
+            top = std::max(0, std::min(wantedTop, roomDown - first->height()));
             SCOPED_TRACE("closed at " + std::to_string(left) + "," + std::to_string(top));
             x.move(*window, left, top);
             const auto moved = settledFrame(x, *window);
             ASSERT_TRUE(moved);
-            // A window about as wide as the screen at a larger scale may be kept within the
-            // screen by a fraction of the program's pixel: where it stands is where it closed.
-            const int moveSlack = std::max(0, static_cast<int>(std::lround(scale)) - 1);
-            ASSERT_LE(std::abs(moved->x() - left), moveSlack) << "not moved there";
-            ASSERT_LE(std::abs(moved->y() - top), moveSlack) << "not moved there";
-            left = moved->x();
-            top = moved->y();
+            ASSERT_EQ(moved->topLeft(), QPoint(left, top)) << "not moved there";
             // Closed as the user closes it: after the move, in the order the desktop tells it.
             x.closeBox(*window);
             EXPECT_TRUE(program.exited(20s)) << "its close box did not end it";
         }
         SCOPED_TRACE("closed at " + std::to_string(left) + "," + std::to_string(top));
-        // At a larger scale the desktop's frame border can be a fraction of the program's
-        // pixel: the frame then stands within that pixel, the same one start after start.
-        const int slack = std::max(0, static_cast<int>(std::lround(scale)) - 1);
-        std::optional<QPoint> firstStood;
         for (int reopening = 1; reopening <= 3; ++reopening) {
             Started program(p);
             const std::optional<Id> window = x.waitForWindow(program.pid(), p.caption, 30s);
@@ -209,11 +217,7 @@ TEST_P(WindowStart, ItsWindowComesBackWhereItClosedToThePixel) {
             ASSERT_TRUE(x.waitUntilFramed(*window, 15s)) << "not framed";
             const auto stood = settledFrame(x, *window);
             ASSERT_TRUE(stood);
-            EXPECT_LE(std::abs(stood->x() - left), slack) << "start " << reopening;
-            EXPECT_LE(std::abs(stood->y() - top), slack) << "start " << reopening;
-            EXPECT_EQ(stood->topLeft(), firstStood.value_or(stood->topLeft()))
-                << "moved at start " << reopening;
-            firstStood = stood->topLeft();
+            EXPECT_EQ(stood->topLeft(), QPoint(left, top)) << "start " << reopening;
         }
     }
 }

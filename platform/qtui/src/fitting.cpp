@@ -386,6 +386,15 @@ void centre(Shown& s) {
     keepOnScreen(s);
 }
 
+qreal pixelRatio(const Shown& s) {
+    return s.top->devicePixelRatioF();
+}
+
+QPoint desktopPixels(const Shown& s, QPointF at) {
+    const qreal ratio = pixelRatio(s);
+    return {qRound(at.x() * ratio), qRound(at.y() * ratio)};
+}
+
 namespace {
 
 // The window's own window on the desktop, where it has one that shows.
@@ -395,43 +404,46 @@ QWindow* shownNative(const Shown& s) {
                                                                          : nullptr;
 }
 
-// Whether the window's frame stands at a place, to the desktop's pixel that the window's
-// pixel covers (a larger scale makes one pixel of the window several of the desktop's).
-bool standsAt(const Shown& s, const QWindow& native, QPoint at) {
+// Whether the window manager has framed the window with its frame's corner at a place, to the
+// desktop's pixel.
+bool standsAt(const Shown& s, QPoint pixel) {
     const std::optional<ManagedFrame> frame = managedFrame(s.top);
-    if (!frame) {
-        return false;
-    }
-    const qreal scale = native.devicePixelRatio();
-    const QPoint off = frame->corner - QPoint(qRound(at.x() * scale), qRound(at.y() * scale));
-    const int slack = std::max(0, static_cast<int>(std::ceil(scale)) - 1);
-    return std::abs(off.x()) <= slack && std::abs(off.y()) <= slack;
+    return frame && frame->corner == pixel;
 }
 
-// Asks the window manager to put the frame at a place, by the frame's own corner. A request
-// for the very corner the client stands at is taken by some managers for an old program's
-// mistake (a move to its own place that forgot to say so) and left unanswered, as is one that
-// moves nothing; and until a request is answered Qt takes the corner asked for as the
-// client's, so that its next resize would put the client there. The frame first steps a
-// pixel aside, toward the middle of the screen, so that both requests move it and are
-// answered.
-void askFrameAt(Shown& s, QWindow& native, QPoint at) {
-    const int aside = at.y() > availableArea(s.top).top() ? -1 : 1;
-    native.setFramePosition(at + QPoint(0, aside));
-    native.setFramePosition(at);
-}
-
-// The frame the window manager put round the window, once it has framed it, in the window's
-// pixels: a fraction of one where a larger scale makes a border of the desktop's pixels.
-std::optional<QSizeF> knownFrame(const Shown& s) {
-    const QWindow* native = shownNative(s);
+// The frame the window manager put round the window, once it has framed it, in the desktop's
+// pixels.
+std::optional<QSize> knownFrame(const Shown& s) {
     const std::optional<ManagedFrame> frame =
-        native != nullptr ? managedFrame(s.top) : std::nullopt;
+        shownNative(s) != nullptr ? managedFrame(s.top) : std::nullopt;
     if (!frame) {
         return std::nullopt;
     }
     const QMargins m = frame->extents;
-    return QSizeF(m.left() + m.right(), m.top() + m.bottom()) / native->devicePixelRatio();
+    return QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+// Asks for the frame's corner at a pixel. A window that no manager has framed (none runs, or
+// it has not got to the window yet) is moved by the toolkit's own request for its frame's
+// place, which the X server or the manager that frames it later takes, to the window's pixel;
+// the watch mends the rest once a manager has framed it. A framed window's manager is asked
+// for the very pixel. A request for the place the client window stands at is taken by some
+// managers (openbox) for a move to where it already is, the place compared under the
+// window's own gravity and not the request's: the frame first steps a pixel aside, toward the
+// middle of the screen, so that the request moves it.
+void askFrameAt(const Shown& s, QWindow& native, QPoint pixel) {
+    const std::optional<ManagedFrame> frame = managedFrame(s.top);
+    if (!frame) {
+        const qreal ratio = pixelRatio(s);
+        native.setFramePosition(QPoint(qRound(pixel.x() / ratio), qRound(pixel.y() / ratio)));
+        return;
+    }
+    const QPoint client = frame->corner + QPoint(frame->extents.left(), frame->extents.top());
+    if (client == pixel) {
+        const int aside = pixel.y() > desktopPixels(s, availableArea(s.top).topLeft()).y() ? -1 : 1;
+        askFrameCorner(s.top, pixel + QPoint(0, aside));
+    }
+    askFrameCorner(s.top, pixel);
 }
 
 }  // namespace
@@ -450,63 +462,72 @@ void keepOnScreen(Shown& s) {
     if (size != top->size()) {
         top->resize(size);
     }
-    const QPoint at = s.askedAt.value_or(framePlace(s));
+    // Reckoned in the desktop's pixels, where the frame's corner is kept: the window's own are
+    // too coarse at a larger scale to tell whether a frame one of the desktop's pixels from
+    // the edge reaches over it.
+    const QPoint at = s.askedAt.value_or(framePixel(s));
     // The frame's corner stays on the screen, where the title bar is. Its far edges are
     // reckoned with the frame once the manager has put one round the window: the style's
     // guess at it may be wider, and would pull a window as wide as the screen away from where
     // it was put.
-    const QSizeF outer = QSizeF(size) + knownFrame(s).value_or(QSizeF(0, 0));
-    const QPoint least = area.topLeft();
-    const QPoint most(static_cast<int>(std::floor(area.right() + 1 - outer.width())),
-                      static_cast<int>(std::floor(area.bottom() + 1 - outer.height())));
+    const QSize outer =
+        (QSizeF(size) * pixelRatio(s)).toSize() + knownFrame(s).value_or(QSize(0, 0));
+    const QPoint least = desktopPixels(s, area.topLeft());
+    const QPoint most = desktopPixels(s, QPointF(area.right() + 1, area.bottom() + 1)) -
+                        QPoint(outer.width(), outer.height());
     const QPoint fitted(std::clamp(at.x(), least.x(), std::max(least.x(), most.x())),
                         std::clamp(at.y(), least.y(), std::max(least.y(), most.y())));
     if (fitted != at) {
-        placeFrame(s, fitted);
+        placeFrameAtPixel(s, fitted);
     }
 }
 
-QPoint framePlace(const Shown& s) {
+QPoint framePixel(const Shown& s) {
     if (s.sub != nullptr) {
-        return s.sub->pos();
+        return desktopPixels(s, s.sub->pos());
     }
     if (s.askedAt && s.framing != nullptr) {
         return *s.askedAt;
     }
-    // Where the frame stands on the desktop now: Qt's own idea lags behind a request for the
-    // frame's place until the manager's answer has come (it takes the corner asked for as the
-    // client's meanwhile).
+    // Where the frame stands on the desktop now, as the X server has it: Qt's own idea lags
+    // behind a request for the frame's place until the manager's answer has come, and is in
+    // the window's pixels, which at a larger scale round a border of the desktop's.
     if (const QWindow* native = shownNative(s)) {
         if (const std::optional<ManagedFrame> frame = managedFrame(s.top)) {
-            const qreal scale = native->devicePixelRatio();
-            return {qRound(frame->corner.x() / scale), qRound(frame->corner.y() / scale)};
+            return frame->corner;
         }
-        return native->framePosition();
+        return desktopPixels(s, native->framePosition());
     }
-    return s.top->pos();
+    return desktopPixels(s, s.top->pos());
 }
 
-// The request for a shown window names the frame's own corner, which the window manager puts
-// the frame at whenever it takes the request, framed or not yet, exact to the desktop's pixel
-// at any scale. A move of the widget would reckon the client's place from the frame Qt knows,
-// which is nothing until the manager has framed the window: the client would stand where the
-// frame was to. Until the manager answers, Qt takes the corner asked for as the client's: a
-// request that would move nothing goes unanswered, and is not made.
 void placeFrame(Shown& s, QPoint at) {
+    placeFrameAtPixel(s, desktopPixels(s, at));
+}
+
+// A shown window's frame is asked for by its own corner, in the desktop's pixels, which the
+// window manager puts the frame at whenever it takes the request, framed or not yet, exact at
+// any scale. A move of the widget would reckon the client's place from the frame Qt knows,
+// which is nothing until the manager has framed the window (the client would stand where the
+// frame was to), and in the window's pixels.
+void placeFrameAtPixel(Shown& s, QPoint pixel) {
     if (s.sub != nullptr) {
-        s.sub->move(at);
+        const qreal ratio = pixelRatio(s);
+        s.sub->move(qRound(pixel.x() / ratio), qRound(pixel.y() / ratio));
         return;
     }
-    s.askedAt = at;
+    s.askedAt = pixel;
     QWindow* native = shownNative(s);
     if (native == nullptr) {
         // Qt takes the place of a window not yet shown as its frame's, and asks the desktop
-        // for it so when it shows the window.
-        s.top->move(at);
+        // for it so when it shows the window: to the window's pixel, which the watch mends
+        // once the manager has framed it.
+        const qreal ratio = pixelRatio(s);
+        s.top->move(qRound(pixel.x() / ratio), qRound(pixel.y() / ratio));
         return;
     }
-    if (!standsAt(s, *native, at)) {
-        askFrameAt(s, *native, at);
+    if (!standsAt(s, pixel)) {
+        askFrameAt(s, *native, pixel);
     }
     watchFraming(s);
 }
@@ -546,7 +567,7 @@ void watchFraming(Shown& s) {
         // Framed, the window may still stand elsewhere: the window manager took a request
         // made before it framed the window, or framed it where it stood before the manager
         // started. It is asked again until it stands at its place.
-        if (framed && sp->askedAt && !standsAt(*sp, *native, *sp->askedAt) && !last) {
+        if (framed && sp->askedAt && !standsAt(*sp, *sp->askedAt) && !last) {
             askFrameAt(*sp, *native, *sp->askedAt);
             return;
         }

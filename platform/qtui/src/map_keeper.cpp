@@ -8,8 +8,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -22,8 +24,16 @@ namespace {
 // last.
 constexpr std::array kLookAfterMs{100, 200, 400, 800, 1600, 3200};
 
-// EWMH: the source of an activation request that comes from the user (a pager, a task bar).
+// EWMH: the source of a request that comes from the program itself, and of one that comes
+// from the user (a pager, a task bar).
+constexpr uint32_t kSourceProgram = 1;
 constexpr uint32_t kSourceUser = 2;
+// EWMH's move request: the gravity its place is reckoned by (ICCCM's north-west: the frame's
+// own corner), the parts of the geometry it names (x and y), and where its source goes.
+constexpr uint32_t kNorthWestGravity = 1;
+constexpr uint32_t kMovesX = 1U << 8;
+constexpr uint32_t kMovesY = 1U << 9;
+constexpr int kSourceShift = 12;
 
 xcb_connection_t* connection() {
     const auto* x11 =
@@ -97,7 +107,10 @@ std::optional<ManagedFrame> managedFrame(const QWidget* top) {
     return ManagedFrame{QPoint(corner->dst_x - frame.left(), corner->dst_y - frame.top()), frame};
 }
 
-void activateAsUser(const QWidget* top) {
+namespace {
+
+// Sends the window manager a request about a window (EWMH's client messages to the root).
+void tellManager(const QWidget* top, std::string_view request, std::array<uint32_t, 5> data) {
     xcb_connection_t* c = connection();
     const WId id = top->internalWinId();
     if (c == nullptr || id == 0) {
@@ -107,13 +120,26 @@ void activateAsUser(const QWidget* top) {
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = static_cast<xcb_window_t>(id);
-    message.type = atom(c, "_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = kSourceUser;
-    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.type = atom(c, request);
+    std::copy(data.begin(), data.end(), std::begin(message.data.data32));
     xcb_send_event(c, 0, rootOf(c),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
+}
+
+}  // namespace
+
+void activateAsUser(const QWidget* top) {
+    tellManager(top, "_NET_ACTIVE_WINDOW", {kSourceUser, XCB_CURRENT_TIME, 0, 0, 0});
+}
+
+void askFrameCorner(const QWidget* top, QPoint corner) {
+    constexpr uint32_t kFlags =
+        kNorthWestGravity | kMovesX | kMovesY | (kSourceProgram << kSourceShift);
+    tellManager(
+        top, "_NET_MOVERESIZE_WINDOW",
+        {kFlags, static_cast<uint32_t>(corner.x()), static_cast<uint32_t>(corner.y()), 0, 0});
 }
 
 MapKeeper::MapKeeper(std::function<void(QWidget* top)> reframe) : reframe_(std::move(reframe)) {

@@ -43,6 +43,12 @@ struct ManagedFrame {
     QMargins extents;
 };
 std::optional<ManagedFrame> managedFrame(const QWidget* top);
+// Asks the window manager to put the window's frame with its corner at a place of the
+// desktop's own pixels (EWMH's move request with north-west gravity, as the program's own):
+// exact to the desktop's pixel at any scale, where a move through the toolkit can only name a
+// pixel of the window's. The window learns where it stands when the manager tells it; nothing
+// off X11, for a widget without its native window, or for a window no manager frames.
+void askFrameCorner(const QWidget* top, QPoint corner);
 
 class MapKeeper final : public QObject, public QAbstractNativeEventFilter {
   public:

@@ -108,7 +108,8 @@ void keepPlace(Shown& s) {
     // the client area's corner lies a title bar lower, and a window kept by it would creep
     // down the screen at every start. While the window is still being put at its place, that
     // place is its own, not where the desktop shows it on its way there.
-    const QPoint at = framePlace(s);
+    const QPoint pixel = framePixel(s);
+    const QPointF at = QPointF(pixel) / pixelRatio(s);
     const auto units = [&s](QSize q) {
         return win::Extent{.width = static_cast<int>(std::lround(q.width() / s.du)),
                            .height = static_cast<int>(std::lround(q.height() / s.dv))};
@@ -123,17 +124,23 @@ void keepPlace(Shown& s) {
     s.window->userMovedTo(
         win::Rect{static_cast<int>(std::lround(at.x() / s.du)),
                   static_cast<int>(std::lround(at.y() / s.dv)), now.width, now.height},
-        win::PixelPlace{at.x(), at.y()}, given);
+        win::PixelPlace{pixel.x(), pixel.y()}, given);
 }
 
-// Where a place in dialog units puts the window: at the pixels it stands for where they were
-// measured and still round to it (another font makes other dialog units), else at the place
-// in dialog units.
+// Where a place in dialog units puts the window, in the desktop's pixels: at the pixels it
+// stands for where they were measured and still round to it (another font makes other dialog
+// units), else at the place in dialog units. Pixels an earlier build kept in the window's own
+// are reckoned in the desktop's here, once: the next place kept is in the desktop's.
 QPoint placeOf(const Shown& s, const win::Rect& r, std::optional<win::PixelPlace> pixels) {
-    if (pixels && std::lround(pixels->x / s.du) == r.x && std::lround(pixels->y / s.dv) == r.y) {
-        return {pixels->x, pixels->y};
+    if (pixels) {
+        const QPoint at = pixels->windowPixels ? desktopPixels(s, QPointF(pixels->x, pixels->y))
+                                               : QPoint(pixels->x, pixels->y);
+        const QPointF inWindow = QPointF(at) / pixelRatio(s);
+        if (std::lround(inWindow.x() / s.du) == r.x && std::lround(inWindow.y() / s.dv) == r.y) {
+            return at;
+        }
     }
-    return {static_cast<int>(std::lround(r.x * s.du)), static_cast<int>(std::lround(r.y * s.dv))};
+    return desktopPixels(s, QPointF(std::lround(r.x * s.du), std::lround(r.y * s.dv)));
 }
 
 // A child that the frame placed where another child already stands would hide it (children
@@ -336,7 +343,7 @@ void applyWindow(Shown& s, Prop prop) {
             }
             if (r.placed()) {
                 s.askedPlace = true;
-                placeFrame(s, placeOf(s, r, w.pixelPlace()));
+                placeFrameAtPixel(s, placeOf(s, r, w.pixelPlace()));
             }
             keepOnScreen(s);
             layoutSoon(s);

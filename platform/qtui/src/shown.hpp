@@ -83,8 +83,8 @@ struct QtUi::Shown {
     // placed the window; the window is fitted again once its procedure has set it up.
     std::optional<QSize> askedClient;
     bool askedPlace = false;
-    // Where the layer asked the window's frame to stand, until the desktop has framed the
-    // window there, and the watch that waits for the frame.
+    // Where the layer asked the window's frame to stand, in the desktop's pixels, until the
+    // desktop has framed the window there, and the watch that waits for the frame.
     std::optional<QPoint> askedAt;
     QTimer* framing = nullptr;
     // The window's last size that this layer gave it, and the client size the user gave it by
@@ -259,9 +259,16 @@ void keepOnScreen(Shown& s);
 // Centres a window that the model did not place over the window it stands over, or on its
 // screen.
 void centre(Shown& s);
-// Puts a window's frame (title bar and border included) with its top left corner at `at`,
-// whether or not the desktop has framed the window yet, and keeps asking for that place until
-// the window stands framed there. Every move of a window goes through here.
+// The desktop's pixels to each of the window's (two at twice the scale), and a place of the
+// window's pixels in the desktop's.
+qreal pixelRatio(const Shown& s);
+QPoint desktopPixels(const Shown& s, QPointF at);
+// Puts a window's frame (title bar and border included) with its top left corner at a pixel
+// of the desktop's, whether or not the desktop has framed the window yet, and keeps asking for
+// that place until the window stands framed there; a child window in its frame's area at the
+// window's pixel that covers it. Every move of a window goes through here.
+void placeFrameAtPixel(Shown& s, QPoint pixel);
+// The same at a place in the window's pixels.
 void placeFrame(Shown& s, QPoint at);
 // A window being placed asks for its frame's place again after its size changed: a resize
 // tells the desktop where the client area is as Qt knows it, which until the window manager
@@ -269,9 +276,9 @@ void placeFrame(Shown& s, QPoint at);
 // takes the request after it framed the window would put the client there, the frame a title
 // bar higher.
 void keepAskedPlace(Shown& s);
-// Where the window's frame stands, as the model keeps it: while the window is on its way to
-// the place asked for, that place.
-QPoint framePlace(const Shown& s);
+// Where the window's frame stands in the desktop's pixels, as the model keeps it: while the
+// window is on its way to the place asked for, that place.
+QPoint framePixel(const Shown& s);
 // Once the desktop has framed a shown window (some time after it was mapped, and only then is
 // it known where the frame stands), the frame goes where the layer asked it to stand, and the
 // whole frame within the screen.

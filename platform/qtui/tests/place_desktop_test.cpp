@@ -91,12 +91,15 @@ TEST_F(PlaceUnderAWindowManager, AFirstOpeningShowsTheWholeFrameAndTheCloseKeeps
     EXPECT_TRUE(screen.contains(frame)) << "frame at " << frame.x() << "," << frame.y() << " "
                                         << frame.width() << "x" << frame.height();
     const std::pair<double, double> unit = ui.dialogUnit(w.window());
+    const std::optional<QPoint> stood = frameOnTheServer(top);
+    ASSERT_TRUE(stood.has_value());
     w.Kill();
     ASSERT_TRUE(w.window().windowRect().placed()) << "no place kept";
     const QPoint kept = keptPlace(unit, w.window());
     EXPECT_NEAR(kept.x(), frame.x(), 2);
     EXPECT_NEAR(kept.y(), frame.y(), 2);
-    EXPECT_EQ(w.window().pixelPlace(), (win::PixelPlace{frame.x(), frame.y()}));
+    // The pixels kept are the desktop's, where the X server has the frame.
+    EXPECT_EQ(w.window().pixelPlace(), (win::PixelPlace{stood->x(), stood->y()}));
 }
 
 // A window the user put at a pixel between two dialog units, or at the top edge of the screen,
@@ -133,6 +136,109 @@ TEST_F(PlaceUnderAWindowManager, AWindowPutAtAPixelComesBackToItOpeningAfterOpen
             pixels = again.window().pixelPlace();
         }
     }
+}
+
+// A window that stands at a pixel of the desktop's, also one within a pixel of the window's at
+// a larger scale, stays there when its program gives it another size, and again another.
+TEST_F(PlaceUnderAWindowManager, AWindowAtAPixelStaysThereAsItsProgramResizesIt) {
+    std::pair<double, double> unit;
+    qreal ratio = 1;
+    {
+        testkit::OpenedWindow first(controls, {60, 40, 120, 60});
+        QWidget* top = ui.topWidget(first.window());
+        ASSERT_TRUE(testkit::framed(top));
+        unit = ui.dialogUnit(first.window());
+        ratio = top->devicePixelRatioF();
+    }
+    for (const QPoint pixel : {QPoint(274, 0), QPoint(275, 1), QPoint(8, 22)}) {
+        const QPointF inWindow = QPointF(pixel) / ratio;
+        const win::Rect kept{static_cast<int>(std::lround(inWindow.x() / unit.first)),
+                             static_cast<int>(std::lround(inWindow.y() / unit.second)), 120, 60};
+        testkit::OpenedWindow w(controls, kept, win::PixelPlace{pixel.x(), pixel.y()});
+        QWidget* top = ui.topWidget(w.window());
+        ASSERT_TRUE(testkit::framed(top));
+        EXPECT_EQ(frameOnTheServer(top), pixel) << "opened";
+        for (const auto& [width, height] : {std::pair{160, 80}, std::pair{130, 70}}) {
+            const QSize before = top->size();
+            w.window().setWindowSize(width, height);
+            testkit::drain(w.window());
+            testkit::pump(300);
+            ASSERT_NE(top->size(), before) << "not resized";
+            EXPECT_EQ(frameOnTheServer(top), pixel) << "resized to " << width << "x" << height;
+        }
+    }
+}
+
+// A desktop that no window manager runs on: the X server itself takes a window's place.
+class PlaceWithoutAWindowManager : public ::testing::Test {
+  protected:
+    QApplication& app = testkit::desktopApp();
+    testkit::TempEnv env;
+    const std::string home = env.desktopHome();
+    Desktop desktop;
+    QtUi& ui = desktop.ui();
+    const std::vector<win::ControlDef> controls{
+        {.kind = ControlKind::Button, .label = "?OK", .text = "OK"}};
+};
+
+// A shown window that its program moves stands where it was put, and one put reaching over
+// the screen's edge is kept on the screen, though no manager answers a request for its frame.
+TEST_F(PlaceWithoutAWindowManager, AShownWindowMovedByItsProgramStandsThereOnTheScreen) {
+    testkit::OpenedWindow w(controls, {10, 10, 120, 60});
+    QWidget* top = ui.topWidget(w.window());
+    testkit::pump(300);
+    ASSERT_TRUE(top->isVisible());
+    const std::pair<double, double> unit = ui.dialogUnit(w.window());
+    const QPoint wanted(static_cast<int>(std::lround(50 * unit.first)),
+                        static_cast<int>(std::lround(30 * unit.second)));
+    w.window().setWindowRect({50, 30, 120, 60});
+    testkit::drain(w.window());
+    testkit::pump(300);
+    EXPECT_EQ(top->geometry().topLeft(), wanted);
+
+    w.window().setWindowRect({5000, 30, 120, 60});
+    testkit::drain(w.window());
+    testkit::pump(300);
+    const QRect screen = top->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(top->geometry()))
+        << "at " << top->geometry().x() << "," << top->geometry().y();
+}
+
+// A place an earlier build kept in the window's own pixels brings the window back to the
+// desktop's pixel that the window's covers, and is kept in the desktop's pixels from then on.
+TEST_F(PlaceUnderAWindowManager, APlaceKeptInTheWindowsOwnPixelsIsReckonedInTheDesktopsOnce) {
+    std::pair<double, double> unit;
+    {
+        testkit::OpenedWindow first(controls, {60, 40, 120, 60});
+        ASSERT_TRUE(testkit::framed(ui.topWidget(first.window())));
+        unit = ui.dialogUnit(first.window());
+    }
+    // A pixel that rounds to a place in dialog units and is not the one that place stands
+    // for, so that the window comes back to it only by the pixels kept.
+    const auto besides = [](double du) -> std::optional<std::pair<int, int>> {
+        for (int units = 40; units < 80; ++units) {
+            const auto own = static_cast<int>(std::lround(units * du));
+            for (const int pixel : {own - 1, own + 1}) {
+                if (std::lround(pixel / du) == units) {
+                    return std::pair{units, pixel};
+                }
+            }
+        }
+        return std::nullopt;
+    };
+    const auto across = besides(unit.first);
+    const auto down = besides(unit.second);
+    ASSERT_TRUE(across && down);
+    testkit::OpenedWindow again(
+        controls, {across->first, down->first, 120, 60},
+        win::PixelPlace{.x = across->second, .y = down->second, .windowPixels = true});
+    QWidget* top = ui.topWidget(again.window());
+    ASSERT_TRUE(testkit::framed(top));
+    const qreal ratio = top->devicePixelRatioF();
+    const QPoint wanted(qRound(across->second * ratio), qRound(down->second * ratio));
+    EXPECT_EQ(frameOnTheServer(top), wanted);
+    again.Kill();
+    EXPECT_EQ(again.window().pixelPlace(), (win::PixelPlace{wanted.x(), wanted.y()}));
 }
 
 }  // namespace

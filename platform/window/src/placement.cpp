@@ -15,7 +15,12 @@ struct Keys {
 };
 constexpr Keys kPlace{"X", "Y"};
 constexpr Keys kSize{"Width", "Height"};
-constexpr Keys kPixels{"XPixels", "YPixels"};
+constexpr Keys kDevicePixels{"XDevicePixels", "YDevicePixels"};
+constexpr Keys kWindowPixels{"XPixels", "YPixels"};
+
+Keys pixelKeys(bool windowPixels) {
+    return windowPixels ? kWindowPixels : kDevicePixels;
+}
 
 std::optional<int> readInt(const std::string& path, std::string_view section, const char* key) {
     const std::string v = rt::iniRead(path, section, key, "");
@@ -55,8 +60,11 @@ bool WindowSettings::Fetch(std::string_view procedure, Window& w) const {
     if (place) {
         r.x = place->first;
         r.y = place->second;
-        if (const auto p = readPair(path_, procedure, kPixels)) {
-            pixels = PixelPlace{p->first, p->second};
+        for (const bool windowPixels : {false, true}) {
+            if (const auto p = readPair(path_, procedure, pixelKeys(windowPixels))) {
+                pixels = PixelPlace{p->first, p->second, windowPixels};
+                break;
+            }
         }
     }
     if (size && size->first > 0 && size->second > 0) {
@@ -76,13 +84,20 @@ bool WindowSettings::Update(std::string_view procedure, const Window& w) const {
         !writePair(path_, procedure, kSize, r.width, r.height)) {
         return false;
     }
-    // Pixels kept from an earlier place would put the window back there: they go with it.
+    // Pixels kept from an earlier place would put the window back there: they go with it, and
+    // pixels of the other kind with them (a place read in the window's pixels and not shown
+    // since is kept as it was read).
     const std::optional<PixelPlace> pixels = r.placed() ? w.pixelPlace() : std::nullopt;
-    if (pixels) {
-        return writePair(path_, procedure, kPixels, pixels->x, pixels->y);
+    for (const bool windowPixels : {false, true}) {
+        const Keys keys = pixelKeys(windowPixels);
+        const bool these = pixels && pixels->windowPixels == windowPixels;
+        if (these ? !writePair(path_, procedure, keys, pixels->x, pixels->y)
+                  : !(rt::iniRemove(path_, procedure, keys.first) &&
+                      rt::iniRemove(path_, procedure, keys.second))) {
+            return false;
+        }
     }
-    return rt::iniRemove(path_, procedure, kPixels.first) &&
-           rt::iniRemove(path_, procedure, kPixels.second);
+    return true;
 }
 
 }  // namespace qm::win

@@ -51,11 +51,49 @@ TEST_F(PlacementTest, ThePixelsOfAPlaceGoWithIt) {
     b.setWindowRect({.x = 50, .y = 10, .width = 300, .height = 150});
     EXPECT_EQ(b.pixelPlace(), std::nullopt) << "the program's own place";
     ASSERT_TRUE(settings.Update("Main", b));
+    EXPECT_EQ(rt::iniRead(ini, "Main", "XDevicePixels", "none"), "none");
     EXPECT_EQ(rt::iniRead(ini, "Main", "XPixels", "none"), "none");
     Window c;
     ASSERT_TRUE(settings.Fetch("Main", c));
     EXPECT_EQ(c.windowRect(), (Rect{.x = 50, .y = 10, .width = 300, .height = 150}));
     EXPECT_EQ(c.pixelPlace(), std::nullopt);
+}
+
+// A place kept by an earlier build carries the window's pixels: it is read as such (for the
+// backend to reckon over), kept as it was while the window has not been shown since, and its
+// keys give way to the desktop's pixels once the backend has measured those.
+TEST_F(PlacementTest, APlaceKeptInTheWindowsPixelsGivesWayToTheDesktopsOnce) {
+    const auto write = [this](const char* key, const char* value) {
+        ASSERT_TRUE(rt::iniWrite(ini, "Main", key, value));
+    };
+    for (const auto& [key, value] :
+         {std::pair{"X", "40"}, std::pair{"Y", "0"}, std::pair{"Width", "200"},
+          std::pair{"Height", "100"}, std::pair{"XPixels", "67"}, std::pair{"YPixels", "0"}}) {
+        write(key, value);
+    }
+    WindowSettings settings(ini);
+    Window a;
+    ASSERT_TRUE(settings.Fetch("Main", a));
+    EXPECT_EQ(a.pixelPlace(), (PixelPlace{.x = 67, .y = 0, .windowPixels = true}));
+    ASSERT_TRUE(settings.Update("Main", a));
+    EXPECT_EQ(rt::iniRead(ini, "Main", "XPixels", "none"), "67") << "not shown since";
+    EXPECT_EQ(rt::iniRead(ini, "Main", "XDevicePixels", "none"), "none");
+
+    a.userMovedTo({.x = 40, .y = 0, .width = 200, .height = 100}, PixelPlace{135, 1});
+    ASSERT_TRUE(settings.Update("Main", a));
+    EXPECT_EQ(rt::iniRead(ini, "Main", "XPixels", "none"), "none");
+    EXPECT_EQ(rt::iniRead(ini, "Main", "YPixels", "none"), "none");
+    Window b;
+    ASSERT_TRUE(settings.Fetch("Main", b));
+    EXPECT_EQ(b.pixelPlace(), (PixelPlace{135, 1}));
+
+    // A file that holds both (an earlier build ran on it since): the desktop's pixels are
+    // read, which the backend takes only where they still stand for the place kept.
+    write("XPixels", "66");
+    write("YPixels", "2");
+    Window c;
+    ASSERT_TRUE(settings.Fetch("Main", c));
+    EXPECT_EQ(c.pixelPlace(), (PixelPlace{135, 1}));
 }
 
 // The backend reports every size the window takes; only one the user gave replaces the size the
