@@ -8,7 +8,8 @@
 
 namespace qm::calculators {
 
-const CalculatorIdentity kMassReckoner{"MassReckoner", common::program_code::kMassReckoner, "MassReckoner202.Ini",
+const CalculatorIdentity kMassReckoner{"MassReckoner", common::program_code::kMassReckoner,
+                                       "MassReckoner202.Ini",
                                        " MassReckoner C10-2018 (Add/Subtract)"};
 
 namespace {
@@ -42,7 +43,7 @@ ToolLayout MassReckonerWindow::layout() const {
         {.kind = ControlKind::List,
          .label = kList,
          .parent = kTab,
-         .cell = {0, 0, 4, 1},
+         .cell = {0, 0, 5, 1},
          .format = listFormat()},
         {.kind = ControlKind::Button,
          .label = kAdd,
@@ -66,7 +67,9 @@ ToolLayout MassReckonerWindow::layout() const {
          .text = "Delete Everything",
          .parent = kTab,
          .cell = {3, 1}},
-        {.kind = ControlKind::Panel, .label = "?PANEL1", .parent = kTab, .cell = {4, 0, 1, 2}},
+        // The list's last row is its own, so the list takes the height to spare down to the total;
+        // the panel lies behind the total's line, where a row of its own would stand empty.
+        {.kind = ControlKind::Panel, .label = "?PANEL1", .parent = kTab, .cell = {5, 0, 1, 2}},
         {.kind = ControlKind::Prompt,
          .label = kTotalMsg,
          .text = "Total:",

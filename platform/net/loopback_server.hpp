@@ -21,7 +21,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -111,6 +113,18 @@ class Interrupts {
   private:
     sigset_t set_{};
 };
+
+// A stand-in program's life after its arguments are read: holds back the interrupts, starts
+// the server, lets announce say where it listens, and serves until SIGINT or SIGTERM. A
+// server that cannot start is reported on standard error. Returns the program's exit code: 0,
+// or 1 when the server did not start.
+//   return qm::net::serveUntilInterrupted([&] { return start(port); },
+//                                         [](const LoopbackServer& s) { print(s.port()); });
+int serveUntilInterrupted(const std::function<std::unique_ptr<LoopbackServer>()>& start,
+                          const std::function<void(const LoopbackServer&)>& announce);
+
+// A stand-in's port argument: a whole number from 0 (any free port) to 65535, else none.
+std::optional<uint16_t> portArgument(std::string_view text);
 
 // A loopback port on which nothing listens now (taken and let go), for refused connections.
 uint16_t unusedLoopbackPort();

@@ -544,9 +544,8 @@ TEST(ShellWindow, TheMakersSiteSetWhileTheShellRunsIsTheOneItsItemsOpen) {
             ws.out.take();
             EXPECT_TRUE(press(win, "?HELPCHECKFORUPDATES"));
         });
-        run.step([&](win::Window& win) {
-            EXPECT_TRUE(press(win, "?HELPUPDATEPROGRAMFULLDOWNLOAD"));
-        });
+        run.step(
+            [&](win::Window& win) { EXPECT_TRUE(press(win, "?HELPUPDATEPROGRAMFULLDOWNLOAD")); });
         run.step([&, host](win::Window&) {
             EXPECT_EQ(ws.out.take(), (Journal{"show " + host + latest, "open " + host + update}));
         });
@@ -932,26 +931,45 @@ TEST(ShellScalePanel, DISABLED_ShowsThePublishedReading) {
     ShellServices services = ws.services();
     services.scaleBridge = desktop::switchboardScaleBridge();
     ShellWindow w(almanac(), ws.start(0), run.context(), services);
-    // The scale service runs, its readings published, until the end of the test.
+    // The scale service runs, its readings published, until the test ends it.
     std::optional<calculators::testing::PublisherProcess> service;
+    const auto publish = [&](win::Window& win) {
+        service.emplace("ShellScaleOtherProcess.DISABLED_Publishes", std::vector<std::string>{});
+        ASSERT_TRUE(service->published());
+        EXPECT_TRUE(win::HeadlessUi::fireTimer(win));
+    };
+    const auto expectShown = [](win::Window& win) {
+        EXPECT_EQ(win.text(panel::kReading), "2.35 lb");
+        EXPECT_EQ(win.text(panel::kModel), "Model KN R358");
+        EXPECT_EQ(win.text(panel::kTitle), "Front desk");
+        EXPECT_FALSE(win.hidden(panel::kTitle));
+    };
     run.step([&](win::Window& win) {
         EXPECT_EQ(win.text(panel::kModel), "");
         // No scale, no title: its line does not stand empty in the panel.
         EXPECT_TRUE(win.hidden(panel::kTitle));
-        service.emplace("ShellScaleOtherProcess.DISABLED_Publishes", std::vector<std::string>{});
-        ASSERT_TRUE(service->published());
-        EXPECT_TRUE(win::HeadlessUi::fireTimer(win));
+        publish(win);
     });
     run.step([&](win::Window& win) {
         EXPECT_FALSE(win.disabled(panel::kConfigure));
         EXPECT_FALSE(win.disabled(panel::kOpenScaleService));
         EXPECT_FALSE(win.disabled(panel::kZero));
-        EXPECT_EQ(win.text(panel::kReading), "2.35 lb");
-        EXPECT_EQ(win.text(panel::kModel), "Model KN R358");
+        expectShown(win);
         EXPECT_EQ(win.fontColour(panel::kModel), 0xFF0000);
-        EXPECT_EQ(win.text(panel::kTitle), "Front desk");
-        EXPECT_FALSE(win.hidden(panel::kTitle));
         EXPECT_EQ(win.choice(panel::kSelect), 1);
+        service.reset();  // kill -9: the service clears nothing
+        EXPECT_TRUE(win::HeadlessUi::fireTimer(win));
+    });
+    run.step([&](win::Window& win) {
+        // What the panel shows belongs to the scale service that is there.
+        EXPECT_EQ(win.text(panel::kReading), "N/A");
+        EXPECT_EQ(win.text(panel::kStatus), "Scale is not connected");
+        EXPECT_EQ(win.text(panel::kModel), "");
+        EXPECT_TRUE(win.hidden(panel::kTitle));
+        publish(win);
+    });
+    run.step([&](win::Window& win) {
+        expectShown(win);
         win::user::closeBox(win);
     });
     EXPECT_EQ(run.run(w), win::Level::Benign);

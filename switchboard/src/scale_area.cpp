@@ -57,9 +57,9 @@ bool ScaleArea::download() {
         }
         segment_.copyIn(&copy_, sizeof copy_);
     }
-    if (copy_.STEELYARDSHWND != 0 && !common::launch::liveWindow(copy_.STEELYARDSHWND)) {
-        // A scale service that ended without clearing its readings publishes nothing: its
-        // last weights are no scale's weights now.
+    if (copy_.STEELYARDSHWND == 0 || !common::launch::liveWindow(copy_.STEELYARDSHWND)) {
+        // An area that names no running scale service publishes nothing: the last weights of
+        // one that ended, in order or not, are no scale's weights now.
         clearArea(copy_);
     }
     return copy_.STEELYARDSHWND != 0;

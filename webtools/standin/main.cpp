@@ -2,8 +2,7 @@
 // it is interrupted. Without a port it takes a free one; either way it prints its address.
 
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
+#include <optional>
 
 #include "common/program_about.hpp"
 #include "webtools/standin/standin.hpp"
@@ -12,20 +11,14 @@ int main(int argc, char** argv) {
     if (qm::common::answerAboutRequest(argc, argv, QM_PROGRAM_ABOUT)) {
         return 0;
     }
-    const qm::net::Interrupts interrupts;  // before the server's threads start
-    const long port = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
-    if (port < 0 || port > 65535) {
+    const std::optional<uint16_t> port = argc > 1 ? qm::net::portArgument(argv[1]) : uint16_t{0};
+    if (!port || argc > 2) {
         std::fprintf(stderr, "usage: %s [port]\n", argv[0]);
         return 2;
     }
-    try {
-        const auto server = qm::webtools::standin::start(static_cast<uint16_t>(port));
-        std::printf("Web-tools stand-in: host http://127.0.0.1 port %u\n", server->port());
-        std::fflush(stdout);
-        interrupts.wait();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return qm::net::serveUntilInterrupted(
+        [&] { return qm::webtools::standin::start(*port); },
+        [](const qm::net::LoopbackServer& server) {
+            std::printf("Web-tools stand-in: host http://127.0.0.1 port %u\n", server.port());
+        });
 }

@@ -52,6 +52,8 @@ win::ControlDef dropList(const char* label, const char* parent, win::Cell cell, 
 ConfigureScaleWindow::ConfigureScaleWindow(Station& station, const win::WindowSettings& places)
     : station_(station), places_(places) {}
 
+// What comes and goes with a connection (Retry, the port settings, the connected scale's
+// buttons) keeps its room while hidden: the dialog's size does not jump as the user works.
 void ConfigureScaleWindow::build() {
     win::Window& w = window();
     w.add({
@@ -60,13 +62,15 @@ void ConfigureScaleWindow::build() {
          .text = "Retry connecting",
          .cell = {0, 0},
          .hidden = true,
-         .disabled = true},
+         .disabled = true,
+         .reserved = true},
         {.text = "Choose a Scale:", .cell = {1, 0, 1, 4}},
         dropList(kModels, "", {2, 0, 1, 4}, 240),
         {.kind = ControlKind::Group,
          .label = kComm,
          .text = "Communications Port Protocol Settings",
-         .cell = {3, 0, 1, 4}},
+         .cell = {3, 0, 1, 4},
+         .reserved = true},
         {.text = "Comm Port", .parent = kComm, .cell = {0, 0}},
         {.text = "Baud Rate", .parent = kComm, .cell = {0, 1}},
         {.text = "Parity / Size", .parent = kComm, .cell = {0, 2}},
@@ -88,16 +92,23 @@ void ConfigureScaleWindow::build() {
         {.kind = ControlKind::Button,
          .label = kSpecifyModel,
          .text = "Specify Correct Model",
-         .cell = {7, 0}},
+         .cell = {7, 0},
+         .reserved = true},
         {.kind = ControlKind::Button,
          .label = kSpecifyMax,
          .text = "Specify Max Weight",
-         .cell = {7, 1}},
-        {.kind = ControlKind::Button, .label = kCalibrate, .text = "Calibrate", .cell = {7, 2}},
+         .cell = {7, 1},
+         .reserved = true},
+        {.kind = ControlKind::Button,
+         .label = kCalibrate,
+         .text = "Calibrate",
+         .cell = {7, 2},
+         .reserved = true},
         {.kind = ControlKind::Button,
          .label = kDisconnect,
          .text = "Disconnect the Scale",
-         .cell = {7, 3}},
+         .cell = {7, 3},
+         .reserved = true},
         // OK is the dialog's default button: Enter anywhere but on another button answers it.
         {.kind = ControlKind::Button,
          .label = kOk,

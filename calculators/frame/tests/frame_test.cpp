@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -128,6 +129,51 @@ TEST(ScaleCalculatorFrame, ShowsWhatAnotherProcessPublishes) {
         tool.refresh();
         EXPECT_TRUE(w.disabled(frame::kConfigure));
         EXPECT_TRUE(w.disabled(frame::kOpenSteelyard));
+    });
+    EXPECT_EQ(run.run(tool), win::Level::Benign);
+    EXPECT_TRUE(run.ui().problems().empty());
+}
+
+// What the panel shows belongs to the scale service that is there: when it ends, in order or
+// killed, model, title and reading go to not connected, and come back when one publishes again.
+TEST(ScaleCalculatorFrame, ShowsNothingOfAScaleServiceThatEnded) {
+    CalculatorRun run;
+    ProbeTool tool(run.context(), desktop::switchboardScaleBridge());
+    std::optional<testing::PublisherProcess> service;
+    const auto expectShown = [&](win::Window& w) {
+        tool.refresh();
+        EXPECT_EQ(w.text(frame::kReading), "2.35 lb");
+        EXPECT_EQ(w.text(frame::kModel), "Model KN R358");
+        EXPECT_EQ(w.text(frame::kScaleTitle), "Front desk");
+        EXPECT_FALSE(w.hidden(frame::kScaleTitle));
+    };
+    const auto expectGone = [&](win::Window& w) {
+        tool.refresh();
+        EXPECT_EQ(w.text(frame::kReading), "N/A");
+        EXPECT_EQ(w.text(frame::kScaleStatus), "Scale is not connected");
+        EXPECT_EQ(w.text(frame::kModel), "");
+        EXPECT_TRUE(w.hidden(frame::kScaleTitle));
+        EXPECT_TRUE(w.disabled(frame::kConfigure));
+        EXPECT_FALSE(tool.weightValid());
+    };
+    const auto publish = [&] {
+        service.emplace("FrameOtherProcess.DISABLED_Acts",
+                        std::vector<std::string>{"QM_PUBLISH_WEIGHT=2.35"});
+        return service->published();
+    };
+    run.step([&](win::Window& w) {
+        ASSERT_TRUE(publish());
+        expectShown(w);
+        service.reset();  // kill -9: nothing cleared
+        expectGone(w);
+        ASSERT_TRUE(publish());
+        expectShown(w);
+        // An orderly end: the service takes its readings back before it goes.
+        ASSERT_EQ(otherProcess("QM_PUBLISH_WEIGHT", "none"), 0);
+        service.reset();
+        expectGone(w);
+        ASSERT_TRUE(publish());
+        expectShown(w);
     });
     EXPECT_EQ(run.run(tool), win::Level::Benign);
     EXPECT_TRUE(run.ui().problems().empty());

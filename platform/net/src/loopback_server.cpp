@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <stdexcept>
 
 namespace qm::net {
@@ -287,6 +289,30 @@ Interrupts::Interrupts() {
 void Interrupts::wait() const {
     int signal = 0;
     sigwait(&set_, &signal);
+}
+
+int serveUntilInterrupted(const std::function<std::unique_ptr<LoopbackServer>()>& start,
+                          const std::function<void(const LoopbackServer&)>& announce) {
+    const Interrupts interrupts;  // before the server's threads start
+    try {
+        const std::unique_ptr<LoopbackServer> server = start();
+        announce(*server);
+        std::fflush(stdout);
+        interrupts.wait();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+std::optional<uint16_t> portArgument(std::string_view text) {
+    uint32_t port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || port > 65535) {
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(port);
 }
 
 }  // namespace qm::net

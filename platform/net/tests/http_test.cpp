@@ -3,6 +3,9 @@
 // bounds on what it accepts.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -262,6 +265,50 @@ TEST(MakeUrl, HttpsUnlessTheHostSaysOtherwise) {
     for (const Case& c : cases) {
         EXPECT_EQ(makeUrl(c.host, c.port, c.path), c.url) << c.host;
     }
+}
+
+TEST(StandInArguments, APortIsAWholeNumberUpTo65535) {
+    struct Case {
+        const char* text;
+        std::optional<uint16_t> port;
+    };
+    const Case cases[] = {
+        {"0", 0},           {"8080", 8080},        {"65535", 65535},     {"65536", std::nullopt},
+        {"", std::nullopt}, {"80x", std::nullopt}, {"-1", std::nullopt}, {"abc", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(portArgument(c.text), c.port) << c.text;
+    }
+}
+
+// A stand-in's life in a process of its own (the interrupts stay held back in it): the exit
+// code, once the server has been announced and SIGTERM has come, or once it could not start.
+int standInLife(bool starts) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int code = serveUntilInterrupted(
+            [starts] {
+                if (!starts) {
+                    throw std::runtime_error("port taken");
+                }
+                return std::make_unique<LoopbackServer>(
+                    [](const ServedRequest&) { return Reply{}; });
+            },
+            [](const LoopbackServer& server) {
+                if (server.port() != 0) {
+                    ::raise(SIGTERM);  // held back: it ends the wait, not the process
+                }
+            });
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST(StandInLife, ServesUntilInterruptedAndSaysWhenItCannotStart) {
+    EXPECT_EQ(standInLife(true), 0);
+    EXPECT_EQ(standInLife(false), 1);
 }
 
 }  // namespace

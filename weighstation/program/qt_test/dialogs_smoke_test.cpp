@@ -9,11 +9,11 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "testkit/program/smoke.hpp"
 #include "platform/profile/profile.hpp"
 #include "platform/qtui/desktop.hpp"
 #include "platform/runtime/hook_recorder.hpp"
 #include "platform/window/user.hpp"
+#include "testkit/program/smoke.hpp"
 #include "testkit/qt_app.hpp"
 #include "testkit/temp_folder.hpp"
 #include "weighstation/drivers/ktp_drivers.hpp"
@@ -115,6 +115,39 @@ TEST_F(DialogSmoke, TheConfigureDialogKeepsItsWidthAndEnterPressesTheFocusedButt
         EXPECT_EQ(width, widths.front());
     }
     EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+// The rows that come and go with a connection (Retry, the port settings, the buttons for the
+// connected scale, Disconnect among them) keep their room: the dialog keeps its size from
+// the start through a connect and a disconnect.
+TEST_F(DialogSmoke, TheConfigureDialogKeepsItsSizeThroughAConnectAndADisconnect) {
+    scale::testing::Bench bench(sim::Protocol::Ktp9, {.pounds = 2.5});
+    Station station(ini_);
+    const std::vector<ModelChoice> models = modelChoices(station, 0);
+    const std::string c = "   Configure Scale1";
+    std::vector<QSize> sizes;
+    std::vector<bool> disconnectShown;
+    const auto look = [&](win::Window& w, qtui::QtUi& ui) {
+        sizes.push_back(ui.topWidget(w)->size());
+        disconnectShown.push_back(!w.hidden("?BTNDISCONNECTSCALE"));
+    };
+    program::Smoke smoke;
+    smoke.then(c, look)
+        .set(c, "?LISTSCALEMODEL", models.at(1).SMQ_MODELNAME)
+        .set(c, "?LISTCOMMPORT", "  COM1")
+        .set(kMaxWeightCaption, "?LOC:SPECIFIEDMAXWEIGHT", "150")
+        .press(kMaxWeightCaption, "?OK")
+        .then(c, look)
+        .set(c, "?LISTSCALEMODEL", models.at(0).SMQ_MODELNAME)
+        .then(c, look)
+        .press(c, "?CLOSE");
+    smoke.during([&] { ConfigureScale(station, places_, 1); });
+    EXPECT_EQ(smoke.problems(), std::vector<std::string>{});
+    EXPECT_EQ(disconnectShown, (std::vector<bool>{false, true, false}));
+    ASSERT_EQ(sizes.size(), 3u);
+    for (const QSize& size : sizes) {
+        EXPECT_EQ(size, sizes.front());
+    }
 }
 
 TEST_F(DialogSmoke, TheModelQuestionTakesATypedModel) {

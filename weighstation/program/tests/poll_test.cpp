@@ -229,6 +229,8 @@ TEST(MainWindow, OffersNoButtonThatDoesNothingAndNoTabsOverThePagesTheReadingCho
     EXPECT_FALSE(w.window().reachable("?BTNRUNWIZARD"));
     EXPECT_TRUE(w.window().reachable("?CLOSE"));
     EXPECT_FALSE(w.window().control("?SHEETINFO").tabStrip);
+    // The two views are the user's to choose: their tabs stay.
+    EXPECT_TRUE(w.window().control("?MAINSHEET").tabStrip);
     EXPECT_EQ(w.window().choice("?SHEETINFO"), 3);  // no scale: how to connect one
     w.Kill();
 }
