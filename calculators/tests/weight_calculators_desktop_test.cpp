@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTabWidget>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 
 #include "calculators/frame/calculator_program.hpp"
@@ -55,8 +57,32 @@ PanelLines panelLines(win::Window& w, qtui::QtUi& ui) {
     return out;
 }
 
+// The height left under the last control of the page in front of a sheet without a strip, and
+// a text line's height on that page; -1 without a page.
+struct PageFoot {
+    int free = -1;
+    int line = 0;
+};
+
+PageFoot pageFoot(win::Window& w, qtui::QtUi& ui, const char* label) {
+    const auto* sheet = qobject_cast<QTabWidget*>(ui.widget(w, label));
+    const QWidget* front = sheet == nullptr ? nullptr : sheet->currentWidget();
+    if (front == nullptr) {
+        return {};
+    }
+    int bottom = 0;
+    for (const QWidget* child : front->findChildren<QWidget*>()) {
+        if (child->isVisible()) {
+            bottom = std::max(bottom, child->mapTo(front, QPoint(0, child->height())).y());
+        }
+    }
+    return {front->height() - bottom, front->fontMetrics().height()};
+}
+
+// The tool's sheet shows no strip unless the tool has tabs to click; `stripless` is that sheet,
+// or null for a tool whose pages without a strip are not all of one height.
 void tour(const CalculatorIdentity& identity, MakeProgram make,
-          const std::vector<std::string>& clickable = {}) {
+          const std::vector<std::string>& clickable = {}, const char* stripless = frame::kSheet) {
     testkit::desktopApp();
     testkit::TempEnv env;
     auto scale = std::make_shared<testing::ScriptedScale>();
@@ -70,8 +96,12 @@ void tour(const CalculatorIdentity& identity, MakeProgram make,
     const auto shows = [](const char* label, std::string text) {
         return [label, text](const win::Window& w) { return w.text(label) == text; };
     };
+    PageFoot foot;
     t.then(identity.title,
-           [&](win::Window& w, qtui::QtUi& ui) { tabs = program::clickableTabs(ui.topWidget(w)); })
+           [&](win::Window& w, qtui::QtUi& ui) {
+               tabs = program::clickableTabs(ui.topWidget(w));
+               foot = stripless == nullptr ? PageFoot{} : pageFoot(w, ui, stripless);
+           })
         .showsThroughBridge(identity.code)
         .then(identity.title, [&](win::Window&, qtui::QtUi&) { scale->goesAway("/dev/ttyUSB0"); })
         .steps([&](program::Smoke& s) {
@@ -111,6 +141,11 @@ void tour(const CalculatorIdentity& identity, MakeProgram make,
     EXPECT_EQ(t.seen(), (std::vector<std::string>{identity.title, identity.title, identity.title,
                                                   identity.title}));
     EXPECT_EQ(tabs, clickable);
+    // The page ends under its last row: no empty band of a hidden strip's height under it.
+    if (stripless != nullptr) {
+        EXPECT_GE(foot.free, 0);
+        EXPECT_LT(foot.free, foot.line) << "an empty band under the page";
+    }
 }
 
 TEST(WeightCalculatorsDesktop, MassMatch) {
@@ -123,8 +158,9 @@ TEST(WeightCalculatorsDesktop, MassReckoner) {
 }
 
 TEST(WeightCalculatorsDesktop, PieceTally) {
-    tour(kPieceTally, [](auto scale) { return programOf<PieceTallyWindow>(kPieceTally, scale); },
-         {"Wrong Scale", "Status"});
+    tour(
+        kPieceTally, [](auto scale) { return programOf<PieceTallyWindow>(kPieceTally, scale); },
+        {"Wrong Scale", "Status"}, nullptr);
 }
 
 TEST(WeightCalculatorsDesktop, UnitSwap) {

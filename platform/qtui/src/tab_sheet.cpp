@@ -286,10 +286,14 @@ int TabWidget::extraHeight(int width) const {
     return rows.empty() ? 0 : static_cast<int>(rows.size() - 1) * rows_->rowHeight();
 }
 
+int TabWidget::unshownStrip(int barHeight) const {
+    return strip_ ? 0 : barHeight;
+}
+
 QSize TabWidget::sizeHint() const {
     QSize hint = QTabWidget::sizeHint();
     hint.setWidth(std::max(hint.width(), stripWant(1)));
-    hint.rheight() += extraHeight(hint.width());
+    hint.rheight() += extraHeight(hint.width()) - unshownStrip(bar_->sizeHint().height());
     return hint;
 }
 
@@ -298,7 +302,8 @@ QSize TabWidget::minimumSizeHint() const {
     least.setWidth(std::max(least.width(), stripWant(3)));
     // Narrower than its hint it is taller: that height comes from heightForWidth, which the
     // layouts ask for the width they give.
-    least.rheight() += extraHeight(sizeHint().width());
+    least.rheight() +=
+        extraHeight(sizeHint().width()) - unshownStrip(bar_->minimumSizeHint().height());
     return least;
 }
 
@@ -309,7 +314,7 @@ bool TabWidget::hasHeightForWidth() const {
 int TabWidget::heightForWidth(int width) const {
     const int pages = QTabWidget::hasHeightForWidth() ? QTabWidget::heightForWidth(width)
                                                       : QTabWidget::sizeHint().height();
-    return pages + extraHeight(width);
+    return pages + extraHeight(width) - unshownStrip(bar_->sizeHint().height());
 }
 
 void TabWidget::initStyleOption(QStyleOptionTabWidgetFrame* option) const {

@@ -88,6 +88,10 @@ class TabWidget final : public QTabWidget {
     std::vector<int> rowsAt(int width) const;
     // The height the rows add to one row of captions in a sheet `width` wide.
     int extraHeight(int width) const;
+    // What QTabWidget counts for a bar `barHeight` high that the pages do not stand under: a
+    // sheet without a strip lays its pages out at its top, though QTabWidget still adds the
+    // hidden bar's height to its sizes, which would stand as an empty band under the pages.
+    int unshownStrip(int barHeight) const;
     // The one tab shown, when the sheet has a strip and shows no other.
     std::optional<int> loneTab() const;
     // The rows for the sheet's width now, with the pages under them.

@@ -378,6 +378,85 @@ TEST_F(QtUiTest, ASheetWithoutTabStripShowsOnlyTheChosenPage) {
     EXPECT_TRUE(ui().widget(w, "?ON2")->isVisible());
 }
 
+// A sheet without a strip stands its pages at its top, so it asks for no room for the strip:
+// under the chosen page's last control stays no more than the page's own margin, whether the
+// sheet stands alone, keeps pages the program has not chosen, or lies on a tab of another sheet.
+TEST_F(QtUiTest, ASheetWithoutTabStripLeavesNoBandUnderItsPage) {
+    using Def = win::ControlDef;
+    const auto rows = [](const char* page, int count) {
+        std::vector<Def> defs;
+        for (int r = 0; r < count; ++r) {
+            defs.push_back({.kind = ControlKind::Prompt,
+                            .text = "Pounds Decimal:",
+                            .parent = page,
+                            .cell = {r, 0}});
+            defs.push_back({.kind = ControlKind::String,
+                            .label = "?FIELD" + std::to_string(r),
+                            .parent = page,
+                            .cell = {r, 1}});
+        }
+        return defs;
+    };
+    const auto sheet = [](const char* parent) {
+        return Def{.kind = ControlKind::Sheet,
+                   .label = "?PAGES",
+                   .parent = parent,
+                   .cell = {0, 0},
+                   .tabStrip = false};
+    };
+    const auto page = [](const char* label) {
+        return Def{.kind = ControlKind::Tab, .label = label, .text = label, .parent = "?PAGES"};
+    };
+    struct Case {
+        const char* name;
+        std::vector<Def> table;
+        std::vector<const char*> hidden;
+    };
+    const auto join = [](std::vector<std::vector<Def>> parts) {
+        std::vector<Def> all;
+        for (auto& p : parts) {
+            all.insert(all.end(), p.begin(), p.end());
+        }
+        return all;
+    };
+    const Case cases[] = {
+        {"alone", join({{sheet(""), page("?P1")}, rows("?P1", 3)}), {}},
+        {"with pages not chosen",
+         join({{sheet(""), page("?P1")}, rows("?P1", 5), {page("?P2"), page("?P3")}}),
+         {"?P2", "?P3"}},
+        {"on a tab of a sheet with a strip",
+         join({{{.kind = ControlKind::Sheet, .label = "?OUTER"},
+                {.kind = ControlKind::Tab, .label = "?T1", .text = "One", .parent = "?OUTER"},
+                sheet("?T1"),
+                page("?P1")},
+               rows("?P1", 4),
+               {{.kind = ControlKind::Tab, .label = "?T2", .text = "Two", .parent = "?OUTER"}}}),
+         {}},
+    };
+    for (const Case& c : cases) {
+        Shown s(c.table);
+        win::Window& w = s.window();
+        for (const char* label : c.hidden) {
+            w.hide(label);
+        }
+        ui().topWidget(w)->show();
+        pump();
+        auto* pages = qobject_cast<QTabWidget*>(ui().widget(w, "?PAGES"));
+        ASSERT_NE(pages, nullptr) << c.name;
+        QWidget* front = pages->currentWidget();
+        ASSERT_NE(front, nullptr) << c.name;
+        int bottom = 0;
+        for (const QWidget* child : front->findChildren<QWidget*>()) {
+            if (child->isVisible()) {
+                bottom = std::max(bottom, child->mapTo(front, QPoint(0, child->height())).y());
+            }
+        }
+        ASSERT_GT(bottom, 0) << c.name;
+        EXPECT_LT(front->height() - bottom, front->fontMetrics().height()) << c.name;
+        ui().topWidget(w)->hide();
+    }
+}
+
 // The heading a sheet shows over its one page, or null while it shows its strip.
 const QLabel* sheetHeading(const QTabWidget* sheet) {
     for (const QLabel* l : sheet->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
