@@ -149,8 +149,8 @@ TEST_F(TariffDeskDesktop, TheListsShowTheLongestExtrasLineWhole) {
 }
 
 // Each line of the rating as painted: no character of its text is lost or added, every word
-// that fits a line stands whole on one, and the lines either fit the line's height or scroll
-// within it.
+// that fits a line stands whole on one, and the lines fit the line's height, with no arrow to
+// scroll them.
 void expectRatingLinesWhole(win::Window& w, qtui::QtUi& ui, std::vector<std::string>& seen) {
     const auto split = [](const std::string& text) {
         std::vector<std::string> out;
@@ -196,18 +196,22 @@ void expectRatingLinesWhole(win::Window& w, qtui::QtUi& ui, std::vector<std::str
         }
         const int height =
             (static_cast<int>(shown->lines.size()) - 1) * fm.lineSpacing() + fm.height();
-        EXPECT_TRUE(shown->scrolls || height <= widget->height()) << painted;
+        EXPECT_FALSE(shown->scrolls) << painted;
+        EXPECT_LE(height, widget->height()) << painted;
     }
 }
 
-// What the clerk reads in the Rating box after three ratings whose lines are long: a letter
+// What the clerk reads in the Rating box after four ratings whose lines are long: a letter
 // over its weight limit, whose error and advice take three lines; a flat sorted "5-Digit",
-// whose description wraps; a parcel rated by its dimensions ("Pounds (DimWeight)"). Every
-// line is whole, every word stays on one line, and what does not fit scrolls within its line.
+// whose description wraps; a parcel rated by its dimensions ("Pounds (DimWeight)"); in the
+// peak season, a parcel of 70 pounds in a far zone, whose note says the largest amount added.
+// Every line is whole, in the lines its box gives it, and every word stays on one line.
 TEST_F(TariffDeskDesktop, TheRatingShowsEveryLineWholeWithItsWordsWhole) {
     using win::user::chooseTab;
     using win::user::click;
     using win::user::enter;
+    int32_t today = rt::today();
+    const rt::FixedNow now([&today] { return rt::Moment{today, rt::timeOf(10, 0)}; });
     std::vector<std::string> seen;
     const auto look = [&seen](win::Window& w, qtui::QtUi& ui) {
         QApplication::processEvents();  // the lines laid out as the rating left them
@@ -238,10 +242,25 @@ TEST_F(TariffDeskDesktop, TheRatingShowsEveryLineWholeWithItsWordsWhole) {
         .then(kCaption, user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "23"); }))
         .then(kCaption, user([](win::Window& w) { return enter(w, "?DIM:WIDTH", "22"); }))
         .then(kCaption, user([](win::Window& w) { return enter(w, "?DIM:HEIGHT", "22"); }))
+        .then(kCaption, look)
+        .then(kCaption,
+              [&today](win::Window& w, qtui::QtUi&) {
+                  today = rt::date(11, 15, 2021);
+                  EXPECT_TRUE(click(w, "?OPT:SETEFFDATE:5"));
+                  EXPECT_TRUE(click(w, "?OPT:SETEFFDATE:1"));
+              })
+        .then(kCaption, user([](win::Window& w) { return chooseTab(w, "?SHEETGENERAL", 1); }))
+        .then(kCaption, user([](win::Window& w) { return chooseTab(w, "?SHEETRETAIL", 2); }))
+        .then(kCaption, user([](win::Window& w) { return click(w, "?OPT_R_PM:PIECE:3"); }))
+        .then(kCaption, user([](win::Window& w) { return enter(w, "?NZONE", "8"); }))
+        .then(kCaption, user([](win::Window& w) { return enter(w, "?DIM:LENGTH", "12"); }))
+        .then(kCaption, user([](win::Window& w) { return enter(w, "?DIM:WIDTH", "12"); }))
+        .then(kCaption, user([](win::Window& w) { return enter(w, "?DIM:HEIGHT", "12"); }))
+        .then(kCaption, user([](win::Window& w) { return enter(w, "?NWEIGHTINPUT", "70"); }))
         .then(kCaption, look);
     EXPECT_EQ(tour.run(programSpec()), program::kExitOk);
     EXPECT_EQ(tour.faults(), std::vector<std::string>{});
-    ASSERT_EQ(seen.size(), 18u);
+    ASSERT_EQ(seen.size(), 24u);
     const auto shows = [&seen](size_t rating, std::string_view text) {
         for (size_t i = rating * 6; i < rating * 6 + 6; ++i) {
             if (seen[i].find(text) != std::string::npos) {
@@ -253,6 +272,7 @@ TEST_F(TariffDeskDesktop, TheRatingShowsEveryLineWholeWithItsWordsWhole) {
     EXPECT_TRUE(shows(0, "Error #20")) << seen[4];
     EXPECT_TRUE(shows(1, "5-Digit")) << seen[1];
     EXPECT_TRUE(shows(2, "(DimWeight)")) << seen[3];
+    EXPECT_TRUE(shows(3, "+5.00 added")) << seen[23];
 }
 
 // The zone typed and entered, where the tab takes one: Simple Samples are priced without it.

@@ -46,8 +46,9 @@ constexpr int kWeightLineWidth = 130;
 // each line takes only the lines of its text and the next follows it, as in one text, and what
 // is longer than its room scrolls within it (the window has no height to spare at 1366x768). A
 // failure and its advice take three lines ("Error #20: Weight exceeds maximum of 3.5000. The
-// weight is above ..."), the note under them, which a failure leaves blank and a rating rarely
-// fills beyond one, takes one; the mailed item takes three, the longest descriptions.
+// weight is above ..."); the note under them, which a failure leaves blank, takes two, for what
+// the peak season added ("Peak season 10/03-12/25/2021: +5.00 added to the table price."); the
+// mailed item takes the two of its longest description.
 constexpr int kRatingLineHeight = 16;
 constexpr int kThreeLines = 24;
 // The effective weight says how it was reached ("Pounds (DimWeight)"): one line across the
@@ -83,11 +84,6 @@ ControlDef priceColumn(std::string_view label, std::string_view text, int column
 ControlDef weightLine(std::string_view label, int row) {
     ControlDef def = display(label, "?GRP:RATING", {row, 0});
     def.at.width = kWeightLineWidth;
-    return def;
-}
-
-ControlDef threeLines(ControlDef def) {
-    def.at.height = kThreeLines;
     return def;
 }
 
@@ -254,7 +250,7 @@ std::vector<ControlDef> resultRows() {
          .reserved = true},
         group("?GRP:RATING", "Rating", "", {kListRow, 2, 2, 1}),
         ratingLine(control::kRateCaseLine, {0, 0, 1, 2}),
-        threeLines(ratingLine(control::kItemLine, {1, 0, 1, 2})),
+        ratingLine(control::kItemLine, {1, 0, 1, 2}),
         ratingLine(control::kQueryStringPrompt, {2, 0, 1, 2}),
         // The weights one under another, the lower banner beside the limits.
         oneLine(ratingLine(control::kEffectiveWeightLine, {3, 0, 1, 2})),
@@ -267,7 +263,7 @@ std::vector<ControlDef> resultRows() {
          .parent = "?GRP:RATING",
          .cell = {6, 0, 1, 2},
          .font = {.colour = win::colours::Red}},
-        oneLine(ratingLine(control::kErrorDetail, {7, 0, 1, 2})),
+        ratingLine(control::kErrorDetail, {7, 0, 1, 2}),
         {.kind = ControlKind::List,
          .label = std::string(control::kQueryParamsList),
          .cell = {kListRow, 0, 1, 2},

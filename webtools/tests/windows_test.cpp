@@ -17,6 +17,7 @@
 #include "platform/tps/address.hpp"
 #include "platform/tps/table.hpp"
 #include "platform/window/headless.hpp"
+#include "platform/window/pictures.hpp"
 #include "platform/window/user.hpp"
 #include "testkit/broken_files.hpp"
 #include "testkit/files.hpp"
@@ -576,6 +577,32 @@ TEST_F(WindowsTest, ARefusedAmpersandSendsNoRequest) {
     EXPECT_EQ(standIn.requests(), 0);
     ASSERT_FALSE(messages.empty());
     EXPECT_TRUE(messages[0].text.starts_with("Replacement of \"&\" creates excessively long"));
+}
+
+// Each address entry holds no more than what is sent of it: a longer text typed is cut to
+// the field's width in the entry too, and the request carries what the entry shows.
+TEST_F(WindowsTest, AnAddressEntryHoldsNoMoreThanWhatIsSentOfIt) {
+    struct Field {
+        const char* entry;
+        size_t width;
+    };
+    constexpr Field kFields[] = {{"?SFIRM", 44}, {"?SADDRESS1", 38}, {"?SADDRESS2", 38},
+                                 {"?SCITY", 15}, {"?SSTATE", 2},     {"?SZIP5", 5},
+                                 {"?SZIP4", 4}};
+    aim(kPointVerifySettings);
+    win::HeadlessUi ui;
+    ui.then(kCheck, [&kFields](win::Window& w) {
+        for (const Field& f : kFields) {
+            SCOPED_TRACE(f.entry);
+            const std::string typed(f.width + 3, '7');
+            win::user::enter(w, f.entry, typed);
+            EXPECT_EQ(w.displayText(f.entry), typed.substr(0, f.width));
+            EXPECT_EQ(w.value(f.entry).text(), typed.substr(0, f.width));
+            EXPECT_EQ(win::pictureLength(w.control(f.entry).picture), f.width);
+        }
+        click(w, "?CANCEL:BUTTON");
+    });
+    pointverify::CheckAddressWindow({}, places).Run();
 }
 
 TEST_F(WindowsTest, TheClipboardFillsTheEntriesAndTakesTheCheckedAddressOnRequest) {

@@ -76,8 +76,13 @@ std::vector<win::ControlDef> checkTable() {
     for (const AddressRow& r : kRows) {
         t.push_back(
             {.kind = ControlKind::Prompt, .text = r.prompt, .parent = kCheckTab, .cell = {row, 0}});
-        t.push_back(
-            {.kind = ControlKind::Entry, .label = r.entry, .parent = kCheckTab, .cell = {row, 1}});
+        // An entry holds what is sent of it, so that a longer text typed or pasted is not
+        // shown whole and sent cut.
+        t.push_back({.kind = ControlKind::Entry,
+                     .label = r.entry,
+                     .parent = kCheckTab,
+                     .cell = {row, 1},
+                     .picture = "@s" + std::to_string(r.entryWidth)});
         t.push_back({.kind = ControlKind::String,
                      .label = r.checked,
                      .parent = kCheckTab,
