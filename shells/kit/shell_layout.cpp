@@ -131,7 +131,7 @@ Rows helpHead() {
         menu("?HELPMENU", "&Help"),
         item("?HELPUSERSGUIDE", "&User's Guide", "?HELPMENU", act(Act::UsersGuide)),
         item("?HELPCHECKFORUPDATES", "Check for Updates", "?HELPMENU", act(Act::LatestVersion)),
-        menu("?HELPUPDATEPROGRAM", "&Update Program", "?HELPMENU"),
+        menu("?HELPUPDATEPROGRAM", "Update &Program", "?HELPMENU"),
         item("?HELPUPDATEPROGRAMCHANGESONLY", "&Changes Only", "?HELPUPDATEPROGRAM"),
         item("?HELPUPDATEPROGRAMFULLDOWNLOAD", "&Full Download", "?HELPUPDATEPROGRAM",
              page(Page::SoftwareUpdate)),

@@ -50,6 +50,7 @@
 #include "platform/window/user.hpp"
 #include "switchboard/switchboard.h"
 #include "testkit/program/tour_drop_lists.hpp"
+#include "testkit/program/tour_letters.hpp"
 #include "testkit/program/tour_texts.hpp"
 
 namespace qm::program {
@@ -214,18 +215,6 @@ std::vector<std::string> dateTexts(const rt::Picture& p) {
 std::vector<std::string> timeTexts(const rt::Picture& p) {
     // Hundredths of a second after midnight, plus one: 12:59 and 23:59:59.
     return {p.format(12 * 360000 + 59 * 6000 + 1), p.format(23 * 360000 + 59 * 6000 + 5901)};
-}
-
-// A caption as the user reads it: "&Print" shows "Print", "&&" one '&'.
-QString readText(const QString& caption) {
-    QString out;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) {
-            ++i;
-        }
-        out += caption[i];
-    }
-    return out;
 }
 
 // The pixels a button has for its caption, and the pixels the caption (and its icon) needs.
@@ -872,7 +861,6 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     checkIcon(w.caption(), top);
     checkFit(w.caption(), top);
     checkTitleBar(w.caption(), top);
-    checkLetters(w.caption(), top);
     if (const auto u = unscrolled_.find(w.caption()); u != unscrolled_.end()) {
         checkUnscrolled(w.caption(), top, u->second);
     }
@@ -890,6 +878,11 @@ void DesktopTour::lookAt(win::Window& w, qtui::QtUi& ui) {
     }
     for (CutText& c : cutTexts(windowName(w.caption(), top), w, ui)) {
         fault(std::move(c.fault));
+    }
+    // Last, for the letters are typed and move the keyboard about.
+    bringToFront(top);
+    for (std::string& f : letterFaults(windowName(w.caption(), top), w, ui)) {
+        fault(std::move(f));
     }
 }
 
@@ -1316,133 +1309,6 @@ void DesktopTour::checkTitleBar(const std::string& caption, QWidget* top) {
         titleBar.right() > screen.right()) {
         fault(windowName(caption, top) + ": its title bar stands off the screen at " +
               std::to_string(titleBar.x()) + "," + std::to_string(titleBar.y()));
-    }
-}
-
-namespace {
-
-QChar letterOf(const QString& text) {
-    const QKeySequence m = QKeySequence::mnemonic(text);
-    return m.isEmpty() ? QChar() : QChar(m[0].key()).toUpper();
-}
-
-// What takes an Alt letter in a window, by the caption the user reads on it.
-using Letters = std::multimap<QChar, QString>;
-
-// Whether the widget is one of the window's own and takes its letter now: shown, enabled, and
-// not inside a child window of a frame, whose letters work inside that child only.
-bool takesLetterIn(const QWidget* top, const QWidget* w, bool inFront = true) {
-    if (inFront && (!w->isVisibleTo(top) || !w->isEnabled())) {
-        return false;
-    }
-    for (const QWidget* p = w->parentWidget(); p != nullptr && p != top; p = p->parentWidget()) {
-        if (p->windowType() == Qt::SubWindow) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The mnemonic letters a window's own widgets in front take (or, not in front, all of them,
-// hidden and disabled ones too); a captioned one that takes none is listed under the null
-// letter.
-Letters lettersIn(const QWidget* top, bool inFront = true) {
-    Letters out;
-    const auto take = [&out](const QString& text) {
-        const QString read = readText(text);
-        if (std::any_of(read.begin(), read.end(), [](QChar c) { return c.isLetterOrNumber(); })) {
-            out.emplace(letterOf(text), read);
-        }
-    };
-    for (const QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
-        if (takesLetterIn(top, b, inFront)) {
-            take(b->text());
-        }
-    }
-    for (const QLabel* l : top->findChildren<QLabel*>()) {
-        if (l->buddy() != nullptr && takesLetterIn(top, l, inFront)) {
-            take(l->text());
-        }
-    }
-    for (const QGroupBox* g : top->findChildren<QGroupBox*>()) {
-        if (takesLetterIn(top, g, inFront)) {
-            take(g->title());
-        }
-    }
-    for (const QTabBar* bar : top->findChildren<QTabBar*>()) {
-        if (takesLetterIn(top, bar, inFront)) {
-            for (int i = 0; i < bar->count(); ++i) {
-                if (!inFront || (bar->isTabVisible(i) && bar->isTabEnabled(i))) {
-                    take(bar->tabText(i));
-                }
-            }
-        }
-    }
-    return out;
-}
-
-// The menu bar whose letters work in the window: its own, or for a child window its frame's.
-const QMenuBar* menuBarOver(const QWidget* top) {
-    const QWidget* holder = top->isWindow() ? top : top->window();
-    for (const QMenuBar* bar : holder->findChildren<QMenuBar*>()) {
-        if (takesLetterIn(holder, bar)) {
-            return bar;
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-// Alt and a letter that two controls in front take, or a menu of the window's bar (or of its
-// frame's bar for a child window) and a control in front, would only move the focus between
-// them: the typing meant for one field goes into the other.
-void DesktopTour::checkLetters(const std::string& caption, QWidget* top) {
-    Letters own = lettersIn(top);
-    Letters held = lettersIn(top, false);
-    if (const QMenuBar* bar = menuBarOver(top)) {
-        for (const QAction* menu : bar->actions()) {
-            held.emplace(letterOf(menu->text()), readText(menu->text()));
-        }
-    }
-    const auto [bare, bareEnd] = own.equal_range(QChar());
-    for (auto it = bare; it != bareEnd; ++it) {
-        // A control without a letter while one of its caption's is free to take.
-        for (const QChar c : it->second) {
-            if (c.isLetterOrNumber() && held.find(c.toUpper()) == held.end()) {
-                fault(windowName(caption, top) + ": its '" + it->second.toStdString() +
-                      "' has no Alt letter, though Alt+" + QString(c.toUpper()).toStdString() +
-                      " is free");
-                break;
-            }
-        }
-    }
-    own.erase(QChar());
-    for (auto it = own.begin(); it != own.end(); it = own.upper_bound(it->first)) {
-        const auto [first, last] = own.equal_range(it->first);
-        if (std::next(first) == last) {
-            continue;
-        }
-        std::string takers;
-        for (auto taker = first; taker != last; ++taker) {
-            takers += std::string(taker == first ? "'" : " and by its '") +
-                      taker->second.toStdString() + "'";
-        }
-        fault(windowName(caption, top) + ": Alt+" + QString(it->first).toStdString() +
-              " is taken by its " + takers);
-    }
-    const QMenuBar* bar = menuBarOver(top);
-    if (bar == nullptr) {
-        return;
-    }
-    for (const QAction* menu : bar->actions()) {
-        const QChar l = letterOf(menu->text());
-        if (const auto it = own.find(l); !l.isNull() && menu->isVisible() && it != own.end()) {
-            fault(windowName(caption, top) + ": Alt+" + QString(l).toStdString() +
-                  " is taken by its '" + it->second.toStdString() +
-                  (top->isWindow() ? "' and by its menu '" : "' and by the frame's menu '") +
-                  readText(menu->text()).toStdString() + "'");
-        }
     }
 }
 

@@ -163,7 +163,6 @@ class DesktopTour {
     void checkButtonsInView(const std::string& name, QWidget* top);
     void checkStrips(const std::string& name, QWidget* top);
     void checkTitleBar(const std::string& name, QWidget* top);
-    void checkLetters(const std::string& name, QWidget* top);
     using Places = std::map<win::ControlId, QRect>;
     static Places placesIn(win::Window& w, qtui::QtUi& ui);
     // Where a walk through the tabs has come.

@@ -25,7 +25,8 @@ bool pumpUntil(Done done) {
     return done();
 }
 
-// The events the window has waiting, left waiting in their order.
+}  // namespace
+
 std::vector<win::Event> waitingEvents(win::Window& w) {
     std::vector<win::Event> events;
     for (win::Event e; w.takeEvent(e);) {
@@ -36,8 +37,6 @@ std::vector<win::Event> waitingEvents(win::Window& w) {
     }
     return events;
 }
-
-}  // namespace
 
 // From the X server (its test extension) the window system asks the widget with the keyboard
 // (in an open list) whether it takes the key before any shortcut of the window does, as it does

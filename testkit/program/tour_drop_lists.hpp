@@ -23,6 +23,9 @@ namespace qm::program {
 // could not type them.
 bool typeOnTheServer(const std::string& keys);
 
+// The events the window has waiting, left waiting in their order.
+std::vector<win::Event> waitingEvents(win::Window& w);
+
 // The faults found, each naming the window (by `name`) and the list.
 std::vector<std::string> keysInOpenLists(const std::string& name, win::Window& w, qtui::QtUi& ui);
 

@@ -259,7 +259,9 @@ void showHeld(Shown& s) {
     for (const auto& [id, widgetHidden] : held) {
         if (s.c(id).hidden != widgetHidden) {
             apply(s, id, Prop::Hide);
-            lettered = lettered || win::takesLetter(*s.window, id);
+            // A group shown or hidden shows or hides the letters of what it holds.
+            lettered =
+                lettered || win::takesLetter(*s.window, id) || !s.window->members(id).empty();
         }
     }
     if (lettered) {

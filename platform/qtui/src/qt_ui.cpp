@@ -1,5 +1,6 @@
 #include "platform/qtui/qt_ui.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -208,24 +210,44 @@ const std::string& markedCaption(const Shown& s, ControlId id) {
     return at < s.markedCaptions.size() ? s.markedCaptions[at] : s.c(id).text;
 }
 
-// The Alt letters of a window's controls.
+// The Alt letters of a window's controls, as its Mnemonics give them out (a child window's
+// are asked for before its widgets show them).
 std::set<QChar> lettersOf(const Shown& s) {
     std::set<QChar> letters;
+    const win::Mnemonics m(*s.window);
     for (size_t i = 1; i <= s.window->count(); ++i) {
-        const Control& c = s.c(static_cast<ControlId>(i));
-        if (c.kind != ControlKind::Menu && c.kind != ControlKind::Item) {
-            if (const QChar l = mnemonicOf(markedCaption(s, static_cast<ControlId>(i)));
-                !l.isNull()) {
-                letters.insert(l);
-            }
+        const auto id = static_cast<ControlId>(i);
+        const ControlKind k = s.c(id).kind;
+        if (const char l = m.letter(id);
+            l != 0 && k != ControlKind::Menu && k != ControlKind::Item) {
+            letters.insert(QChar(l));
         }
     }
     return letters;
 }
 
-// A frame's menus give way to the mnemonics of the child windows open in it: Alt and a letter
-// that a child's button carries works that button, and the menu of the same letter shows its
-// caption without one meanwhile.
+// The frame's menus of the bar and its buttons, whose letters work in its child windows too.
+std::vector<ControlId> frameLetterHolders(Shown& frame) {
+    std::vector<ControlId> out;
+    for (size_t i = 1; i <= frame.window->count(); ++i) {
+        const auto id = static_cast<ControlId>(i);
+        const Control& c = frame.c(id);
+        const bool barMenu = c.kind == ControlKind::Menu && c.parent == win::kNoControl &&
+                             frame.actionAt(id) != nullptr;
+        const bool button = c.kind != ControlKind::Menu && c.kind != ControlKind::Item &&
+                            qobject_cast<QAbstractButton*>(frame.at(id)) != nullptr;
+        if (barMenu || button) {
+            out.push_back(id);
+        }
+    }
+    return out;
+}
+
+// A frame's menus and buttons give way to the mnemonics of the child windows open in it: Alt
+// and a letter that a child's control carries works that control, and the frame's menu or
+// button of the same letter takes another of its caption that nothing in front holds, else
+// shows its caption without one meanwhile (the frame's Close would have closed the frame for
+// the child's Close).
 void yieldMenuLetters(Shown& frame) {
     if (frame.mdi == nullptr) {
         return;
@@ -237,17 +259,31 @@ void yieldMenuLetters(Shown& frame) {
             taken.insert(letters.begin(), letters.end());
         }
     }
-    for (size_t i = 1; i <= frame.window->count(); ++i) {
-        const ControlId id = static_cast<ControlId>(i);
-        const Control& c = frame.c(id);
-        QAction* a = frame.actionAt(id);
-        if (c.kind != ControlKind::Menu || c.parent != win::kNoControl || a == nullptr) {
-            continue;
+    const std::vector<ControlId> holders = frameLetterHolders(frame);
+    std::set<QChar> held = taken;
+    for (const ControlId id : holders) {
+        if (const QChar l = mnemonicOf(markedCaption(frame, id)); !taken.contains(l)) {
+            held.insert(l);
         }
-        const std::string& marked = markedCaption(frame, id);
-        const bool yields = taken.contains(mnemonicOf(marked));
-        a->setText(yields ? withoutMnemonic(marked).replace(QChar('&'), QStringLiteral("&&"))
-                          : caption(marked));
+    }
+    for (const ControlId id : holders) {
+        std::string marked = markedCaption(frame, id);
+        if (taken.contains(mnemonicOf(marked))) {
+            const std::string plain = win::plainCaption(marked);
+            const auto free = std::find_if(plain.begin(), plain.end(), [&held](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) != 0 &&
+                       !held.contains(QChar(c).toUpper());
+            });
+            const char l = free != plain.end() ? *free : 0;
+            held.insert(QChar(l).toUpper());
+            marked = win::withLetter(marked, l);
+        }
+        if (QAction* a = frame.actionAt(id);
+            a != nullptr && frame.c(id).kind == ControlKind::Menu) {
+            a->setText(caption(marked));
+        } else if (auto* b = qobject_cast<QAbstractButton*>(frame.at(id))) {
+            b->setText(caption(marked));
+        }
     }
 }
 

@@ -358,7 +358,7 @@ TEST_F(FrameOnTheDesktop, AMenuGivesWayToTheMnemonicOfAChildWindowAndTakesItBack
     const win::WindowLink other = win::startModeless(std::make_unique<Child>("Other", 200, 80));
     pump(200);
     ASSERT_EQ(win::childWindows(frame.window()).size(), 2u);
-    EXPECT_EQ(menu->text().toStdString(), "Window") << "both take Alt+W";
+    EXPECT_EQ(menu->text().toStdString(), "W&indow") << "the child's &Wait keeps Alt+W";
     child.post(win::events::CloseWindow);
     pump(200);
     ASSERT_EQ(win::childWindows(frame.window()).size(), 1u);

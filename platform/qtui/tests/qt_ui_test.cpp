@@ -719,8 +719,9 @@ TEST_F(QtUiTest, APromptShowsItsNewTextWithItsLetter) {
     auto* label = qobject_cast<QLabel*>(ui().widget(w, "?HEAD"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text().toStdString(), "&Commercial Base");
+    // The button chose its R before the prompt chooses.
     w.setText("?HEAD", "Retail Ground");
-    EXPECT_EQ(label->text().toStdString(), "&Retail Ground");
+    EXPECT_EQ(label->text().toStdString(), "R&etail Ground");
     w.setText("?HEAD", "");
     EXPECT_EQ(label->text().toStdString(), "");
 }

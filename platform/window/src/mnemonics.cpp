@@ -25,6 +25,16 @@ std::vector<std::pair<ControlId, ControlId>> tabsAround(const Window& w, Control
     return out;
 }
 
+// The control or a group, tab or sheet that holds it is hidden.
+bool hiddenIn(const Window& w, ControlId id) {
+    for (ControlId at = id; at != kNoControl; at = w.parent(at)) {
+        if (w.control(at).hidden) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Both can stand in front at once: no sheet shows one on a tab and the other on another.
 bool together(const Window& w, ControlId a, ControlId b) {
     const auto aroundA = tabsAround(w, a);
@@ -140,6 +150,13 @@ bool isLetter(char c) {
 
 }  // namespace
 
+bool reachedByItsGroup(const Window& w, ControlId id) {
+    const ControlId group = w.parent(id);
+    return w.kind(id) == ControlKind::Radio && group != kNoControl &&
+           (w.kind(group) == ControlKind::Option || w.kind(group) == ControlKind::Group) &&
+           takesLetter(w, group);
+}
+
 bool takesLetter(const Window& w, ControlId id) {
     const Control& c = w.control(id);
     const std::string text = plainCaption(c.text);
@@ -157,6 +174,9 @@ bool takesLetter(const Window& w, ControlId id) {
 
 Mnemonics::Mnemonics(const Window& w) : w_(w), letters_(w.count(), 0) {
     markKept(w);
+    if (w.host() != nullptr) {
+        reserveFrameMenus(*w.host());
+    }
     assignFree(w);
     std::sort(losers_.begin(), losers_.end());
 }
@@ -165,18 +185,26 @@ Mnemonics::Mnemonics(const Window& w) : w_(w), letters_(w.count(), 0) {
 // letter, unless it is a button and the earlier one is not.
 void Mnemonics::markKept(const Window& w) {
     const auto isButton = [&w](ControlId id) { return w.kind(id) == ControlKind::Button; };
+    const auto hidden = [&w](ControlId id) { return hiddenIn(w, id); };
+    // A hidden control (the postmaster's phone where the user is no postmaster) is not in
+    // front: the shown controls' marks come first.
+    std::vector<ControlId> order;
     for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        order.push_back(id);
+    }
+    std::stable_partition(order.begin(), order.end(), [&](ControlId id) { return !hidden(id); });
+    for (const ControlId id : order) {
         const char letter = takesLetter(w, id) ? markedLetter(w.control(id).text) : 0;
         if (letter == 0) {
             continue;
         }
         bool yields = false;
         std::vector<ControlId> beaten;
-        for (ControlId held = 1; held < id; ++held) {
+        for (ControlId held = 1; static_cast<size_t>(held) <= w.count(); ++held) {
             if (letters_[static_cast<size_t>(held - 1)] != letter || !meet(w, held, id, true)) {
                 continue;
             }
-            if (isButton(held) || !isButton(id)) {
+            if ((hidden(id) && !hidden(held)) || isButton(held) || !isButton(id)) {
                 yields = true;
             } else {
                 beaten.push_back(held);
@@ -194,40 +222,172 @@ void Mnemonics::markKept(const Window& w) {
     }
 }
 
+namespace {
+
+// Which controls choose first where letters are few: those whose letter presses or opens what
+// the user came for (menus, buttons, tabs), then the fields and choices, the radios last, which
+// their group's letter or a radio beside them reaches. The first radio of a group without a caption
+// stands for its group.
+size_t rankOf(const Window& w, ControlId id) {
+    switch (w.kind(id)) {
+        case ControlKind::Menu:
+        case ControlKind::Item:
+        case ControlKind::Button:
+            return 0;
+        case ControlKind::Tab:
+            return 1;
+        case ControlKind::Prompt:
+            return 2;
+        case ControlKind::Check:
+            return 3;
+        case ControlKind::Radio: {
+            if (reachedByItsGroup(w, id)) {
+                return 6;
+            }
+            const ControlId group = w.parent(id);
+            for (ControlId before = id - 1; group != kNoControl && before > group; --before) {
+                if (w.kind(before) == ControlKind::Radio && w.parent(before) == group) {
+                    return 5;  // a radio beside it stands for the group
+                }
+            }
+            return 4;
+        }
+        default:
+            return 4;
+    }
+}
+
+}  // namespace
+
 // Each captioned control still without a letter takes the first of its caption that no
-// control in front with it holds. The controls always in front choose first, then those of
-// the tabs, outer sheets before inner ones: a page's letters are free again on the page
-// beside it, a letter taken by a control outside them is lost to every page. A control
-// shown or hidden can move the letters of those after it.
+// control in front with it holds, in the order of rankOf; within a rank the controls always in
+// front choose first, then those of the tabs, outer sheets before inner ones: a page's letters
+// are free again on the page beside it, a letter taken by a control outside them is lost to
+// every page. Where a control finds none free, a control that took one of its letters gives
+// it up for another of its own caption that is free to it. A control shown or hidden can move
+// the letters of those after it.
 void Mnemonics::assignFree(const Window& w) {
     // Hidden controls (a debug display, a button shown for one unit only) choose last.
     std::vector<std::pair<size_t, ControlId>> order;
     for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
-        const size_t hidden = w.control(id).hidden ? 100 : 0;
-        order.emplace_back(hidden + tabsAround(w, id).size(), id);
+        const size_t hidden = hiddenIn(w, id) ? 1000 : 0;
+        order.emplace_back(hidden + 10 * rankOf(w, id) + tabsAround(w, id).size(), id);
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [depth, id] : order) {
-        if (letters_[static_cast<size_t>(id - 1)] != 0 || !takesLetter(w, id)) {
+    for (const auto& [rank, id] : order) {
+        if (letters_[static_cast<size_t>(id - 1)] == 0 && takesLetter(w, id) && !takeFree(w, id)) {
+            std::vector<ControlId> asked;
+            takeFromAnother(w, id, asked);
+        }
+    }
+}
+
+std::vector<ControlId> Mnemonics::holders(const Window& w, ControlId id, char l) const {
+    std::vector<ControlId> out;
+    for (ControlId other = 1; static_cast<size_t>(other) <= w.count(); ++other) {
+        if (other != id && letters_[static_cast<size_t>(other - 1)] == l &&
+            meet(w, other, id, false)) {
+            out.push_back(other);
+        }
+    }
+    return out;
+}
+
+bool Mnemonics::free(const Window& w, ControlId id, char l) const {
+    return holders(w, id, l).empty() &&
+           (scopeOf(w, id, false) != kNoControl || reserved_.find(l) == std::string::npos);
+}
+
+bool Mnemonics::takeFree(const Window& w, ControlId id) {
+    for (char c : plainCaption(w.control(id).text)) {
+        if (isLetter(c) && free(w, id, upper(c))) {
+            letters_[static_cast<size_t>(id - 1)] = upper(c);
+            return true;
+        }
+    }
+    return false;
+}
+
+// An augmenting path: the control takes a letter its holders can give up, each holder taking
+// a free letter of its own or, in turn, one of other holders'; each control is asked once. A
+// letter a caption marks stays with it.
+bool Mnemonics::takeFromAnother(const Window& w, ControlId id, std::vector<ControlId>& asked) {
+    asked.push_back(id);
+    const auto markedBy = [&w](ControlId other, char l) {
+        return markedLetter(w.control(other).text) == l;
+    };
+    for (char c : plainCaption(w.control(id).text)) {
+        const char l = upper(c);
+        const std::vector<ControlId> held =
+            isLetter(c) ? holders(w, id, l) : std::vector<ControlId>{};
+        const bool stays = std::any_of(held.begin(), held.end(), [&](ControlId other) {
+            return markedBy(other, l) ||
+                   std::find(asked.begin(), asked.end(), other) != asked.end();
+        });
+        if (held.empty() || stays ||
+            (scopeOf(w, id, false) == kNoControl && reserved_.find(l) != std::string::npos)) {
             continue;
         }
-        for (char c : plainCaption(w.control(id).text)) {
-            if (!isLetter(c)) {
-                continue;
-            }
-            const char l = upper(c);
-            bool held = false;
-            for (ControlId other = 1; !held && static_cast<size_t>(other) <= w.count(); ++other) {
-                held = other != id && letters_[static_cast<size_t>(other - 1)] == l &&
-                       meet(w, other, id, false);
-            }
-            if (!held) {
-                letters_[static_cast<size_t>(id - 1)] = l;
+        const std::vector<char> before = letters_;
+        for (const ControlId other : held) {
+            letters_[static_cast<size_t>(other - 1)] = 0;
+        }
+        letters_[static_cast<size_t>(id - 1)] = l;
+        const bool moved = std::all_of(held.begin(), held.end(), [&](ControlId other) {
+            return takeFree(w, other) || takeFromAnother(w, other, asked);
+        });
+        if (moved) {
+            return true;
+        }
+        letters_ = before;
+    }
+    return false;
+}
+
+// The frame's menus keep their letters, but for one a caption of the child marks: that menu
+// takes the first other letter of its caption the child's marks and the other menus leave,
+// as the frame gives it (yieldMenuLetters), and the child's controls leave that one too.
+void Mnemonics::reserveFrameMenus(const Window& frame) {
+    const std::string bar = barLetters(frame);
+    std::string marked;
+    for (ControlId id = 1; static_cast<size_t>(id) <= w_.count(); ++id) {
+        if (scopeOf(w_, id, false) == kNoControl && letter(id) != 0) {
+            marked += letter(id);
+        }
+    }
+    const auto held = [&](char l) {
+        return marked.find(l) != std::string::npos || bar.find(l) != std::string::npos ||
+               reserved_.find(l) != std::string::npos;
+    };
+    const Mnemonics menus(frame);
+    for (ControlId id = 1; static_cast<size_t>(id) <= frame.count(); ++id) {
+        const char l = menus.letter(id);
+        if (frame.kind(id) != ControlKind::Menu || frame.parent(id) != kNoControl || l == 0) {
+            continue;
+        }
+        if (marked.find(l) == std::string::npos) {
+            reserved_ += l;
+            continue;
+        }
+        for (char c : plainCaption(frame.control(id).text)) {
+            if (isLetter(c) && !held(upper(c))) {
+                reserved_ += upper(c);
                 break;
             }
         }
     }
+}
+
+std::string barLetters(const Window& w) {
+    const Mnemonics m(w);
+    std::string out;
+    for (ControlId id = 1; static_cast<size_t>(id) <= w.count(); ++id) {
+        if (w.kind(id) == ControlKind::Menu && w.parent(id) == kNoControl && m.letter(id) != 0) {
+            out += m.letter(id);
+        }
+    }
+    return out;
 }
 
 bool Mnemonics::loses(ControlId id) const {
@@ -242,19 +402,21 @@ char Mnemonics::letter(ControlId id) const {
 }
 
 std::string Mnemonics::shown(ControlId id) const {
-    const char l = letter(id);
-    const std::string& text = w_.control(id).text;
-    if (l != 0 && l == markedLetter(text)) {
-        return text;  // its own mark, where its caption puts it
+    return withLetter(w_.control(id).text, letter(id));
+}
+
+std::string withLetter(std::string_view caption, char letter) {
+    if (letter != 0 && letter == markedLetter(caption)) {
+        return std::string(caption);  // its own mark, where its caption puts it
     }
     std::string out;
     bool marked = false;
-    for (char c : plainCaption(w_.control(id).text)) {
+    for (char c : plainCaption(caption)) {
         if (c == '&') {
             out += "&&";
             continue;
         }
-        if (!marked && l != 0 && upper(c) == l) {
+        if (!marked && letter != 0 && upper(c) == upper(letter)) {
             out += '&';
             marked = true;
         }
@@ -263,10 +425,27 @@ std::string Mnemonics::shown(ControlId id) const {
     return out;
 }
 
+bool Mnemonics::reachedBeside(ControlId id) const {
+    const ControlId group = w_.parent(id);
+    if (w_.kind(id) != ControlKind::Radio || group == kNoControl) {
+        return false;
+    }
+    if (reachedByItsGroup(w_, id)) {
+        return letter(group) != 0;
+    }
+    for (ControlId other = 1; static_cast<size_t>(other) <= w_.count(); ++other) {
+        if (other != id && w_.parent(other) == group && w_.kind(other) == ControlKind::Radio &&
+            letter(other) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<ControlId> Mnemonics::without() const {
     std::vector<ControlId> out;
     for (ControlId id = 1; static_cast<size_t>(id) <= letters_.size(); ++id) {
-        if (letter(id) == 0 && takesLetter(w_, id)) {
+        if (letter(id) == 0 && takesLetter(w_, id) && !reachedBeside(id)) {
             out.push_back(id);
         }
     }

@@ -89,6 +89,13 @@ TEST(Mnemonics, ALetterMarkedTwiceStaysWithOneControl) {
           prompt("?B", "&Number:", "?T2"),
           button("?NEXT", "&Next")},
          {"?A", "?B"}},
+        {"a hidden control's mark yields to a shown one's",
+         {{.kind = ControlKind::Group, .label = "?POSTMASTER", .hidden = true},
+          prompt("?P1", "Pho&ne:", "?POSTMASTER"),
+          {.kind = ControlKind::Entry, .label = "?PHONE1", .parent = "?POSTMASTER"},
+          prompt("?P2", "Pho&ne:"),
+          {.kind = ControlKind::Entry, .label = "?PHONE2"}},
+         {"?P1"}},
         {"menus have letters of their own",
          {{.kind = ControlKind::Menu, .label = "?FILE", .text = "&File"},
           {.kind = ControlKind::Item, .label = "?FIND", .text = "&Find", .parent = "?FILE"},
@@ -157,6 +164,29 @@ TEST(Mnemonics, EveryCaptionedControlTakesAFreeLetterOfItsCaption) {
          {{.kind = K::Button, .label = "?Q", .text = "Quick", .hidden = true},
           def(K::Button, "?QU", "Quit")},
          {{"?Q", "Q&uick"}, {"?QU", "&Quit"}}},
+        {"the radios of a captioned group choose after the buttons and go without where "
+         "the letters run out",
+         {def(K::Option, "?G", "Rate"), def(K::Radio, "?R1", "Pa", "?G"),
+          def(K::Radio, "?R2", "Ap", "?G"), def(K::Button, "?PA", "Pa"),
+          def(K::Button, "?AP", "Ap")},
+         {{"?G", "&Rate"}, {"?R1", "Pa"}, {"?R2", "Ap"}, {"?PA", "&Pa"}, {"?AP", "&Ap"}}},
+        {"the controls that took a letter move along for one that finds none free",
+         {def(K::Option, "?G", "Rate"), def(K::Radio, "?R1", "Post", "?G"),
+          def(K::Radio, "?R2", "Pa", "?G"), def(K::Button, "?PO", "Po"),
+          def(K::Button, "?PA", "Pa")},
+         {{"?G", "&Rate"}, {"?R1", "Po&st"}, {"?R2", "&Pa"}, {"?PO", "P&o"}, {"?PA", "P&a"}}},
+        {"a group without a caption: its first radio stands for it, before the radios beside",
+         {def(K::Option, "?G", ""), def(K::Radio, "?R1", "Post", "?G"),
+          def(K::Radio, "?R2", "Pack", "?G"), def(K::Check, "?A", "Pa"),
+          def(K::Button, "?PO", "Po")},
+         {{"?PO", "&Po"}, {"?A", "P&a"}, {"?R1", "P&ost"}, {"?R2", "Pa&ck"}}},
+        {"a control without a free letter takes one from a control that can move",
+         {def(K::Button, "?AB", "Ab"), def(K::Button, "?A", "A")},
+         {{"?AB", "A&b"}, {"?A", "&A"}}},
+        {"a letter its caption marks does not move",
+         {def(K::Button, "?AB", "&Ab"), def(K::Button, "?A", "A")},
+         {{"?AB", "&Ab"}, {"?A", "A"}},
+         {"?A"}},
         {"a caption whose letters are all held goes without",
          {def(K::Button, "?A", "Ab"), def(K::Button, "?B", "Ba"), def(K::Button, "?AB", "AB")},
          {{"?A", "&Ab"}, {"?B", "&Ba"}, {"?AB", "AB"}},
@@ -176,6 +206,37 @@ TEST(Mnemonics, EveryCaptionedControlTakesAFreeLetterOfItsCaption) {
         }
         EXPECT_EQ(without, c.without);
     }
+}
+
+// A child window's letters work in its frame's window: its controls leave the frame's menus
+// their letters, unless a caption of its own marks one (the menu takes another then).
+TEST(Mnemonics, AChildWindowLeavesItsFramesMenusTheirLetters) {
+    Window frame;
+    frame.add({{.kind = ControlKind::Menu, .label = "?FILE", .text = "&File"},
+               {.kind = ControlKind::Menu, .label = "?CALC", .text = "Calculator"},
+               {.kind = ControlKind::Item, .label = "?SETUP", .text = "Setup", .parent = "?CALC"}});
+    EXPECT_EQ(barLetters(frame), "FC");
+    Window child;
+    child.add({{.kind = ControlKind::Prompt, .label = "?P1", .text = "Country:"},
+               {.kind = ControlKind::Entry, .label = "?COUNTRY"},
+               {.kind = ControlKind::Button, .label = "?FETCH", .text = "&Fetch"},
+               {.kind = ControlKind::Button, .label = "?SET", .text = "Setup"}});
+    EXPECT_EQ(Mnemonics(child).shown(child.id("?P1")), "&Country:");
+    child.setHost(&frame);
+    const Mnemonics m(child);
+    EXPECT_EQ(m.shown(child.id("?P1")), "C&ountry:");
+    EXPECT_EQ(m.shown(child.id("?FETCH")), "&Fetch");
+    EXPECT_EQ(m.shown(child.id("?SET")), "&Setup");  // the frame's items are its menus' own
+    // A child that marks a menu's letter keeps it; the menu takes its next free letter, which
+    // the child's other controls leave to it.
+    Window marking;
+    marking.add({{.kind = ControlKind::Button, .label = "?CHECK", .text = "&Check"},
+                 {.kind = ControlKind::Prompt, .label = "?P1", .text = "Amount:"},
+                 {.kind = ControlKind::Entry, .label = "?AMOUNT"}});
+    marking.setHost(&frame);
+    const Mnemonics n(marking);
+    EXPECT_EQ(n.shown(marking.id("?CHECK")), "&Check");
+    EXPECT_EQ(n.shown(marking.id("?P1")), "A&mount:");
 }
 
 }  // namespace

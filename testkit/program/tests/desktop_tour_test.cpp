@@ -5,15 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "testkit/program/desktop_tour.hpp"
 #include "platform/window/manager.hpp"
+#include "testkit/program/desktop_tour.hpp"
 #include "testkit/temp_folder.hpp"
 #include "testkit/x_server.hpp"
 
@@ -249,7 +254,8 @@ TEST(DesktopTourTest, FindsAnAltLetterTakenTwiceInAWindow) {
 }
 
 // Every captioned control the layer shows takes a letter; a widget that shows its caption
-// without one while a letter of it is free is named, one whose letters are all taken is not.
+// without one is named where a letter of it is free, or where every caption in front could
+// have a letter of its own; one of more captions than their letters can serve is not.
 TEST(DesktopTourTest, FindsACaptionedControlWithoutAnAltLetter) {
     EXPECT_EQ(faultsOf({
                   {.kind = ControlKind::Button, .label = "?RESET1", .text = "Reset Group"},
@@ -258,10 +264,118 @@ TEST(DesktopTourTest, FindsACaptionedControlWithoutAnAltLetter) {
                   {.kind = ControlKind::Check, .label = "?NO", .text = "No"},
               }),
               std::vector<std::string>{});
-    const std::vector<std::string> faults = faultsWithButtons({"&Open", "&No", "On", "Calendar"});
+    // Three captions of the letters N and O: one goes without, whichever it is.
+    const std::vector<std::string> faults = faultsWithButtons({"&No", "&On", "No", "Calendar"});
     EXPECT_TRUE(names(faults, "its 'Calendar' has no Alt letter, though Alt+"))
         << ::testing::PrintToString(faults);
-    EXPECT_FALSE(names(faults, "its 'On' has no Alt letter")) << ::testing::PrintToString(faults);
+    EXPECT_FALSE(names(faults, "its 'No' has no Alt letter")) << ::testing::PrintToString(faults);
+    // Port's letters are marked for others, though Password could give up its P: the window's
+    // texts must change.
+    std::vector<ControlDef> setup;
+    for (const char* prompt : {"&Password:", "&Resource:", "&Port:", "&Time Out:"}) {
+        setup.push_back({.kind = ControlKind::Prompt, .text = prompt});
+        setup.push_back({.kind = ControlKind::Entry,
+                         .label = std::string("?") + (prompt + 1),
+                         .picture = "@s20"});
+    }
+    setup.push_back({.kind = ControlKind::Button, .label = "?OK", .text = "&OK"});
+    const std::vector<std::string> marked = faultsOf(setup);
+    EXPECT_TRUE(names(marked, "its 'Port:' has no Alt letter, though every caption in front"))
+        << ::testing::PrintToString(marked);
+}
+
+// The letter a caption shows is typed with Alt on the X server: a button it does not press, or
+// a prompt that does not put the keyboard into its field, is named. The layer's own windows
+// (a prompt and its entry, buttons, a check box, the tabs of a sheet) pass.
+TEST(DesktopTourTest, FindsAnAltLetterThatDoesNotReachItsControl) {
+    EXPECT_EQ(
+        faultsOf({
+            {.kind = ControlKind::Prompt, .text = "&Weight:"},
+            {.kind = ControlKind::Entry, .label = "?WEIGHT", .picture = "@n9.4"},
+            {.kind = ControlKind::Check, .label = "?INSURED", .text = "Insured"},
+            {.kind = ControlKind::Sheet, .label = "?PAGES"},
+            {.kind = ControlKind::Tab, .label = "?P1", .text = "Domestic", .parent = "?PAGES"},
+            {.kind = ControlKind::Prompt, .text = "ZIP Code:", .parent = "?P1"},
+            {.kind = ControlKind::Entry, .label = "?ZIP", .parent = "?P1", .picture = "@s5"},
+            {.kind = ControlKind::Tab, .label = "?P2", .text = "Overseas", .parent = "?PAGES"},
+            {.kind = ControlKind::Option, .label = "?MODE", .text = "Mode", .parent = "?P2"},
+            {.kind = ControlKind::Radio, .label = "?AIR", .text = "Air", .parent = "?MODE"},
+            {.kind = ControlKind::Radio, .label = "?SEA", .text = "Sea", .parent = "?MODE"},
+        }),
+        std::vector<std::string>{});
+    struct Case {
+        const char* what;
+        std::function<void(QWidget* top)> spoil;
+        const char* fault;
+    };
+    const std::vector<Case> cases{
+        {"a button whose letter is shown but not taken",
+         [](QWidget* top) {
+             auto* b = new QPushButton("&Go", top);
+             b->setShortcut(QKeySequence());
+             b->show();
+         },
+         "Alt+G for its 'Go' reaches no control"},
+        {"a prompt over a field that takes no keyboard",
+         [](QWidget* top) {
+             auto* field = new QLineEdit(top);
+             field->setFocusPolicy(Qt::NoFocus);
+             auto* prompt = new QLabel("&Zone:", top);
+             prompt->setBuddy(field);
+             prompt->move(0, 30);
+             field->show();
+             prompt->show();
+         },
+         "Alt+Z for its 'Zone:' does not put the keyboard into its field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::desktopApp();
+        testkit::TempEnv env;
+        DesktopTour tour("Tour Window");
+        tour.then("Tour Window", [&c](win::Window& w, qtui::QtUi& ui) { c.spoil(ui.topWidget(w)); })
+            .look("Tour Window");
+        EXPECT_EQ(tour.run(tourProgram({})), 0);
+        EXPECT_TRUE(names(tour.faults(), c.fault)) << ::testing::PrintToString(tour.faults());
+    }
+}
+
+// Within one menu a letter is one item's, and every item shows one; the menus of the bar
+// likewise among themselves.
+TEST(DesktopTourTest, FindsAMenuItemWithoutALetterOrWithAnotherItemsLetter) {
+    const std::vector<ControlDef> menus{
+        {.kind = ControlKind::Menu, .label = "?HELP", .text = "Help"},
+        {.kind = ControlKind::Item, .label = "?GUIDE", .text = "User's Guide", .parent = "?HELP"},
+        {.kind = ControlKind::Item,
+         .label = "?UPDATE",
+         .text = "&Update Program",
+         .parent = "?HELP"},
+        {.kind = ControlKind::Item,
+         .label = "?CHECK",
+         .text = "Check for Updates",
+         .parent = "?HELP"},
+        {.kind = ControlKind::Menu, .label = "?EDIT", .text = "Edit"},
+        {.kind = ControlKind::Item, .label = "?COPY", .text = "Copy", .parent = "?EDIT"},
+    };
+    EXPECT_EQ(faultsOf(menus), std::vector<std::string>{});
+    testkit::desktopApp();
+    testkit::TempEnv env;
+    DesktopTour tour("Tour Window");
+    tour.then("Tour Window",
+              [](win::Window& w, qtui::QtUi& ui) {
+                  QMenu* help = ui.topWidget(w)->findChild<QMenuBar*>()->actions().front()->menu();
+                  help->addAction("&Updates");
+                  help->addAction("Make a Suggestion");
+              })
+        .look("Tour Window");
+    EXPECT_EQ(tour.run(tourProgram(menus)), 0);
+    const std::vector<std::string> faults = tour.faults();
+    EXPECT_TRUE(names(faults,
+                      "in the menu 'Help' Alt+U is taken by 'Update Program' and by "
+                      "'Updates'"))
+        << ::testing::PrintToString(faults);
+    EXPECT_TRUE(names(faults, "the menu 'Help''s 'Make a Suggestion' has no Alt letter"))
+        << ::testing::PrintToString(faults);
 }
 
 // A strip of the toolkit's own squeezed into less than its captions need, as every strip stood

@@ -19,8 +19,10 @@ struct SetupField {
     const char* picture;
     bool masked;
 };
+// Password marks its S: its P is Port's, and Port's other letters are the OK button's and the
+// fields' below it.
 constexpr SetupField kFields[] = {
-    {"&User:", "?W:USER", "", false},    {"&Password:", "?W:PASSWORD", "", true},
+    {"&User:", "?W:USER", "", false},    {"Pa&ssword:", "?W:PASSWORD", "", true},
     {"&Host:", "?W:HOST", "", false},    {"&Resource:", "?W:RESOURCE", "", false},
     {"&Port:", "?W:PORT", "@n5", false}, {"&Time Out:", "?W:TIMEOUT", "@n3", false},
 };
