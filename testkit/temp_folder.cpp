@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -22,7 +23,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The processes other than this one whose environment holds the variable exactly as given.
+// The parent of the process; 0 when it cannot be read.
+pid_t parentOf(const fs::path& process) {
+    std::ifstream in(process / "stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // pid (command) state ppid ...: the command may hold blanks and parentheses.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    long ppid = 0;
+    rest >> state >> ppid;
+    return static_cast<pid_t>(ppid);
+}
+
+// The processes whose environment holds the variable exactly as given, other than this one
+// and its own children (the test ends and waits for those itself, its X server last).
 std::vector<pid_t> processesWith(const std::string& variable) {
     const std::string wanted = variable + '\0';
     std::vector<pid_t> found;
@@ -33,7 +51,7 @@ std::vector<pid_t> processesWith(const std::string& variable) {
             continue;
         }
         const pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid == ::getpid()) {
+        if (pid == ::getpid() || parentOf(entry.path()) == ::getpid()) {
             continue;
         }
         std::ifstream in(entry.path() / "environ", std::ios::binary);
