@@ -1,10 +1,18 @@
 #include "testkit/temp_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/runtime/ini.hpp"
 #include "testkit/process.hpp"
@@ -12,6 +20,64 @@
 namespace qm::testkit {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The parent of the process; 0 when it cannot be read.
+pid_t parentOf(const fs::path& process) {
+    std::ifstream in(process / "stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // pid (command) state ppid ...: the command may hold blanks and parentheses.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    long ppid = 0;
+    rest >> state >> ppid;
+    return static_cast<pid_t>(ppid);
+}
+
+// The processes whose environment holds the variable exactly as given, other than this one
+// and its own children (the test ends and waits for those itself, its X server last).
+std::vector<pid_t> processesWith(const std::string& variable) {
+    const std::string wanted = variable + '\0';
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == ::getpid() || parentOf(entry.path()) == ::getpid()) {
+            continue;
+        }
+        std::ifstream in(entry.path() / "environ", std::ios::binary);
+        const std::string environ((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+        if (environ.rfind(wanted, 0) == 0 || environ.find('\0' + wanted) != std::string::npos) {
+            found.push_back(pid);
+        }
+    }
+    return found;
+}
+
+// Waits up to `patience` for the processes with the variable to end; true when none is left.
+bool noneLeftWith(const std::string& variable, std::chrono::milliseconds patience) {
+    using namespace std::chrono_literals;
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (!processesWith(variable).empty()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+}  // namespace
 
 TempFolder::TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "qm-test-XXXXXX").string();
@@ -64,6 +130,19 @@ TempEnv::TempEnv() : root_(folder_.path().string()) {
     // ones.
     env_.set("XDG_DATA_HOME", root_ + "/data");
     env_.set("XDG_CACHE_HOME", root_ + "/cache");
+}
+
+TempEnv::~TempEnv() {
+    using namespace std::chrono_literals;
+    const std::string variable = "XDG_CONFIG_HOME=" + root_ + "/config";
+    for (const int sig : {0, SIGTERM, SIGKILL}) {
+        for (const pid_t pid : sig != 0 ? processesWith(variable) : std::vector<pid_t>{}) {
+            ::kill(pid, sig);
+        }
+        if (noneLeftWith(variable, sig == 0 ? 10s : 5s)) {
+            return;
+        }
+    }
 }
 
 std::string TempEnv::desktopHome() {

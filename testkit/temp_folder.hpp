@@ -58,6 +58,13 @@ class ScopedEnv {
 class TempEnv {
   public:
     TempEnv();
+    // Waits for the programs still running in the folder's environment (a scale service that
+    // the bridge started for a program the test ended goes a moment after it) to end, and
+    // ends those that do not: one that outlived the folder would read the build's install
+    // settings and write into the build's own private folder.
+    ~TempEnv();
+    TempEnv(const TempEnv&) = delete;
+    TempEnv& operator=(const TempEnv&) = delete;
 
     const std::string& root() const { return root_; }
     std::string path(std::string_view rel) const { return folder_.file(rel); }

@@ -82,6 +82,23 @@ TEST(TestKit, AnOwnPrivateFolderChangesOnlyThePrivateFolderOfTheBuildsInstallSet
     EXPECT_EQ(qm::common::cGenLib().QmPrivDir(0), folder);
 }
 
+// A program that a test's program left running in the test's folders (as the bridge leaves a
+// scale service a moment) has ended when the folders go, before it can fall back on the
+// build's own settings.
+TEST(TestKit, ProgramsLeftRunningInTheFoldersHaveEndedWhenTheyGo) {
+    std::string pid;
+    {
+        TempEnv env;
+        const std::string file = env.path("pid");
+        ASSERT_EQ(runProgram({"/bin/sh", "-c", "sleep 1 & echo $! > '" + file + "'"}), 0);
+        pid = readFile(file);
+        pid.erase(pid.find_last_not_of('\n') + 1);
+        ASSERT_FALSE(pid.empty());
+    }
+    // Gone, or a zombie not yet reaped by its new parent (its command line is then empty).
+    EXPECT_EQ(readFileIfAny("/proc/" + pid + "/cmdline").value_or(""), "") << pid;
+}
+
 TEST(TestKit, ProgramsSeeTheirVariablesAndGiveTheirExitCode) {
     EXPECT_EQ(runProgram({"/bin/sh", "-c", "test \"$QM_PROBE\" = yes && exit 7"}, {"QM_PROBE=yes"}),
               7);
