@@ -8,13 +8,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "platform/runtime/ini.hpp"
+#include "testkit/files.hpp"
 #include "testkit/process.hpp"
 
 namespace qm::testkit {
@@ -25,8 +24,7 @@ namespace {
 
 // The parent of the process; 0 when it cannot be read.
 pid_t parentOf(const fs::path& process) {
-    std::ifstream in(process / "stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stat = readFile((process / "stat").string());
     // pid (command) state ppid ...: the command may hold blanks and parentheses.
     const auto close = stat.rfind(')');
     if (close == std::string::npos) {
@@ -54,9 +52,7 @@ std::vector<pid_t> processesWith(const std::string& variable) {
         if (pid == ::getpid() || parentOf(entry.path()) == ::getpid()) {
             continue;
         }
-        std::ifstream in(entry.path() / "environ", std::ios::binary);
-        const std::string environ((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+        const std::string environ = readFile((entry.path() / "environ").string());
         if (environ.rfind(wanted, 0) == 0 || environ.find('\0' + wanted) != std::string::npos) {
             found.push_back(pid);
         }

@@ -99,6 +99,17 @@ TEST(TestKit, ProgramsLeftRunningInTheFoldersHaveEndedWhenTheyGo) {
     EXPECT_EQ(readFileIfAny("/proc/" + pid + "/cmdline").value_or(""), "") << pid;
 }
 
+// The processes' files of /proc are read while their processes end: a read that fails after the
+// file opened (a folder fails so every time) is no file, never an exception out of a destructor.
+TEST(TestKit, AFileWhoseReadFailsAfterItOpensIsNoFile) {
+    const TempFolder dir;
+    EXPECT_EQ(readFileIfAny(dir.path().string()), std::nullopt);
+    EXPECT_EQ(readFile(dir.path().string()), "");
+    EXPECT_EQ(readFileIfAny((dir.path() / "none").string()), std::nullopt);
+    writeFile((dir.path() / "some").string(), std::string("a\0b", 3));
+    EXPECT_EQ(readFileIfAny((dir.path() / "some").string()), std::string("a\0b", 3));
+}
+
 TEST(TestKit, ProgramsSeeTheirVariablesAndGiveTheirExitCode) {
     EXPECT_EQ(runProgram({"/bin/sh", "-c", "test \"$QM_PROBE\" = yes && exit 7"}, {"QM_PROBE=yes"}),
               7);
