@@ -1,11 +1,14 @@
 // What holds other controls: option groups, frames, sheets with their tabs, and toolbars.
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 #include "platform/qtui/src/adapter.hpp"
 #include "platform/window/user.hpp"
@@ -27,11 +30,34 @@ int tabIndex(Shown& s, ControlId tab) {
     return it == m.end() ? -1 : static_cast<int>(it - m.begin());
 }
 
+// A frame's letter takes the keyboard to the first stop of Tab in it (a group of radios to its
+// chosen one), wherever in the frame it was: the toolkit's own box goes back to the control of
+// it that had the keyboard last, so a letter pressed from the frame's second entry went nowhere.
+class LetteredFrame final : public QGroupBox {
+  public:
+    LetteredFrame(QWidget* host, std::function<QWidget*()> firstStop)
+        : QGroupBox(host), firstStop_(std::move(firstStop)) {}
+
+  protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Shortcut && !isCheckable()) {
+            if (QWidget* first = firstStop_()) {
+                first->setFocus(Qt::ShortcutFocusReason);
+                return true;
+            }
+        }
+        return QGroupBox::event(e);
+    }
+
+  private:
+    std::function<QWidget*()> firstStop_;
+};
+
 // A frame with its caption, or a bare area when it has no box: an area only arranges its
 // children, and adds no margin round them beside its neighbours' own.
 Made makeFrame(Shown& s, ControlId id, QWidget* host) {
     if (s.c(id).boxed) {
-        return {new QGroupBox(host)};
+        return {new LetteredFrame(host, [sp = &s, id] { return firstStopIn(*sp, id); })};
     }
     auto* area = new QWidget(host);
     gridOf(area)->setContentsMargins(0, 0, 0, 0);

@@ -596,6 +596,31 @@ ControlId radioStop(const Shown& s, ControlId option) {
 
 }  // namespace
 
+QWidget* firstStopIn(Shown& s, ControlId container) {
+    if (s.tabOrder.empty()) {
+        s.tabOrder = win::layout::tabOrder(*s.window);
+    }
+    const auto within = [&](ControlId id) {
+        for (ControlId p = s.c(id).parent; p != win::kNoControl; p = s.c(p).parent) {
+            if (p == container) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const ControlId id : s.tabOrder) {
+        if (!within(id) || s.actionAt(id) != nullptr) {
+            continue;
+        }
+        const bool radio = s.c(id).kind == win::ControlKind::Radio;
+        QWidget* w = keyboardOf(s.at(radio ? radioStop(s, s.c(id).parent) : id));
+        if (w != nullptr && takesTab(w)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
 QWidget* nextInTabOrder(Shown& s, bool forward) {
     if (s.tabOrder.empty()) {
         s.tabOrder = win::layout::tabOrder(*s.window);

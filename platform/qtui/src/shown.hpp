@@ -196,6 +196,9 @@ QMenuBar* menuBarOf(Shown& s);
 // The widget Tab (forward) or Shift+Tab takes the keyboard to from the one that has it, in the
 // order of the layout rules; null when the keyboard is in none of the window's controls.
 QWidget* nextInTabOrder(Shown& s, bool forward);
+// The widget of the first stop of Tab within a container (a group's chosen radio for its
+// radios); null when nothing in it takes the keyboard.
+QWidget* firstStopIn(Shown& s, win::ControlId container);
 // A key the window takes before the field with the focus sees it (a default button's Enter)
 // first ends what the user typed there, as the field's own Enter would: accepted or refused.
 void endTyping(Shown& s);

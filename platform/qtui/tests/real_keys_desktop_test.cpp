@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QRadioButton>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -102,6 +103,38 @@ TEST_F(RealKeys, AKeyInAnOpenDropListClosesOnlyTheListAndEnterAfterItAnswersTheD
         ASSERT_TRUE(typed("Return")) << c.keys;
         EXPECT_EQ(pressed(w), std::vector<std::string>{"?OK"}) << c.keys;
     }
+}
+
+// A frame's letter takes the keyboard to its first control wherever in the frame it was, and to
+// the chosen radio when the frame starts with a group of radios.
+TEST_F(RealKeys, AFramesLetterGoesToItsFirstControlFromAnywhereInIt) {
+    testkit::OpenedWindow dialog(
+        {{.kind = ControlKind::Group, .label = "?GRP", .text = "&Weight and Zone"},
+         {.kind = ControlKind::Entry, .label = "?WEIGHT", .parent = "?GRP"},
+         {.kind = ControlKind::Entry, .label = "?ZONE", .parent = "?GRP"},
+         {.kind = ControlKind::Group, .label = "?UNITS", .text = "&Units"},
+         {.kind = ControlKind::Option, .label = "?UNIT", .parent = "?UNITS", .boxed = false},
+         {.kind = ControlKind::Radio, .label = "?LBS", .text = "Lbs", .parent = "?UNIT"},
+         {.kind = ControlKind::Radio, .label = "?OZ", .text = "Oz", .parent = "?UNIT"},
+         {.kind = ControlKind::Entry, .label = "?AFTER", .parent = "?UNITS"}},
+        {60, 40, 200, 100});
+    win::Window& w = dialog.window();
+    QWidget* top = ui.topWidget(w);
+    ASSERT_TRUE(pumpUntil([&] { return top->isActiveWindow(); }));
+    QWidget* weight = ui.widget(w, "?WEIGHT");
+    for (const char* from : {"?ZONE", "?WEIGHT", "?AFTER"}) {
+        ui.widget(w, from)->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(typed("alt+w")) << from;
+        EXPECT_EQ(QApplication::focusWidget(), weight) << "Alt+W from " << from;
+    }
+    auto* oz = qobject_cast<QRadioButton*>(ui.widget(w, "?OZ"));
+    ASSERT_NE(oz, nullptr);
+    ui.widget(w, "?LBS")->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(typed("Down"));
+    ASSERT_TRUE(oz->isChecked());
+    ui.widget(w, "?AFTER")->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(typed("alt+u"));
+    EXPECT_EQ(QApplication::focusWidget(), oz) << "Alt+U goes to the chosen radio";
 }
 
 }  // namespace
